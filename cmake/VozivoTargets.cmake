@@ -1,0 +1,29 @@
+include(GoogleTest)
+
+# vozivo_library(NAME folder-target LIBS ...): a static library of every .cpp in the calling folder.
+function(vozivo_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# vozivo_tests(NAME test-exe [OWN_MAIN] LIBS ...): one GoogleTest program of every .cpp in the
+# calling folder; OWN_MAIN when the folder brings its own main (a toolkit to start first).
+# Cases are listed at test time, so that building never needs a display.
+function(vozivo_tests name)
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    VOZIVO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    VOZIVO_BIN_DIR="${VOZIVO_BIN_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VOZIVO_TEST=1")
+endfunction()
