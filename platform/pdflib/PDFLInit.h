@@ -12,3 +12,6 @@ struct PDFLDataRec {
 // 0 on success.
 int32_t PDFLInit(PDFLDataRec* data);
 void PDFLTerm();
+
+// Makes the next PDFLInit calls on any thread fail, so the failure path can be tested.
+void PDFLSimulateInitFailure(bool fail);

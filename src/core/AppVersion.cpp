@@ -1,1 +1,0 @@
-#include "AppVersion.h"
