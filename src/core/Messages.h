@@ -1,7 +1,9 @@
 #pragma once
 // User-visible messages come from the string table, formatted with FormatMessage-style inserts:
 // %1 (a text), %2!d! (a number), %% (a per-cent sign). A missing id gives "???".
+// Formatting that gives no text throws std::bad_alloc, as the message functions always have.
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,3 +40,12 @@ std::u16string utf8to16(std::string_view text);
 std::u16string cp1252to16(const char* text);
 using ConversionErrorHandler = void (*)(const char16_t* text);
 void SetConversionErrorHandler(ConversionErrorHandler handler);
+
+// The system's text for an error code (errno); "" when it has none.
+std::u16string GetSystemErrorText(int code);
+
+// Shows an exception's text in a message box (nothing when the text is empty).
+void ShowStdException(const std::exception& e);
+
+// Backslashes become '/', and the text ends with exactly one '/' added when it had none.
+std::u16string ToForwardSlashes(std::u16string_view path);
