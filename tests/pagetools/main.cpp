@@ -1,0 +1,13 @@
+// The tools show windows: start the toolkit (under a virtual display in CI), then run the tests.
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  wxApp::SetInstance(new wxApp());
+  if (!wxEntryStart(argc, argv)) return 1;
+  wxTheApp->CallOnInit();
+  const int result = RUN_ALL_TESTS();
+  wxEntryCleanup();
+  return result;
+}
