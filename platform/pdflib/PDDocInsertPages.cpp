@@ -1,0 +1,201 @@
+// Copying whole pages between documents: page tree, form fields, link destinations and bookmarks.
+#include "PDDocInternal.h"
+
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+
+#include <set>
+
+namespace {
+
+// The explicit destination array of a link annotation (its /Dest or its GoTo action's /D).
+QPDFObjectHandle LinkDestination(QPDFObjectHandle annot) {
+  if (!annot.isDictionary() || !annot.getKey("/Subtype").isNameAndEquals("/Link")) return QPDFObjectHandle::newNull();
+  QPDFObjectHandle dest = annot.getKey("/Dest");
+  if (!dest.isArray()) {
+    QPDFObjectHandle action = annot.getKey("/A");
+    if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) dest = action.getKey("/D");
+  }
+  return dest.isArray() && dest.getArrayNItems() > 0 ? dest : QPDFObjectHandle::newNull();
+}
+
+using PageKey = std::pair<const PDDocData*, QPDFObjGen>;
+
+// Links of the copied page that lead to pages of the source: pointed at the copies of those pages,
+// now or when they arrive. qpdf drops references to pages that were not copied yet.
+void RetargetLinks(PDDocData& target, const PDDocData& source, QPDFObjectHandle sourcePage, QPDFObjectHandle copy) {
+  QPDFObjectHandle oldAnnots = sourcePage.getKey("/Annots");
+  QPDFObjectHandle newAnnots = copy.getKey("/Annots");
+  if (!oldAnnots.isArray() || !newAnnots.isArray() || oldAnnots.getArrayNItems() != newAnnots.getArrayNItems()) return;
+  const int n = oldAnnots.getArrayNItems();
+  for (int i = 0; i < n; ++i) {
+    QPDFObjectHandle oldDest = LinkDestination(oldAnnots.getArrayItem(i));
+    QPDFObjectHandle newDest = LinkDestination(newAnnots.getArrayItem(i));
+    if (!oldDest.isArray() || !newDest.isArray()) continue;
+    QPDFObjectHandle targetPage = oldDest.getArrayItem(0);
+    if (!targetPage.isIndirect()) continue;
+    PageKey key{&source, targetPage.getObjGen()};
+    auto found = target.copiedPages.find(key);
+    if (found != target.copiedPages.end()) {
+      newDest.setArrayItem(0, found->second);
+    } else {
+      target.pendingLinks.emplace(key, newDest);
+    }
+  }
+}
+
+void RegisterCopiedPage(PDDocData& target, const PDDocData& source, QPDFObjectHandle sourcePage,
+                        QPDFObjectHandle copy) {
+  PageKey key{&source, sourcePage.getObjGen()};
+  target.copiedPages[key] = copy;
+  auto range = target.pendingLinks.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it) it->second.setArrayItem(0, copy);
+  target.pendingLinks.erase(range.first, range.second);
+}
+
+// A scalar (number, name, null) of a destination or colour array, as a new direct object.
+QPDFObjectHandle CopyScalar(QPDFObjectHandle value) {
+  if (value.isNumber() || value.isName() || value.isNull() || value.isBool())
+    return QPDFObjectHandle::parse(value.unparseResolved());
+  return QPDFObjectHandle::newNull();
+}
+
+struct OutlineNode {
+  QPDFObjectHandle title;
+  QPDFObjectHandle dest;
+  QPDFObjectHandle color;
+  QPDFObjectHandle flags;
+  bool open = false;
+  std::vector<OutlineNode> kids;
+};
+
+constexpr int kMaxOutlineDepth = 64;
+
+void CollectOutline(const PDDocData& target, const PDDocData& source, std::vector<QPDFOutlineObjectHelper> items,
+                    const std::set<QPDFObjGen>& inserted, int depth, std::vector<OutlineNode>* out) {
+  if (depth > kMaxOutlineDepth) return;
+  for (QPDFOutlineObjectHelper& item : items) {
+    std::vector<OutlineNode> kids;
+    CollectOutline(target, source, item.getKids(), inserted, depth + 1, &kids);
+    QPDFObjectHandle page = item.getDestPage();
+    auto copy = page.isIndirect() && inserted.count(page.getObjGen())
+                    ? target.copiedPages.find({&source, page.getObjGen()})
+                    : target.copiedPages.end();
+    if (copy == target.copiedPages.end()) {
+      // The bookmark leads elsewhere: only its descendants that lead to inserted pages come along.
+      for (OutlineNode& kid : kids) out->push_back(std::move(kid));
+      continue;
+    }
+    QPDFObjectHandle oldDest = item.getDest();
+    QPDFObjectHandle dest = QPDFObjectHandle::newArray();
+    dest.appendItem(copy->second);
+    for (int i = 1; i < oldDest.getArrayNItems(); ++i) dest.appendItem(CopyScalar(oldDest.getArrayItem(i)));
+    if (dest.getArrayNItems() == 1) dest.appendItem(QPDFObjectHandle::newName("/Fit"));
+
+    OutlineNode node;
+    QPDFObjectHandle dict = item.getObjectHandle();
+    QPDFObjectHandle title = dict.getKey("/Title");
+    node.title = QPDFObjectHandle::newString(title.isString() ? title.getStringValue() : std::string());
+    node.dest = dest;
+    QPDFObjectHandle color = dict.getKey("/C");
+    if (color.isArray() && color.getArrayNItems() == 3) {
+      node.color = QPDFObjectHandle::newArray();
+      for (int i = 0; i < 3; ++i) node.color.appendItem(CopyScalar(color.getArrayItem(i)));
+    }
+    QPDFObjectHandle flags = dict.getKey("/F");
+    if (flags.isInteger()) node.flags = QPDFObjectHandle::newInteger(flags.getIntValue());
+    node.open = item.getCount() > 0;
+    node.kids = std::move(kids);
+    out->push_back(std::move(node));
+  }
+}
+
+// Makes the outline items of nodes as children of parent, after its existing children; returns how
+// many of them are visible when parent is open.
+int64_t AppendOutlineItems(QPDF& q, QPDFObjectHandle parent, std::vector<OutlineNode>& nodes) {
+  int64_t visible = 0;
+  QPDFObjectHandle last = parent.getKey("/Last");
+  if (!last.isDictionary()) last = QPDFObjectHandle::newNull();
+  for (OutlineNode& node : nodes) {
+    QPDFObjectHandle item = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    item.replaceKey("/Title", node.title);
+    item.replaceKey("/Dest", node.dest);
+    item.replaceKey("/Parent", parent);
+    if (node.color.isArray()) item.replaceKey("/C", node.color);
+    if (node.flags.isInteger()) item.replaceKey("/F", node.flags);
+    if (last.isDictionary()) {
+      last.replaceKey("/Next", item);
+      item.replaceKey("/Prev", last);
+    } else {
+      parent.replaceKey("/First", item);
+    }
+    parent.replaceKey("/Last", item);
+    last = item;
+    int64_t below = AppendOutlineItems(q, item, node.kids);
+    if (below > 0) item.replaceKey("/Count", QPDFObjectHandle::newInteger(node.open ? below : -below));
+    visible += 1 + (node.open ? below : 0);
+  }
+  return visible;
+}
+
+}  // namespace
+
+QPDFObjectHandle CopyPageWhole(PDDocData& target, int32_t afterPageNum, const std::shared_ptr<PDDocData>& source,
+                               QPDFObjectHandle page) {
+  if (!source) ASRaise(kASErrBadParm, "null page");
+  if (source.get() == &target) return InsertPageObject(target, afterPageNum, page);
+  // Attributes inherited from the source's page tree would be lost on the copy.
+  if (!source->pushedInheritedAttributes) {
+    source->Q().pushInheritedAttributesToPage();
+    source->pushedInheritedAttributes = true;
+  }
+  QPDFObjectHandle copy = InsertPageObject(target, afterPageNum, page);
+  target.AddSource(source);
+  QPDFAcroFormDocumentHelper& sourceForm = source->AcroForm();
+  if (sourceForm.hasAcroForm()) target.AcroForm().fixCopiedAnnotations(copy, page, sourceForm);
+  RetargetLinks(target, *source, page, copy);
+  RegisterCopiedPage(target, *source, page, copy);
+  return copy;
+}
+
+void CopyBookmarksOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages) {
+  QPDFOutlineDocumentHelper outlines(source.Q());
+  if (!outlines.hasOutlines()) return;
+  std::set<QPDFObjGen> inserted;
+  for (const QPDFObjectHandle& p : pages) inserted.insert(p.getObjGen());
+  std::vector<OutlineNode> nodes;
+  CollectOutline(target, source, outlines.getTopLevelOutlines(), inserted, 0, &nodes);
+  if (nodes.empty()) return;
+
+  QPDF& q = target.Q();
+  QPDFObjectHandle root = q.getRoot();
+  QPDFObjectHandle outlineRoot = root.getKey("/Outlines");
+  if (!outlineRoot.isDictionary()) {
+    outlineRoot = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    outlineRoot.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
+    root.replaceKey("/Outlines", outlineRoot);
+  }
+  QPDFObjectHandle oldCount = outlineRoot.getKey("/Count");
+  int64_t count = oldCount.isInteger() && oldCount.getIntValue() > 0 ? oldCount.getIntValue() : 0;
+  count += AppendOutlineItems(q, outlineRoot, nodes);
+  outlineRoot.replaceKey("/Count", QPDFObjectHandle::newInteger(count));
+}
+
+void PDDocInsertPages(PDDoc doc, int32_t mergeAfterThisPage, PDDoc source, int32_t startPage, int32_t numPages,
+                      uint16_t insertFlags, void*, void*, void*, void*) {
+  PDFLGuard([&] {
+    PDDocData& target = DocData(doc);
+    DocData(source);
+    const std::shared_ptr<PDDocData>& from = source->data;
+    const std::vector<QPDFObjectHandle>& all = from->Q().getAllPages();
+    if (startPage < 0 || numPages < 1 || static_cast<int64_t>(startPage) + numPages > static_cast<int64_t>(all.size()))
+      ASRaise(kASErrBadParm, "page range to insert");
+    const std::vector<QPDFObjectHandle> pages(all.begin() + startPage, all.begin() + startPage + numPages);
+    int32_t after = mergeAfterThisPage;
+    if (after == PDLastPage) after = static_cast<int32_t>(target.Q().getAllPages().size()) - 1;
+    for (const QPDFObjectHandle& page : pages) {
+      CopyPageWhole(target, after, from, page);
+      ++after;
+    }
+    if ((insertFlags & PDInsertBookmarks) && from.get() != &target) CopyBookmarksOfPages(target, *from, pages);
+  });
+}
