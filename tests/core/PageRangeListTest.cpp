@@ -2,17 +2,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-std::vector<PageRange> Parsed(const char16_t* text, bool* ok = nullptr) {
-  PageRangeList list;
-  bool result = list.Parse(text);
-  if (ok) *ok = result;
-  return list.GetRanges();
-}
-
-}  // namespace
-
 TEST(PageRangeListParse, ValidTextsSortAndMergeOverlaps) {
   struct Case {
     const char16_t* text;

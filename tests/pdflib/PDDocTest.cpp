@@ -326,7 +326,9 @@ TEST(PDDocSecurity, StandardHandlerLevelsAndPermissions) {
     EXPECT_TRUE(QpdfCheckOk(out, userPw.empty() ? c.owner : userPw));
     std::string shown = ShowEncryption(out, c.owner);
     for (const std::string& e : c.expected) EXPECT_NE(shown.find(e), std::string::npos) << e << "\n" << shown;
-    if (!userPw.empty()) EXPECT_FALSE(QpdfCheckOk(out));
+    if (!userPw.empty()) {
+      EXPECT_FALSE(QpdfCheckOk(out));
+    }
     // The document itself was re-written: its bookmarks are still there.
     QPDF q;
     q.processFile(out.c_str(), c.owner);
