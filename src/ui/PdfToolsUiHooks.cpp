@@ -1,0 +1,121 @@
+#include "PdfToolsUiHooks.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include "Messages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kAppName[] = "Vozivo ZAR Odizu";
+const char kPdfFilter[] = "PDF Files (*.pdf)|*.pdf";
+
+fs::path ToFsPath(const std::u16string& p) { return fs::path(utf16to8(p)); }
+
+void DefaultMessageBox(wxWindow* parent, const std::u16string& text) {
+  wxMessageBox(ToWx(text), kAppName, wxOK | wxICON_EXCLAMATION, parent);
+}
+
+bool DefaultSelectFilesToOpen(wxWindow* parent, bool multi, const std::u16string& folder,
+                              std::vector<std::u16string>& paths) {
+  long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST | (multi ? wxFD_MULTIPLE : 0);
+  wxFileDialog dialog(parent, "Select files to convert", ToWx(folder), wxEmptyString, kPdfFilter,
+                      style);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  wxArrayString chosen;
+  if (multi) dialog.GetPaths(chosen); else chosen.Add(dialog.GetPath());
+  for (const wxString& p : chosen) paths.push_back(FromWx(p));
+  return !chosen.empty();
+}
+
+std::optional<std::u16string> DefaultSelectFileToSave(wxWindow* parent,
+                                                      const std::u16string& defaultName) {
+  fs::path preset = ToFsPath(defaultName);
+  wxFileDialog dialog(parent, wxEmptyString, wxString::FromUTF8(preset.parent_path().string()),
+                      wxString::FromUTF8(preset.filename().string()), kPdfFilter,
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  wxString path = dialog.GetPath();
+  if (!path.Lower().EndsWith(".pdf")) path += ".pdf";
+  return FromWx(path);
+}
+
+bool DefaultBrowseForFolder(wxWindow* parent, std::u16string& folder, const std::u16string& title) {
+  wxDirDialog dialog(parent, ToWx(title), ToWx(folder), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  folder = FromWx(dialog.GetPath());
+  return true;
+}
+
+PdfToolsUiHooks MakeDefaults() {
+  PdfToolsUiHooks hooks;
+  hooks.messageBox = DefaultMessageBox;
+  hooks.selectFilesToOpen = DefaultSelectFilesToOpen;
+  hooks.selectFileToSave = DefaultSelectFileToSave;
+  hooks.browseForFolder = DefaultBrowseForFolder;
+  return hooks;
+}
+
+}  // namespace
+
+PdfToolsUiHooks& GetPdfToolsUiHooks() {
+  static PdfToolsUiHooks hooks = MakeDefaults();
+  return hooks;
+}
+
+void ResetPdfToolsUiHooks() { GetPdfToolsUiHooks() = MakeDefaults(); }
+
+wxString ToWx(const std::u16string& text) { return wxString::FromUTF8(utf16to8(std::u16string_view(text))); }
+
+std::u16string FromWx(const wxString& text) {
+  return utf8to16(std::string_view(text.utf8_string()));
+}
+
+bool IsSameFile(const std::u16string& a, const std::u16string& b) {
+  std::error_code ec;
+  fs::path pa = ToFsPath(a), pb = ToFsPath(b);
+  if (fs::exists(pa, ec) && fs::exists(pb, ec)) {
+    bool same = fs::equivalent(pa, pb, ec);
+    if (!ec) return same;
+  }
+  fs::path na = fs::absolute(pa, ec).lexically_normal();
+  fs::path nb = fs::absolute(pb, ec).lexically_normal();
+  return na == nb;
+}
+
+bool PathExists(const std::u16string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::exists(ToFsPath(path), ec);
+}
+
+bool IsExistingFolder(const std::u16string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(ToFsPath(path), ec);
+}
+
+bool IsExistingPdfPath(const std::u16string& path) {
+  if (!PathExists(path) || IsExistingFolder(path)) return false;
+  std::string ext = ToFsPath(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".pdf";
+}
+
+std::u16string PathWithoutFileName(const std::u16string& path) {
+  return utf8to16(ToFsPath(path).parent_path().string());
+}
+
+std::u16string PathWithoutExtension(const std::u16string& path) {
+  fs::path p = ToFsPath(path);
+  if (!p.has_extension()) return path;
+  return utf8to16(p.replace_extension().string());
+}
+
+std::u16string PathFileName(const std::u16string& path) {
+  return utf8to16(ToFsPath(path).filename().string());
+}
