@@ -20,7 +20,7 @@
 #include "Messages.h"
 #include "PdfToolsUiHooks.h"
 #include "ToolIcons.h"
-#include "UiPageRanges.h"
+#include "PageRange.h"
 
 namespace {
 
@@ -426,9 +426,9 @@ void CPdfToolsBaseDialog::WriteCombo(int id, int value) {
 }
 
 bool CPdfToolsBaseDialog::IsRangeWithin(const std::u16string& text, int pageCount) {
-  UiPageRanges list;
-  if (!list.Parse(text) || list.Ranges().empty()) return false;
-  for (const UiPageRange& range : list.Ranges()) {
+  PageRangeList list;
+  if (!list.Parse(text.c_str()) || list.GetRanges().empty()) return false;
+  for (const PageRange& range : list.GetRanges()) {
     if (range.first < 1 || (pageCount >= 0 && range.last > pageCount)) return false;
   }
   return true;

@@ -9,7 +9,7 @@
 
 #include "Messages.h"
 #include "PdfToolsUiHooks.h"
-#include "UiPageRanges.h"
+#include "PageRange.h"
 
 CPdfToolsDelete::CPdfToolsDelete()
     : CPdfToolsBaseDialog({"Remove Pages from PDF", "Remove Pages", "Remove selected pages from a PDF document.", 95,
@@ -68,12 +68,12 @@ void CPdfToolsDelete::OnInputChanged() {
 void CPdfToolsDelete::OnOK() {
   ExchangeFromControls(true);
   if (!PathExists(m_inputFile)) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(63));
-  UiPageRanges list;
-  if (!list.Parse(m_pageRanges)) return ShowFieldError(IDC_DELETE_PAGES, LoadMessage(65));
+  PageRangeList list;
+  if (!list.Parse(m_pageRanges.c_str())) return ShowFieldError(IDC_DELETE_PAGES, LoadMessage(65));
   int pages = GetPreview(0)->GetPageCount();
   // Pages beyond the document are allowed, but a list without any page of it removes nothing.
   bool selectsPage = false;
-  for (const UiPageRange& range : list.Ranges()) {
+  for (const PageRange& range : list.GetRanges()) {
     selectsPage = selectsPage || (range.last >= 1 && range.first <= pages);
   }
   if (!selectsPage) return ShowFieldError(IDC_DELETE_PAGES, LoadMessage(65));

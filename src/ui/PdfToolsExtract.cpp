@@ -12,7 +12,7 @@
 
 #include "Messages.h"
 #include "PdfToolsUiHooks.h"
-#include "UiPageRanges.h"
+#include "PageRange.h"
 
 CPdfToolsExtract::CPdfToolsExtract()
     : CPdfToolsBaseDialog({"Extract PDF", "Extract PDF", "Extract pages from a PDF document into another PDF.", 92,
@@ -93,8 +93,8 @@ void CPdfToolsExtract::UpdateExtractControls() {
 
 void CPdfToolsExtract::OnExtractThisPage() {
   auto* box = dynamic_cast<wxCheckBox*>(FindWindow(IDC_EXTRACT_THIS_PAGE));
-  UiPageRanges list;
-  if (!list.Parse(FromWx(Edit(IDC_EXTRACT_PAGES)->GetValue()))) list = UiPageRanges();
+  PageRangeList list;
+  if (!list.Parse(FromWx(Edit(IDC_EXTRACT_PAGES)->GetValue()).c_str())) list = PageRangeList();
   int page = GetPreview(0)->GetCurrentPageNumber();
   if (box->GetValue()) list.AddPage(page); else list.RemovePage(page);
   Edit(IDC_EXTRACT_PAGES)->SetValue(ToWx(list.Format()));
@@ -104,7 +104,7 @@ void CPdfToolsExtract::OnOK() {
   if (!ExchangeFromControls(true)) return;
   if (!PathExists(m_inputFile)) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(63));
   long long pages = GetPreview(0)->GetPageCount();
-  UiPageRanges list;
+  PageRangeList list;
   if (m_rangeMode == 0) {
     if (m_fromPage == 0 || m_toPage < m_fromPage || m_toPage > pages) {
       return ShowFieldError(IDC_EXTRACT_FROM, LoadMessage(65));
@@ -120,7 +120,7 @@ void CPdfToolsExtract::OnOK() {
     if (!IsRangeWithin(m_pageRanges, static_cast<int>(pages))) {
       return ShowFieldError(IDC_EXTRACT_PAGES, LoadMessage(65));
     }
-    list.Parse(m_pageRanges);
+    list.Parse(m_pageRanges.c_str());
   }
   ChooseOutputFile(PathWithoutExtension(m_inputFile) + u" " + list.Format() + u".pdf", {m_inputFile}, m_outputFile);
 }

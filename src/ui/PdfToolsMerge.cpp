@@ -49,7 +49,13 @@ bool CPdfToolsMerge::IsRowSelected(int row) const {
   return m_fileList->GetItemState(row, wxLIST_STATE_SELECTED) != 0;
 }
 
-bool CPdfToolsMerge::AnyRowSelected() const { return m_fileList->GetSelectedItemCount() > 0; }
+// Row by row: the list's own count of selected rows lags behind deletions.
+bool CPdfToolsMerge::AnyRowSelected() const {
+  for (int row = 0; row < m_fileList->GetItemCount(); ++row) {
+    if (IsRowSelected(row)) return true;
+  }
+  return false;
+}
 
 void CPdfToolsMerge::OnAddFiles() {
   std::vector<std::u16string> paths;
