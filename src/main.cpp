@@ -1,12 +1,22 @@
-#include <wx/wx.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 
-// Placeholder start-up until the application object lands.
-int main(int argc, char** argv) {
-  wxApp::SetInstance(new wxApp());
-  wxEntryStart(argc, argv);
-  wxTheApp->CallOnInit();
-  wxDialog dialog(nullptr, wxID_ANY, "Vozivo ZAR Odizu");
+#include "Application.h"
+
+namespace {
+
+// The main window of the run, made, run modally and destroyed here. Until the main dialog exists,
+// a plain dialog stands in for it.
+void RunMainDialog() {
+  wxDialog dialog(nullptr, wxID_ANY, kProductName, wxDefaultPosition, wxDefaultSize,
+                  wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(new wxStaticText(&dialog, wxID_ANY, kProductName), 0, wxALL, 24);
+  dialog.SetSizerAndFit(sizer);
   dialog.ShowModal();
-  wxEntryCleanup();
-  return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunApplication(argc, argv, &RunMainDialog); }

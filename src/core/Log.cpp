@@ -46,7 +46,9 @@ LogState& State() {
   return *state;
 }
 
-std::string FormatV(const char* format, va_list args) {
+}  // namespace
+
+std::string FormatLogText(const char* format, va_list args) {
   va_list copy;
   va_copy(copy, args);
   char small[512];
@@ -59,6 +61,8 @@ std::string FormatV(const char* format, va_list args) {
   text.resize(needed);
   return text;
 }
+
+namespace {
 
 // Cuts to at most limit code units without leaving half a surrogate pair.
 void CutTo(std::u16string& text, size_t limit) {
@@ -177,7 +181,7 @@ int LogLine(const char* format, ...) {
   if (s.stamps) line = FormatElapsedTime(now - s.timeBase) + u" - ";
   va_list args;
   va_start(args, format);
-  line += win::Utf8ToUtf16(FormatV(format, args));
+  line += win::Utf8ToUtf16(FormatLogText(format, args));
   va_end(args);
   CutTo(line, kLineBufferSize - 1);
   const std::string bytes = ToFileBytes(line + u"\n");
@@ -230,7 +234,7 @@ std::u16string FormatElapsedTime(int64_t ticks) {
 int ShowMessageBox(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::u16string text = win::Utf8ToUtf16(FormatV(format, args));
+  std::u16string text = win::Utf8ToUtf16(FormatLogText(format, args));
   va_end(args);
   CutTo(text, kMessageBufferSize - 1);
   LogLine("MessageBox: %s", win::Utf16ToUtf8(text).c_str());

@@ -1,6 +1,7 @@
 #pragma once
 // The one process-wide log: "Vozivo ZAR Odizu.log", UTF-16LE, a line per call, flushed at once.
 // Formats are printf-style UTF-8 (%s takes a UTF-8 char*); the file itself is UTF-16LE.
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,9 @@ void SetLogTimestamps(bool on);
 bool SetLogHook(LogHook hook, void* userData);
 int LogLine(const char* format, ...) VOZIVO_PRINTF(1, 2);
 std::u16string GetLogPath();
+
+// printf-style formatting into a string, as LogLine does it.
+std::string FormatLogText(const char* format, va_list args);
 
 // Copies the path of the open log (at most size characters with the terminator); false when closed.
 bool CopyLogPath(char16_t* buffer, int size);

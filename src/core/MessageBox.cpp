@@ -63,17 +63,26 @@ int HarmlessAnswer(long style) {
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) { g_presenter = presenter; }
 
-int ShowMessageBoxOnUiThread(std::u16string_view view, long style) {
-  const std::u16string text(view);
+namespace {
+
+// The box itself, on the thread that may show windows.
+int Present(const std::u16string& text, long style) {
   if (MessageBoxPresenter presenter = g_presenter.load()) return presenter(text, style);
   if (wxTheApp == nullptr) {
     std::fprintf(stderr, "%s\n", win::Utf16ToUtf8(text).c_str());
     return HarmlessAnswer(style);
   }
-  if (wxThread::IsMain()) return ShowOnThisThread(text, style);
+  return ShowOnThisThread(text, style);
+}
+
+}  // namespace
+
+int ShowMessageBoxOnUiThread(std::u16string_view view, long style) {
+  const std::u16string text(view);
+  if (wxTheApp == nullptr || wxThread::IsMain()) return Present(text, style);
   // A worker waits until the user-interface thread has shown the box and it was answered.
   auto answer = std::make_shared<std::promise<int>>();
   std::future<int> result = answer->get_future();
-  wxTheApp->CallAfter([answer, text, style] { answer->set_value(ShowOnThisThread(text, style)); });
+  wxTheApp->CallAfter([answer, text, style] { answer->set_value(Present(text, style)); });
   return result.get();
 }

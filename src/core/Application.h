@@ -1,0 +1,45 @@
+#pragma once
+// The application object and the order in which the process comes up and goes down.
+#include <wx/app.h>
+
+#include <memory>
+
+#include "NamedMutex.h"
+#include "ScopeTimer.h"
+
+inline constexpr const char* kProductName = "Vozivo ZAR Odizu";
+// Exists while the program runs, so that a setup program can see it running.
+inline constexpr const char* kSetupMutexName = "Vozivo ZAR Odizu Setup Mutex";
+
+// Builds the main window, loads its settings, runs it modally, saves the settings and destroys it.
+using MainDialogRunner = void (*)();
+
+class COrvanePdfConverterApp : public wxApp {
+ public:
+  COrvanePdfConverterApp();
+
+  // No command line is read.
+  bool OnInit() override { return true; }
+  // A mouse click anywhere first closes the open balloon tip.
+  int FilterEvent(wxEvent& event) override;
+
+  // The whole life of the user interface: log, library scope, the main dialog, shut-down.
+  // Always false: no further message loop runs.
+  bool InitInstance(MainDialogRunner runMainDialog);
+
+ private:
+  win::NamedMutex m_setupMutex;
+};
+
+// The whole process: static-initialisation steps in their order, the toolkit, InitInstance.
+int RunApplication(int argc, char** argv, MainDialogRunner runMainDialog);
+
+// Opens the log under the application-data folder and logs the start-up lines; the returned
+// timer logs the run's end when it goes.
+std::unique_ptr<ScopeTimer> InitApplicationLog();
+
+// The converters' null-string handler: the first report is shown, later ones are not.
+void OnConversionError(const char16_t* text);
+
+// The balloon tips register how to close the open one.
+void SetBalloonTipCloser(void (*closer)());
