@@ -16,9 +16,11 @@ CPdfToolsInsert::CPdfToolsInsert()
                            93, "Insert"}) {}
 
 wxSizer* CPdfToolsInsert::BuildBody() {
-  auto* body = new wxBoxSizer(wxHORIZONTAL);
-
-  auto* source = new wxBoxSizer(wxVERTICAL);
+  // Source on the left, target on the right; the previews share a row so that they line up.
+  auto* body = new wxFlexGridSizer(2, 2, 8, 10);
+  body->AddGrowableCol(0);
+  body->AddGrowableCol(1);
+  body->AddGrowableRow(1);
   auto* from = new wxStaticBoxSizer(wxVERTICAL, this, "Insert from this document");
   wxWindow* fromBox = from->GetStaticBox();
   from->Add(MakeInputRow(fromBox, IDC_INPUT_EDIT, IDC_INPUT_BROWSE), 0, wxEXPAND | wxALL, 6);
@@ -32,11 +34,6 @@ wxSizer* CPdfToolsInsert::BuildBody() {
   range->Add(new wxStaticText(fromBox, wxID_ANY, "to page"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
   range->Add(MakeSpinEdit(fromBox, IDC_INSERT_TO, IDC_INSERT_TO_SPIN), 0, wxALIGN_CENTER_VERTICAL);
   from->Add(range, 0, wxALL, 6);
-  source->Add(from, 0, wxEXPAND | wxBOTTOM, 8);
-  source->Add(MakePreviewGroup(0, wxSize(250, 280)), 1, wxEXPAND);
-  body->Add(source, 1, wxEXPAND | wxRIGHT, 10);
-
-  auto* target = new wxBoxSizer(wxVERTICAL);
   auto* into = new wxStaticBoxSizer(wxVERTICAL, this, "Insert into this document");
   wxWindow* intoBox = into->GetStaticBox();
   into->Add(MakeInputRow(intoBox, IDC_TARGET_EDIT, IDC_TARGET_BROWSE), 0, wxEXPAND | wxALL, 6);
@@ -55,9 +52,10 @@ wxSizer* CPdfToolsInsert::BuildBody() {
   into->Add(after, 0, wxALL, 6);
   auto* keep = new wxCheckBox(intoBox, IDC_KEEP_ORIGINAL, "Keep the original file unchanged");
   keep->Hide();
-  target->Add(into, 0, wxEXPAND | wxBOTTOM, 8);
-  target->Add(MakePreviewGroup(1, wxSize(250, 280)), 1, wxEXPAND);
-  body->Add(target, 1, wxEXPAND);
+  body->Add(from, 1, wxEXPAND);
+  body->Add(into, 1, wxEXPAND);
+  body->Add(MakePreviewGroup(0, wxSize(250, 280)), 1, wxEXPAND);
+  body->Add(MakePreviewGroup(1, wxSize(250, 280)), 1, wxEXPAND);
 
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseForInput(Edit(IDC_INPUT_EDIT)); }, IDC_INPUT_BROWSE);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseForInput(Edit(IDC_TARGET_EDIT)); }, IDC_TARGET_BROWSE);

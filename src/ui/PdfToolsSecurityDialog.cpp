@@ -56,9 +56,6 @@ wxSizer* CPdfToolsSecurityDialog::MakePasswordRows(wxWindow* parent, int labelId
 wxSizer* CPdfToolsSecurityDialog::BuildBody() {
   auto* body = new wxBoxSizer(wxVERTICAL);
 
-  auto* input = new wxStaticBoxSizer(wxVERTICAL, this, "Select a PDF document");
-  input->Add(MakeInputRow(input->GetStaticBox(), IDC_INPUT_EDIT, IDC_INPUT_BROWSE), 0,
-             wxEXPAND | wxALL, 6);
   body->Add(MakeInputGroup(), 0, wxEXPAND | wxBOTTOM, 8);
 
   auto* level = new wxBoxSizer(wxHORIZONTAL);
