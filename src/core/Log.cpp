@@ -26,7 +26,7 @@ constexpr size_t kLineBufferSize = 10240;     // characters, terminator included
 constexpr size_t kMessageBufferSize = 1040;   // characters, terminator included
 
 struct LogState {
-  std::mutex lock;
+  std::recursive_mutex lock;  // a hook may log or open the log again
   std::atomic<int> fd{-1};
   std::u16string path;
   int64_t timeBase = 0;
@@ -300,7 +300,8 @@ bool SendErrorReport() {
   CloseLogFile();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  std::vector<std::string> arguments{win::Utf16ToUtf8(application), "/s", win::Utf16ToUtf8(logPath)};
+  // The sender takes the application's name and then the files to show.
+  std::vector<std::string> arguments{win::Utf16ToUtf8(application), win::Utf16ToUtf8(logPath)};
   for (const std::u16string& file : extra) arguments.push_back(win::Utf16ToUtf8(file));
   win::StartDetachedProcess(win::Utf16ToUtf8(program), arguments);
   // The report program only reads the file; our later lines are appended to it, so the log of a

@@ -1,11 +1,16 @@
 #include "Messages.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <new>
 
 #include "ErrorText.h"
 #include "FormatMessage.h"
 #include "Log.h"
+#include "MessageBox.h"
 #include "StringTable.h"
 #include "TextEncoding.h"
 
@@ -58,3 +63,42 @@ std::u16string ToForwardSlashes(std::u16string_view path) {
   if (out.empty() || out.back() != u'/') out.push_back(u'/');
   return out;
 }
+
+namespace {
+
+bool FileExistsUtf8(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+// Opens the file in the mode and closes it again; errno tells why it failed.
+bool TryOpen(const std::string& path, const char* mode) {
+  FILE* file = std::fopen(path.c_str(), mode);
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+bool CheckFileOpens(const char16_t* path, const char* mode, const char16_t* purpose, bool retry) {
+  const std::u16string wide = path != nullptr ? path : u"";
+  const std::string name = win::Utf16ToUtf8(wide);
+  if (!FileExistsUtf8(name)) {
+    ShowMessageBoxOnUiThread(GetErrorText(errno), kMbOk);
+    return false;
+  }
+  while (!TryOpen(name, mode)) {
+    const std::u16string text = u"Could not open file " + wide + purpose + GetErrorText(errno);
+    if (!retry) {
+      ShowMessageBoxOnUiThread(text, kMbOk | kMbIconExclamation);
+      return false;
+    }
+    if (ShowMessageBoxOnUiThread(text, kMbRetryCancel | kMbIconExclamation) != kIdRetry) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckFileReadable(const char16_t* path) { return CheckFileOpens(path, "rb", u" for reading. ", true); }
+
+bool CheckFileWritable(const char16_t* path) { return CheckFileOpens(path, "ab", u" for writing. ", false); }

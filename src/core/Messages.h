@@ -47,5 +47,11 @@ std::u16string GetSystemErrorText(int code);
 // Shows an exception's text in a message box (nothing when the text is empty).
 void ShowStdException(const std::exception& e);
 
+// Whether a file can be opened for reading: a failure asks "Could not open file ... for reading."
+// with the system's reason and Retry/Cancel; a missing file shows the reason. False when not.
+bool CheckFileReadable(const char16_t* path);
+// The same for appending, asked once with OK only.
+bool CheckFileWritable(const char16_t* path);
+
 // Backslashes become '/', and the text ends with exactly one '/' added when it had none.
 std::u16string ToForwardSlashes(std::u16string_view path);

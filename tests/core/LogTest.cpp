@@ -213,7 +213,7 @@ TEST_F(MessageBoxTest, YesSendsReportAndTheLogStaysOpen) {
   EXPECT_EQ(ShowMessageBox("Failure"), kIdYes);
   ASSERT_TRUE(logtest::WaitForFile(folder.path() / "args.txt"));
   const std::string args = logtest::ReadBytes(folder.path() / "args.txt");
-  EXPECT_EQ(args, "Vozivo ZAR Odizu 6.3.0.495\n/s\n" + (folder.path() / "box.log").string() +
+  EXPECT_EQ(args, "Vozivo ZAR Odizu 6.3.0.495\n" + (folder.path() / "box.log").string() +
                       "\n/nowhere/OrvaneOCRLog.txt\n");
   // The run goes on, and so does its log.
   EXPECT_EQ(GetLogPath(), folder.u16("box.log"));

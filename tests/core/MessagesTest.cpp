@@ -146,3 +146,39 @@ TEST(Messages, ForwardSlashesEndWithOneSlash) {
 }
 
 }  // namespace
+
+#include <fstream>
+
+#include "LogTestSupport.h"
+#include "MessageBox.h"
+
+namespace {
+
+std::vector<std::pair<std::u16string, long>> g_checkBoxes;
+int RecordCheckBox(const std::u16string& text, long style) {
+  g_checkBoxes.emplace_back(text, style);
+  return kIdCancel;
+}
+
+TEST(CheckFile, ReadableWritableMissingAndFolder) {
+  logtest::TempFolder folder;
+  std::ofstream(folder.path() / "ok.pdf") << "x";
+  g_checkBoxes.clear();
+  SetMessageBoxPresenter(&RecordCheckBox);
+  EXPECT_TRUE(CheckFileReadable(folder.u16("ok.pdf").c_str()));
+  EXPECT_TRUE(CheckFileWritable(folder.u16("ok.pdf").c_str()));
+  EXPECT_TRUE(g_checkBoxes.empty());
+
+  EXPECT_FALSE(CheckFileReadable(folder.u16("missing.pdf").c_str()));
+  ASSERT_EQ(g_checkBoxes.size(), 1u);
+  EXPECT_EQ(g_checkBoxes[0].first, u"No such file or directory");
+
+  // A folder cannot be opened for appending.
+  EXPECT_FALSE(CheckFileWritable(folder.u16().c_str()));
+  SetMessageBoxPresenter(nullptr);
+  ASSERT_EQ(g_checkBoxes.size(), 2u);
+  EXPECT_EQ(g_checkBoxes[1].first, u"Could not open file " + folder.u16() + u" for writing. Is a directory");
+  EXPECT_EQ(g_checkBoxes[1].second, kMbOk | kMbIconExclamation);
+}
+
+}  // namespace
