@@ -7,12 +7,12 @@
 #include <poppler-page.h>
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
-#include "TextEncoding.h"
 
 namespace render {
 namespace {
@@ -32,45 +32,9 @@ void InstallMessageSink() {
   (void)installed;
 }
 
-bool Unlock(poppler::document& doc, const std::string& pw) {
-  // True from unlock means the document is still locked.
-  return !doc.unlock(pw, pw) && !doc.is_locked();
-}
-
 }  // namespace
 
 void SetRenderLogProc(RenderLogProc proc) { g_logProc = proc; }
-
-std::string PasswordBytesUtf8(const std::u16string& password) { return win::Utf16ToUtf8(password); }
-
-std::string PasswordBytesLatin(const std::u16string& password) {
-  // PDFDocEncoding agrees with Latin-1 for the printable range; the few characters it keeps in
-  // 0x80-0x9F are the typographic ones a password may hold.
-  static const struct { char16_t ch; unsigned char byte; } kHigh[] = {
-      {0x2022, 0x80}, {0x2020, 0x81}, {0x2021, 0x82}, {0x2026, 0x83}, {0x2014, 0x84}, {0x2013, 0x85},
-      {0x0192, 0x86}, {0x2044, 0x87}, {0x2039, 0x88}, {0x203A, 0x89}, {0x2212, 0x8A}, {0x2030, 0x8B},
-      {0x201E, 0x8C}, {0x201C, 0x8D}, {0x201D, 0x8E}, {0x2018, 0x8F}, {0x2019, 0x90}, {0x201A, 0x91},
-      {0x2122, 0x92}, {0xFB01, 0x93}, {0xFB02, 0x94}, {0x0141, 0x95}, {0x0152, 0x96}, {0x0160, 0x97},
-      {0x0178, 0x98}, {0x017D, 0x99}, {0x0131, 0x9A}, {0x0142, 0x9B}, {0x0153, 0x9C}, {0x0161, 0x9D},
-      {0x017E, 0x9E}, {0x20AC, 0xA0}};
-  std::string out;
-  for (char16_t ch : password) {
-    if (ch < 0x80 || (ch >= 0xA1 && ch <= 0xFF && ch != 0xAD)) {
-      out.push_back(static_cast<char>(ch));
-      continue;
-    }
-    bool found = false;
-    for (const auto& m : kHigh) {
-      if (m.ch == ch) {
-        out.push_back(static_cast<char>(m.byte));
-        found = true;
-        break;
-      }
-    }
-    if (!found) return {};
-  }
-  return out;
-}
 
 PdfRenderDoc::PdfRenderDoc() { InstallMessageSink(); }
 PdfRenderDoc::~PdfRenderDoc() = default;
@@ -81,43 +45,32 @@ void PdfRenderDoc::Close() {
   pageCount_ = -1;
 }
 
-bool PdfRenderDoc::Open(const std::string& path, const PasswordProc& ask) {
+bool PdfRenderDoc::Open(const std::string& path, const std::string& password) {
   Close();
-  // Read the bytes ourselves: the file may change or vanish while it is shown.
+  // Our own copy of the bytes: the file may change or vanish while it is shown.
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;
-  return OpenBytes(std::move(bytes), ask);
+  return OpenBytes(std::move(bytes), password);
 }
 
-bool PdfRenderDoc::OpenBytes(std::vector<char> bytes, const PasswordProc& ask) {
+bool PdfRenderDoc::OpenBytes(std::vector<char> bytes, const std::string& password) {
   Close();
-  if (bytes.empty()) return false;
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
   bytes_ = std::move(bytes);
-  doc_.reset(poppler::document::load_from_raw_data(bytes_.data(), static_cast<int>(bytes_.size())));
-  if (!doc_ || (doc_->is_locked() && !Authorize(ask))) {
+  doc_.reset(poppler::document::load_from_raw_data(bytes_.data(), static_cast<int>(bytes_.size()), password,
+                                                   password));
+  // unlock() answers true while the document stays locked; a locked document must not be asked for
+  // pages at all.
+  if (doc_ && doc_->is_locked() && !password.empty()) doc_->unlock(password, password);
+  if (!doc_ || doc_->is_locked()) {
     Close();
     return false;
   }
   pageCount_ = doc_->pages();
   if (pageCount_ < 0) pageCount_ = 0;
   return true;
-}
-
-bool PdfRenderDoc::Authorize(const PasswordProc& ask) {
-  if (!ask) return false;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::u16string password;
-    if (!ask(password)) return false;
-    const std::string latin = PasswordBytesLatin(password);
-    const std::string utf8 = PasswordBytesUtf8(password);
-    if ((!latin.empty() || password.empty()) && Unlock(*doc_, latin)) return true;
-    if (utf8 != latin && Unlock(*doc_, utf8)) return true;
-  }
-  std::u16string error = u"ERROR";
-  ask(error);
-  return false;
 }
 
 bool PdfRenderDoc::GetPageBox(int index, PageBox& box) const {

@@ -14,10 +14,6 @@ class document;
 
 namespace render {
 
-// Asked when the document needs a password. On entry `password` is empty, except for the last call
-// of a refused open, where it is "ERROR". Fill it and return true to have it tried; false gives up.
-using PasswordProc = std::function<bool(std::u16string& password)>;
-
 // Where library messages go (damaged objects, unknown fonts); none by default.
 using RenderLogProc = void (*)(const char* line);
 void SetRenderLogProc(RenderLogProc proc);
@@ -35,12 +31,11 @@ class PdfRenderDoc {
   PdfRenderDoc(const PdfRenderDoc&) = delete;
   PdfRenderDoc& operator=(const PdfRenderDoc&) = delete;
 
-  // Opens a file (UTF-8 path). An encrypted document is first tried without a password, then asked
-  // up to three times; after the third refusal `ask` hears "ERROR" once more. False when the file is
-  // missing or damaged, or no password opened it.
-  bool Open(const std::string& path, const PasswordProc& ask);
+  // Opens a file (UTF-8 path) with the password bytes that opened it in the document layer
+  // (PDDocGetOpenPassword), "" for none. False when the file is missing, damaged or still locked.
+  bool Open(const std::string& path, const std::string& password);
   // The same over bytes already read (the document keeps them).
-  bool OpenBytes(std::vector<char> bytes, const PasswordProc& ask);
+  bool OpenBytes(std::vector<char> bytes, const std::string& password);
   void Close();
 
   bool IsOpen() const { return doc_ != nullptr; }
@@ -57,16 +52,9 @@ class PdfRenderDoc {
                          std::vector<uint8_t>& rgb) const;
 
  private:
-  bool Authorize(const PasswordProc& ask);
-
   std::unique_ptr<poppler::document> doc_;
   std::vector<char> bytes_;
   int pageCount_ = -1;
 };
-
-// The password as the document's security handler compares it: PDFDocEncoding bytes for the older
-// handlers (empty when a character has no byte there), UTF-8 for AES-256.
-std::string PasswordBytesLatin(const std::u16string& password);
-std::string PasswordBytesUtf8(const std::u16string& password);
 
 }  // namespace render

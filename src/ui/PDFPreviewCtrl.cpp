@@ -9,17 +9,6 @@
 #include "COrvaneRectTracker.h"
 #include "TextEncoding.h"
 
-#ifdef VOZIVO_PREVIEW_OWN_FIXED
-double FixedToDouble(ASFixed f) { return f / 65536.0; }
-ASFixed DoubleToFixed(double d) {
-  const double v = d * 65536.0;
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<ASFixed>(v);
-}
-#endif
-
 namespace {
 
 const wxColour kGrey(128, 128, 128);
@@ -27,8 +16,24 @@ const wxColour kLightRed(255, 192, 192);
 constexpr int kMargin = 17;
 constexpr int kLineStep = 20;
 
-// Values as the library's 16.16 numbers carry them.
-double Quantize(double v) { return FixedToDouble(DoubleToFixed(v)); }
+bool AuthorizeThunk(PDDoc doc, void* control) { return static_cast<PDFPreviewCtrl*>(control)->RequestPassword(doc); }
+
+// Crop box and rotation of a page, the page released on every path.
+ASErrorCode ReadPageBox(PDDoc doc, int index, render::PageBox& box) {
+  PDPage page = nullptr;
+  const ASErrorCode err = PDFLTry([&] {
+    page = PDDocAcquirePage(doc, index);
+    ASFixedRect crop;
+    PDPageGetCropBox(page, &crop);
+    box.left = FixedToDouble(crop.left);
+    box.bottom = FixedToDouble(crop.bottom);
+    box.right = FixedToDouble(crop.right);
+    box.top = FixedToDouble(crop.top);
+    box.rotate = PDPageGetRotate(page);
+  });
+  if (page) PDFLTry([&] { PDPageRelease(page); });
+  return err;
+}
 
 int PixelsUp(double v) { return static_cast<int>(std::ceil(v - 1e-7)); }
 
@@ -81,13 +86,22 @@ bool PDFPreviewCtrl::OpenDocument(const wxString& path, int pageNumber) {
   CloseDocument();
   if (path.length() >= kMaxPath) return false;
   path_ = path;
-  const bool opened = document_.Open(path.utf8_string(), [this](std::u16string& pw) { return RequestPassword(pw); });
-  if (!opened) {
+  const std::u16string path16 = win::Utf8ToUtf16(path.utf8_string());
+  PDDoc doc = nullptr;
+  int32_t count = 0;
+  const ASErrorCode err = PDFLTry([&] {
+    ASPathNameHolder name(path16.c_str());
+    doc = PDDocOpenEx(name.get(), ASGetDefaultFileSys(), &AuthorizeThunk, this, true);
+    count = PDDocGetNumPages(doc);
+  });
+  // Drawing opens the same bytes with the password that opened the document.
+  if (err != kASErrNone || !pages_.Open(PDDocGetFilePath(doc), PDDocGetOpenPassword(doc))) {
+    if (doc) PDFLTry([&] { PDDocClose(doc); });
     path_.clear();
     return false;
   }
-  documentOpen_ = true;
-  pageCount_ = document_.PageCount();
+  document_ = doc;
+  pageCount_ = count;
   if (pageNumber >= 1 && pageNumber <= pageCount_) currentPage_ = pageNumber - 1;
   UpdateLayout();
   return true;
@@ -95,8 +109,12 @@ bool PDFPreviewCtrl::OpenDocument(const wxString& path, int pageNumber) {
 
 void PDFPreviewCtrl::CloseDocument() {
   path_.clear();
-  document_.Close();
-  documentOpen_ = false;
+  if (document_) {
+    PDDoc doc = document_;
+    document_ = nullptr;
+    PDFLTry([&] { PDDocClose(doc); });
+  }
+  pages_.Close();
   pageWidth_ = pageHeight_ = 0;
   pageBox_ = render::PageBox();
   layoutSize_ = pagePixels_ = wxSize(0, 0);
@@ -106,10 +124,21 @@ void PDFPreviewCtrl::CloseDocument() {
   rendered_ = Rendered();
 }
 
-bool PDFPreviewCtrl::RequestPassword(std::u16string& password) {
-  if (!passwordCallback_) return false;
+bool PDFPreviewCtrl::RequestPassword(PDDoc doc) {
+  if (!doc || !passwordCallback_) return false;
   const std::u16string path = win::Utf8ToUtf16(path_.utf8_string());
-  return passwordCallback_(&password, path.c_str(), passwordUser_);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::u16string password;
+    if (!passwordCallback_(&password, path.c_str(), passwordUser_)) return false;
+    PDPermReqStatus status = PDPermReqDenied;
+    if (PDFLTry([&] { status = PDDocPermRequest(doc, PDPermReqObjDoc, PDPermReqOprOpen, password.c_str()); }) !=
+        kASErrNone)
+      return false;
+    if (status == PDPermReqGranted) return true;
+  }
+  std::u16string error = u"ERROR";
+  passwordCallback_(&error, path.c_str(), passwordUser_);
+  return false;
 }
 
 void PDFPreviewCtrl::SetPasswordCallback(PreviewPasswordCallback callback, void* userData) {
@@ -126,13 +155,9 @@ void PDFPreviewCtrl::SetPointCallback(PreviewPointCallback callback, void* userD
 
 bool PDFPreviewCtrl::ComputePageSize() {
   pageWidth_ = pageHeight_ = 0;
-  if (!documentOpen_ || currentPage_ < 0) return false;
+  if (!document_ || currentPage_ < 0) return false;
   render::PageBox box;
-  if (!document_.GetPageBox(currentPage_, box)) return true;  // no page: sizes stay 0
-  box.left = Quantize(box.left);
-  box.bottom = Quantize(box.bottom);
-  box.right = Quantize(box.right);
-  box.top = Quantize(box.top);
+  if (ReadPageBox(document_, currentPage_, box) != kASErrNone) return false;
   pageBox_ = box;
   render::ShownPageSize(box, pageWidth_, pageHeight_);
   return true;
@@ -193,7 +218,7 @@ void PDFPreviewCtrl::UpdateLayout() {
 }
 
 void PDFPreviewCtrl::UpdateScrollBars() {
-  if (!documentOpen_ || currentPage_ < 0 || zoomIndex_ < 0 || zoomIndex_ >= static_cast<int>(zoomList_.size()))
+  if (!document_ || currentPage_ < 0 || zoomIndex_ < 0 || zoomIndex_ >= static_cast<int>(zoomList_.size()))
     return;
   const ZOOM_DESC& zoom = zoomList_[zoomIndex_];
   const double scale = FixedToDouble(DoubleToFixed(zoom.factor));
@@ -350,7 +375,7 @@ wxRect PDFPreviewCtrl::PageRect() const {
 
 bool PDFPreviewCtrl::DeviceMatrix(render::Matrix& m) const {
   double factor;
-  if (!documentOpen_ || currentPage_ < 0 || !GetZoomFactor(factor)) return false;
+  if (!document_ || currentPage_ < 0 || !GetZoomFactor(factor)) return false;
   const wxRect page = PageRect();
   m = render::FlippedMatrix(pageBox_)
           .Then(render::Matrix::Scale(FixedToDouble(DoubleToFixed(factor))))
@@ -359,7 +384,7 @@ bool PDFPreviewCtrl::DeviceMatrix(render::Matrix& m) const {
 }
 
 bool PDFPreviewCtrl::DeviceToPage(const wxPoint& client, ASFixedPoint& page) {
-  if (!documentOpen_ || currentPage_ < 0 || pagePixels_.x <= 0 || pagePixels_.y <= 0) return false;
+  if (!document_ || currentPage_ < 0 || pagePixels_.x <= 0 || pagePixels_.y <= 0) return false;
   const wxPoint p = client + scrollPos_;
   if (p.x < pageOffset_.x || p.y < pageOffset_.y || p.x >= pageOffset_.x + pagePixels_.x ||
       p.y >= pageOffset_.y + pagePixels_.y)
@@ -400,7 +425,7 @@ void PDFPreviewCtrl::PaintPageContents(wxDC& dc, const wxRect& pageRect) {
     rendered_.factor = factor;
     rendered_.slice = slice;
     std::vector<uint8_t> rgb;
-    rendered_.result = document_.RenderSlice(currentPage_, factor, slice.x, slice.y, slice.width, slice.height, rgb);
+    rendered_.result = pages_.RenderSlice(currentPage_, factor, slice.x, slice.y, slice.width, slice.height, rgb);
     if (rendered_.result == render::DrawResult::ok) {
       wxImage image(slice.width, slice.height, false);
       std::copy(rgb.begin(), rgb.end(), image.GetData());
@@ -472,7 +497,7 @@ wxBitmap PDFPreviewCtrl::RenderClient() {
   wxBitmap canvas(std::max(client.x, 1), std::max(client.y, 1), 24);
   wxMemoryDC dc(canvas);
   render::Matrix device;
-  if (!documentOpen_ || currentPage_ < 0 || pagePixels_.x <= 0 || pagePixels_.y <= 0 || !DeviceMatrix(device)) {
+  if (!document_ || currentPage_ < 0 || pagePixels_.x <= 0 || pagePixels_.y <= 0 || !DeviceMatrix(device)) {
     dc.SetBackground(wxBrush(kGrey));
     dc.Clear();
   } else {

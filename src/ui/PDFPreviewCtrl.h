@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "PreviewFixed.h"
+#include "ASFixed.h"
+#include "PDDoc.h"
 #include "RenderDocument.h"
 
 class COrvaneRectTracker;
@@ -103,8 +104,9 @@ class PDFPreviewCtrl : public wxWindow {
   ASFixedPoint GetLastClickPoint() const { return lastClick_; }
   COrvaneRectTracker* GetTracker() const { return tracker_.get(); }
 
-  // The authorisation procedure of the open: asks the callback up to three times.
-  bool RequestPassword(std::u16string& password);
+  // The authorisation procedure of the open: asks the callback up to three times, then tells it
+  // "ERROR".
+  bool RequestPassword(PDDoc doc);
 
  private:
   bool ComputePageSize();
@@ -134,8 +136,8 @@ class PDFPreviewCtrl : public wxWindow {
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
 
   ASFixedPoint lastClick_;
-  render::PdfRenderDoc document_;
-  bool documentOpen_ = false;
+  PDDoc document_ = nullptr;
+  render::PdfRenderDoc pages_;  // the same file, for drawing
   int currentPage_ = -1;
   int pageCount_ = -1;
   int zoomIndex_ = -1;

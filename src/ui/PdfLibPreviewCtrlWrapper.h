@@ -11,6 +11,8 @@ class PdfLibPreviewCtrlWrapper : public PDFPreviewCtrl {
   PdfLibPreviewCtrlWrapper(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                            const wxSize& size = wxDefaultSize, long style = 0)
       : PDFPreviewCtrl(parent, id, pos, size, style) {}
+  PdfLibPreviewCtrlWrapper(wxWindow* parent, wxWindowID id, const wxSize& size)
+      : PDFPreviewCtrl(parent, id, wxDefaultPosition, size) {}
   ~PdfLibPreviewCtrlWrapper() override;
 
   // Keeps both bars and installs the user-interface password prompt.
