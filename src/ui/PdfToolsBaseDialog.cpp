@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 
 #include "Messages.h"
+#include "PathBuffer.h"
 #include "PdfToolsUiHooks.h"
 #include "ToolIcons.h"
 #include "PageRange.h"
@@ -282,7 +283,7 @@ void CPdfToolsBaseDialog::BrowseForInput(wxTextCtrl* edit) {
   std::u16string folder = m_inputFolder ? *m_inputFolder : std::u16string();
   if (!GetPdfToolsUiHooks().selectFilesToOpen(this, false, folder, paths) || paths.empty()) return;
   edit->SetValue(ToWx(paths.front()));
-  if (m_inputFolder) *m_inputFolder = PathWithoutFileName(paths.front());
+  if (m_inputFolder) *m_inputFolder = PathBuffer(paths.front()).RemoveFileSpec().ToWString();
 }
 
 bool CPdfToolsBaseDialog::ChooseOutputFile(const std::u16string& defaultName,
@@ -299,7 +300,7 @@ bool CPdfToolsBaseDialog::ChooseOutputFile(const std::u16string& defaultName,
       EndWithOk();
       return true;
     }
-    ShowMessage(LoadMessage(73, PathFileName(*chosen)));
+    ShowMessage(LoadMessage(73, std::u16string(PathBuffer(*chosen).FileName())));
     proposed = *chosen;
   }
 }
@@ -319,7 +320,7 @@ void CPdfToolsBaseDialog::ShowFieldError(int controlId, const std::u16string& te
 
 CPdfToolsBaseDialog::SyncOutcome CPdfToolsBaseDialog::SyncPreview(int which, std::u16string& path) {
   PdfLibPreviewCtrlWrapper* preview = m_groups[which].preview;
-  if (!IsExistingPdfPath(path)) {
+  if (!IsExistingPdfFile(path.c_str())) {
     if (preview->IsShowingPlaceholder()) return SyncOutcome::NotPdf;
     preview->ShowPlaceholder();
     UpdateLabels(which);

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "Messages.h"
+#include "PathBuffer.h"
 #include "PdfToolsUiHooks.h"
 #include "PageRange.h"
 
@@ -67,7 +68,7 @@ void CPdfToolsDelete::OnInputChanged() {
 
 void CPdfToolsDelete::OnOK() {
   ExchangeFromControls(true);
-  if (!PathExists(m_inputFile)) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(63));
+  if (!PathBuffer(m_inputFile).FileExists()) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(63));
   PageRangeList list;
   if (!list.Parse(m_pageRanges.c_str())) return ShowFieldError(IDC_DELETE_PAGES, LoadMessage(65));
   int pages = GetPreview(0)->GetPageCount();

@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "Messages.h"
+#include "PathBuffer.h"
 #include "PdfToolsUiHooks.h"
 #include "PageRange.h"
 
@@ -102,7 +103,7 @@ void CPdfToolsExtract::OnExtractThisPage() {
 
 void CPdfToolsExtract::OnOK() {
   if (!ExchangeFromControls(true)) return;
-  if (!PathExists(m_inputFile)) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(63));
+  if (!PathBuffer(m_inputFile).FileExists()) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(63));
   long long pages = GetPreview(0)->GetPageCount();
   PageRangeList list;
   if (m_rangeMode == 0) {
@@ -122,5 +123,5 @@ void CPdfToolsExtract::OnOK() {
     }
     list.Parse(m_pageRanges.c_str());
   }
-  ChooseOutputFile(PathWithoutExtension(m_inputFile) + u" " + list.Format() + u".pdf", {m_inputFile}, m_outputFile);
+  ChooseOutputFile(PathBuffer(m_inputFile).RemoveExtension().ToWString() + u" " + list.Format() + u".pdf", {m_inputFile}, m_outputFile);
 }

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "Messages.h"
+#include "PathBuffer.h"
 #include "PdfToolsUiHooks.h"
 
 CPdfToolsInsert::CPdfToolsInsert()
@@ -122,8 +123,8 @@ void CPdfToolsInsert::UpdateInsertControls() {
 
 void CPdfToolsInsert::OnOK() {
   if (!ExchangeFromControls(true)) return;
-  if (!PathExists(m_sourceFile)) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(63));
-  if (!PathExists(m_targetFile)) return ShowFieldError(IDC_TARGET_EDIT, LoadMessage(63));
+  if (!PathBuffer(m_sourceFile).FileExists()) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(63));
+  if (!PathBuffer(m_targetFile).FileExists()) return ShowFieldError(IDC_TARGET_EDIT, LoadMessage(63));
   long long sourcePages = GetPreview(0)->GetPageCount();
   if (m_pageMode == 1 && (m_fromPage == 0 || m_toPage < m_fromPage || m_toPage > sourcePages)) {
     return ShowFieldError(IDC_INSERT_FROM, LoadMessage(65));

@@ -5,6 +5,7 @@
 #include <wx/statbox.h>
 
 #include "Messages.h"
+#include "PathBuffer.h"
 #include "PdfPageCount.h"
 #include "PdfToolsUiHooks.h"
 
@@ -73,7 +74,7 @@ void CPdfToolsMerge::OnAddFiles() {
     m_syncEnabled = true;
   }
   m_fileList->SizeColumns();
-  if (m_inputFolder) *m_inputFolder = PathWithoutFileName(paths.front());
+  if (m_inputFolder) *m_inputFolder = PathBuffer(paths.front()).RemoveFileSpec().ToWString();
 }
 
 void CPdfToolsMerge::OnRemoveFiles() {
@@ -154,7 +155,7 @@ void CPdfToolsMerge::UpdateMergeControls() {
     m_fileList->GetFileAndRange(m_selectionMark, path, range);
   }
   PdfLibPreviewCtrlWrapper* preview = GetPreview(0);
-  if (IsExistingPdfPath(FromWx(path))) {
+  if (IsExistingPdfFile(FromWx(path).c_str())) {
     if (!preview->IsShowing(path)) {
       preview->LoadDocument(path);
       UpdatePreviewLabels();

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "Messages.h"
+#include "PathBuffer.h"
 #include "PdfToolsUiHooks.h"
 
 namespace {
@@ -209,6 +210,6 @@ void CPdfToolsSecurityDialog::OnOK() {
   if (m_hasPermissionsGroup && !permissions && AnyRestrictionTicked()) {
     return ShowFieldError(IDC_PERMISSIONS_CHECK, kRestrictionsNeedPassword);
   }
-  if (!IsExistingPdfPath(m_inputFile)) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(63));
-  ChooseOutputFile(PathWithoutExtension(m_inputFile) + u"-password.pdf", {m_inputFile}, m_outputFile);
+  if (!IsExistingPdfFile(m_inputFile.c_str())) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(63));
+  ChooseOutputFile(PathBuffer(m_inputFile).RemoveExtension().ToWString() + u"-password.pdf", {m_inputFile}, m_outputFile);
 }

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "Messages.h"
+#include "PathBuffer.h"
 #include "PdfToolsUiHooks.h"
 
 namespace {
@@ -116,7 +117,7 @@ void CPdfToolsSplit::OnBrowseFolder() {
 
 void CPdfToolsSplit::OnOK() {
   if (!ExchangeFromControls(true)) return;
-  if (!PathExists(m_inputFile)) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(359));
+  if (!PathBuffer(m_inputFile).FileExists()) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(359));
   if (m_sameFolder == 0 && !IsExistingFolder(m_outputFolder)) {
     return ShowFieldError(IDC_FOLDER_EDIT, LoadMessage(360));
   }

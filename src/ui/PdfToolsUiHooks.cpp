@@ -89,33 +89,7 @@ bool IsSameFile(const std::u16string& a, const std::u16string& b) {
   return na == nb;
 }
 
-bool PathExists(const std::u16string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::exists(ToFsPath(path), ec);
-}
-
 bool IsExistingFolder(const std::u16string& path) {
   std::error_code ec;
   return !path.empty() && fs::is_directory(ToFsPath(path), ec);
-}
-
-bool IsExistingPdfPath(const std::u16string& path) {
-  if (!PathExists(path) || IsExistingFolder(path)) return false;
-  std::string ext = ToFsPath(path).extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".pdf";
-}
-
-std::u16string PathWithoutFileName(const std::u16string& path) {
-  return utf8to16(ToFsPath(path).parent_path().string());
-}
-
-std::u16string PathWithoutExtension(const std::u16string& path) {
-  fs::path p = ToFsPath(path);
-  if (!p.has_extension()) return path;
-  return utf8to16(p.replace_extension().string());
-}
-
-std::u16string PathFileName(const std::u16string& path) {
-  return utf8to16(ToFsPath(path).filename().string());
 }

@@ -37,11 +37,4 @@ std::u16string FromWx(const wxString& text);
 // case on case-insensitive mounts), else by their normalised absolute form.
 bool IsSameFile(const std::u16string& a, const std::u16string& b);
 
-// The path exists, is not a folder and ends in ".pdf" in any letter case.
-bool IsExistingPdfPath(const std::u16string& path);
-bool PathExists(const std::u16string& path);
 bool IsExistingFolder(const std::u16string& path);
-// The path without its last component / without the extension of its file name.
-std::u16string PathWithoutFileName(const std::u16string& path);
-std::u16string PathWithoutExtension(const std::u16string& path);
-std::u16string PathFileName(const std::u16string& path);

@@ -2,9 +2,9 @@
 
 #include <wx/dcclient.h>
 #include <wx/scrolbar.h>
-#include <wx/stdpaths.h>
 
 #include "Messages.h"
+#include "PathBuffer.h"
 #include "PdfPageCount.h"
 #include "PdfToolsUiHooks.h"
 
@@ -20,8 +20,7 @@ void PreviewPlaceholder::SetScrollBars(wxScrollBar* horizontal, wxScrollBar* ver
 }
 
 wxString PreviewPlaceholder::GetPlaceholderPath() {
-  wxString exe = wxStandardPaths::Get().GetExecutablePath();
-  return ToWx(PathWithoutFileName(FromWx(exe)) + u"/Default.pdf");
+  return ToWx(PathBuffer().SetModuleRelative(u"Default.pdf").ToWString());
 }
 
 bool PreviewPlaceholder::SetDocument(const wxString& path) {

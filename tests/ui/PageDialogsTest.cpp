@@ -1,5 +1,6 @@
 // Split, extract and delete: page fields reset from the loaded input, validation, parameters.
 #include "DialogTestSupport.h"
+#include "PathBuffer.h"
 #include "PdfToolsDelete.h"
 #include "PdfToolsExtract.h"
 #include "PdfToolsSplit.h"
@@ -144,7 +145,7 @@ TEST_F(ExtractDialog, ValidationAndDefaultOutputName) {
   };
   const std::u16string kAll =
       u"There is no point in extracting all the pages from the file.\nIt would be the same as copying the file.";
-  const std::u16string base = PathWithoutExtension(pdf);
+  const std::u16string base = PathBuffer(pdf).RemoveExtension().ToWString();
   const Case cases[] = {
       {"no input", u"", 0, u"1", u"2", u"", LoadMessage(63), 210, u""},
       {"from 0", pdf, 0, u"0", u"2", u"", LoadMessage(65), 129, u""},
