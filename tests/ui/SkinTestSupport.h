@@ -1,0 +1,25 @@
+#pragma once
+// Helpers for tests of skinned windows: the skin pictures come from the source tree, and a window is
+// given time to appear.
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "SkinImages.h"
+
+// The committed pictures in the source tree, found from this file's own folder (tests/ui).
+inline void UseSourceSkins() {
+  SetSkinFolder(wxFileName(__FILE__).GetPath() + "/../../resources/skins");
+}
+
+// Lets the toolkit handle pending events (showing, painting) for a short while.
+inline void PumpEvents(int rounds = 20) {
+  for (int i = 0; i < rounds; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    while (wxEventLoopBase::GetActive() && wxEventLoopBase::GetActive()->Pending())
+      wxEventLoopBase::GetActive()->Dispatch();
+    wxYield();
+    wxMilliSleep(5);
+  }
+}
