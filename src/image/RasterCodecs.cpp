@@ -1,0 +1,18 @@
+#include "RasterCodecs.h"
+
+#include "RasterImageBMP.h"
+
+namespace {
+
+// One line per codec; formats whose codec is not listed fail with the front end's messages.
+const RasterCodec kCodecs[] = {
+    SinglePageRasterCodec<RasterImageBMP>(RASTER_FORMAT_BMP),
+};
+
+}  // namespace
+
+const RasterCodec* FindRasterCodec(uint32_t type) {
+  for (const RasterCodec& codec : kCodecs)
+    if (codec.type == type) return &codec;
+  return nullptr;
+}

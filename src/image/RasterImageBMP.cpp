@@ -1,0 +1,462 @@
+#include "RasterImageBMP.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kBmpSignature = 0x4D42;  // "BM"
+constexpr uint32_t kCoreHeaderSize = 12;
+constexpr uint32_t kOs2HeaderSize = 64;
+constexpr uint32_t kMaxHeaderSize = 4096;
+
+// Stored row size of a file row of this width and bit count.
+uint64_t FileRowBytes(uint64_t width, uint64_t bpp) { return ((bpp * width + 31) / 32) * 4; }
+
+// Headers longer than 40 bytes written by current tools (V2, V3, V4, V5).
+bool IsKnownLongHeader(uint32_t size) {
+  return size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+struct Failure {
+  const char* message;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Encoding
+
+bool RasterImageBMP::Encode(ByteStream* file) {
+  if (EncodeSafeCheck(file)) return false;
+  BITMAPFILEHEADER bf;
+  bf.bfType = kBmpSignature;
+  bf.bfSize = GetSize() + kBitmapFileHeaderSize;
+  bf.bfReserved1 = 0;
+  bf.bfReserved2 = 0;
+  bf.bfOffBits = GetPaletteSize() + kBitmapInfoHeaderSize + kBitmapFileHeaderSize;
+  uint8_t fileHeader[kBitmapFileHeaderSize];
+  bool written = true;
+
+  if (IsIndexed() || !AlphaIsValid()) {
+    WriteBitmapFileHeader(fileHeader, bf);
+    WriteBitmapInfoHeader(dib_, header_);
+    written = file->Write(fileHeader, kBitmapFileHeaderSize, 1) == 1 &&
+              file->Write(dib_, GetSize(), 1) == 1;
+  } else {
+    // True colour with an alpha plane: a 32-bit bitmap whose fourth byte is the alpha.
+    BITMAPINFOHEADER h = header_;
+    uint32_t w = GetWidth(), ht = GetHeight();
+    h.biBitCount = 32;
+    h.biCompression = 0;
+    h.biSizeImage = w * 4 * ht;
+    bf.bfSize = h.biSizeImage + kBitmapInfoHeaderSize + kBitmapFileHeaderSize;
+    uint8_t infoHeader[kBitmapInfoHeaderSize];
+    WriteBitmapFileHeader(fileHeader, bf);
+    WriteBitmapInfoHeader(infoHeader, h);
+    written = file->Write(fileHeader, kBitmapFileHeaderSize, 1) == 1 &&
+              file->Write(infoHeader, kBitmapInfoHeaderSize, 1) == 1;
+    std::vector<uint8_t> row(size_t(w) * 4);
+    for (uint32_t y = 0; written && y < ht; ++y) {
+      const uint8_t* src = RowPointer(int32_t(y));
+      const uint8_t* a = alpha_ + size_t(y) * w;
+      for (uint32_t x = 0; x < w; ++x) {
+        row[4 * x] = src[3 * x];
+        row[4 * x + 1] = src[3 * x + 1];
+        row[4 * x + 2] = src[3 * x + 2];
+        row[4 * x + 3] = a[x];
+      }
+      written = file->Write(row.data(), row.size(), 1) == 1;
+    }
+  }
+  if (!written) {
+    SetLastError("Encode: write error");
+    return false;
+  }
+  return EncodeFinish(file);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoding
+
+bool RasterImageBMP::ReadExactly(ByteStream* file, void* buffer, size_t n) {
+  return n == 0 || file->Read(buffer, 1, n) == n;
+}
+
+bool RasterImageBMP::DibReadBitmapInfo(ByteStream* file, BITMAPINFOHEADER* header) {
+  if (!file || !header) return false;
+  uint8_t raw[kBitmapInfoHeaderSize];
+  size_t got = file->Read(raw, 1, kBitmapInfoHeaderSize);
+  if (got < 4) return false;
+  uint32_t size = ReadLE32(raw);
+  if (size == kCoreHeaderSize) {
+    if (got < kCoreHeaderSize) return false;
+    BITMAPINFOHEADER h;
+    std::memset(&h, 0, sizeof(h));
+    h.biSize = kCoreHeaderSize;
+    h.biWidth = ReadLE16(raw + 4);
+    h.biHeight = ReadLE16(raw + 6);
+    h.biPlanes = ReadLE16(raw + 8);
+    h.biBitCount = ReadLE16(raw + 10);
+    *header = h;
+    // Back to just after the 12 bytes.
+    file->Seek(-int32_t(got - kCoreHeaderSize), 1);
+  } else {
+    if (got < kBitmapInfoHeaderSize) return false;
+    *header = ReadBitmapInfoHeader(raw);
+    BITMAPINFOHEADER& h = *header;
+    if (size == kOs2HeaderSize) {
+      uint8_t skip[kOs2HeaderSize - kBitmapInfoHeaderSize];
+      if (!ReadExactly(file, skip, sizeof(skip))) return false;
+    } else if (size != kBitmapInfoHeaderSize) {
+      uint64_t minimum = FileRowBytes(uint32_t(std::abs(int64_t(h.biWidth))), h.biBitCount) *
+                         uint64_t(std::abs(int64_t(h.biHeight)));
+      bool plausible = size > kBitmapInfoHeaderSize && size <= kMaxHeaderSize && h.biPlanes == 1 &&
+                       (IsKnownLongHeader(size) || (h.biSizeImage >= minimum && h.biClrUsed == 0));
+      if (!plausible) return false;
+      // Bit-field headers keep their masks right after the first 40 bytes; the decoder reads
+      // them from there. Every other header is skipped whole, so the palette follows.
+      if (h.biCompression != 3) {
+        if (!file->Seek(int32_t(size - kBitmapInfoHeaderSize), 1)) return false;
+      }
+    }
+  }
+  BITMAPINFOHEADER& h = *header;
+  if (h.biSizeImage == 0)
+    h.biSizeImage = uint32_t(std::min<uint64_t>(
+        FileRowBytes(uint32_t(std::abs(int64_t(h.biWidth))), h.biBitCount) *
+            uint64_t(std::abs(int64_t(h.biHeight))),
+        UINT32_MAX));
+  if (h.biClrUsed == 0) h.biClrUsed = h.biBitCount <= 8 ? (1u << h.biBitCount) : 0;
+  return true;
+}
+
+bool RasterImageBMP::Decode(ByteStream* file) {
+  if (!file) return false;
+  try {
+    int64_t start = file->Tell();
+    uint8_t raw[kBitmapFileHeaderSize];
+    if (file->Read(raw, kBitmapFileHeaderSize, 1) == 0) throw Failure{"Not a BMP"};
+    BITMAPFILEHEADER bf = ReadBitmapFileHeader(raw);
+    if (bf.bfType != kBmpSignature) {
+      // A bare DIB: the information header comes first.
+      bf.bfOffBits = 0;
+      file->Seek(int32_t(start), 0);
+    }
+    BITMAPINFOHEADER bi;
+    if (!DibReadBitmapInfo(file, &bi)) throw Failure{"Error reading BMP info"};
+    // Dimensions the file cannot mean: no width, no height, a height with no absolute value.
+    if (bi.biWidth <= 0 || bi.biHeight == 0 || bi.biHeight == INT32_MIN)
+      throw Failure{"Error reading BMP info"};
+    bool topDown = bi.biHeight < 0;
+    if (topDown) bi.biHeight = -bi.biHeight;
+
+    if (info_.escape == -1) {
+      header_.biWidth = bi.biWidth;
+      header_.biHeight = bi.biHeight;
+      info_.type = RASTER_FORMAT_BMP;
+      SetLastError("output dimensions returned");
+      return true;
+    }
+
+    // Uncompressed pixels must be in the file before memory is set aside for them.
+    bool uncompressed = bi.biCompression == 0 || bi.biCompression == 3;
+    uint16_t bpp = bi.biBitCount;
+    if (uncompressed && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) {
+      int32_t total = file->Size();
+      uint64_t needed = FileRowBytes(uint32_t(bi.biWidth), bpp) * uint64_t(bi.biHeight);
+      if (total >= 0 && uint64_t(total) < uint64_t(start) + needed)
+        throw Failure{"BMP pixel data truncated"};
+    }
+
+    if (!Create(uint32_t(bi.biWidth), uint32_t(bi.biHeight), bpp, RASTER_FORMAT_BMP)) return false;
+    SetXDPI(int32_t(std::floor(bi.biXPelsPerMeter * 0.0254 + 0.5)));
+    SetYDPI(int32_t(std::floor(bi.biYPelsPerMeter * 0.0254 + 0.5)));
+    if (info_.escape) throw Failure{"Cancelled"};
+
+    if (!ReadPalette(file, bi)) throw Failure{"Error reading BMP info"};
+    if (info_.escape) throw Failure{"Cancelled"};
+
+    int64_t pixelStart = bf.bfOffBits ? start + int64_t(bf.bfOffBits) : -1;
+    if (!DecodePixels(file, bi, pixelStart)) return false;
+    if (topDown) Flip(false, true);
+    return true;
+  } catch (const Failure& failure) {
+    SetLastError(failure.message);
+    return false;
+  }
+}
+
+bool RasterImageBMP::ReadPalette(ByteStream* file, const BITMAPINFOHEADER& bi) {
+  uint32_t entrySize = bi.biSize == kCoreHeaderSize ? 3 : 4;
+  if (IsIndexed()) {
+    uint32_t kept = std::min(bi.biClrUsed, GetNumColors());
+    RGBQUAD* pal = GetPalette();
+    for (uint32_t i = 0; i < kept; ++i) {
+      uint8_t e[4];
+      if (!ReadExactly(file, e, entrySize)) return false;
+      pal[i] = RGBQUAD{e[0], e[1], e[2], 0};
+    }
+    info_.cacheValid = false;
+    uint64_t rest = uint64_t(bi.biClrUsed - kept) * entrySize;
+    if (rest > INT32_MAX || (rest && !file->Seek(int32_t(rest), 1))) return false;
+  } else if (bi.biClrUsed && bi.biCompression != 3) {
+    // A colour table beside true-colour pixels only helps old displays; step over it.
+    uint64_t rest = uint64_t(bi.biClrUsed) * entrySize;
+    if (rest > INT32_MAX || !file->Seek(int32_t(rest), 1)) return false;
+  }
+  return true;
+}
+
+bool RasterImageBMP::ReadMasks(ByteStream* file, const BITMAPINFOHEADER& bi, uint32_t masks[3]) {
+  uint8_t raw[12];
+  if (!ReadExactly(file, raw, sizeof(raw))) return false;
+  for (int i = 0; i < 3; ++i) masks[i] = ReadLE32(raw + 4 * i);
+  // A longer header goes on after its masks.
+  if (bi.biSize > kBitmapInfoHeaderSize + 12 && bi.biSize <= kMaxHeaderSize)
+    return file->Seek(int32_t(bi.biSize - kBitmapInfoHeaderSize - 12), 1);
+  return true;
+}
+
+bool RasterImageBMP::DecodePixels(ByteStream* file, const BITMAPINFOHEADER& bi, int64_t pixelStart) {
+  auto seekToPixels = [&]() {
+    if (pixelStart < 0) return true;
+    if (pixelStart > INT32_MAX || !file->Seek(int32_t(pixelStart), 0)) return false;
+    return true;
+  };
+  auto fail = [&](const char* message) {
+    SetLastError(message);
+    return false;
+  };
+  uint32_t w = GetWidth(), h = GetHeight();
+  switch (bi.biBitCount) {
+    case 1:
+    case 4:
+    case 8:
+      if (!seekToPixels()) return fail("BMP pixel data truncated");
+      switch (bi.biCompression) {
+        case 0:
+          if (!ReadExactly(file, info_.pixels, header_.biSizeImage))
+            return fail("BMP pixel data truncated");
+          return true;
+        case 1:
+          DecodeRle8(file);
+          return true;
+        case 2:
+          DecodeRle4(file);
+          return true;
+        default:
+          return fail("compression type not supported");
+      }
+    case 16: {
+      uint32_t masks[3] = {0x7C00, 0x3E0, 0x1F};
+      if (bi.biCompression == 3) {
+        if (!ReadMasks(file, bi, masks)) return fail("Error reading BMP info");
+      } else if (bi.biCompression != 0) {
+        return fail("unknown compression");
+      }
+      if (!seekToPixels()) return fail("BMP pixel data truncated");
+      size_t n = size_t(h) * ((w + 1) / 2) * 4;
+      if (!ReadExactly(file, info_.pixels, n)) return fail("BMP pixel data truncated");
+      Bitfield2RGB(info_.pixels, masks[0], masks[1], masks[2], 16);
+      return true;
+    }
+    case 24:
+      if (bi.biCompression != 0) return fail("unknown compression");
+      if (!seekToPixels()) return fail("BMP pixel data truncated");
+      if (!ReadExactly(file, info_.pixels, header_.biSizeImage))
+        return fail("BMP pixel data truncated");
+      return true;
+    case 32: {
+      uint32_t masks[3] = {0xFF0000, 0xFF00, 0xFF};
+      if (bi.biCompression == 3) {
+        if (!ReadMasks(file, bi, masks)) return fail("Error reading BMP info");
+      } else if (bi.biCompression != 0) {
+        return fail("unknown compression");
+      }
+      if (!seekToPixels()) return fail("BMP pixel data truncated");
+      size_t n = size_t(w) * h * 4;
+      std::unique_ptr<uint8_t, decltype(&std::free)> buffer(static_cast<uint8_t*>(std::malloc(n)),
+                                                           &std::free);
+      if (!buffer) return fail("can't allocate memory");
+      if (!ReadExactly(file, buffer.get(), n)) return fail("BMP pixel data truncated");
+      if (bi.biCompression == 0 && AlphaCreate()) {
+        bool anyAlpha = false;
+        for (size_t i = 0; i < size_t(w) * h; ++i) {
+          alpha_[i] = buffer.get()[4 * i + 3];
+          anyAlpha = anyAlpha || alpha_[i];
+        }
+        // Many writers leave the fourth byte 0: such a picture is opaque, not invisible.
+        if (!anyAlpha) AlphaInvert();
+      }
+      Bitfield2RGB(buffer.get(), masks[0], masks[1], masks[2], 32);
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+void RasterImageBMP::DecodeRle8(ByteStream* file) {
+  int32_t w = header_.biWidth, h = header_.biHeight;
+  int64_t row = 0, col = 0;
+  auto put = [&](uint8_t v) {
+    if (row >= 0 && row < h && col < w) RowPointer(int32_t(row))[col] = v;
+    ++col;
+  };
+  for (;;) {
+    int32_t count = file->GetC();
+    int32_t value = file->GetC();
+    if (count < 0 || value < 0) return;
+    if (count > 0) {
+      for (int32_t i = 0; i < count; ++i) {
+        if (col >= w) break;
+        put(uint8_t(value));
+      }
+      continue;
+    }
+    switch (value) {
+      case 0:
+        col = 0;
+        ++row;
+        break;
+      case 1:
+        return;
+      case 2: {
+        int32_t dx = file->GetC(), dy = file->GetC();
+        if (dx < 0 || dy < 0) return;
+        col += dx;
+        row += dy;
+        break;
+      }
+      default: {
+        for (int32_t i = 0; i < value; ++i) {
+          int32_t v = file->GetC();
+          if (v < 0) return;
+          put(uint8_t(v));
+        }
+        if (value & 1) file->GetC();
+        break;
+      }
+    }
+    if (row >= h) return;
+  }
+}
+
+void RasterImageBMP::DecodeRle4(ByteStream* file) {
+  int32_t w = header_.biWidth, h = header_.biHeight;
+  int64_t row = 0, col = 0;  // col counts pixels
+  auto put = [&](uint8_t nibble) {
+    if (row >= 0 && row < h && col < w) {
+      uint8_t& b = RowPointer(int32_t(row))[col >> 1];
+      if (col & 1)
+        b = uint8_t((b & 0xF0) | (nibble & 0x0F));
+      else
+        b = uint8_t(nibble << 4);
+    }
+    ++col;
+  };
+  for (;;) {
+    int32_t count = file->GetC();
+    int32_t value = file->GetC();
+    if (count < 0 || value < 0) return;
+    if (count > 0) {
+      for (int32_t i = 0; i < count; ++i) {
+        if (col >= w) break;
+        put(uint8_t((i & 1) ? (value & 0x0F) : (value >> 4)));
+      }
+      continue;
+    }
+    switch (value) {
+      case 0:
+        col = 0;
+        ++row;
+        break;
+      case 1:
+        return;
+      case 2: {
+        int32_t dx = file->GetC(), dy = file->GetC();
+        if (dx < 0 || dy < 0) return;
+        col += (dx / 2) * 2;
+        row += dy;
+        break;
+      }
+      default: {
+        int32_t bytes = (value + 1) / 2;
+        for (int32_t i = 0; i < bytes; ++i) {
+          int32_t v = file->GetC();
+          if (v < 0) return;
+          put(uint8_t(v >> 4));
+          if (2 * i + 1 < value) put(uint8_t(v & 0x0F));
+        }
+        if (bytes & 1) file->GetC();
+        break;
+      }
+    }
+    if (row >= h) return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bit fields
+
+namespace {
+
+int CountBits16(uint32_t mask) {
+  int n = 0;
+  for (int i = 0; i < 16; ++i) n += (mask >> i) & 1;
+  return n;
+}
+
+uint8_t ShiftToByte(uint32_t v, int right) {
+  return uint8_t(right >= 0 ? (right >= 32 ? 0 : v >> right) : (-right >= 32 ? 0 : v << -right));
+}
+
+int BytePosition(uint32_t mask) {
+  int n = 0;
+  for (int shift = 8; shift <= 24; shift += 8) n += (mask >> shift) != 0;
+  return n;
+}
+
+}  // namespace
+
+void RasterImage::Bitfield2RGB(uint8_t* source, uint32_t redMask, uint32_t greenMask,
+                               uint32_t blueMask, uint8_t bpp) {
+  if (!dib_ || !source) return;
+  int32_t w = header_.biWidth, h = header_.biHeight;
+  if (bpp == 16) {
+    int r = CountBits16(redMask), g = CountBits16(greenMask), b = CountBits16(blueMask);
+    size_t srcRow = size_t((w + 1) / 2) * 4;
+    for (int32_t y = h - 1; y >= 0; --y) {
+      const uint8_t* src = source + size_t(y) * srcRow;
+      uint8_t* dst = RowPointer(y);
+      for (int32_t x = w - 1; x >= 0; --x) {
+        uint32_t v = ReadLE16(src + 2 * size_t(x));
+        uint8_t blue = ShiftToByte(v & blueMask, r - 8);
+        uint8_t green = ShiftToByte(v & greenMask, r + g - 8);
+        uint8_t red = ShiftToByte(v & redMask, r + g + b - 8);
+        dst[3 * size_t(x)] = blue;
+        dst[3 * size_t(x) + 1] = green;
+        dst[3 * size_t(x) + 2] = red;
+      }
+    }
+  } else if (bpp == 32) {
+    int rp = BytePosition(redMask), gp = BytePosition(greenMask), bp = BytePosition(blueMask);
+    size_t srcRow = size_t(w) * 4;
+    for (int32_t y = h - 1; y >= 0; --y) {
+      const uint8_t* src = source + size_t(y) * srcRow;
+      uint8_t* dst = RowPointer(y);
+      for (int32_t x = w - 1; x >= 0; --x) {
+        const uint8_t* p = src + 4 * size_t(x);
+        uint8_t blue = p[bp], green = p[gp], red = p[rp];
+        dst[3 * size_t(x)] = blue;
+        dst[3 * size_t(x) + 1] = green;
+        dst[3 * size_t(x) + 2] = red;
+      }
+    }
+  }
+}

@@ -1,0 +1,120 @@
+#pragma once
+// Small helpers shared by the image library tests.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RasterImage.h"
+
+namespace imagetest {
+
+// A picture whose every pixel differs: index (x * 7 + y * 3) modulo the colour count, or a
+// colour made of x and y at 24 bits.
+inline RasterImage Pattern(uint32_t w, uint32_t h, uint32_t bpp) {
+  RasterImage img(w, h, bpp, 0);
+  if (bpp <= 8) {
+    img.SetStdPalette();
+    uint32_t colours = img.GetNumColors();
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) img.SetPixelIndex(int32_t(x), int32_t(y), uint8_t((x * 7 + y * 3) % colours));
+  } else {
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x)
+        img.SetPixelColor(int32_t(x), int32_t(y),
+                          RGBQUAD{uint8_t(x * 11), uint8_t(y * 13), uint8_t(x * 5 + y * 17), 0});
+  }
+  return img;
+}
+
+inline bool SamePixels(const RasterImage& a, const RasterImage& b) {
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return false;
+  for (uint32_t y = 0; y < a.GetHeight(); ++y)
+    for (uint32_t x = 0; x < a.GetWidth(); ++x) {
+      RGBQUAD p = a.GetPixelColor(int32_t(x), int32_t(y), false);
+      RGBQUAD q = b.GetPixelColor(int32_t(x), int32_t(y), false);
+      if (p.rgbRed != q.rgbRed || p.rgbGreen != q.rgbGreen || p.rgbBlue != q.rgbBlue) return false;
+    }
+  return true;
+}
+
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::vector<uint8_t> data;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return data;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) data.insert(data.end(), buf, buf + n);
+  std::fclose(f);
+  return data;
+}
+
+inline void WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fwrite(data.data(), 1, data.size(), f);
+  std::fclose(f);
+}
+
+// A fresh folder under the system's temporary folder, for files a test writes; removed when
+// the test program ends.
+inline std::string TempDir() {
+  static std::vector<std::string> made;
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    std::atexit([] {
+      for (const std::string& dir : made) std::filesystem::remove_all(dir);
+    });
+  }
+  std::string dir = (std::filesystem::temp_directory_path() / "vozivo-image-XXXXXX").string();
+  if (!mkdtemp(dir.data())) return std::filesystem::temp_directory_path().string();
+  made.push_back(dir);
+  return dir;
+}
+
+inline std::vector<uint8_t> EncodeToMemory(RasterImage& img, uint32_t type) {
+  uint8_t* buffer = nullptr;
+  int32_t size = 0;
+  std::vector<uint8_t> out;
+  if (img.Encode(buffer, size, type)) out.assign(buffer, buffer + size);
+  RasterImage::FreeMemory(buffer);
+  return out;
+}
+
+}  // namespace imagetest
+
+namespace imagetest {
+
+// ImageMagick from Debian's package (never a stand-in on the PATH).
+inline const char* kConvert = "/usr/bin/convert";
+
+inline bool RunConvert(const std::string& args) {
+  std::string command = std::string(kConvert) + " " + args + " 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+// The picture as ImageMagick reads it: red, green, blue (and alpha) bytes, top row first.
+inline std::vector<uint8_t> ConvertToRaw(const std::string& file, bool withAlpha) {
+  std::string out = file + (withAlpha ? ".rgba" : ".rgb");
+  if (!RunConvert(file + " -depth 8 " + (withAlpha ? "rgba:" : "rgb:") + out)) return {};
+  return ReadFile(out);
+}
+
+// Our decoded picture in the same layout.
+inline std::vector<uint8_t> ToRaw(const RasterImage& img, bool withAlpha) {
+  std::vector<uint8_t> raw;
+  for (int32_t y = int32_t(img.GetHeight()) - 1; y >= 0; --y)
+    for (int32_t x = 0; x < int32_t(img.GetWidth()); ++x) {
+      RGBQUAD c = img.GetPixelColor(x, y, true);
+      raw.push_back(c.rgbRed);
+      raw.push_back(c.rgbGreen);
+      raw.push_back(c.rgbBlue);
+      if (withAlpha) raw.push_back(img.AlphaIsValid() ? c.rgbReserved : 255);
+    }
+  return raw;
+}
+
+}  // namespace imagetest
