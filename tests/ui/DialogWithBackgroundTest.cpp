@@ -151,21 +151,25 @@ TEST(SkinnedWindow, DraggingTheTopBandMovesTheWindow) {
   PumpEvents();
   const wxPoint start = dialog->GetPosition();
   wxUIActionSimulator sim;
+  // Presses at a client point, moves the pointer by `by` and releases; whether the press began a drag.
   auto drag = [&](wxPoint client, wxPoint by) {
     const wxPoint from = dialog->ClientToScreen(client);
     sim.MouseMove(from);
-    PumpEvents(5);
+    PumpUntil([&] { return wxGetMousePosition() == from; });
     sim.MouseDown();
-    PumpEvents(5);
+    const bool dragging = PumpUntil([&] { return dialog->IsDragging(); });
+    const wxPoint before = dialog->GetPosition();
     sim.MouseMove(from + by);
-    PumpEvents(5);
+    if (dragging) PumpUntil([&] { return dialog->GetPosition() != before; });
     sim.MouseUp();
-    PumpEvents(5);
+    PumpUntil([&] { return !dialog->IsDragging(); });
+    return dragging;
   };
-  drag(wxPoint(300, 30), wxPoint(40, 25));
+  EXPECT_TRUE(drag(wxPoint(300, 30), wxPoint(40, 25)));
   EXPECT_EQ(dialog->GetPosition(), start + wxPoint(40, 25));
   // Below the band the window stays where it is.
   const wxPoint moved = dialog->GetPosition();
-  drag(wxPoint(300, 200), wxPoint(40, 25));
+  EXPECT_FALSE(drag(wxPoint(300, 200), wxPoint(40, 25)));
+  PumpEvents(5);
   EXPECT_EQ(dialog->GetPosition(), moved);
 }

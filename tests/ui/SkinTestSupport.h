@@ -23,3 +23,10 @@ inline void PumpEvents(int rounds = 20) {
     wxMilliSleep(5);
   }
 }
+
+// Handles events until `done` holds, for at most about two seconds; returns whether it held.
+template <typename Condition>
+bool PumpUntil(Condition done) {
+  for (int i = 0; i < 400 && !done(); ++i) PumpEvents(1);
+  return done();
+}
