@@ -106,7 +106,7 @@ struct StdSecurityDataRec {
 };
 using StdSecurityData = StdSecurityDataRec*;
 
-// Only "Standard" exists.
+// Only "Standard" exists; ASAtomNull removes the security: the next save writes no encryption.
 void PDDocSetNewCryptHandler(PDDoc doc, ASAtom handler);
 // A new record, all permissions granted; the caller owns it until PDDocSetNewSecurityData.
 StdSecurityData PDDocNewSecurityData(PDDoc doc);
@@ -135,6 +135,9 @@ void PDPageSetRotate(PDPage page, int32_t angle);
 PDPage PDDocCreatePage(PDDoc doc, int32_t afterPageNum, ASFixedRect mediaBox);
 // A whole copy of page (content, resources, annotations and links, form fields) after afterPageNum.
 PDPage PDDocCopyPage(PDDoc doc, int32_t afterPageNum, PDPage page);
+
+// Makes every following PDDocInsertPages raise, so callers' fallbacks can be tested.
+void PDDocSimulateInsertPagesFailure(bool fail);
 
 // Warnings of the library beneath (repairs, skipped damage) go to this handler; none by default.
 using PDFLWarningHandler = void (*)(const char* text);

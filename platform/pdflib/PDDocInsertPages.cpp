@@ -3,9 +3,12 @@
 
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 
+#include <atomic>
 #include <set>
 
 namespace {
+
+std::atomic<bool> g_failInsertPages{false};
 
 // The explicit destination array of a link annotation (its /Dest or its GoTo action's /D).
 QPDFObjectHandle LinkDestination(QPDFObjectHandle annot) {
@@ -183,6 +186,7 @@ void CopyBookmarksOfPages(PDDocData& target, PDDocData& source, const std::vecto
 void PDDocInsertPages(PDDoc doc, int32_t mergeAfterThisPage, PDDoc source, int32_t startPage, int32_t numPages,
                       uint16_t insertFlags, void*, void*, void*, void*) {
   PDFLGuard([&] {
+    if (g_failInsertPages) ASRaise(kASErrGeneral, "simulated insert failure");
     PDDocData& target = DocData(doc);
     DocData(source);
     const std::shared_ptr<PDDocData>& from = source->data;
@@ -199,3 +203,5 @@ void PDDocInsertPages(PDDoc doc, int32_t mergeAfterThisPage, PDDoc source, int32
     if ((insertFlags & PDInsertBookmarks) && from.get() != &target) CopyBookmarksOfPages(target, *from, pages);
   });
 }
+
+void PDDocSimulateInsertPagesFailure(bool fail) { g_failInsertPages = fail; }

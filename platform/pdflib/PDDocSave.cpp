@@ -126,8 +126,12 @@ void ApplySecurity(PDDocData& doc, QPDFWriter& writer) {
 
 void PDDocSetNewCryptHandler(PDDoc doc, ASAtom handler) {
   PDFLGuard([&] {
-    DocData(doc);
-    if (std::strcmp(ASAtomGetString(handler), "Standard") != 0) ASRaise(kPDErrUnsupported, "security handler");
+    PDDocData& d = DocData(doc);
+    if (handler == ASAtomNull) {
+      d.newSecurity.reset();
+    } else if (std::strcmp(ASAtomGetString(handler), "Standard") != 0) {
+      ASRaise(kPDErrUnsupported, "security handler");
+    }
   });
 }
 

@@ -1,0 +1,214 @@
+#pragma once
+// One PDF document opened through the PDF library, with its information strings, the password
+// procedure that opening runs, progress reporting, the conversion options, and the page operations
+// of the page tools. Used by one thread at a time.
+#include "PDDoc.h"
+#include "PDFStatistics.h"
+#include "PageRange.h"
+#include "PasswordCallback.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Progress of a long operation; false asks it to stop.
+using ProgressCallbackProc = bool (*)(void* userData, int done, int total, bool flag);
+
+enum PDFDocumentOutputType : int32_t {
+  PDFOUT_RTF = 0,
+  PDFOUT_DOC = 1,
+  PDFOUT_TEXT = 2,
+  PDFOUT_HTML = 3,
+  PDFOUT_PRINT = 4,
+  PDFOUT_XLS = 5,
+  PDFOUT_EPUB = 6,
+  PDFOUT_MOBI = 7,
+  PDFOUT_NONE = 8,
+};
+
+enum PdfEncryptionLevel : int32_t {
+  PdfEncryptionNone = 0,
+  PdfEncryptionRC4_40 = 1,
+  PdfEncryptionRC4_128 = 2,
+  PdfEncryptionAES_128 = 3,
+};
+
+// One input of a merge.
+struct MergeItem {
+  const char16_t* path = nullptr;
+  int32_t rangeCount = 0;
+  const PageRange* ranges = nullptr;
+};
+
+// Save flags of every page-tool output: a full save that collects garbage.
+inline constexpr int kPageToolSaveFlags = PDSaveFull | PDSaveCollectGarbage;
+inline constexpr int kPageToolSaveFlags2 = 50;
+
+class PDFDocument {
+ public:
+  PDFDocument();
+  PDFDocument(const PDFDocument&) = delete;
+  PDFDocument& operator=(const PDFDocument&) = delete;
+  virtual ~PDFDocument();
+
+  // The file of an outside module (kind 0 OCR, 1 and 2 glyph recognition). None is supplied.
+  virtual bool GetHelperModulePath(void* context, char16_t* path, int kind);
+
+  // Lifecycle, opening and passwords.
+  bool Open(const char16_t* path, void* owner);
+  bool OpenPath(const char16_t* path, void* owner);
+  void Close();
+  int GetPageCount() const { return pageCount_; }
+  PDDoc GetPDDoc() const { return doc_; }
+  const char16_t* GetPath() const { return path_.c_str(); }
+  const char16_t* GetFolder() const { return folder_.c_str(); }
+  const char16_t* GetFileTitle() const { return fileTitle_.c_str(); }
+  void* GetOwnerWindow() const { return owner_; }
+
+  // An entry of the information dictionary as text; nothing when absent or blank.
+  std::optional<std::u16string> GetInfoString(const char* key) const;
+  const char16_t* GetTitle() const { return InfoText(kTitle); }
+  const char16_t* GetAuthor() const { return InfoText(kAuthor); }
+  void SetTitle(const char16_t* title) { SetInfo(kTitle, title); }
+  void SetAuthor(const char16_t* author) { SetInfo(kAuthor, author); }
+  const char16_t* GetSubject() const { return InfoText(kSubject); }
+  const char16_t* GetKeywords() const { return InfoText(kKeywords); }
+  const char16_t* GetCreator() const { return InfoText(kCreator); }
+  const char16_t* GetProducer() const { return InfoText(kProducer); }
+  const char16_t* GetCreationDate() const { return InfoText(kCreationDate); }
+  const char16_t* GetModDate() const { return InfoText(kModDate); }
+
+  void SetPasswordCallback(PasswordCallbackProc callback, void* userData);
+  PasswordCallbackProc GetPasswordCallback() const { return passwordCallback_; }
+  void* GetPasswordCallbackData() const { return passwordUserData_; }
+  // The password procedure: up to three passwords from the callback, then "ERROR" to it.
+  bool Authorize(PDDoc doc);
+
+  void SetProgressCallback(ProgressCallbackProc callback, void* userData);
+  bool ReportProgress(int done, int total, bool flag = false);
+  void BeginBusy() { ++busy_; }
+  void EndBusy() { --busy_; }
+
+  // The text of the last failure of an operation, for the log and for tests ("" when none).
+  const std::string& GetLastError() const { return lastError_; }
+
+  // Conversion options.
+  void SetImageResolution(int dpi) { imageResolution_ = dpi; }
+  int GetImageResolution() const { return imageResolution_; }
+  void SetRenderOption(bool on) { renderOption_ = on; }
+  bool GetRenderOption() const { return renderOption_; }
+  void SetConversionOptions(int layoutMode, bool readImages, bool readPaths, bool readText, bool readShadings,
+                            bool mergeImageStrips, bool joinShapes, bool removeHiddenObjects, bool useMediaBox,
+                            bool rotateVerticalText, bool clipObjects, int ocrMode, int exportFlags);
+  bool SetConversionOptionsSimple(int layoutMode, bool textOnly, bool rotateVerticalText, int ocrMode,
+                                  int exportFlags);
+  void SetTargetRect(bool on, const int32_t point1[2], const int32_t point2[2]);
+  void SetDebugOptions(bool outlineDomains, bool outlineRuns, bool runView2, bool runView3, bool showClipGroups,
+                       bool writerSwitch, bool outlineTablesAndMarked);
+  void GetObjectCounts(int* shapesBefore, int* imagesBefore, int* shapesAfter, int* imagesAfter,
+                       int* protectedRuns) const;
+  int GetRunLinkCounts(int* second) const;
+  int GetDomainCounter() const { return domainCounter_; }
+  bool GetWriterResult() const { return writerResult_; }
+  void CopyStatistics(void* destination) const;
+  void ResetStatistics();
+  int32_t* Statistics() { return statistics_; }
+  PDFDocumentOutputType GetOutputType() const { return outputType_; }
+
+  // Page operations. Ranges are 1-based; outputs are written whole or not at all.
+  bool CopyPage(PDDoc target, int afterIndex, PDDoc source, int pageIndex, bool keepPaths, bool keepImages,
+                bool keepText, bool extra);
+  // One byte per page, 1 when selected; empty when pageCount <= 0.
+  static std::vector<uint8_t> BuildPageMask(int pageCount, int rangeCount, const PageRange* ranges);
+  // Zero-based indices of the selected pages, ascending.
+  static std::vector<int32_t> GetSelectedPageIndices(int pageCount, int rangeCount, const PageRange* ranges);
+  PDDoc BuildDocumentFromPages(int rangeCount, const PageRange* ranges, bool invert);
+  bool SaveSelectedPages(const char16_t* outputPath, int rangeCount, const PageRange* ranges, bool keep);
+  bool ExtractPages(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  bool DeletePages(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  bool MakeSplitBaseName(const char16_t* folder, std::u16string* out) const;
+  bool SplitToSinglePages(const char16_t* folder, int rangeCount, const PageRange* ranges, std::u16string* names);
+  bool SplitOddPages(const char16_t* folder, std::u16string* names);
+  bool SplitEvenPages(const char16_t* folder, std::u16string* names);
+  bool SplitEveryNPages(const char16_t* folder, int pagesPerFile, std::u16string* names);
+  bool InsertPages(const char16_t* outputPath, const char16_t* sourcePath, int rangeCount, const PageRange* ranges,
+                   int afterPage);
+  bool MergeFiles(const char16_t* outputPath, const MergeItem* items, int count);
+  bool MergeFilesByInsertPages(const char16_t* outputPath, const MergeItem* items, int count);
+  // Passwords are UTF-8, at most 255 bytes each.
+  bool SaveWithSecurity(const char16_t* outputPath, const char* userPassword, const char* ownerPassword,
+                        PdfEncryptionLevel level, bool allowPrint, bool allowModify, bool allowCopy,
+                        bool allowAnnotate, bool allowFillForms, bool allowAssemble);
+  // Saves doc to path and closes it, also when saving fails. keepExisting: an existing file is not
+  // replaced (the save fails).
+  bool SaveAndClose(PDDoc doc, const char16_t* path, int saveFlags, int saveFlags2, bool keepExisting = false);
+
+ private:
+  enum InfoIndex { kTitle, kAuthor, kSubject, kKeywords, kCreator, kProducer, kCreationDate, kModDate, kInfoCount };
+  enum class MergeOutcome { Done, InsertFailed, Failed };
+  struct MergeSources;
+
+  const char16_t* InfoText(InfoIndex i) const { return info_[i] ? info_[i]->c_str() : nullptr; }
+  void SetInfo(InfoIndex i, const char16_t* text);
+  PDDoc NewDocument();
+  bool SaveDocument(PDDoc doc, const char16_t* path, int saveFlags, int saveFlags2, bool keepExisting);
+  void Fail(const std::string& text);
+  void FailWithLibraryError(const char* what, ASErrorCode code, const std::string& detail);
+  bool OpenMergeSource(const MergeItem& item, std::unique_ptr<PDFDocument>* out);
+  MergeOutcome MergeRuns(const char16_t* outputPath, const MergeItem* items, int count, MergeSources* sources);
+  bool MergePageByPage(const char16_t* outputPath, const MergeItem* items, int count, MergeSources* sources);
+  bool WriteSplitFiles(const std::vector<std::vector<int>>& files, const std::vector<std::u16string>& names,
+                       std::u16string* list);
+
+  std::u16string path_;
+  PDFStatisticsBlock statistics_{};
+  double pageZoom_ = 1.0;
+  PDDoc doc_ = nullptr;
+  int32_t pageCount_ = -1;
+  std::array<std::optional<std::u16string>, kInfoCount> info_;
+  int32_t imageResolution_ = 300;
+  bool renderOption_ = true;
+  std::u16string folder_;
+  std::u16string fileTitle_;
+  ProgressCallbackProc progressCallback_ = nullptr;
+  void* progressUserData_ = nullptr;
+  PasswordCallbackProc passwordCallback_ = nullptr;
+  void* passwordUserData_ = nullptr;
+  std::array<bool, 7> debugSwitches_{};
+  // Reading options.
+  bool useMediaBox_ = false;
+  bool readImages_ = true;
+  bool readPaths_ = true;
+  bool readText_ = true;
+  bool readShadings_ = true;
+  bool mergeImageStrips_ = true;
+  bool joinShapes_ = true;
+  bool removeHiddenObjects_ = false;
+  bool rotateVerticalText_ = true;
+  int32_t layoutMode_ = 0;
+  PDFDocumentOutputType outputType_ = PDFOUT_NONE;
+  bool keepImageData_ = false;
+  bool rasterizeDensePages_ = true;
+  int32_t objectCounts_[9] = {};  // shapes/images before and after layout, run links, protected runs
+  int32_t targetRect_[4] = {};
+  bool targetRectOn_ = false;
+  bool clipObjects_ = true;
+  int32_t ocrMode_ = 0;
+  int32_t exportFlags_ = 0;
+  void* owner_ = nullptr;
+  int32_t protectedRuns_ = 0;
+  bool writerResult_ = true;
+  int32_t scanCounters_[4] = {};
+  int32_t domainCounter_ = 0;
+  int busy_ = 0;
+  std::string lastError_;
+};
+
+// The authorisation procedure handed to PDDocOpenEx; clientData is the PDFDocument.
+bool DocumentAuthProc(PDDoc doc, void* clientData);
+
+// The angle of (x, y) in [0, 2 pi).
+double VectorAngle(double x, double y);
