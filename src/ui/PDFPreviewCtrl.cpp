@@ -136,12 +136,12 @@ bool PDFPreviewCtrl::RequestPassword(PDDoc doc) {
       return false;
     if (status == PDPermReqGranted) return true;
   }
-  std::u16string error = u"ERROR";
+  std::u16string error = kPasswordFailedMarker;
   passwordCallback_(&error, path.c_str(), passwordUser_);
   return false;
 }
 
-void PDFPreviewCtrl::SetPasswordCallback(PreviewPasswordCallback callback, void* userData) {
+void PDFPreviewCtrl::SetPasswordCallback(PasswordCallbackProc callback, void* userData) {
   passwordCallback_ = callback;
   passwordUser_ = userData;
 }

@@ -13,6 +13,7 @@
 
 #include "ASFixed.h"
 #include "PDDoc.h"
+#include "PasswordCallback.h"
 #include "RenderDocument.h"
 
 class COrvaneRectTracker;
@@ -23,9 +24,6 @@ struct ZOOM_DESC {
   bool fitsHeight = false;
 };
 
-// Asked when the document needs a password: fill `password` and return true to have it tried.
-// On the last call of a refused open the password reads "ERROR" (the callee reports the failure).
-using PreviewPasswordCallback = bool (*)(std::u16string* password, const char16_t* documentPath, void* userData);
 // Told the page point of every click on the page.
 using PreviewPointCallback = void (*)(void* userData, ASFixed x, ASFixed y);
 
@@ -77,7 +75,7 @@ class PDFPreviewCtrl : public wxWindow {
   void OnHScroll(int code, int thumbPos);
   void OnVScroll(int code, int thumbPos);
 
-  void SetPasswordCallback(PreviewPasswordCallback callback, void* userData);
+  void SetPasswordCallback(PasswordCallbackProc callback, void* userData);
   void SetPointCallback(PreviewPointCallback callback, void* userData);
   void SetHighlightRect(bool on, const ASFixedPoint& corner1, const ASFixedPoint& corner2);
   void SetDrawContents(bool on);
@@ -143,7 +141,7 @@ class PDFPreviewCtrl : public wxWindow {
   int zoomIndex_ = -1;
   wxScrollBar* hBar_ = nullptr;
   wxScrollBar* vBar_ = nullptr;
-  PreviewPasswordCallback passwordCallback_ = nullptr;
+  PasswordCallbackProc passwordCallback_ = nullptr;
   void* passwordUser_ = nullptr;
   PreviewPointCallback pointCallback_ = nullptr;
   void* pointUser_ = nullptr;
