@@ -40,7 +40,7 @@ NamedMutex::NamedMutex(std::string_view name) : m_path(NamedMutexPath(name)) {
   // A holder that is leaving may unlink the file between our open and our lock: then the lock we
   // took is on a file nobody else can find, so open the name again.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
     if (FlockRetrying(fd, LOCK_SH) == 0 && SameFile(fd, m_path)) {
       m_fd = fd;
@@ -59,7 +59,7 @@ NamedMutex::~NamedMutex() {
 
 bool IsNamedMutexHeld(std::string_view name) {
   const std::string path = NamedMutexPath(name);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(fd);

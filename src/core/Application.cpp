@@ -95,6 +95,7 @@ int RunApplication(int argc, char** argv, MainDialogRunner runMainDialog) {
   // What static initialisation did, in its order, made explicit. The password cache and the log's
   // state are built on first use.
   auto* app = new COrvanePdfConverterApp();  // takes the setup mutex
+  app->SetAppName(kProductName);
   wxApp::SetInstance(app);
   InstallCrashHandler();
 

@@ -1,6 +1,7 @@
 #include "Log.h"
 
 #include <fcntl.h>
+#include <wx/utils.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -315,7 +316,7 @@ void ShowLogFile() {
   if (path.empty()) return;
   CloseLogFile();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  win::StartDetachedProcess("/usr/bin/xdg-open", {win::Utf16ToUtf8(path)});
+  wxLaunchDefaultApplication(wxString::FromUTF8(win::Utf16ToUtf8(path)));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ReopenLogForAppending();
 }
