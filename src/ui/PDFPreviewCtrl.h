@@ -101,6 +101,8 @@ class PDFPreviewCtrl : public wxWindow {
   wxPoint GetScrollPosition() const { return scrollPos_; }
   ASFixedPoint GetLastClickPoint() const { return lastClick_; }
   COrvaneRectTracker* GetTracker() const { return tracker_.get(); }
+  // Size of the kept rendering: never more than the visible part of the page.
+  wxSize GetRenderedSize() const { return rendered_.bitmap.IsOk() ? rendered_.bitmap.GetSize() : wxSize(0, 0); }
 
   // The authorisation procedure of the open: asks the callback up to three times, then tells it
   // "ERROR".

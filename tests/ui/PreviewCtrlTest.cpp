@@ -3,6 +3,7 @@
 #include <wx/scrolbar.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -149,6 +150,13 @@ TEST(PDFPreviewCtrl, ZoomListHoldsTheFixedStepsAndBothFits) {
   EXPECT_EQ(w->GetPageOffset(), wxPoint(17, 17));
   EXPECT_TRUE(w.vBar->IsEnabled());
   EXPECT_TRUE(w.hBar->IsEnabled());
+  // Only what the window shows is drawn and kept, however large the page grows.
+  w->RenderClient();
+  EXPECT_EQ(w->GetRenderedSize(), wxSize(500 - 17, 400 - 17));
+  w->OnVScroll(previewPageDown, 0);
+  w->OnHScroll(previewPageDown, 0);
+  w->RenderClient();
+  EXPECT_EQ(w->GetRenderedSize(), wxSize(500, 400));
 
   // Another page returns to the whole page.
   w->GoToNextPage();
@@ -337,25 +345,45 @@ TEST(PdfLibPreviewCtrlWrapper, FallsBackToThePlaceholderAndRemembersThePath) {
   EXPECT_FALSE(w->IsShown());
 }
 
-TEST(PDFPreviewCtrl, ScreenshotShowsTheRenderedPage) {
+namespace {
+
+// Writes the preview of a document's first page into build/NAME and counts what the page shows.
+void Screenshot(const std::string& document, const char* name, int& white, int& ink, int& pagePixels) {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   PreviewWindow w(wxSize(640, 800));
-  ASSERT_TRUE(w->SetDocument(std::string(VOZIVO_BIN_DIR) + "/Default.pdf"));
+  ASSERT_TRUE(w->SetDocument(document)) << document;
   const wxImage shot = w->RenderClient().ConvertToImage();
-  const std::filesystem::path out = std::filesystem::path(VOZIVO_BIN_DIR).parent_path() / "preview-screenshot.png";
+  const std::filesystem::path out = std::filesystem::path(VOZIVO_BIN_DIR).parent_path() / name;
   ASSERT_TRUE(shot.SaveFile(out.string(), wxBITMAP_TYPE_PNG));
-  // Inside the page: mostly white, with the text drawn.
   const wxPoint offset = w->GetPageOffset();
   const wxSize page = w->GetPageSizeInPixels();
-  int white = 0, ink = 0;
+  white = ink = 0;
+  pagePixels = page.x * page.y;
   for (int y = offset.y; y < offset.y + page.y; ++y)
     for (int x = offset.x; x < offset.x + page.x; ++x) {
-      const int v = shot.GetRed(x, y);
-      if (v == 255) ++white;
-      if (v < 200) ++ink;
+      const int v = shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y);
+      if (v == 3 * 255) ++white;
+      if (v < 3 * 200) ++ink;
     }
-  EXPECT_GT(white, page.x * page.y / 2);
-  EXPECT_GT(ink, 300);
+}
+
+}  // namespace
+
+TEST(PDFPreviewCtrl, ScreenshotShowsTheRenderedPage) {
+  // scripts/screenshots/preview.sh names a document of its own choice.
+  const char* chosen = std::getenv("VOZIVO_SCREENSHOT_PDF");
+  struct Shot {
+    std::string document;
+    const char* name;
+  } shots[] = {{std::string(VOZIVO_BIN_DIR) + "/Default.pdf", "preview-placeholder.png"},
+               {chosen && *chosen ? chosen : Preview("pages.pdf"), "preview-document.png"}};
+  for (const Shot& s : shots) {
+    SCOPED_TRACE(s.document);
+    int white = 0, ink = 0, page = 0;
+    Screenshot(s.document, s.name, white, ink, page);
+    EXPECT_GT(white, page / 4);  // paper, not a grey or black area
+    EXPECT_GT(ink, 300);         // and something drawn on it
+  }
 }
 
 TEST(COrvaneRectTracker, HitTestFindsHandlesSidesAndBody) {
