@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "KnownFolders.h"
 #include "TextEncoding.h"
 
 // File format, one item a line, UTF-8:
@@ -93,17 +94,7 @@ bool ParseHex(const std::string& text, std::string* bytes) {
   return true;
 }
 
-std::filesystem::path FilePath() {
-  const char* config = getenv("XDG_CONFIG_HOME");
-  std::filesystem::path folder;
-  if (config && *config == '/') {
-    folder = config;
-  } else {
-    const char* home = getenv("HOME");
-    folder = std::filesystem::path(home && *home ? home : "/tmp") / ".config";
-  }
-  return folder / "vozivo" / "registry";
-}
+std::filesystem::path FilePath() { return GetConfigHome() / "vozivo" / "registry"; }
 
 Store Load() {
   Store store;

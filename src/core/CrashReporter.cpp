@@ -14,10 +14,12 @@
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
+#include <string>
 #include <typeinfo>
 #include <unistd.h>
 
 #include "CrashReportBuffer.h"
+#include "KnownFolders.h"
 
 namespace {
 
@@ -51,30 +53,17 @@ char g_maps[1 << 20];
 char g_where[1024];
 std::atomic<long> g_reportingThread{0};
 
-void DataHomeFolder(char* out, size_t size) {
-  const char* data = getenv("XDG_DATA_HOME");
-  if (data && *data == '/') {
-    Copy(out, size, data);
-    return;
-  }
-  const char* home = getenv("HOME");
-  if (!home || !*home) {
-    if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
-  }
-  Copy(out, size, home ? home : "/tmp");
-  Append(out, size, "/.local/share");
-}
-
 void PrepareTexts() {
-  const ssize_t n = readlink("/proc/self/exe", g.exePath, sizeof g.exePath - 1);
-  if (n > 0) {
-    g.exePath[n] = 0;
+  const std::string exe = win::GetExecutablePath().string();
+  if (!exe.empty()) {
+    Copy(g.exePath, sizeof g.exePath, exe.c_str());
     Copy(g.exeFolder, sizeof g.exeFolder, g.exePath);
     if (char* slash = strrchr(g.exeFolder, '/')) *slash = 0;
     Copy(g.baseName, sizeof g.baseName, strrchr(g.exePath, '/') + 1);
     if (char* dot = strrchr(g.baseName, '.'); dot && dot != g.baseName) *dot = 0;
   }
-  DataHomeFolder(g.reportFolder, sizeof g.reportFolder);
+  const std::string dataHome = win::GetDataHome().string();
+  Copy(g.reportFolder, sizeof g.reportFolder, dataHome.empty() ? "/tmp" : dataHome.c_str());
   if (!g.logPathSet) {
     Copy(g.logPath, sizeof g.logPath, g.reportFolder);
     Append(g.logPath, sizeof g.logPath, "/Vozivo ZAR Odizu/Vozivo ZAR Odizu.log");

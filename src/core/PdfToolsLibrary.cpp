@@ -2,11 +2,10 @@
 
 #include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "KnownFolders.h"
 #include "Log.h"
 
 namespace {
@@ -18,23 +17,13 @@ constexpr int32_t kStampHeader = 327;
 constexpr int32_t kSignHeader = 334;
 constexpr int32_t kAttachmentHeader = 333;
 
-std::filesystem::path ExecutableFolder() {
-  std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-}
-
-std::filesystem::path DocumentsFolder() {
-  const char* home = getenv("HOME");
-  return home && *home ? std::filesystem::path(home) : std::filesystem::path();
-}
-
 }  // namespace
 
 PdfToolsLibrary::~PdfToolsLibrary() {
   if (module_) Unload();
 }
 
-void PdfToolsLibrary::Load() { Load((ExecutableFolder() / "libMarvox.so").string()); }
+void PdfToolsLibrary::Load() { Load((win::GetExecutableFolder() / "libMarvox.so").string()); }
 
 void PdfToolsLibrary::Load(const std::string& utf8Path) {
   module_ = win::LoadLibrary(utf8Path);
@@ -63,7 +52,7 @@ void PdfToolsLibrary::Unload() {
 
 void PdfToolsLibrary::RunTool(PdfToolProc tool, int32_t headerPicture) {
   // The tools open and save files starting from the current folder.
-  const std::filesystem::path documents = DocumentsFolder();
+  const std::filesystem::path documents = win::GetDocumentsFolder();
   if (chdir(documents.empty() ? "/" : documents.c_str()) != 0) LogLine("Could not enter %s", documents.c_str());
   PDFToolParams params;
   params.headerPicture = headerPicture;
