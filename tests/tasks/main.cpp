@@ -1,4 +1,5 @@
-// The tools show windows: start the toolkit (under a virtual display in CI), then run the tests.
+// Start the toolkit (under a virtual display in CI), then run the tests on its thread, which is
+// the user-interface thread.
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 

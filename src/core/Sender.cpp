@@ -1,0 +1,3 @@
+#include "Sender.h"
+
+int Sender::Notify(int code) { return receiver_ ? receiver_->OnNotify(code, this) : 0; }
