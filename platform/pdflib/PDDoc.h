@@ -48,7 +48,8 @@ enum : uint16_t { PDInsertBookmarks = 0x1, PDInsertThreads = 0x2 };
 
 // Inserts pages startPage .. startPage + numPages - 1 of source after page mergeAfterThisPage of doc.
 // The pages come whole (content, resources, annotations and links, form fields); with
-// PDInsertBookmarks the bookmarks of source that lead to an inserted page come along.
+// PDInsertBookmarks the bookmarks of source that lead to an inserted page come along, with
+// PDInsertThreads its article threads, holding the beads on inserted pages.
 void PDDocInsertPages(PDDoc doc, int32_t mergeAfterThisPage, PDDoc source, int32_t startPage, int32_t numPages,
                       uint16_t insertFlags, void* progressMonitor, void* progressClientData, void* cancelProc,
                       void* cancelClientData);

@@ -140,7 +140,74 @@ int64_t AppendOutlineItems(QPDF& q, QPDFObjectHandle parent, std::vector<Outline
   return visible;
 }
 
+QPDFObjectHandle CopyRect(QPDFObjectHandle r) {
+  return r.isRectangle() ? QPDFObjectHandle::newFromRectangle(r.getArrayAsRectangle())
+                         : QPDFObjectHandle::parse("[0 0 0 0]");
+}
+
+constexpr size_t kMaxBeads = 100000;
+
 }  // namespace
+
+void CopyThreadsOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages) {
+  QPDFObjectHandle threads = source.Q().getRoot().getKey("/Threads");
+  if (!threads.isArray()) return;
+  std::set<QPDFObjGen> inserted;
+  for (const QPDFObjectHandle& p : pages) inserted.insert(p.getObjGen());
+  QPDF& q = target.Q();
+  for (QPDFObjectHandle thread : threads.aitems()) {
+    if (!thread.isDictionary()) continue;
+    // The beads of the thread that lie on inserted pages, in reading order.
+    std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> beads;  // new page, rectangle
+    std::set<QPDFObjGen> seen;
+    for (QPDFObjectHandle bead = thread.getKey("/F");
+         bead.isDictionary() && bead.isIndirect() && seen.insert(bead.getObjGen()).second && seen.size() <= kMaxBeads;
+         bead = bead.getKey("/N")) {
+      QPDFObjectHandle page = bead.getKey("/P");
+      if (!page.isIndirect() || !inserted.count(page.getObjGen())) continue;
+      auto copy = target.copiedPages.find({&source, page.getObjGen()});
+      if (copy != target.copiedPages.end()) beads.emplace_back(copy->second, bead.getKey("/R"));
+    }
+    if (beads.empty()) continue;
+
+    QPDFObjectHandle newThread = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    newThread.replaceKey("/Type", QPDFObjectHandle::newName("/Thread"));
+    QPDFObjectHandle info = thread.getKey("/I");
+    if (info.isDictionary()) {
+      QPDFObjectHandle newInfo = QPDFObjectHandle::newDictionary();
+      for (auto& [key, value] : info.ditems())
+        if (value.isString()) newInfo.replaceKey(key, QPDFObjectHandle::newString(value.getStringValue()));
+      newThread.replaceKey("/I", newInfo);
+    }
+    std::vector<QPDFObjectHandle> newBeads;
+    for (auto& [page, rect] : beads) {
+      QPDFObjectHandle bead = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+      bead.replaceKey("/T", newThread);
+      bead.replaceKey("/P", page);
+      bead.replaceKey("/R", CopyRect(rect));
+      QPDFObjectHandle list = page.getKey("/B");
+      if (!list.isArray()) {
+        list = QPDFObjectHandle::newArray();
+        page.replaceKey("/B", list);
+      }
+      list.appendItem(bead);
+      newBeads.push_back(bead);
+    }
+    newBeads.front().replaceKey("/Type", QPDFObjectHandle::newName("/Bead"));
+    for (size_t i = 0; i < newBeads.size(); ++i) {
+      newBeads[i].replaceKey("/N", newBeads[(i + 1) % newBeads.size()]);
+      newBeads[i].replaceKey("/V", newBeads[(i + newBeads.size() - 1) % newBeads.size()]);
+    }
+    newThread.replaceKey("/F", newBeads.front());
+    QPDFObjectHandle root = q.getRoot();
+    QPDFObjectHandle list = root.getKey("/Threads");
+    if (!list.isArray()) {
+      list = QPDFObjectHandle::newArray();
+      root.replaceKey("/Threads", list);
+    }
+    list.appendItem(newThread);
+  }
+}
 
 QPDFObjectHandle CopyPageWhole(PDDocData& target, int32_t afterPageNum, const std::shared_ptr<PDDocData>& source,
                                QPDFObjectHandle page) {
@@ -152,6 +219,8 @@ QPDFObjectHandle CopyPageWhole(PDDocData& target, int32_t afterPageNum, const st
     source->pushedInheritedAttributes = true;
   }
   QPDFObjectHandle copy = InsertPageObject(target, afterPageNum, page);
+  // The page's article beads belong to threads of the source; PDDocInsertPages rebuilds them.
+  copy.removeKey("/B");
   target.AddSource(source);
   QPDFAcroFormDocumentHelper& sourceForm = source->AcroForm();
   if (sourceForm.hasAcroForm()) target.AcroForm().fixCopiedAnnotations(copy, page, sourceForm);
@@ -200,7 +269,9 @@ void PDDocInsertPages(PDDoc doc, int32_t mergeAfterThisPage, PDDoc source, int32
       CopyPageWhole(target, after, from, page);
       ++after;
     }
-    if ((insertFlags & PDInsertBookmarks) && from.get() != &target) CopyBookmarksOfPages(target, *from, pages);
+    if (from.get() == &target) return;
+    if (insertFlags & PDInsertBookmarks) CopyBookmarksOfPages(target, *from, pages);
+    if (insertFlags & PDInsertThreads) CopyThreadsOfPages(target, *from, pages);
   });
 }
 

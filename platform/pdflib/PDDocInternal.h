@@ -61,5 +61,7 @@ QPDFObjectHandle CopyPageWhole(PDDocData& target, int32_t afterPageNum, const st
                                QPDFObjectHandle page);
 // The bookmarks of source that lead to one of pages (source page objects) join target's outline.
 void CopyBookmarksOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages);
+// The article threads of source with beads on pages, rebuilt in target with those beads only.
+void CopyThreadsOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages);
 void ApplySecurity(PDDocData& doc, class QPDFWriter& writer);
 void ReportWarnings(QPDF& q);

@@ -66,12 +66,7 @@ class TemporaryFile {
   }
   void MoveTo(const std::string& target, bool keepExisting) {
     if (keepExisting) {
-      // link fails when the target exists, so no file is replaced even if one appeared meanwhile.
-      if (::link(path_.c_str(), target.c_str()) != 0) {
-        if (errno == EEXIST) ASRaise(kASErrFileExists, target);
-        ASRaise(kASErrFileWrite, ErrnoText("cannot create", target));
-      }
-      ::unlink(path_.c_str());
+      MoveWithoutReplacing(target);
     } else if (::rename(path_.c_str(), target.c_str()) != 0) {
       ASRaise(kASErrFileWrite, ErrnoText("cannot replace", target));
     }
@@ -79,6 +74,24 @@ class TemporaryFile {
   }
 
  private:
+  // Fails when the target exists, also when it appeared after the check before writing.
+  void MoveWithoutReplacing(const std::string& target) {
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (errno == EEXIST) ASRaise(kASErrFileExists, target);
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) ASRaise(kASErrFileWrite, ErrnoText("cannot create", target));
+    // The file system cannot rename without replacing: a hard link can.
+    if (::link(path_.c_str(), target.c_str()) == 0) {
+      ::unlink(path_.c_str());
+      return;
+    }
+    if (errno == EEXIST) ASRaise(kASErrFileExists, target);
+    if (errno != EPERM && errno != ENOTSUP) ASRaise(kASErrFileWrite, ErrnoText("cannot create", target));
+    // Neither: check, then rename.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) ASRaise(kASErrFileExists, target);
+    if (::rename(path_.c_str(), target.c_str()) != 0) ASRaise(kASErrFileWrite, ErrnoText("cannot create", target));
+  }
+
   std::string path_;
   FILE* file_ = nullptr;
 };

@@ -243,6 +243,10 @@ void PDFDocument::ResetStatistics() {
   domainCounter_ = 0;
 }
 
+bool HelperModulePathProc(void* context, char16_t* path, PDFDocument* document, int kind) {
+  return document != nullptr && document->GetHelperModulePath(context, path, kind);
+}
+
 double VectorAngle(double x, double y) {
   double angle = std::atan(y / x);
   if (x < 0) angle += std::numbers::pi;

@@ -210,5 +210,8 @@ class PDFDocument {
 // The authorisation procedure handed to PDDocOpenEx; clientData is the PDFDocument.
 bool DocumentAuthProc(PDDoc doc, void* clientData);
 
+// The plain-function form of GetHelperModulePath handed to the font code; false without a document.
+bool HelperModulePathProc(void* context, char16_t* path, PDFDocument* document, int kind);
+
 // The angle of (x, y) in [0, 2 pi).
 double VectorAngle(double x, double y);

@@ -181,6 +181,8 @@ TEST(PDFDocumentOptions, DefaultsStatisticsAndHelpers) {
   EXPECT_EQ(doc.GetOutputType(), PDFOUT_NONE);
   EXPECT_TRUE(doc.GetWriterResult());
   EXPECT_FALSE(doc.GetHelperModulePath(nullptr, nullptr, 0));
+  EXPECT_FALSE(HelperModulePathProc(nullptr, nullptr, &doc, 1));
+  EXPECT_FALSE(HelperModulePathProc(nullptr, nullptr, nullptr, 1));
   doc.Statistics()[7] = 5;
   std::vector<int32_t> copy(kStatisticsCount, -1);
   doc.CopyStatistics(copy.data());

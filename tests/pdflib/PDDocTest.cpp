@@ -182,7 +182,7 @@ TEST(PDPageGeometry, InheritedBoxesCropAndRotation) {
   PDPageRelease(kept);
 }
 
-TEST(PDDocInsertPages, RunsComeWholeWithBookmarksLinksAndFields) {
+TEST(PDDocInsertPages, RunsComeWholeWithBookmarksLinksFieldsAndThreads) {
   TempFolder dir;
   PdfOptions a;
   a.pages = 4;
@@ -190,6 +190,7 @@ TEST(PDDocInsertPages, RunsComeWholeWithBookmarksLinksAndFields) {
   a.bookmarks = true;
   a.formField = true;
   a.inheritedMediaBox = true;
+  a.thread = true;
   WritePdf(dir / "a.pdf", a);
   PdfOptions b;
   b.pages = 2;
@@ -239,6 +240,19 @@ TEST(PDDocInsertPages, RunsComeWholeWithBookmarksLinksAndFields) {
   walk(outlines.getTopLevelOutlines(), 0);
   EXPECT_EQ(titles, (std::vector<std::string>{"Bookmark 3", "Bookmark 4", "Chapter", "Bookmark 1", "Section 1"}));
   EXPECT_EQ(q.getRoot().getKey("/Outlines").getKey("/Count").getIntValue(), 5);  // "Chapter" is open
+
+  // The thread over pages 1-3 of a comes along twice (two inserts), each with the beads it can keep.
+  QPDFObjectHandle threads = q.getRoot().getKey("/Threads");
+  ASSERT_TRUE(threads.isArray());
+  ASSERT_EQ(threads.getArrayNItems(), 2);
+  for (int t = 0; t < 2; ++t) {
+    QPDFObjectHandle bead = threads.getArrayItem(t).getKey("/F");
+    EXPECT_EQ(bead.getKey("/N").getObjGen(), bead.getObjGen());
+    EXPECT_EQ(threads.getArrayItem(t).getKey("/I").getKey("/Title").getUTF8Value(), "Story");
+    EXPECT_EQ(bead.getKey("/P").getObjGen(), pages[t == 0 ? 0 : 4].getObjGen());
+    EXPECT_EQ(bead.getKey("/P").getKey("/B").getArrayItem(0).getObjGen(), bead.getObjGen());
+  }
+  EXPECT_FALSE(pages[1].hasKey("/B"));  // page 4 of a had no bead
 }
 
 TEST(PDDocSave, TemporaryFileRenamedOnlyWhenComplete) {

@@ -31,6 +31,7 @@ struct PdfOptions {
   bool formField = false;          // a text field "Name" on page 1
   bool attachment = false;         // an embedded file "note.txt"
   bool metadata = false;           // an XMP stream on the catalog
+  bool thread = false;             // an article thread "Story" with a bead on each of pages 1-3
   std::string title;               // raw bytes of /Title; empty: no /Info
   std::string author;
   // Encryption: 0 none, 2 RC4-40, 3 RC4-128, 4 AES-128, 6 AES-256.
@@ -148,6 +149,28 @@ inline void WritePdf(const std::string& path, const PdfOptions& o) {
     }
     chain(root, top);
     q.getRoot().replaceKey("/Outlines", root);
+  }
+  if (o.thread) {
+    QPDFObjectHandle thread = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Thread /I << /Title (Story) >> >>"));
+    std::vector<QPDFObjectHandle> beads;
+    for (size_t i = 0; i < pages.size() && i < 3; ++i) {
+      QPDFObjectHandle bead = q.makeIndirectObject(QPDFObjectHandle::parse("<< /R [40 40 260 360] >>"));
+      bead.replaceKey("/T", thread);
+      bead.replaceKey("/P", pages[i]);
+      QPDFObjectHandle list = QPDFObjectHandle::newArray();
+      list.appendItem(bead);
+      pages[i].replaceKey("/B", list);
+      beads.push_back(bead);
+    }
+    for (size_t i = 0; i < beads.size(); ++i) {
+      beads[i].replaceKey("/N", beads[(i + 1) % beads.size()]);
+      beads[i].replaceKey("/V", beads[(i + beads.size() - 1) % beads.size()]);
+    }
+    beads.front().replaceKey("/Type", Name("/Bead"));
+    thread.replaceKey("/F", beads.front());
+    QPDFObjectHandle threads = QPDFObjectHandle::newArray();
+    threads.appendItem(thread);
+    q.getRoot().replaceKey("/Threads", threads);
   }
   if (o.attachment) {
     QPDFObjectHandle file = QPDFObjectHandle::newStream(&q, "attached note");
