@@ -56,7 +56,7 @@ void BorderlessDialog::OnLeftDown(wxMouseEvent& event) {
   }
   m_dragging = true;
   m_dragOffset = ClientToScreen(event.GetPosition()) - GetPosition();
-  if (!HasCapture()) CaptureMouse();
+  if (IsShownOnScreen() && !HasCapture()) CaptureMouse();
 }
 
 void BorderlessDialog::OnMotion(wxMouseEvent& event) {

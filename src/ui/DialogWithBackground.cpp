@@ -99,8 +99,9 @@ bool CDialogWithBackground::OnInitDialog() {
 
   if (m_backgroundImages[0].IsOk()) SetShape(MakeRegionFromBitmap(m_backgroundImages[0], kKeyColour));
 
-  MakeTransparentStatic(skin::kPageLabel);
-  MakeTransparentStatic(skin::kZoomLabel);
+  // The page and zoom labels sit centred in the fields the skin draws for them.
+  MakeTransparentStatic(skin::kPageLabel, wxALIGN_CENTRE_HORIZONTAL);
+  MakeTransparentStatic(skin::kZoomLabel, wxALIGN_CENTRE_HORIZONTAL);
   MakeTransparentStatic(skin::kStatusLine);
 
   return BorderlessDialog::OnInitDialog();
@@ -163,11 +164,10 @@ CPngButton* CDialogWithBackground::AddSkinButton(int id, const wxPoint& p0, cons
   return button;
 }
 
-void CDialogWithBackground::MakeTransparentStatic(int id) {
+void CDialogWithBackground::MakeTransparentStatic(int id, long style) {
   wxPoint pos = wxDefaultPosition;
   wxSize size = wxDefaultSize;
   wxString label;
-  long style = 0;
   if (wxWindow* old = FindWindow(id); old && old != this) {
     pos = old->GetPosition();
     size = old->GetSize();

@@ -72,7 +72,8 @@ class CDialogWithBackground : public BorderlessDialog {
   // coordinates; (-1, -1) hides it there) and its pictures (a disabled picture id of 0: none).
   CPngButton* AddSkinButton(int id, const wxPoint& p0, const wxPoint& p1, const wxPoint& p2, int normal,
                             int hover, int pressed, int disabled = 0);
-  void MakeTransparentStatic(int id);
+  // Replaces control `id` by a transparent label; a new one (no such control yet) gets `style`.
+  void MakeTransparentStatic(int id, long style = 0);
 
  protected:
   int m_mode = 0;

@@ -85,7 +85,7 @@ void CHoverButton::OnLeftDown(wxMouseEvent& event) {
   if (!IsEnabled()) return;
   m_pressed = true;
   m_pointerInside = true;
-  if (!HasCapture()) CaptureMouse();
+  if (IsShownOnScreen() && !HasCapture()) CaptureMouse();
   Refresh();
 }
 

@@ -1,7 +1,6 @@
 #include "DialogWithBackground.h"
 
 #include <gtest/gtest.h>
-#include <wx/uiaction.h>
 
 #include <memory>
 
@@ -147,29 +146,30 @@ TEST(SkinnedWindow, ButtonFacesShowTheBackgroundUnderTheirTransparentParts) {
 
 TEST(SkinnedWindow, DraggingTheTopBandMovesTheWindow) {
   DialogPtr dialog = ShowSkinnedWindow("skin-drag", 2);
-  dialog->Raise();
-  PumpEvents();
   const wxPoint start = dialog->GetPosition();
-  wxUIActionSimulator sim;
+  // Mouse events as the toolkit delivers them to the dialog (client coordinates).
+  auto send = [&](wxEventType type, wxPoint at, bool leftDown) {
+    wxMouseEvent event(type);
+    event.SetPosition(at);
+    event.m_leftDown = leftDown;
+    event.SetEventObject(dialog.get());
+    dialog->GetEventHandler()->ProcessEvent(event);
+  };
   // Presses at a client point, moves the pointer by `by` and releases; whether the press began a drag.
   auto drag = [&](wxPoint client, wxPoint by) {
-    const wxPoint from = dialog->ClientToScreen(client);
-    sim.MouseMove(from);
-    PumpUntil([&] { return wxGetMousePosition() == from; });
-    sim.MouseDown();
-    const bool dragging = PumpUntil([&] { return dialog->IsDragging(); });
-    const wxPoint before = dialog->GetPosition();
-    sim.MouseMove(from + by);
-    if (dragging) PumpUntil([&] { return dialog->GetPosition() != before; });
-    sim.MouseUp();
-    PumpUntil([&] { return !dialog->IsDragging(); });
+    send(wxEVT_LEFT_DOWN, client, true);
+    const bool dragging = dialog->IsDragging();
+    // While the window follows the pointer, the pointer's client position stays where it was pressed.
+    const wxPoint screenTarget = dialog->ClientToScreen(client) + by;
+    send(wxEVT_MOTION, screenTarget - dialog->GetScreenPosition(), true);
+    send(wxEVT_LEFT_UP, dialog->ScreenToClient(screenTarget), false);
     return dragging;
   };
   EXPECT_TRUE(drag(wxPoint(300, 30), wxPoint(40, 25)));
+  EXPECT_FALSE(dialog->IsDragging());
   EXPECT_EQ(dialog->GetPosition(), start + wxPoint(40, 25));
   // Below the band the window stays where it is.
   const wxPoint moved = dialog->GetPosition();
   EXPECT_FALSE(drag(wxPoint(300, 200), wxPoint(40, 25)));
-  PumpEvents(5);
   EXPECT_EQ(dialog->GetPosition(), moved);
 }

@@ -163,11 +163,12 @@ void ToolIcon(wxGraphicsContext& gc, Tool t, double x, double y) {
       Arrow(gc, x + 24, y + 36, x + 36, y + 36, kAccent, 2);
       break;
     case Tool::Merge:
-      Page(gc, x + 2, y + 2, 15, 20, ink);
-      Page(gc, x + 23, y + 2, 15, 20, ink);
-      Page(gc, x + 12, y + 18, 17, 21, ink, wxColour(0xE4, 0xEE, 0xFA));
-      Arrow(gc, x + 9, y + 24, x + 11, y + 28, kAccent, 2);
-      Arrow(gc, x + 31, y + 24, x + 30, y + 28, kAccent, 2);
+      Page(gc, x + 1, y + 1, 15, 19, ink);
+      Page(gc, x + 24, y + 1, 15, 19, ink);
+      Page(gc, x + 11, y + 17, 18, 22, ink, wxColour(0xE4, 0xEE, 0xFA));
+      PageLines(gc, x + 14, y + 27, 10, 3, line);
+      Arrow(gc, x + 8, y + 22, x + 10, y + 29, kAccent, 2);
+      Arrow(gc, x + 32, y + 22, x + 30, y + 29, kAccent, 2);
       break;
     case Tool::Extract:
       Page(gc, x + 4, y + 4, 22, 30, ink);
@@ -245,14 +246,16 @@ void ToolIcon(wxGraphicsContext& gc, Tool t, double x, double y) {
     }
     case Tool::Watermark: {
       Page(gc, x + 6, y + 3, 26, 34, ink);
-      gc.PushState();
-      gc.Translate(x + 19, y + 22);
-      gc.Rotate(-0.9);
-      gc.SetFont(Font(10, true), wxColour(0x8F, 0xB6, 0xE6));
-      double w, h;
-      gc.GetTextExtent("DRAFT", &w, &h);
-      gc.DrawText("DRAFT", -w / 2, -h / 2);
-      gc.PopState();
+      // A faint drop across the page, the usual sign for a watermark.
+      wxGraphicsPath drop = gc.CreatePath();
+      drop.MoveToPoint(x + 19, y + 13);
+      drop.AddCurveToPoint(x + 24, y + 20, x + 26, y + 23, x + 26, y + 26);
+      drop.AddArc(x + 19, y + 26, 7, 0, M_PI, true);
+      drop.AddCurveToPoint(x + 12, y + 23, x + 14, y + 20, x + 19, y + 13);
+      drop.CloseSubpath();
+      gc.SetBrush(wxBrush(wxColour(0x9C, 0xC4, 0xEE)));
+      SetPen(gc, wxGraphicsPenInfo(kAccent).Width(1.4).Join(wxJOIN_ROUND));
+      gc.DrawPath(drop);
       break;
     }
     case Tool::Bookmark: {
