@@ -88,6 +88,11 @@ QPDFAcroFormDocumentHelper& PDDocData::AcroForm() {
   return *acroForm;
 }
 
+QPDFOutlineDocumentHelper& PDDocData::Outlines() {
+  if (!outlines) outlines = std::make_unique<QPDFOutlineDocumentHelper>(Q());
+  return *outlines;
+}
+
 void PDDocData::AddSource(const std::shared_ptr<PDDocData>& source) {
   if (source.get() == this) return;
   if (std::find(sources.begin(), sources.end(), source) == sources.end()) sources.push_back(source);

@@ -10,32 +10,60 @@ namespace {
 
 std::atomic<bool> g_failInsertPages{false};
 
-// The explicit destination array of a link annotation (its /Dest or its GoTo action's /D).
-QPDFObjectHandle LinkDestination(QPDFObjectHandle annot) {
-  if (!annot.isDictionary() || !annot.getKey("/Subtype").isNameAndEquals("/Link")) return QPDFObjectHandle::newNull();
-  QPDFObjectHandle dest = annot.getKey("/Dest");
-  if (!dest.isArray()) {
-    QPDFObjectHandle action = annot.getKey("/A");
-    if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) dest = action.getKey("/D");
+// Where a link annotation keeps its destination: holder[key] (its /Dest, or its GoTo action's /D).
+struct DestinationSlot {
+  QPDFObjectHandle holder;
+  std::string key;
+};
+
+bool FindDestination(QPDFObjectHandle annot, DestinationSlot* slot) {
+  if (!annot.isDictionary() || !annot.getKey("/Subtype").isNameAndEquals("/Link")) return false;
+  if (annot.hasKey("/Dest")) {
+    *slot = {annot, "/Dest"};
+    return true;
   }
-  return dest.isArray() && dest.getArrayNItems() > 0 ? dest : QPDFObjectHandle::newNull();
+  QPDFObjectHandle action = annot.getKey("/A");
+  if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo") && action.hasKey("/D")) {
+    *slot = {action, "/D"};
+    return true;
+  }
+  return false;
+}
+
+// A scalar (number, name, null) of a destination or colour array, as a new direct object.
+QPDFObjectHandle CopyScalar(QPDFObjectHandle value) {
+  if (value.isNumber() || value.isName() || value.isNull() || value.isBool())
+    return QPDFObjectHandle::parse(value.unparseResolved());
+  return QPDFObjectHandle::newNull();
 }
 
 using PageKey = std::pair<const PDDocData*, QPDFObjGen>;
 
 // Links of the copied page that lead to pages of the source: pointed at the copies of those pages,
-// now or when they arrive. qpdf drops references to pages that were not copied yet.
-void RetargetLinks(PDDocData& target, const PDDocData& source, QPDFObjectHandle sourcePage, QPDFObjectHandle copy) {
+// now or when they arrive. qpdf drops references to pages that were not copied yet, and named
+// destinations would lead nowhere in the new document, so they become explicit ones.
+void RetargetLinks(PDDocData& target, PDDocData& source, QPDFObjectHandle sourcePage, QPDFObjectHandle copy) {
   QPDFObjectHandle oldAnnots = sourcePage.getKey("/Annots");
   QPDFObjectHandle newAnnots = copy.getKey("/Annots");
   if (!oldAnnots.isArray() || !newAnnots.isArray() || oldAnnots.getArrayNItems() != newAnnots.getArrayNItems()) return;
   const int n = oldAnnots.getArrayNItems();
   for (int i = 0; i < n; ++i) {
-    QPDFObjectHandle oldDest = LinkDestination(oldAnnots.getArrayItem(i));
-    QPDFObjectHandle newDest = LinkDestination(newAnnots.getArrayItem(i));
-    if (!oldDest.isArray() || !newDest.isArray()) continue;
+    DestinationSlot oldSlot, newSlot;
+    if (!FindDestination(oldAnnots.getArrayItem(i), &oldSlot) || !FindDestination(newAnnots.getArrayItem(i), &newSlot))
+      continue;
+    QPDFObjectHandle oldDest = oldSlot.holder.getKey(oldSlot.key);
+    if (oldDest.isName() || oldDest.isString()) oldDest = source.Outlines().resolveNamedDest(oldDest);
+    if (oldDest.isDictionary()) oldDest = oldDest.getKey("/D");
+    if (!oldDest.isArray() || oldDest.getArrayNItems() == 0) continue;
     QPDFObjectHandle targetPage = oldDest.getArrayItem(0);
     if (!targetPage.isIndirect()) continue;
+    QPDFObjectHandle newDest = newSlot.holder.getKey(newSlot.key);
+    if (!newDest.isArray() || newDest.getArrayNItems() != oldDest.getArrayNItems()) {
+      newDest = QPDFObjectHandle::newArray();
+      newDest.appendItem(QPDFObjectHandle::newNull());
+      for (int k = 1; k < oldDest.getArrayNItems(); ++k) newDest.appendItem(CopyScalar(oldDest.getArrayItem(k)));
+      newSlot.holder.replaceKey(newSlot.key, newDest);
+    }
     PageKey key{&source, targetPage.getObjGen()};
     auto found = target.copiedPages.find(key);
     if (found != target.copiedPages.end()) {
@@ -53,13 +81,6 @@ void RegisterCopiedPage(PDDocData& target, const PDDocData& source, QPDFObjectHa
   auto range = target.pendingLinks.equal_range(key);
   for (auto it = range.first; it != range.second; ++it) it->second.setArrayItem(0, copy);
   target.pendingLinks.erase(range.first, range.second);
-}
-
-// A scalar (number, name, null) of a destination or colour array, as a new direct object.
-QPDFObjectHandle CopyScalar(QPDFObjectHandle value) {
-  if (value.isNumber() || value.isName() || value.isNull() || value.isBool())
-    return QPDFObjectHandle::parse(value.unparseResolved());
-  return QPDFObjectHandle::newNull();
 }
 
 struct OutlineNode {
@@ -230,7 +251,7 @@ QPDFObjectHandle CopyPageWhole(PDDocData& target, int32_t afterPageNum, const st
 }
 
 void CopyBookmarksOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages) {
-  QPDFOutlineDocumentHelper outlines(source.Q());
+  QPDFOutlineDocumentHelper& outlines = source.Outlines();
   if (!outlines.hasOutlines()) return;
   std::set<QPDFObjGen> inserted;
   for (const QPDFObjectHandle& p : pages) inserted.insert(p.getObjGen());
@@ -250,6 +271,7 @@ void CopyBookmarksOfPages(PDDocData& target, PDDocData& source, const std::vecto
   int64_t count = oldCount.isInteger() && oldCount.getIntValue() > 0 ? oldCount.getIntValue() : 0;
   count += AppendOutlineItems(q, outlineRoot, nodes);
   outlineRoot.replaceKey("/Count", QPDFObjectHandle::newInteger(count));
+  target.outlines.reset();  // read again if this document becomes a source
 }
 
 void PDDocInsertPages(PDDoc doc, int32_t mergeAfterThisPage, PDDoc source, int32_t startPage, int32_t numPages,

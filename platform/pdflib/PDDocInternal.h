@@ -5,6 +5,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
 
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@ struct PDDocData {
   std::vector<std::shared_ptr<PDDocData>> sources;
   std::unique_ptr<StdSecurityDataRec> newSecurity;
   std::unique_ptr<QPDFAcroFormDocumentHelper> acroForm;
+  std::unique_ptr<QPDFOutlineDocumentHelper> outlines;
   // Pages copied in: (source document, source page) -> the copy here.
   std::map<std::pair<const PDDocData*, QPDFObjGen>, QPDFObjectHandle> copiedPages;
   // Link destinations (arrays in copied annotations) still waiting for their target page to arrive.
@@ -39,6 +41,7 @@ struct PDDocData {
 
   QPDF& Q();
   QPDFAcroFormDocumentHelper& AcroForm();
+  QPDFOutlineDocumentHelper& Outlines();
   void AddSource(const std::shared_ptr<PDDocData>& source);
 };
 

@@ -101,6 +101,11 @@ TEST_F(PageOperations, CopiedPagesKeepCropRotationAnnotationsAndFields) {
             pages[3].getObjGen());
   EXPECT_EQ(pages[3].getKey("/Annots").getArrayItem(0).getKey("/Dest").getArrayItem(0).getObjGen(),
             pages[0].getObjGen());
+  // Page 2 reached page 3 through a named destination, which the copy does not carry: now explicit.
+  QPDFObjectHandle named = pages[1].getKey("/Annots").getArrayItem(0).getKey("/A").getKey("/D");
+  ASSERT_TRUE(named.isArray());
+  EXPECT_EQ(named.getArrayItem(0).getObjGen(), pages[2].getObjGen());
+  EXPECT_EQ(named.getArrayItem(1).getName(), "/Fit");
   QPDFAcroFormDocumentHelper form(q);
   EXPECT_EQ(form.getFormFields().size(), 1u);
 }

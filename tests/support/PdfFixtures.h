@@ -26,7 +26,8 @@ struct PdfOptions {
   bool inheritedMediaBox = false;  // MediaBox and Resources on the page tree only
   bool cropSecondPage = false;     // page 2: CropBox [50 60 250 360] inside MediaBox [0 0 300 400]
   bool rotateThirdPage = false;    // page 3: /Rotate 90
-  bool links = false;              // page 1 links to the last page, the last page to page 1
+  bool links = false;              // page 1 links to the last page, the last page to page 1, page 2
+                                   // to page 3 through the named destination "Dest-3"
   bool bookmarks = false;          // "Bookmark n" per page, "Chapter" over pages 1-2 with a child each
   bool formField = false;          // a text field "Name" on page 1
   bool attachment = false;         // an embedded file "note.txt"
@@ -42,6 +43,15 @@ struct PdfOptions {
 };
 
 inline QPDFObjectHandle Name(const char* n) { return QPDFObjectHandle::newName(n); }
+
+inline QPDFObjectHandle NamesDictionary(QPDF& q) {
+  QPDFObjectHandle names = q.getRoot().getKey("/Names");
+  if (!names.isDictionary()) {
+    names = QPDFObjectHandle::newDictionary();
+    q.getRoot().replaceKey("/Names", names);
+  }
+  return names;
+}
 
 inline void WritePdf(const std::string& path, const PdfOptions& o) {
   QPDF q;
@@ -87,6 +97,22 @@ inline void WritePdf(const std::string& path, const PdfOptions& o) {
     };
     link(pages.front(), pages.back());
     link(pages.back(), pages.front());
+    if (pages.size() >= 3) {
+      QPDFObjectHandle a = QPDFObjectHandle::parse(
+          "<< /Type /Annot /Subtype /Link /Rect [50 180 250 230] /A << /S /GoTo /D (Dest-3) >> >>");
+      QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+      annots.appendItem(q.makeIndirectObject(a));
+      pages[1].replaceKey("/Annots", annots);
+      QPDFObjectHandle dest = QPDFObjectHandle::newArray();
+      dest.appendItem(pages[2]);
+      dest.appendItem(Name("/Fit"));
+      QPDFObjectHandle names = QPDFObjectHandle::newArray();
+      names.appendItem(QPDFObjectHandle::newString("Dest-3"));
+      names.appendItem(dest);
+      QPDFObjectHandle tree = QPDFObjectHandle::newDictionary();
+      tree.replaceKey("/Names", names);
+      NamesDictionary(q).replaceKey("/Dests", tree);
+    }
   }
   if (o.formField) {
     QPDFObjectHandle ap = QPDFObjectHandle::newStream(&q, "/Tx BMC EMC");
@@ -184,9 +210,7 @@ inline void WritePdf(const std::string& path, const PdfOptions& o) {
     names.appendItem(spec);
     QPDFObjectHandle tree = QPDFObjectHandle::newDictionary();
     tree.replaceKey("/Names", names);
-    QPDFObjectHandle nameDict = QPDFObjectHandle::newDictionary();
-    nameDict.replaceKey("/EmbeddedFiles", tree);
-    q.getRoot().replaceKey("/Names", nameDict);
+    NamesDictionary(q).replaceKey("/EmbeddedFiles", tree);
   }
   if (o.metadata) {
     QPDFObjectHandle xmp = QPDFObjectHandle::newStream(
