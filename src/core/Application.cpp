@@ -13,6 +13,7 @@
 #include "CrashReporter.h"
 #include "KnownFolders.h"
 #include "Log.h"
+#include "MessageBox.h"
 #include "Messages.h"
 #include "PathBuffer.h"
 #include "PdfLibraryScope.h"
@@ -98,6 +99,9 @@ int RunApplication(int argc, char** argv, MainDialogRunner runMainDialog) {
   app->SetAppName(kProductName);
   wxApp::SetInstance(app);
   InstallCrashHandler();
+  // A run that ends its windows by itself must not wait for anyone to answer a box either.
+  if (const char* autoClose = std::getenv("VOZIVO_AUTOCLOSE_MS"); autoClose != nullptr && std::atoi(autoClose) > 0)
+    SetMessageBoxesUnattended(true);
 
   if (!wxEntryStart(argc, argv)) {
     // wxEntryStart has destroyed the application object already.

@@ -13,6 +13,7 @@
 namespace {
 
 std::atomic<MessageBoxPresenter> g_presenter{nullptr};
+std::atomic<bool> g_unattended{false};
 
 long ToWxStyle(long style) {
   long wxStyle = 0;
@@ -62,13 +63,14 @@ int HarmlessAnswer(long style) {
 }  // namespace
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) { g_presenter = presenter; }
+void SetMessageBoxesUnattended(bool unattended) { g_unattended = unattended; }
 
 namespace {
 
 // The box itself, on the thread that may show windows.
 int Present(const std::u16string& text, long style) {
   if (MessageBoxPresenter presenter = g_presenter.load()) return presenter(text, style);
-  if (wxTheApp == nullptr) {
+  if (wxTheApp == nullptr || g_unattended) {
     std::fprintf(stderr, "%s\n", win::Utf16ToUtf8(text).c_str());
     return HarmlessAnswer(style);
   }

@@ -20,3 +20,6 @@ int ShowMessageBoxOnUiThread(std::u16string_view text, long style);
 // restores the real boxes.
 using MessageBoxPresenter = int (*)(const std::u16string& text, long style);
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+
+// Unattended runs (tests of the whole program) print boxes to stderr and take the harmless answer.
+void SetMessageBoxesUnattended(bool unattended);
