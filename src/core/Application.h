@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "NamedMutex.h"
+#include "Sender.h"
 #include "ScopeTimer.h"
 
 inline constexpr const char* kProductName = "Vozivo ZAR Odizu";
@@ -14,9 +15,13 @@ inline constexpr const char* kSetupMutexName = "Vozivo ZAR Odizu Setup Mutex";
 // Builds the main window, loads its settings, runs it modally, saves the settings and destroys it.
 using MainDialogRunner = void (*)();
 
-class COrvanePdfConverterApp : public wxApp {
+// Workers never address the application: the main dialog is the working Receiver, and the
+// application's own operations do nothing.
+class COrvanePdfConverterApp : public wxApp, public Receiver {
  public:
   COrvanePdfConverterApp();
+
+  int OnNotify(int /*code*/, Sender* /*sender*/) override { return 0; }
 
   // No command line is read.
   bool OnInit() override { return true; }
