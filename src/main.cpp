@@ -3,6 +3,7 @@
 #include <wx/stattext.h>
 
 #include "Application.h"
+#include "CBalloonMsgWnd.h"
 
 namespace {
 
@@ -19,4 +20,7 @@ void RunMainDialog() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunApplication(argc, argv, &RunMainDialog); }
+int main(int argc, char** argv) {
+  SetBalloonTipCloser(&CloseBalloonTip);  // a click anywhere closes the open balloon tip
+  return RunApplication(argc, argv, &RunMainDialog);
+}
