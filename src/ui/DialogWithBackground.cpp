@@ -7,6 +7,7 @@
 
 #include "Log.h"
 #include "MakeRegionFromBitmap.h"
+#include "NiceListBoxWithPageRanges.h"
 #include "PngButton.h"
 #include "SkinImages.h"
 #include "TransparentStatic.h"
@@ -176,6 +177,17 @@ void CDialogWithBackground::MakeTransparentStatic(int id, long style) {
     old->Destroy();
   }
   m_ownedWindows.push_back(new CTransparentStatic(this, id, label, pos, size, style));
+}
+
+void CDialogWithBackground::MakePageRangeList(int id) {
+  wxPoint pos = wxDefaultPosition;
+  wxSize size = wxDefaultSize;
+  if (wxWindow* old = FindWindow(id); old && old != this) {
+    pos = old->GetPosition();
+    size = old->GetSize();
+    old->Destroy();
+  }
+  m_ownedWindows.push_back(new CNiceListBoxWithPageRanges(this, id, pos, size));
 }
 
 void CDialogWithBackground::PlaceControl(int id, bool shown, int x, int y, int width, int height) {

@@ -74,6 +74,8 @@ class CDialogWithBackground : public BorderlessDialog {
                             int hover, int pressed, int disabled = 0);
   // Replaces control `id` by a transparent label; a new one (no such control yet) gets `style`.
   void MakeTransparentStatic(int id, long style = 0);
+  // Replaces control `id` by a list with editable page ranges, at the same place.
+  void MakePageRangeList(int id);
 
  protected:
   int m_mode = 0;

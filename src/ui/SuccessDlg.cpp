@@ -9,16 +9,15 @@
 #include <wx/utils.h>
 
 #include "Messages.h"
+#include "PdfToolsUiHooks.h"
 #include "SkinImages.h"
 
 namespace {
 constexpr int kAppIconPicture = 27;
-
-wxString FromUtf16(const std::u16string& text) { return wxString::FromUTF8(utf16to8(text)); }
 }  // namespace
 
 wxString SuccessCountText(int fileCount) {
-  return FromUtf16(fileCount == 1 ? LoadMessage(313) : LoadMessage(314, fileCount));
+  return ToWx(fileCount == 1 ? LoadMessage(313) : LoadMessage(314, fileCount));
 }
 
 CSuccessDlg::CSuccessDlg(wxWindow* parent)
