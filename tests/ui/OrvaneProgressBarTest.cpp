@@ -131,3 +131,13 @@ TEST_F(ProgressBar, TimerRunsTheAnimationWhileItIsOn) {
   }));
   live->Reset();
 }
+
+TEST(TaskbarProgress, DoesNothingWhereTheDesktopHasNoTaskbarProgress) {
+  // GTK desktops offer no taskbar progress: the first call finds none and later calls are skipped.
+  Win7TaskbarProgress taskbar;
+  taskbar.SetState(nullptr, TBPF_INDETERMINATE);
+  taskbar.SetValue(nullptr, 3, 4);
+  taskbar.SetValue(nullptr, 5, 0);
+  taskbar.SetState(nullptr, TBPF_NOPROGRESS);
+  EXPECT_FALSE(taskbar.IsAvailable());
+}
