@@ -1,0 +1,159 @@
+#include "PdfToolsTask.h"
+
+#include <climits>
+#include <exception>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "CrashReporter.h"
+#include "Log.h"
+#include "Messages.h"
+#include "PDFDocument.h"
+#include "PageRange.h"
+#include "PasswordCallbackClass.h"
+#include "PdfLibraryScope.h"
+
+namespace {
+
+std::vector<PageRange> ParseRanges(const std::u16string& text) {
+  PageRangeList list;
+  list.Parse(text.c_str());
+  return list.GetRanges();
+}
+
+int Count(const std::vector<PageRange>& ranges) { return static_cast<int>(ranges.size()); }
+
+bool DeletePages(PDFDocument& doc, const PdfToolsDeleteJob& job) {
+  const std::vector<PageRange> ranges = ParseRanges(job.m_pageRanges);
+  return doc.Open(job.m_inputFile.c_str(), nullptr) &&
+         doc.DeletePages(job.m_outputFile.c_str(), Count(ranges), ranges.data());
+}
+
+bool ExtractPages(PDFDocument& doc, const PdfToolsExtractJob& job) {
+  std::vector<PageRange> ranges;
+  if (job.m_rangeMode != 0) ranges = ParseRanges(job.m_pageRanges);
+  else ranges.push_back({static_cast<int32_t>(job.m_fromPage), static_cast<int32_t>(job.m_toPage)});
+  return doc.Open(job.m_inputFile.c_str(), nullptr) &&
+         doc.ExtractPages(job.m_outputFile.c_str(), Count(ranges), ranges.data());
+}
+
+bool InsertPages(PDFDocument& doc, const PdfToolsInsertJob& job) {
+  if (!doc.Open(job.m_targetFile.c_str(), nullptr)) return false;
+  // "All pages": a range that ends beyond any document ends at the source's last page.
+  const PageRange range = job.m_pageMode == 0
+                              ? PageRange{1, INT32_MAX}
+                              : PageRange{static_cast<int32_t>(job.m_fromPage), static_cast<int32_t>(job.m_toPage)};
+  int afterPage = 0;
+  if (job.m_position == 1) afterPage = doc.GetPageCount();
+  else if (job.m_position == 2) afterPage = static_cast<int>(job.m_afterPage);
+  return doc.InsertPages(job.m_outputFile.c_str(), job.m_sourceFile.c_str(), 1, &range, afterPage);
+}
+
+std::u16string FolderOf(const std::u16string& path) {
+  const size_t slash = path.find_last_of(u'/');
+  return slash == std::u16string::npos ? u"." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool SplitByRanges(PDFDocument& doc, PdfToolsSplitJob& job, const std::u16string& folder) {
+  const std::vector<PageRange> ranges = ParseRanges(job.m_pageRanges);
+  std::u16string base;
+  if (ranges.empty() || !doc.MakeSplitBaseName(folder.c_str(), &base)) return false;
+  for (const PageRange& range : ranges) {
+    const std::u16string name = FormatMessageString(u"%1 %2!d!-%3!d!.pdf", base, range.first, range.last);
+    if (!doc.ExtractPages(name.c_str(), 1, &range)) return false;
+    job.m_splitFiles += name + u"|";
+  }
+  return true;
+}
+
+bool SplitPages(PDFDocument& doc, PdfToolsSplitJob& job) {
+  const std::u16string folder = job.m_sameFolder ? FolderOf(job.m_inputFile) : job.m_outputFolder;
+  if (!doc.Open(job.m_inputFile.c_str(), nullptr)) return false;
+  switch (job.m_splitMode) {
+    case 0: return SplitByRanges(doc, job, folder);
+    case 1: return doc.SplitEveryNPages(folder.c_str(), job.m_pagesPerFile, &job.m_splitFiles);
+    case 2: return doc.SplitOddPages(folder.c_str(), &job.m_splitFiles);
+    case 3: return doc.SplitEvenPages(folder.c_str(), &job.m_splitFiles);
+    default: return false;
+  }
+}
+
+bool MergeFiles(PDFDocument& doc, const PdfToolsMergeJob& job) {
+  std::vector<std::vector<PageRange>> ranges;
+  for (size_t i = 0; i < job.m_mergeFiles.size(); ++i)
+    ranges.push_back(ParseRanges(i < job.m_mergeRanges.size() ? job.m_mergeRanges[i] : std::u16string()));
+  std::vector<MergeItem> items;
+  for (size_t i = 0; i < job.m_mergeFiles.size(); ++i)
+    items.push_back(MergeItem{job.m_mergeFiles[i].c_str(), Count(ranges[i]), ranges[i].data()});
+  return doc.MergeFiles(job.m_outputFile.c_str(), items.data(), static_cast<int>(items.size()));
+}
+
+// The three security tools differ only in which passwords and restrictions they pass on.
+bool SaveWithSecurity(PDFDocument& doc, const PdfToolsSecurityJob& job, bool userPassword, bool ownerPassword,
+                      bool restrictions, Receiver* receiver) {
+  doc.SetPasswordCallback(RequestOldPasswordFromWorker, receiver);
+  if (!doc.Open(job.m_inputFile.c_str(), nullptr)) return false;
+  const std::string user = userPassword && job.m_requireOpenPassword ? utf16to8(job.m_openPassword) : "";
+  const std::string owner =
+      ownerPassword && job.m_requirePermissionsPassword ? utf16to8(job.m_permissionsPassword) : "";
+  auto allow = [restrictions](int forbidden) { return !restrictions || !forbidden; };
+  return doc.SaveWithSecurity(job.m_outputFile.c_str(), user.c_str(), owner.c_str(),
+                              static_cast<PdfEncryptionLevel>(job.m_encryptionLevel), allow(job.m_noPrinting),
+                              allow(job.m_noModify), allow(job.m_noCopying), allow(job.m_noCommenting),
+                              allow(job.m_noFormFill), allow(job.m_noAssembly));
+}
+
+}  // namespace
+
+bool PdfToolsTask::DoToolWork(PDFDocument& doc) {
+  // The tools in the order they are tried; the first record type that matches does the work.
+  PdfToolsJob* job = dialog_;
+  if (auto* d = dynamic_cast<PdfToolsDeleteJob*>(job)) return DeletePages(doc, *d);
+  if (auto* e = dynamic_cast<PdfToolsExtractJob*>(job)) return ExtractPages(doc, *e);
+  if (auto* i = dynamic_cast<PdfToolsInsertJob*>(job)) return InsertPages(doc, *i);
+  if (auto* s = dynamic_cast<PdfToolsSplitJob*>(job)) return SplitPages(doc, *s);
+  if (auto* m = dynamic_cast<PdfToolsMergeJob*>(job)) return MergeFiles(doc, *m);
+  if (auto* p = dynamic_cast<PdfToolsPasswordsJob*>(job)) return SaveWithSecurity(doc, *p, true, true, true, receiver_);
+  if (auto* p = dynamic_cast<PdfToolsPermissionsJob*>(job))
+    return SaveWithSecurity(doc, *p, false, true, true, receiver_);
+  if (auto* e = dynamic_cast<PdfToolsEncryptJob*>(job)) return SaveWithSecurity(doc, *e, true, false, false, receiver_);
+  LogLine("[tools] no page tool for this dialog");
+  return false;
+}
+
+void PdfToolsTask::Run() {
+  succeeded_ = false;
+  try {
+    PdfLibraryScope scope;  // nested inside the thread's own, for the length of the run
+    PDFDocument document;
+    document.SetPasswordCallback(RequestPasswordFromWorker, receiver_);
+    succeeded_ = DoToolWork(document);
+    if (!succeeded_ && !document.GetLastError().empty())
+      LogLine("[tools] failed: %s", document.GetLastError().c_str());
+  } catch (const std::exception& e) {
+    LogLine("[tools] failed with an exception: %s", e.what());
+    succeeded_ = false;
+  } catch (...) {
+    LogLine("[tools] failed with an exception");
+    succeeded_ = false;
+  }
+  if (receiver_) receiver_->OnTaskFinished(this);
+}
+
+void PdfToolsTaskThreadMain(PdfToolsTask* task) {
+  InstallCrashStackForThread();
+  PdfLibraryScope scope;
+  task->Run();
+  delete task;
+}
+
+unsigned PdfToolsTaskThreadProc(void* task) {
+  PdfToolsTaskThreadMain(static_cast<PdfToolsTask*>(task));
+  return 0;
+}
+
+void BeginPdfToolsTask(const PdfToolsTask& task) {
+  auto* copy = new PdfToolsTask(task);
+  std::thread(PdfToolsTaskThreadProc, copy).detach();
+}
