@@ -1,12 +1,16 @@
 #include "RasterCodecs.h"
 
 #include "RasterImageBMP.h"
+#include "RasterImageJPG.h"
+#include "RasterImagePNG.h"
 
 namespace {
 
 // One line per codec; formats whose codec is not listed fail with the front end's messages.
 const RasterCodec kCodecs[] = {
     SinglePageRasterCodec<RasterImageBMP>(RASTER_FORMAT_BMP),
+    SinglePageRasterCodec<RasterImageJPG>(RASTER_FORMAT_JPG),
+    SinglePageRasterCodec<RasterImagePNG>(RASTER_FORMAT_PNG),
 };
 
 }  // namespace

@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "FileStream.h"
+#include "ImageTestUtil.h"
+#include "RasterImage.h"
+
+// A write that the disk refuses is a failed encode, never a finished file.
+TEST(CodecFullDisk, EveryEncoderReportsTheFailedWrite) {
+  struct Case {
+    uint32_t type;
+    uint32_t bpp;
+  } cases[] = {{RASTER_FORMAT_JPG, 24}, {RASTER_FORMAT_JPG, 8}, {RASTER_FORMAT_PNG, 24},
+               {RASTER_FORMAT_PNG, 4}};
+  for (const Case& c : cases) {
+    RasterImage img = imagetest::Pattern(300, 200, c.bpp);
+    if (c.bpp == 8) img.SetGrayPalette();
+    FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    FileStream file(full);
+    EXPECT_FALSE(img.Encode(&file, c.type)) << c.type << " " << c.bpp;
+    EXPECT_STRNE(img.GetLastError(), "") << c.type;
+    std::fclose(full);
+  }
+}

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CodecTestUtil.h"
+#include "ImageTestUtil.h"
+#include "MemStream.h"
+#include "RasterImage.h"
+#include "RasterImagePNG.h"
+
+namespace {
+
+RasterImage DecodePng(const std::vector<uint8_t>& bytes) {
+  RasterImage img;
+  img.Decode(bytes.data(), uint32_t(bytes.size()), RASTER_FORMAT_PNG);
+  return img;
+}
+
+// The IHDR's bit depth and colour type of a PNG stream.
+std::pair<int, int> DepthAndType(const std::vector<uint8_t>& png) {
+  if (png.size() < 26) return {-1, -1};
+  return {png[24], png[25]};
+}
+
+bool HasChunk(const std::vector<uint8_t>& png, const char* name) {
+  std::string s(png.begin(), png.end());
+  return s.find(name) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(PngCodec, RoundTripsAtEveryDepthWithResolution) {
+  struct Case {
+    uint32_t bpp;
+    bool alpha;
+    int depth;
+    int colorType;
+  } cases[] = {{1, false, 1, 3}, {4, false, 4, 3}, {8, false, 8, 3}, {24, false, 8, 2}, {24, true, 8, 6}};
+  std::string dir = imagetest::TempDir();
+  for (const Case& c : cases) {
+    for (uint32_t interlaced : {0u, 1u}) {
+      RasterImage img = imagetest::Pattern(13, 9, c.bpp);
+      img.SetXDPI(300);
+      img.SetYDPI(72);
+      img.SetCodecOption(interlaced, RASTER_FORMAT_PNG);
+      if (c.alpha) {
+        img.AlphaCreate();
+        for (int32_t x = 0; x < 13; ++x) img.AlphaSet(x, 2, uint8_t(x * 17));
+      }
+      std::vector<uint8_t> bytes = imagetest::EncodeToMemory(img, RASTER_FORMAT_PNG);
+      ASSERT_FALSE(bytes.empty()) << img.GetLastError();
+      EXPECT_EQ(DepthAndType(bytes), std::make_pair(c.depth, c.colorType)) << c.bpp;
+      EXPECT_EQ(bytes[28], interlaced);
+      RasterImage back = DecodePng(bytes);
+      ASSERT_TRUE(back.IsValid()) << back.GetLastError();
+      EXPECT_EQ(back.GetBpp(), c.bpp);
+      EXPECT_TRUE(imagetest::SamePixels(img, back));
+      EXPECT_EQ(back.AlphaIsValid(), c.alpha);
+      if (c.alpha) EXPECT_EQ(back.AlphaGet(4, 2), 4 * 17);
+      EXPECT_EQ(back.GetXDPI(), 300);
+      EXPECT_EQ(back.GetYDPI(), 72);
+      EXPECT_EQ(back.GetCodecOption(RASTER_FORMAT_PNG), interlaced);
+      std::string path = dir + "/ours" + std::to_string(c.bpp) + (c.alpha ? "a" : "") +
+                         std::to_string(interlaced) + ".png";
+      imagetest::WriteFile(path, bytes);
+      EXPECT_EQ(imagetest::ConvertToRaw(path, c.alpha), imagetest::ToRaw(img, c.alpha)) << path;
+    }
+  }
+}
+
+TEST(PngCodec, ReadsWhatImageMagickWrites) {
+  std::string dir = imagetest::TempDir();
+  struct Case {
+    const char* options;
+    bool alpha;
+    uint32_t bpp;
+    int tolerance = 0;  // 16-bit samples: the high byte here, rounded there
+  } cases[] = {
+      {"gradient:red-blue -depth 16", false, 24, 1},
+      {"gradient:red-blue -depth 8 -interlace PNG -define png:color-type=2", false, 24},
+      {"gradient:white-black -colorspace Gray -depth 8", false, 8},
+      {"gradient:white-black -colorspace Gray -depth 2 -define png:bit-depth=2", false, 4},
+      {"gradient:white-black -colorspace Gray -depth 16", false, 8, 1},
+      {"gradient:red-blue -alpha set -channel A -evaluate set 40% +channel -depth 8 -define png:color-type=6", true, 24},
+      {"gradient:white-black -colorspace Gray -alpha set -channel A -evaluate set 70% +channel -depth 8 "
+       "-define png:color-type=4",
+       true, 8},
+      {"gradient:red-blue -colors 9 -define png:color-type=3", false, 4},
+      {"gradient:red-blue -colors 60 PNG8:", false, 8},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string path = dir + "/im" + std::to_string(n++) + ".png";
+    std::string opts = c.options;
+    std::string prefix;
+    if (opts.size() > 5 && opts.substr(opts.size() - 5) == "PNG8:") {
+      prefix = "PNG8:";
+      opts = opts.substr(0, opts.size() - 5);
+    }
+    ASSERT_TRUE(imagetest::RunConvert("-size 23x17 " + opts + " " + prefix + path)) << c.options;
+    RasterImage img;
+    ASSERT_TRUE(img.Load(path.c_str(), RASTER_FORMAT_PNG)) << img.GetLastError();
+    EXPECT_EQ(img.GetBpp(), c.bpp) << c.options;
+    EXPECT_EQ(img.AlphaIsValid(), c.alpha) << c.options;
+    EXPECT_LE(imagetest::MaxDifference(imagetest::ConvertToRaw(path, c.alpha), imagetest::ToRaw(img, c.alpha)), c.tolerance) << c.options;
+  }
+}
+
+TEST(PngCodec, TransparencyByIndexColourAndPalette) {
+  // A colour palette with a transparent entry 5: written as entry 0, the image left as it was.
+  RasterImage pal = imagetest::Pattern(8, 4, 4);
+  pal.SetTransIndex(5);
+  RasterImage before(pal);
+  std::vector<uint8_t> bytes = imagetest::EncodeToMemory(pal, RASTER_FORMAT_PNG);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_TRUE(imagetest::SamePixels(pal, before));
+  EXPECT_EQ(pal.GetPaletteColor(5), before.GetPaletteColor(5));
+  RasterImage back = DecodePng(bytes);
+  EXPECT_EQ(back.GetTransIndex(), 0);
+  EXPECT_EQ(back.GetPaletteColor(0).rgbRed, before.GetPaletteColor(5).rgbRed);
+  EXPECT_TRUE(imagetest::SamePixels(before, back));
+
+  // A gray ramp is written as gray without a palette, its transparent value kept.
+  RasterImage gray(6, 3, 8, 0);
+  gray.SetGrayPalette();
+  gray.SetPixelIndex(1, 1, 77);
+  gray.SetTransIndex(77);
+  bytes = imagetest::EncodeToMemory(gray, RASTER_FORMAT_PNG);
+  EXPECT_EQ(DepthAndType(bytes), std::make_pair(8, 0));
+  EXPECT_FALSE(HasChunk(bytes, "PLTE"));
+  EXPECT_EQ(DecodePng(bytes).GetTransIndex(), 77);
+
+  // True colour with a transparent colour.
+  RasterImage rgb = imagetest::Pattern(5, 5, 24);
+  RGBQUAD key = rgb.GetPixelColor(2, 2);
+  rgb.SetTransColor(key);
+  rgb.SetTransIndex(0);
+  back = DecodePng(imagetest::EncodeToMemory(rgb, RASTER_FORMAT_PNG));
+  EXPECT_EQ(back.GetTransIndex(), 0);
+  EXPECT_EQ(back.GetTransColor(), key);
+
+  // With an alpha plane the pixels of the transparent colour become invisible.
+  rgb.AlphaCreate();
+  back = DecodePng(imagetest::EncodeToMemory(rgb, RASTER_FORMAT_PNG));
+  EXPECT_EQ(back.AlphaGet(2, 2), 0);
+  EXPECT_EQ(back.AlphaGet(1, 2), 255);
+
+  // Palette alpha.
+  RasterImage soft = imagetest::Pattern(4, 4, 4);
+  for (uint8_t i = 0; i < 3; ++i) {
+    RGBQUAD c = soft.GetPaletteColor(i);
+    c.rgbReserved = uint8_t(i * 50);
+    soft.SetPaletteColor(i, c);
+  }
+  for (uint8_t i = 3; i < 16; ++i) {
+    RGBQUAD c = soft.GetPaletteColor(i);
+    c.rgbReserved = 255;
+    soft.SetPaletteColor(i, c);
+  }
+  soft.AlphaPaletteEnable(true);
+  back = DecodePng(imagetest::EncodeToMemory(soft, RASTER_FORMAT_PNG));
+  EXPECT_TRUE(back.AlphaPaletteIsEnabled());
+  EXPECT_EQ(back.GetPaletteColor(1).rgbReserved, 50);
+  EXPECT_EQ(back.GetPaletteColor(9).rgbReserved, 255);
+
+  // A colour palette with an alpha plane has no PNG colour type.
+  RasterImage bad = imagetest::Pattern(4, 4, 8);
+  bad.AlphaCreate();
+  EXPECT_TRUE(imagetest::EncodeToMemory(bad, RASTER_FORMAT_PNG).empty());
+  EXPECT_STREQ(bad.GetLastError(), "Error saving PNG file");
+}
+
+TEST(PngCodec, DamagedFilesFailCleanly) {
+  RasterImage img = imagetest::Pattern(40, 30, 24);
+  std::vector<uint8_t> bytes = imagetest::EncodeToMemory(img, RASTER_FORMAT_PNG);
+  RasterImage out;
+  std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + bytes.size() / 2);
+  EXPECT_FALSE(out.Decode(cut.data(), uint32_t(cut.size()), RASTER_FORMAT_PNG));
+  EXPECT_STREQ(out.GetLastError(), "Read Error");
+  std::vector<uint8_t> flipped = bytes;
+  flipped[bytes.size() / 2] ^= 0x55;
+  EXPECT_FALSE(out.Decode(flipped.data(), uint32_t(flipped.size()), RASTER_FORMAT_PNG));
+  std::vector<uint8_t> huge = bytes;
+  huge[16] = 0x7F;  // width beyond libpng's limit
+  EXPECT_FALSE(out.Decode(huge.data(), uint32_t(huge.size()), RASTER_FORMAT_PNG));
+  EXPECT_FALSE(out.IsValid());
+  EXPECT_FALSE(out.Decode(bytes.data(), 7, RASTER_FORMAT_PNG));
+
+  RasterImage header;
+  EXPECT_TRUE(header.CheckFormat(bytes.data(), uint32_t(bytes.size()), RASTER_FORMAT_PNG));
+  EXPECT_EQ(header.GetWidth(), 40u);
+}
