@@ -57,7 +57,9 @@ TEST(PngCodec, RoundTripsAtEveryDepthWithResolution) {
       EXPECT_EQ(back.GetBpp(), c.bpp);
       EXPECT_TRUE(imagetest::SamePixels(img, back));
       EXPECT_EQ(back.AlphaIsValid(), c.alpha);
-      if (c.alpha) EXPECT_EQ(back.AlphaGet(4, 2), 4 * 17);
+      if (c.alpha) {
+        EXPECT_EQ(back.AlphaGet(4, 2), 4 * 17);
+      }
       EXPECT_EQ(back.GetXDPI(), 300);
       EXPECT_EQ(back.GetYDPI(), 72);
       EXPECT_EQ(back.GetCodecOption(RASTER_FORMAT_PNG), interlaced);
