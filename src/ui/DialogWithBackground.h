@@ -79,6 +79,8 @@ class CDialogWithBackground : public BorderlessDialog {
 
  protected:
   int m_mode = 0;
+  // True while a page-tools run is going; the main dialog sets it.
+  bool m_taskRunning = false;
 
  private:
   void ComposeBackground(int mode, const wxImage& top, const wxImage& bottom, const wxImage& content);
