@@ -20,6 +20,8 @@
 #include "Messages.h"
 #include "PathBuffer.h"
 #include "PdfToolsUiHooks.h"
+#include "CThemeHelper.h"
+#include "CThemedButton.h"
 #include "ToolIcons.h"
 #include "PageRange.h"
 
@@ -39,16 +41,6 @@ const PreviewIds kPreviewIds[2] = {
      IDC_PREVIEW2_PAGE_LABEL, IDC_PREVIEW2_ZOOM_LABEL},
 };
 enum PreviewAction { kFirst, kPrevious, kNext, kLast, kZoomOut, kZoomIn };
-
-// Scroll-bar event types as the preview's scroll codes (line, page, thumb track).
-int ScrollCode(wxEventType type) {
-  if (type == wxEVT_SCROLL_LINEUP) return 0;
-  if (type == wxEVT_SCROLL_LINEDOWN) return 1;
-  if (type == wxEVT_SCROLL_PAGEUP) return 2;
-  if (type == wxEVT_SCROLL_PAGEDOWN) return 3;
-  if (type == wxEVT_SCROLL_THUMBTRACK) return 5;
-  return 8;
-}
 
 const size_t kMaxPathChars = 260;
 
@@ -120,6 +112,10 @@ void CPdfToolsBaseDialog::OnInitDialog() {
     font.SetFractionalPointSize(font.GetFractionalPointSize() * 1.35);
     title->SetFont(font);
   }
+  // Navigation buttons show icons: "+" 102, "--" 97, "<<" 101, ">>" 100, ">" 99, "<" 98.
+  const int themed[][2] = {{140, 102}, {147, 97}, {130, 101}, {138, 100}, {135, 99}, {132, 98},
+                           {189, 102}, {191, 97}, {182, 101}, {187, 100}, {185, 99}, {183, 98}};
+  for (const auto& [controlId, iconId] : themed) AddThemedButton(controlId, iconId);
   for (int which = 0; which < 2; ++which) UpdateLabels(which);
   Layout();
   GetSizer()->SetSizeHints(this);
@@ -152,7 +148,7 @@ wxSizer* CPdfToolsBaseDialog::MakePreviewGroup(int which, const wxSize& size) {
   auto* grid = new wxFlexGridSizer(2, 2, 0, 0);
   grid->AddGrowableCol(0);
   grid->AddGrowableRow(0);
-  group.preview = new PdfLibPreviewCtrlWrapper(parent, ids.surface, size);
+  group.preview = new PdfLibPreviewCtrlWrapper(parent, ids.surface, wxDefaultPosition, size);
   group.vertical = new wxScrollBar(parent, ids.vertical, wxDefaultPosition, wxDefaultSize,
                                    wxSB_VERTICAL);
   group.horizontal = new wxScrollBar(parent, ids.horizontal);
@@ -164,8 +160,7 @@ wxSizer* CPdfToolsBaseDialog::MakePreviewGroup(int which, const wxSize& size) {
 
   auto* navigation = new wxBoxSizer(wxHORIZONTAL);
   auto addButton = [&](int id, const char* label, int action) {
-    auto* button = new wxButton(parent, id, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    button->SetMinSize(wxSize(button->GetBestSize().y + 6, -1));
+    auto* button = new CThemedButton(parent, id, label);
     navigation->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
     Bind(wxEVT_BUTTON, [this, which, action](wxCommandEvent&) { OnPreviewButton(which, action); }, id);
   };
@@ -186,20 +181,6 @@ wxSizer* CPdfToolsBaseDialog::MakePreviewGroup(int which, const wxSize& size) {
   addButton(ids.zoomIn, "+", kZoomIn);
   box->Add(navigation, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
 
-  auto forward = [this, which](wxScrollEvent& event) {
-    PreviewGroup& g = m_groups[which];
-    int code = ScrollCode(event.GetEventType());
-    if (event.GetEventObject() == g.horizontal) g.preview->OnHScroll(code, event.GetPosition());
-    else g.preview->OnVScroll(code, event.GetPosition());
-    event.Skip();
-  };
-  for (wxScrollBar* bar : {group.horizontal, group.vertical}) {
-    bar->Bind(wxEVT_SCROLL_LINEUP, forward);
-    bar->Bind(wxEVT_SCROLL_LINEDOWN, forward);
-    bar->Bind(wxEVT_SCROLL_PAGEUP, forward);
-    bar->Bind(wxEVT_SCROLL_PAGEDOWN, forward);
-    bar->Bind(wxEVT_SCROLL_THUMBTRACK, forward);
-  }
   return box;
 }
 
@@ -266,6 +247,22 @@ wxSizer* CPdfToolsBaseDialog::MakeSpinEdit(wxWindow* parent, int editId, int spi
 
 void CPdfToolsBaseDialog::SetSpinRange(int spinId, int low, int high) {
   if (auto* spin = dynamic_cast<wxSpinButton*>(FindWindow(spinId))) spin->SetRange(low, high);
+}
+
+void CPdfToolsBaseDialog::AddThemedButton(int controlId, int iconId) {
+  auto* button = dynamic_cast<CThemedButton*>(FindWindow(controlId));
+  if (!button) return;
+  // One helper for every themed button of the process.
+  static CThemeHelper* helper = new CThemeHelper();
+  m_themedButtons.push_back(button);
+  button->SetToolbarLook(true);
+  button->AttachThemeHelper(helper);
+  button->AttachBitmaps(MakeNavigationIcon(iconId), NavigationIconBackground());
+  button->SetImageLayout(0);
+  button->SetLabel(wxEmptyString);
+  wxSize size = MakeNavigationIcon(iconId).GetSize() + wxSize(8, 6);
+  button->SetMinSize(size);
+  button->SetSize(size);
 }
 
 wxTextCtrl* CPdfToolsBaseDialog::Edit(int id) const {

@@ -13,8 +13,9 @@
 
 #include <wx/dialog.h>
 
-#include "PreviewPlaceholder.h"
+#include "PdfLibPreviewCtrlWrapper.h"
 
+class CThemedButton;
 class wxBoxSizer;
 class wxScrollBar;
 class wxSizer;
@@ -52,8 +53,6 @@ constexpr int IDC_INPUT_EDIT = 210;
 
 class CPdfToolsBaseDialog : public wxDialog {
  public:
-  using PdfLibPreviewCtrlWrapper = PreviewPlaceholder;
-
   // What tying a preview to a path gave (the first two count as an invalid path).
   enum class SyncOutcome { NotPdf, PlaceholderShown, AlreadyShown, Loaded, Failed };
   static bool IsValid(SyncOutcome outcome) {
@@ -110,6 +109,8 @@ class CPdfToolsBaseDialog : public wxDialog {
   wxSizer* MakeInputGroup();
   wxSizer* MakeSpinEdit(wxWindow* parent, int editId, int spinId);
   wxTextCtrl* Edit(int id) const;
+  // Turns the button of that id into a themed icon button (nothing when there is none).
+  void AddThemedButton(int controlId, int iconId);
   void EnableIds(std::initializer_list<int> ids, bool enable);
 
   // The shared procedures.
@@ -152,6 +153,7 @@ class CPdfToolsBaseDialog : public wxDialog {
 
   ToolInfo m_info;
   PreviewGroup m_groups[2];
+  std::vector<CThemedButton*> m_themedButtons;  // children of this window, which deletes them
   std::map<int, long long> m_unparsedNumbers;  // edit id -> field value when its text did not parse
   int m_lastFieldErrorId = 0;
 };

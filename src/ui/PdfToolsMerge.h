@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MergeListPlaceholder.h"
+#include "CMergeFilesListCtrl.h"
 #include "PdfToolsBaseDialog.h"
 
 constexpr int IDC_MERGE_LIST = 268;
@@ -15,8 +15,6 @@ constexpr int IDC_MERGE_DOWN = 279;
 
 class CPdfToolsMerge : public CPdfToolsBaseDialog {
  public:
-  using CMergeFilesListCtrl = MergeListPlaceholder;
-
   CPdfToolsMerge();
 
   CMergeFilesListCtrl* m_fileList = nullptr;  // the window; null before it exists

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include "FileDialogs.h"
 #include "Messages.h"
 
 namespace fs = std::filesystem;
@@ -24,13 +24,10 @@ void DefaultMessageBox(wxWindow* parent, const std::u16string& text) {
 
 bool DefaultSelectFilesToOpen(wxWindow* parent, bool multi, const std::u16string& folder,
                               std::vector<std::u16string>& paths) {
-  long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST | (multi ? wxFD_MULTIPLE : 0);
-  wxFileDialog dialog(parent, "Select files to convert", ToWx(folder), wxEmptyString, kPdfFilter,
-                      style);
-  if (dialog.ShowModal() != wxID_OK) return false;
-  wxArrayString chosen;
-  if (multi) dialog.GetPaths(chosen); else chosen.Add(dialog.GetPath());
-  for (const wxString& p : chosen) paths.push_back(FromWx(p));
+  std::vector<std::wstring> chosen;
+  std::wstring initial = ToWx(folder).ToStdWstring();
+  if (!SelectFilesToOpen(chosen, true, multi, parent, initial.c_str(), nullptr)) return false;
+  for (const std::wstring& p : chosen) paths.push_back(FromWx(wxString(p)));
   return !chosen.empty();
 }
 
@@ -47,9 +44,9 @@ std::optional<std::u16string> DefaultSelectFileToSave(wxWindow* parent,
 }
 
 bool DefaultBrowseForFolder(wxWindow* parent, std::u16string& folder, const std::u16string& title) {
-  wxDirDialog dialog(parent, ToWx(title), ToWx(folder), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return false;
-  folder = FromWx(dialog.GetPath());
+  std::wstring chosen, initial = ToWx(folder).ToStdWstring(), caption = ToWx(title).ToStdWstring();
+  if (!BrowseForFolder(chosen, initial.c_str(), caption.c_str(), parent)) return false;
+  folder = FromWx(wxString(chosen));
   return true;
 }
 

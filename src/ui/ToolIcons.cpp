@@ -48,3 +48,40 @@ wxBitmap MakeToolIcon(int iconId) {
   dc.SelectObject(wxNullBitmap);
   return bitmap;
 }
+
+wxColour NavigationIconBackground() { return wxColour(255, 0, 255); }
+
+wxBitmap MakeNavigationIcon(int iconId) {
+  int size = (iconId == 97 || iconId == 102) ? 22 : 23;
+  wxBitmap bitmap(size, size, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetBackground(wxBrush(NavigationIconBackground()));
+  dc.Clear();
+  wxColour ink(40, 70, 120);
+  dc.SetPen(wxPen(ink));
+  dc.SetBrush(wxBrush(ink));
+  int c = size / 2;
+  auto triangle = [&](int tipX, int direction) {  // direction -1 points left, 1 right
+    wxPoint points[] = {{tipX, c}, {tipX - 6 * direction, c - 6}, {tipX - 6 * direction, c + 6}};
+    dc.DrawPolygon(3, points);
+  };
+  switch (iconId) {
+    case 97: dc.DrawRectangle(5, c - 1, size - 10, 3); break;
+    case 102:
+      dc.DrawRectangle(5, c - 1, size - 10, 3);
+      dc.DrawRectangle(c - 1, 5, 3, size - 10);
+      break;
+    case 98: triangle(c - 3, -1); break;
+    case 99: triangle(c + 3, 1); break;
+    case 100:
+      triangle(c, 1);
+      triangle(c + 6, 1);
+      break;
+    case 101:
+      triangle(c, -1);
+      triangle(c - 6, -1);
+      break;
+  }
+  dc.SelectObject(wxNullBitmap);
+  return bitmap;
+}

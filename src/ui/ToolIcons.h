@@ -5,3 +5,8 @@
 #include <wx/bitmap.h>
 
 wxBitmap MakeToolIcon(int iconId);
+
+// The preview's navigation icons: 97 zoom out and 102 zoom in (22 x 22), 98 previous, 99 next,
+// 100 last and 101 first page (23 x 23), on the transparent colour NavigationIconBackground().
+wxBitmap MakeNavigationIcon(int iconId);
+wxColour NavigationIconBackground();

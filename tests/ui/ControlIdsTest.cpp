@@ -84,7 +84,11 @@ TEST_F(ControlIds, PageLabelReadsTheShownDocument) {
   auto label = [&](int id) { return dialog.FindWindow(id)->GetLabel(); };
   SetText(dialog, IDC_INPUT_EDIT, pdf);
   EXPECT_EQ(label(IDC_PREVIEW_PAGE_LABEL), "1/4");
-  EXPECT_EQ(label(IDC_PREVIEW_ZOOM_LABEL), "100%");
+  EXPECT_EQ(label(IDC_PREVIEW_ZOOM_LABEL), wxString::Format("%d%%", dialog.GetPreview(0)->GetZoomPercent()));
+  wxCommandEvent zoomIn(wxEVT_BUTTON, IDC_PREVIEW_ZOOM_IN);
+  dialog.FindWindow(IDC_PREVIEW_ZOOM_IN)->ProcessWindowEvent(zoomIn);
+  EXPECT_EQ(label(IDC_PREVIEW_ZOOM_LABEL), wxString::Format("%d%%", dialog.GetPreview(0)->GetZoomPercent()));
+  EXPECT_NE(dialog.GetPreview(0)->GetZoomIndex(), 0);
   for (int id : {IDC_PREVIEW_LAST, IDC_PREVIEW_PREV}) {
     wxCommandEvent click(wxEVT_BUTTON, id);
     dialog.FindWindow(id)->ProcessWindowEvent(click);
