@@ -377,6 +377,10 @@ bool StartSender(const char* const* files, int fileCount) {
   }
   if (pid == 0) {
     close(pipeFds[0]);
+    // The fault signals are blocked while the handler runs; the sender must not inherit that.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     execv(g.sender, const_cast<char* const*>(argv));
     const int error = errno;
     (void)!write(pipeFds[1], &error, sizeof error);
