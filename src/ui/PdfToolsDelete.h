@@ -3,19 +3,17 @@
 #include <string>
 
 #include "PdfToolsBaseDialog.h"
+#include "PdfToolsJobs.h"
 
 constexpr int IDC_DELETE_PAGES = 288;
 constexpr int IDC_DELETE_KEEP_ORIGINAL = 265;
 
-class CPdfToolsDelete : public CPdfToolsBaseDialog {
+// The fields the run reads are those of its job record.
+class CPdfToolsDelete : public CPdfToolsBaseDialog, public PdfToolsDeleteJob {
  public:
   CPdfToolsDelete();
 
-  // Read by the task.
-  std::u16string m_inputFile;
   int m_keepOriginal = 0;
-  std::u16string m_pageRanges;  // the pages to remove
-  std::u16string m_outputFile;
 
   void OnInputChanged();
   void OnOK() override;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "PdfToolsBaseDialog.h"
+#include "PdfToolsJobs.h"
 
 constexpr int IDC_EXTRACT_FROM_TO = 121;
 constexpr int IDC_EXTRACT_RANGE = 113;
@@ -13,17 +14,10 @@ constexpr int IDC_EXTRACT_TO_SPIN = 143;
 constexpr int IDC_EXTRACT_THIS_PAGE = 289;
 constexpr int IDC_EXTRACT_PAGES = 288;
 
-class CPdfToolsExtract : public CPdfToolsBaseDialog {
+// The fields the run reads are those of its job record.
+class CPdfToolsExtract : public CPdfToolsBaseDialog, public PdfToolsExtractJob {
  public:
   CPdfToolsExtract();
-
-  // Read by the task.
-  std::u16string m_inputFile;
-  int m_rangeMode = -1;  // 0 from m_fromPage to m_toPage, 1 the range text
-  std::u16string m_pageRanges;
-  unsigned m_fromPage = 0;
-  unsigned m_toPage = 0;
-  std::u16string m_outputFile;
 
   void UpdateExtractControls();
   void OnExtractThisPage();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PdfToolsBaseDialog.h"
+#include "PdfToolsJobs.h"
 
 constexpr int IDC_INSERT_ALL_PAGES = 112;
 constexpr int IDC_INSERT_FROM_PAGE = 121;
@@ -20,20 +21,12 @@ constexpr int IDC_INSERT_AFTER_PAGE = 137;
 constexpr int IDC_INSERT_AFTER_SPIN = 148;
 constexpr int IDC_KEEP_ORIGINAL = 265;
 
-class CPdfToolsInsert : public CPdfToolsBaseDialog {
+// The fields the run reads are those of its job record.
+class CPdfToolsInsert : public CPdfToolsBaseDialog, public PdfToolsInsertJob {
  public:
   CPdfToolsInsert();
 
-  // Read by the task.
-  std::u16string m_sourceFile;  // the document whose pages are inserted
-  std::u16string m_targetFile;  // the document that receives them
-  int m_pageMode = -1;          // 0 all pages, 1 from m_fromPage to m_toPage
-  int m_position = -1;          // 0 at the beginning, 1 at the end, 2 after m_afterPage
   int m_keepOriginal = 0;
-  unsigned m_afterPage = 0;
-  unsigned m_fromPage = 0;
-  unsigned m_toPage = 0;
-  std::u16string m_outputFile;
   bool m_initialised = false;
 
   void UpdateInsertControls();

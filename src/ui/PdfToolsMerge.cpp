@@ -6,7 +6,8 @@
 
 #include "Messages.h"
 #include "PathBuffer.h"
-#include "PdfPageCount.h"
+#include "PDFDocument.h"
+#include "PasswordCallbackClass.h"
 #include "PdfToolsUiHooks.h"
 
 CPdfToolsMerge::CPdfToolsMerge()
@@ -63,10 +64,15 @@ void CPdfToolsMerge::OnAddFiles() {
   std::u16string folder = m_inputFolder ? *m_inputFolder : std::u16string();
   if (!GetPdfToolsUiHooks().selectFilesToOpen(this, true, folder, paths) || paths.empty()) return;
   for (const std::u16string& path : paths) {
-    int pages = CountPdfPages(ToWx(path));
-    if (pages < 0) {
-      ShowMessage(LoadMessage(61));
-      continue;
+    int pages = 0;
+    {
+      PDFDocument document;
+      document.SetPasswordCallback(RequestPasswordOnUiThread, nullptr);
+      if (!document.Open(path.c_str(), this)) {
+        ShowMessage(LoadMessage(61));
+        continue;
+      }
+      pages = document.GetPageCount();
     }
     m_pageCounts[path] = pages;
     m_syncEnabled = false;

@@ -6,6 +6,7 @@
 
 #include "CMergeFilesListCtrl.h"
 #include "PdfToolsBaseDialog.h"
+#include "PdfToolsJobs.h"
 
 constexpr int IDC_MERGE_LIST = 268;
 constexpr int IDC_MERGE_ADD = 280;
@@ -13,15 +14,12 @@ constexpr int IDC_MERGE_REMOVE = 273;
 constexpr int IDC_MERGE_UP = 276;
 constexpr int IDC_MERGE_DOWN = 279;
 
-class CPdfToolsMerge : public CPdfToolsBaseDialog {
+// The fields the run reads are those of its job record.
+class CPdfToolsMerge : public CPdfToolsBaseDialog, public PdfToolsMergeJob {
  public:
   CPdfToolsMerge();
 
   CMergeFilesListCtrl* m_fileList = nullptr;  // the window; null before it exists
-  // Read by the task: the ticked rows in list order, their range texts and the output.
-  std::vector<std::u16string> m_mergeFiles;
-  std::vector<std::u16string> m_mergeRanges;
-  std::u16string m_outputFile;
   bool m_syncEnabled = true;
   bool m_moving = false;
 

@@ -28,16 +28,16 @@ const int kRestrictionIds[] = {IDC_NO_PRINTING, IDC_NO_MODIFY,     IDC_NO_COPYIN
 CPdfToolsPasswords::CPdfToolsPasswords()
     : CPdfToolsSecurityDialog({"Set Password", "Set Password", "Set a password on a PDF document.", 96,
                                "Set Password"},
-                              true, true) {}
+                              *this, true, true) {}
 
 CPdfToolsPermissions::CPdfToolsPermissions()
     : CPdfToolsSecurityDialog({"Set Permissions", "Set Permissions", "Set permissions for a PDF document.",
                                1003, "Set Permissions"},
-                              false, true) {}
+                              *this, false, true) {}
 
 CPdfToolsEncrypt::CPdfToolsEncrypt()
     : CPdfToolsSecurityDialog({"Encrypt PDF", "Encrypt PDF", "Encrypt a PDF document.", 342, "Encrypt PDF"},
-                              true, false) {}
+                              *this, true, false) {}
 
 wxSizer* CPdfToolsSecurityDialog::MakePasswordRows(wxWindow* parent, int labelId, int editId,
                                                    int confirmLabelId, int confirmId) {
@@ -103,61 +103,61 @@ void CPdfToolsSecurityDialog::OnInitDialog() {
   if (auto* combo = dynamic_cast<wxChoice*>(FindWindow(IDC_ENCRYPTION_LEVEL))) {
     for (unsigned id : {371u, 379u, 380u, 381u}) combo->Append(ToWx(LoadMessage(id)));
   }
-  WriteCombo(IDC_ENCRYPTION_LEVEL, m_encryptionLevel);
+  WriteCombo(IDC_ENCRYPTION_LEVEL, m_job.m_encryptionLevel);
   CPdfToolsBaseDialog::OnInitDialog();
   m_lastLevel = 1;
   UpdateSecurityControls();
 }
 
 bool CPdfToolsSecurityDialog::ExchangeFromControls(bool) {
-  ReadText(IDC_INPUT_EDIT, m_inputFile);
-  ReadCombo(IDC_ENCRYPTION_LEVEL, m_encryptionLevel);
+  ReadText(IDC_INPUT_EDIT, m_job.m_inputFile);
+  ReadCombo(IDC_ENCRYPTION_LEVEL, m_job.m_encryptionLevel);
   if (m_hasOpenGroup) {
-    ReadCheck(IDC_OPEN_PASSWORD_CHECK, m_requireOpenPassword);
-    ReadText(IDC_OPEN_PASSWORD, m_openPassword);
+    ReadCheck(IDC_OPEN_PASSWORD_CHECK, m_job.m_requireOpenPassword);
+    ReadText(IDC_OPEN_PASSWORD, m_job.m_openPassword);
     ReadText(IDC_OPEN_CONFIRM, m_openPasswordConfirm);
   }
   if (m_hasPermissionsGroup) {
-    ReadCheck(IDC_PERMISSIONS_CHECK, m_requirePermissionsPassword);
-    ReadCheck(IDC_NO_PRINTING, m_noPrinting);
-    ReadCheck(IDC_NO_MODIFY, m_noModify);
-    ReadCheck(IDC_NO_COPYING, m_noCopying);
-    ReadCheck(IDC_NO_COMMENTING, m_noCommenting);
-    ReadCheck(IDC_NO_FORM_FILL, m_noFormFill);
-    ReadCheck(IDC_NO_ASSEMBLY, m_noAssembly);
-    ReadText(IDC_PERMISSIONS_PASSWORD, m_permissionsPassword);
+    ReadCheck(IDC_PERMISSIONS_CHECK, m_job.m_requirePermissionsPassword);
+    ReadCheck(IDC_NO_PRINTING, m_job.m_noPrinting);
+    ReadCheck(IDC_NO_MODIFY, m_job.m_noModify);
+    ReadCheck(IDC_NO_COPYING, m_job.m_noCopying);
+    ReadCheck(IDC_NO_COMMENTING, m_job.m_noCommenting);
+    ReadCheck(IDC_NO_FORM_FILL, m_job.m_noFormFill);
+    ReadCheck(IDC_NO_ASSEMBLY, m_job.m_noAssembly);
+    ReadText(IDC_PERMISSIONS_PASSWORD, m_job.m_permissionsPassword);
     ReadText(IDC_PERMISSIONS_CONFIRM, m_permissionsPasswordConfirm);
   }
   return true;
 }
 
 void CPdfToolsSecurityDialog::ExchangeToControls() {
-  WriteText(IDC_INPUT_EDIT, m_inputFile);
-  WriteCombo(IDC_ENCRYPTION_LEVEL, m_encryptionLevel);
+  WriteText(IDC_INPUT_EDIT, m_job.m_inputFile);
+  WriteCombo(IDC_ENCRYPTION_LEVEL, m_job.m_encryptionLevel);
   if (m_hasOpenGroup) {
-    WriteCheck(IDC_OPEN_PASSWORD_CHECK, m_requireOpenPassword);
-    WriteText(IDC_OPEN_PASSWORD, m_openPassword);
+    WriteCheck(IDC_OPEN_PASSWORD_CHECK, m_job.m_requireOpenPassword);
+    WriteText(IDC_OPEN_PASSWORD, m_job.m_openPassword);
     WriteText(IDC_OPEN_CONFIRM, m_openPasswordConfirm);
   }
   if (m_hasPermissionsGroup) {
-    WriteCheck(IDC_PERMISSIONS_CHECK, m_requirePermissionsPassword);
-    WriteCheck(IDC_NO_PRINTING, m_noPrinting);
-    WriteCheck(IDC_NO_MODIFY, m_noModify);
-    WriteCheck(IDC_NO_COPYING, m_noCopying);
-    WriteCheck(IDC_NO_COMMENTING, m_noCommenting);
-    WriteCheck(IDC_NO_FORM_FILL, m_noFormFill);
-    WriteCheck(IDC_NO_ASSEMBLY, m_noAssembly);
-    WriteText(IDC_PERMISSIONS_PASSWORD, m_permissionsPassword);
+    WriteCheck(IDC_PERMISSIONS_CHECK, m_job.m_requirePermissionsPassword);
+    WriteCheck(IDC_NO_PRINTING, m_job.m_noPrinting);
+    WriteCheck(IDC_NO_MODIFY, m_job.m_noModify);
+    WriteCheck(IDC_NO_COPYING, m_job.m_noCopying);
+    WriteCheck(IDC_NO_COMMENTING, m_job.m_noCommenting);
+    WriteCheck(IDC_NO_FORM_FILL, m_job.m_noFormFill);
+    WriteCheck(IDC_NO_ASSEMBLY, m_job.m_noAssembly);
+    WriteText(IDC_PERMISSIONS_PASSWORD, m_job.m_permissionsPassword);
     WriteText(IDC_PERMISSIONS_CONFIRM, m_permissionsPasswordConfirm);
   }
 }
 
 bool CPdfToolsSecurityDialog::AnyPasswordBoxTicked() const {
-  return (m_hasOpenGroup && m_requireOpenPassword) || (m_hasPermissionsGroup && m_requirePermissionsPassword);
+  return (m_hasOpenGroup && m_job.m_requireOpenPassword) || (m_hasPermissionsGroup && m_job.m_requirePermissionsPassword);
 }
 
 bool CPdfToolsSecurityDialog::AnyRestrictionTicked() const {
-  return m_noPrinting || m_noModify || m_noCopying || m_noCommenting || m_noFormFill || m_noAssembly;
+  return m_job.m_noPrinting || m_job.m_noModify || m_job.m_noCopying || m_job.m_noCommenting || m_job.m_noFormFill || m_job.m_noAssembly;
 }
 
 void CPdfToolsSecurityDialog::UpdateSecurityControls() {
@@ -165,40 +165,40 @@ void CPdfToolsSecurityDialog::UpdateSecurityControls() {
   ExchangeFromControls(false);
   bool ticked = AnyPasswordBoxTicked();
   if (ticked != wasTicked) {
-    if (ticked && m_encryptionLevel == 0) m_encryptionLevel = m_lastLevel;
-    if (!ticked) m_encryptionLevel = 0;
+    if (ticked && m_job.m_encryptionLevel == 0) m_job.m_encryptionLevel = m_lastLevel;
+    if (!ticked) m_job.m_encryptionLevel = 0;
   }
   // Choosing "None" turns the passwords off.
-  if (m_encryptionLevel == 0 && ticked) {
-    m_requireOpenPassword = 0;
-    m_requirePermissionsPassword = 0;
+  if (m_job.m_encryptionLevel == 0 && ticked) {
+    m_job.m_requireOpenPassword = 0;
+    m_job.m_requirePermissionsPassword = 0;
   }
-  bool open = m_hasOpenGroup && m_requireOpenPassword;
+  bool open = m_hasOpenGroup && m_job.m_requireOpenPassword;
   EnableIds({IDC_OPEN_PASSWORD_LABEL, IDC_OPEN_CONFIRM_LABEL, IDC_OPEN_PASSWORD, IDC_OPEN_CONFIRM}, open);
-  bool permissions = m_hasPermissionsGroup && m_requirePermissionsPassword;
+  bool permissions = m_hasPermissionsGroup && m_job.m_requirePermissionsPassword;
   EnableIds({IDC_PERMISSIONS_PASSWORD_LABEL, IDC_PERMISSIONS_CONFIRM_LABEL, IDC_PERMISSIONS_PASSWORD,
              IDC_PERMISSIONS_CONFIRM, IDC_NO_PRINTING, IDC_NO_MODIFY, IDC_NO_COPYING, IDC_NO_COMMENTING,
              IDC_NO_FORM_FILL, IDC_NO_ASSEMBLY},
             permissions);
-  if (m_encryptionLevel != 0) m_lastLevel = m_encryptionLevel;
+  if (m_job.m_encryptionLevel != 0) m_lastLevel = m_job.m_encryptionLevel;
   ExchangeToControls();
 }
 
 void CPdfToolsSecurityDialog::OnOK() {
   ExchangeFromControls(true);
-  bool open = m_hasOpenGroup && m_requireOpenPassword;
-  bool permissions = m_hasPermissionsGroup && m_requirePermissionsPassword;
-  if (open && m_openPassword != m_openPasswordConfirm) return ShowFieldError(IDC_OPEN_PASSWORD, kMismatch);
-  if (permissions && m_permissionsPassword != m_permissionsPasswordConfirm) {
+  bool open = m_hasOpenGroup && m_job.m_requireOpenPassword;
+  bool permissions = m_hasPermissionsGroup && m_job.m_requirePermissionsPassword;
+  if (open && m_job.m_openPassword != m_openPasswordConfirm) return ShowFieldError(IDC_OPEN_PASSWORD, kMismatch);
+  if (permissions && m_job.m_permissionsPassword != m_permissionsPasswordConfirm) {
     return ShowFieldError(IDC_PERMISSIONS_PASSWORD, kMismatch);
   }
-  if (open && m_openPassword.empty()) return ShowFieldError(IDC_OPEN_PASSWORD, LoadMessage(67));
-  if (permissions && m_permissionsPassword.empty()) {
+  if (open && m_job.m_openPassword.empty()) return ShowFieldError(IDC_OPEN_PASSWORD, LoadMessage(67));
+  if (permissions && m_job.m_permissionsPassword.empty()) {
     return ShowFieldError(IDC_PERMISSIONS_PASSWORD, LoadMessage(69));
   }
   // A level without a password, or restrictions without the permissions password, would give a
   // file that anybody opens with full rights.
-  if (m_encryptionLevel > 0 && !open && !permissions) {
+  if (m_job.m_encryptionLevel > 0 && !open && !permissions) {
     std::u16string boxes = m_hasOpenGroup && m_hasPermissionsGroup
         ? u"\"Require a password to open the document\" or \"Disallow these actions in the PDF document:\""
         : m_hasOpenGroup ? u"\"Require a password to open the document\""
@@ -210,6 +210,6 @@ void CPdfToolsSecurityDialog::OnOK() {
   if (m_hasPermissionsGroup && !permissions && AnyRestrictionTicked()) {
     return ShowFieldError(IDC_PERMISSIONS_CHECK, kRestrictionsNeedPassword);
   }
-  if (!IsExistingPdfFile(m_inputFile.c_str())) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(63));
-  ChooseOutputFile(PathBuffer(m_inputFile).RemoveExtension().ToWString() + u"-password.pdf", {m_inputFile}, m_outputFile);
+  if (!IsExistingPdfFile(m_job.m_inputFile.c_str())) return ShowFieldError(IDC_INPUT_EDIT, LoadMessage(63));
+  ChooseOutputFile(PathBuffer(m_job.m_inputFile).RemoveExtension().ToWString() + u"-password.pdf", {m_job.m_inputFile}, m_job.m_outputFile);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PdfToolsBaseDialog.h"
+#include "PdfToolsJobs.h"
 
 constexpr int IDC_ENCRYPTION_LEVEL = 294;
 constexpr int IDC_OPEN_PASSWORD_CHECK = 116;
@@ -25,31 +26,19 @@ constexpr int IDC_PERMISSIONS_CONFIRM = 120;
 
 class CPdfToolsSecurityDialog : public CPdfToolsBaseDialog {
  public:
-  // Read by the task (each dialog uses the ones its groups show).
-  std::u16string m_inputFile;
-  int m_noCommenting = 0;
-  int m_noCopying = 0;
-  int m_noAssembly = 0;
-  int m_noModify = 0;
-  int m_noPrinting = 0;
-  int m_requireOpenPassword = 0;
-  int m_requirePermissionsPassword = 0;
-  int m_noFormFill = 0;
-  std::u16string m_openPassword;
-  std::u16string m_permissionsPassword;
+  // The fields the run reads: the job record of the concrete dialog.
+  PdfToolsSecurityJob& m_job;
   std::u16string m_openPasswordConfirm;
   std::u16string m_permissionsPasswordConfirm;
-  int m_encryptionLevel = -1;  // PdfEncryptionLevel: 0 none, 1 RC4 40, 2 RC4 128, 3 AES 128
-  std::u16string m_outputFile;
-  int m_lastLevel = 0;          // the last level other than none that was in force
+  int m_lastLevel = 0;  // the last level other than none that was in force
 
   // Runs when the level or a password box changes.
   void UpdateSecurityControls();
   void OnOK() override;
 
  protected:
-  CPdfToolsSecurityDialog(const ToolInfo& info, bool openGroup, bool permissionsGroup)
-      : CPdfToolsBaseDialog(info), m_hasOpenGroup(openGroup), m_hasPermissionsGroup(permissionsGroup) {}
+  CPdfToolsSecurityDialog(const ToolInfo& info, PdfToolsSecurityJob& job, bool openGroup, bool permissionsGroup)
+      : CPdfToolsBaseDialog(info), m_job(job), m_hasOpenGroup(openGroup), m_hasPermissionsGroup(permissionsGroup) {}
 
   wxSizer* BuildBody() override;
   void OnInitDialog() override;
@@ -66,19 +55,19 @@ class CPdfToolsSecurityDialog : public CPdfToolsBaseDialog {
 };
 
 // Sets an open password and/or a permissions password with forbidden actions.
-class CPdfToolsPasswords : public CPdfToolsSecurityDialog {
+class CPdfToolsPasswords : public CPdfToolsSecurityDialog, public PdfToolsPasswordsJob {
  public:
   CPdfToolsPasswords();
 };
 
 // Sets a permissions password with forbidden actions only.
-class CPdfToolsPermissions : public CPdfToolsSecurityDialog {
+class CPdfToolsPermissions : public CPdfToolsSecurityDialog, public PdfToolsPermissionsJob {
  public:
   CPdfToolsPermissions();
 };
 
 // Sets an open password only.
-class CPdfToolsEncrypt : public CPdfToolsSecurityDialog {
+class CPdfToolsEncrypt : public CPdfToolsSecurityDialog, public PdfToolsEncryptJob {
  public:
   CPdfToolsEncrypt();
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PdfToolsBaseDialog.h"
+#include "PdfToolsJobs.h"
 
 constexpr int IDC_SPLIT_RANGES = 108;
 constexpr int IDC_SPLIT_EVERY = 114;
@@ -19,19 +20,10 @@ constexpr int IDC_SAME_FOLDER = 266;
 constexpr int IDC_FOLDER_EDIT = 211;
 constexpr int IDC_FOLDER_BROWSE = 212;
 
-class CPdfToolsSplit : public CPdfToolsBaseDialog {
+// The fields the run reads (and m_splitFiles, which it writes) are those of its job record.
+class CPdfToolsSplit : public CPdfToolsBaseDialog, public PdfToolsSplitJob {
  public:
   CPdfToolsSplit();
-
-  // Written by the task: every file written, each followed by "|".
-  std::u16string m_splitFiles;
-  // Read by the task.
-  std::u16string m_inputFile;
-  std::u16string m_outputFolder;  // used when m_sameFolder is 0
-  int m_splitMode = -1;           // 0 page ranges, 1 files of N pages, 2 odd, 3 even
-  std::u16string m_pageRanges;
-  int m_pagesPerFile = 0;
-  int m_sameFolder = 0;
 
   void UpdateSplitControls();
   void OnBrowseFolder();

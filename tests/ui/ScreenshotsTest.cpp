@@ -84,7 +84,7 @@ TEST_F(Screenshots, EveryDialog) {
                                                          std::make_unique<CPdfToolsEncrypt>()};
   const char* names[] = {"passwords", "permissions", "encrypt"};
   for (int i = 0; i < 3; ++i) {
-    security[i]->m_encryptionLevel = 0;
+    security[i]->m_job.m_encryptionLevel = 0;
     Open(*security[i]);
     SetText(*security[i], IDC_INPUT_EDIT, a);
     if (security[i]->FindWindow(IDC_PERMISSIONS_CHECK)) Click(*security[i], IDC_PERMISSIONS_CHECK);

@@ -15,7 +15,7 @@ std::unique_ptr<CPdfToolsSecurityDialog> MakeDialog(Kind kind) {
   if (kind == Kind::Passwords) dialog = std::make_unique<CPdfToolsPasswords>();
   if (kind == Kind::Permissions) dialog = std::make_unique<CPdfToolsPermissions>();
   if (kind == Kind::Encrypt) dialog = std::make_unique<CPdfToolsEncrypt>();
-  dialog->m_encryptionLevel = 0;  // as the main dialog's commands preset it
+  dialog->m_job.m_encryptionLevel = 0;  // as the main dialog's commands preset it
   return dialog;
 }
 
@@ -182,16 +182,21 @@ TEST_F(SecurityDialogs, OkHandsTheTaskItsParameters) {
     EXPECT_TRUE(m_messages.empty());
     ASSERT_TRUE(Closed(*dialog));
     EXPECT_EQ(m_saveProposals.at(0), Path("report-password.pdf"));
-    EXPECT_EQ(dialog->m_inputFile, pdf);
-    EXPECT_EQ(dialog->m_outputFile, Path("protected.pdf"));
-    EXPECT_EQ(dialog->m_encryptionLevel, 3);
-    EXPECT_EQ(dialog->m_requireOpenPassword, 1);
-    EXPECT_EQ(dialog->m_requirePermissionsPassword, 1);
-    EXPECT_EQ(dialog->m_openPassword, u"user");
-    EXPECT_EQ(dialog->m_permissionsPassword, u"owner");
-    EXPECT_EQ(dialog->m_noPrinting, 1);
-    EXPECT_EQ(dialog->m_noAssembly, 1);
-    EXPECT_EQ(dialog->m_noModify + dialog->m_noCopying + dialog->m_noCommenting + dialog->m_noFormFill, 0);
+    // The run finds its tool by the record's type.
+    auto* job = dynamic_cast<PdfToolsPasswordsJob*>(static_cast<PdfToolsJob*>(dynamic_cast<CPdfToolsPasswords*>(dialog.get())));
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(&job->m_openPassword, &dialog->m_job.m_openPassword);
+    EXPECT_EQ(dynamic_cast<PdfToolsEncryptJob*>(static_cast<PdfToolsJob*>(job)), nullptr);
+    EXPECT_EQ(dialog->m_job.m_inputFile, pdf);
+    EXPECT_EQ(dialog->m_job.m_outputFile, Path("protected.pdf"));
+    EXPECT_EQ(dialog->m_job.m_encryptionLevel, 3);
+    EXPECT_EQ(dialog->m_job.m_requireOpenPassword, 1);
+    EXPECT_EQ(dialog->m_job.m_requirePermissionsPassword, 1);
+    EXPECT_EQ(dialog->m_job.m_openPassword, u"user");
+    EXPECT_EQ(dialog->m_job.m_permissionsPassword, u"owner");
+    EXPECT_EQ(dialog->m_job.m_noPrinting, 1);
+    EXPECT_EQ(dialog->m_job.m_noAssembly, 1);
+    EXPECT_EQ(dialog->m_job.m_noModify + dialog->m_job.m_noCopying + dialog->m_job.m_noCommenting + dialog->m_job.m_noFormFill, 0);
   }
   {
     auto dialog = OpenDialog(Kind::Encrypt);
@@ -203,9 +208,9 @@ TEST_F(SecurityDialogs, OkHandsTheTaskItsParameters) {
     m_saveAnswers = {Path("enc.pdf")};
     dialog->OnOK();
     ASSERT_TRUE(Closed(*dialog));
-    EXPECT_EQ(dialog->m_encryptionLevel, 2);
-    EXPECT_EQ(dialog->m_openPassword, u"ü-secret");
-    EXPECT_EQ(dialog->m_outputFile, Path("enc.pdf"));
+    EXPECT_EQ(dialog->m_job.m_encryptionLevel, 2);
+    EXPECT_EQ(dialog->m_job.m_openPassword, u"ü-secret");
+    EXPECT_EQ(dialog->m_job.m_outputFile, Path("enc.pdf"));
   }
   {
     // Without protection the permissions dialog needs only an existing PDF input.
@@ -214,7 +219,7 @@ TEST_F(SecurityDialogs, OkHandsTheTaskItsParameters) {
     m_saveAnswers = {Path("copy.pdf")};
     dialog->OnOK();
     EXPECT_TRUE(Closed(*dialog));
-    EXPECT_EQ(dialog->m_encryptionLevel, 0);
+    EXPECT_EQ(dialog->m_job.m_encryptionLevel, 0);
   }
 }
 
