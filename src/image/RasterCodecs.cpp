@@ -3,6 +3,7 @@
 #include "RasterImageBMP.h"
 #include "RasterImageJPG.h"
 #include "RasterImagePNG.h"
+#include "RasterImageTIF.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ const RasterCodec kCodecs[] = {
     SinglePageRasterCodec<RasterImageBMP>(RASTER_FORMAT_BMP),
     SinglePageRasterCodec<RasterImageJPG>(RASTER_FORMAT_JPG),
     SinglePageRasterCodec<RasterImagePNG>(RASTER_FORMAT_PNG),
+    MultiPageRasterCodec<RasterImageTIF>(RASTER_FORMAT_TIF),
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ TEST(CodecFullDisk, EveryEncoderReportsTheFailedWrite) {
     uint32_t type;
     uint32_t bpp;
   } cases[] = {{RASTER_FORMAT_JPG, 24}, {RASTER_FORMAT_JPG, 8}, {RASTER_FORMAT_PNG, 24},
-               {RASTER_FORMAT_PNG, 4}};
+               {RASTER_FORMAT_PNG, 4}, {RASTER_FORMAT_TIF, 24}, {RASTER_FORMAT_TIF, 1}};
   for (const Case& c : cases) {
     RasterImage img = imagetest::Pattern(300, 200, c.bpp);
     if (c.bpp == 8) img.SetGrayPalette();
@@ -23,4 +23,12 @@ TEST(CodecFullDisk, EveryEncoderReportsTheFailedWrite) {
     EXPECT_STRNE(img.GetLastError(), "") << c.type;
     std::fclose(full);
   }
+  RasterImage a = imagetest::Pattern(300, 200, 8), b = imagetest::Pattern(300, 200, 24);
+  RasterImage* pages[] = {&a, &b};
+  FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  FileStream file(full);
+  RasterImage writer;
+  EXPECT_FALSE(writer.Encode(&file, pages, 2, RASTER_FORMAT_TIF));
+  std::fclose(full);
 }
