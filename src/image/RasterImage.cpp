@@ -16,7 +16,10 @@ bool HostIsLittleEndian() {
   return first == 1;
 }
 
-int32_t PelsPerMeterFromDpi(int32_t dpi) { return int32_t(std::floor(dpi * 39.37007874015748 + 0.5)); }
+// A resolution read from a file can be anything; the field keeps the nearest value it can hold.
+int32_t PelsPerMeterFromDpi(int32_t dpi) {
+  return int32_t(std::clamp(std::floor(dpi * 39.37007874015748 + 0.5), double(INT32_MIN), double(INT32_MAX)));
+}
 
 int32_t DpiFromPelsPerMeter(int32_t ppm) { return int32_t(std::floor(ppm * 0.0254 + 0.5)); }
 

@@ -243,10 +243,13 @@ bool RasterImageBMP::DecodePixels(ByteStream* file, const BITMAPINFOHEADER& bi, 
           if (!ReadExactly(file, info_.pixels, header_.biSizeImage))
             return fail("BMP pixel data truncated");
           return true;
+        // Run-length pixels are bytes (RLE8) or nibbles (RLE4); any other pairing is damage.
         case 1:
+          if (bi.biBitCount != 8) return fail("compression type not supported");
           DecodeRle8(file);
           return true;
         case 2:
+          if (bi.biBitCount != 4) return fail("compression type not supported");
           DecodeRle4(file);
           return true;
         default:

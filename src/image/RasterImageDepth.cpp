@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "RasterImage.h"
+#include "RasterNearestColor.h"
 
 namespace {
 
@@ -167,12 +168,15 @@ bool RasterImage::DecreaseBpp(uint32_t bits, bool errorDiffusion, const RGBQUAD*
   else
     tmp.SetStdPalette();
   int32_t w = header_.biWidth, h = header_.biHeight;
+  uint32_t searched = tmp.GetClrImportant() ? std::min(tmp.GetClrImportant(), tmp.GetNumColors())
+                                            : tmp.GetNumColors();
+  RasterNearestColor nearest(tmp.GetPalette(), searched, uint64_t(w) * h >= (1u << 16));
   for (int32_t y = 0; y < h; ++y) {
     if (info_.escape) break;
     info_.progress = int32_t(100LL * y / h);
     for (int32_t x = 0; x < w; ++x) {
       RGBQUAD c = BlindGetPixelColor(x, y, true);
-      tmp.BlindSetPixelIndex(x, y, tmp.GetNearestIndex(c));
+      tmp.BlindSetPixelIndex(x, y, nearest.Find(c));
       if (!errorDiffusion) continue;
       RGBQUAD t = tmp.BlindGetPixelColor(x, y, false);
       int32_t er = int32_t(c.rgbRed) - t.rgbRed;

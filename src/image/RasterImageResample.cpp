@@ -271,6 +271,11 @@ bool RasterImage::Resample2(int32_t newWidth, int32_t newHeight, int32_t method,
     std::vector<float> ring(rowFloats * kRing);
     std::array<int32_t, kRing> tags;
     tags.fill(-1);
+    // The source column of every tap, the edge repeated beyond the picture.
+    std::vector<int32_t> sourceColumns(size_t(newWidth) * taps);
+    for (int32_t x = 0; x < newWidth; ++x)
+      for (int32_t i = 0; i < taps; ++i)
+        sourceColumns[size_t(x) * taps + i] = std::clamp(cols.First(x) + i, 0, W - 1);
     auto filteredRow = [&](int32_t sy) -> const float* {
       float* out = &ring[rowFloats * size_t(sy & (kRing - 1))];
       if (tags[size_t(sy & (kRing - 1))] == sy) return out;
@@ -279,10 +284,10 @@ bool RasterImage::Resample2(int32_t newWidth, int32_t newHeight, int32_t method,
       const uint8_t* asrc = alpha_ ? alpha_ + size_t(sy) * W : nullptr;
       for (int32_t x = 0; x < newWidth; ++x) {
         const float* w = cols.Weights(x);
-        int32_t first = cols.First(x);
+        const int32_t* columns = &sourceColumns[size_t(x) * taps];
         float b = 0, g = 0, r = 0, a = 0;
         for (int32_t i = 0; i < taps; ++i) {
-          int32_t sx = std::clamp(first + i, 0, W - 1);
+          int32_t sx = columns[i];
           const uint8_t* p = src + 3 * size_t(sx);
           b += w[i] * p[0];
           g += w[i] * p[1];
@@ -297,26 +302,28 @@ bool RasterImage::Resample2(int32_t newWidth, int32_t newHeight, int32_t method,
       }
       return out;
     };
-    std::vector<const float*> window(static_cast<size_t>(taps));
+    std::vector<float> acc(rowFloats);
     for (int32_t y = 0; y < newHeight; ++y) {
       if (info_.escape) break;
       info_.progress = int32_t(100LL * y / newHeight);
       const float* w = rows.Weights(y);
       int32_t first = rows.First(y);
-      for (int32_t j = 0; j < taps; ++j) window[size_t(j)] = filteredRow(std::clamp(first + j, 0, H - 1));
+      // Column sums a whole row at a time, so that the inner loop runs over contiguous floats.
+      std::fill(acc.begin(), acc.end(), 0.0f);
+      for (int32_t j = 0; j < taps; ++j) {
+        const float* p = filteredRow(std::clamp(first + j, 0, H - 1));
+        float wj = w[j];
+        float* a = acc.data();
+        for (size_t i = 0; i < rowFloats; ++i) a[i] += wj * p[i];
+      }
       uint8_t* out = tmp.RowPointer(y);
       uint8_t* aout = alpha_ ? tmp.alpha_ + size_t(y) * newWidth : nullptr;
-      for (int32_t x = 0; x < newWidth; ++x) {
-        float sum[4] = {0, 0, 0, 0};
-        size_t at = size_t(x) * channels;
-        for (int32_t j = 0; j < taps; ++j) {
-          const float* p = window[size_t(j)] + at;
-          for (int32_t k = 0; k < channels; ++k) sum[k] += w[j] * p[k];
-        }
-        out[3 * size_t(x)] = TruncByte(sum[0]);
-        out[3 * size_t(x) + 1] = TruncByte(sum[1]);
-        out[3 * size_t(x) + 2] = TruncByte(sum[2]);
-        if (aout) aout[x] = TruncByte(sum[3]);
+      const float* a = acc.data();
+      for (int32_t x = 0; x < newWidth; ++x, a += channels) {
+        out[3 * size_t(x)] = TruncByte(a[0]);
+        out[3 * size_t(x) + 1] = TruncByte(a[1]);
+        out[3 * size_t(x) + 2] = TruncByte(a[2]);
+        if (aout) aout[x] = TruncByte(a[3]);
       }
     }
     alphaWritten = true;

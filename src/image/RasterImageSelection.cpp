@@ -151,13 +151,13 @@ bool RasterImage::SelectionAddPolygon(const POINT* points, int32_t count, uint8_
     }
     // Only the part of a segment that can land inside the picture is walked.
     if (p.x != q.x) {
-      float slope = float(q.y - p.y) / float(q.x - p.x);
+      float slope = float(int64_t(q.y) - p.y) / float(int64_t(q.x) - p.x);
       int64_t lo = std::max<int64_t>(std::min(p.x, q.x), -1);
       int64_t hi = std::min<int64_t>(std::max(p.x, q.x), w);
       for (int64_t x = lo; x <= hi; ++x) mark(x, TruncToInt(slope * float(x - p.x) + float(p.y)));
     }
     if (p.y != q.y) {
-      float slope = float(q.x - p.x) / float(q.y - p.y);
+      float slope = float(int64_t(q.x) - p.x) / float(int64_t(q.y) - p.y);
       int64_t lo = std::max<int64_t>(std::min(p.y, q.y), -1);
       int64_t hi = std::min<int64_t>(std::max(p.y, q.y), h);
       for (int64_t y = lo; y <= hi; ++y) mark(TruncToInt(slope * float(y - p.y) + float(p.x)), y);

@@ -218,6 +218,27 @@ TEST(BmpCodec, DamagedFilesFailCleanly) {
   }
 }
 
+TEST(BmpCodec, RunLengthCodesMustMatchTheDepth) {
+  // Found by the fuzzer: RLE8 codes on a 1-bit picture wrote a byte per pixel into packed rows.
+  std::vector<uint8_t> crash =
+      imagetest::ReadFile(std::string(VOZIVO_FUZZ_CORPUS) + "/bmp/crash-rle8-on-4-bits.bmp");
+  ASSERT_FALSE(crash.empty());
+  RasterImage img;
+  EXPECT_FALSE(img.Decode(crash.data(), uint32_t(crash.size()), RASTER_FORMAT_BMP));
+  EXPECT_STREQ(img.GetLastError(), "compression type not supported");
+  struct Case {
+    uint32_t bpp, compression;
+  } mismatched[] = {{1, 1}, {4, 1}, {1, 2}, {8, 2}};
+  for (const Case& c : mismatched) {
+    RasterImage source = imagetest::Pattern(16, 4, c.bpp);
+    std::vector<uint8_t> bytes = imagetest::EncodeToMemory(source, RASTER_FORMAT_BMP);
+    WriteLE32(bytes.data() + 30, c.compression);
+    RasterImage out;
+    EXPECT_FALSE(out.Decode(bytes.data(), uint32_t(bytes.size()), RASTER_FORMAT_BMP)) << c.bpp;
+    EXPECT_STREQ(out.GetLastError(), "compression type not supported");
+  }
+}
+
 TEST(BmpCodec, EscapeStopsWithCancelled) {
   RasterImage good = imagetest::Pattern(4, 4, 8);
   std::vector<uint8_t> bytes = imagetest::EncodeToMemory(good, RASTER_FORMAT_BMP);

@@ -49,6 +49,9 @@ TEST(RasterImage, DpiIsStoredAsPixelsPerMetre) {
   img.SetYDPI(300);
   EXPECT_EQ(img.GetHeader().biYPelsPerMeter, 11811);
   EXPECT_EQ(ReadLE32(img.GetDIB() + 28), 11811u) << "the DIB's own header follows";
+  // Found by the fuzzer: a resolution beyond what pixels per metre can hold.
+  img.SetXDPI(INT32_MAX);
+  EXPECT_EQ(img.GetHeader().biXPelsPerMeter, INT32_MAX);
 }
 
 TEST(RasterImage, AttributeRules) {

@@ -1,0 +1,5 @@
+#include "BmpFuzzEntry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return FuzzBmpDecode(data, size);
+}
