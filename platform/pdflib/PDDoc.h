@@ -120,6 +120,8 @@ void PDDocSetNewSecurityData(PDDoc doc, StdSecurityData data);
 // made in memory) and the password bytes that opened it ("" when none was needed).
 const std::string& PDDocGetFilePath(PDDoc doc);
 const std::string& PDDocGetOpenPassword(PDDoc doc);
+// The document as it stands (also one made or changed in memory), as PDF bytes without encryption.
+std::string PDDocSaveToMemory(PDDoc doc);
 
 // Pages.
 PDPage PDDocAcquirePage(PDDoc doc, int32_t pageNum);

@@ -1,6 +1,7 @@
 // Saving and the Standard security handler.
 #include "PDDocInternal.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
@@ -192,5 +193,18 @@ void PDDocSaveWithParams(PDDoc doc, PDDocSaveParams params) {
     temp.Close();
     ReportWarnings(q);
     temp.MoveTo(target, params->keepExisting);
+  });
+}
+
+std::string PDDocSaveToMemory(PDDoc doc) {
+  return PDFLGuard([&] {
+    PDDocData& d = DocData(doc);
+    QPDFWriter writer(d.Q());
+    writer.setOutputMemory();
+    writer.setPreserveEncryption(false);
+    writer.write();
+    ReportWarnings(d.Q());
+    std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
   });
 }

@@ -291,6 +291,9 @@ TEST(PDDocSave, TemporaryFileRenamedOnlyWhenComplete) {
 
   Save(doc, dir / "existing.pdf");
   EXPECT_TRUE(QpdfCheckOk(dir / "existing.pdf"));
+  WriteBytes(dir / "memory.bin", PDDocSaveToMemory(doc));
+  EXPECT_TRUE(QpdfCheckOk(dir / "memory.bin"));
+  std::filesystem::remove(dir / "memory.bin");
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"alias.pdf", "existing.pdf", "in.pdf"}));
   PDDocClose(doc);
 }
