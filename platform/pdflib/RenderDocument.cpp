@@ -6,6 +6,8 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -23,10 +25,16 @@ void ForwardLibraryMessage(const std::string& text, void*) {
   if (RenderLogProc proc = g_logProc.load()) proc(text.c_str());
 }
 
-// Poppler prints its complaints to stderr unless told otherwise.
-void InstallMessageSink() {
+// Once per process: poppler prints its complaints to stderr unless told otherwise; and every drawing
+// allocates and frees bitmaps of the drawn size, which the allocator would otherwise hand back to the
+// system and fault in again each time (several times the cost of drawing at high zoom). Freed memory
+// is kept up to kKeptMemory instead.
+void InstallOnce() {
   static const bool installed = [] {
     poppler::set_debug_error_function(&ForwardLibraryMessage, nullptr);
+    constexpr int kKeptMemory = 256 << 20;
+    mallopt(M_MMAP_THRESHOLD, kKeptMemory);
+    mallopt(M_TRIM_THRESHOLD, kKeptMemory);
     return true;
   }();
   (void)installed;
@@ -36,7 +44,7 @@ void InstallMessageSink() {
 
 void SetRenderLogProc(RenderLogProc proc) { g_logProc = proc; }
 
-PdfRenderDoc::PdfRenderDoc() { InstallMessageSink(); }
+PdfRenderDoc::PdfRenderDoc() { InstallOnce(); }
 PdfRenderDoc::~PdfRenderDoc() = default;
 
 void PdfRenderDoc::Close() {
