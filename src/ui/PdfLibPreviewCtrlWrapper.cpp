@@ -3,7 +3,9 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
-#include "PreviewPasswords.h"
+#include "PasswordCache.h"
+#include "PasswordCallbackClass.h"
+#include "TextEncoding.h"
 
 PdfLibPreviewCtrlWrapper::~PdfLibPreviewCtrlWrapper() = default;
 
@@ -20,13 +22,13 @@ void PdfLibPreviewCtrlWrapper::SetScrollBars(wxScrollBar* horizontal, wxScrollBa
   hScroll_ = horizontal;
   vScroll_ = vertical;
   AttachScrollBars(horizontal, vertical);
-  SetPasswordCallback(&PreviewRequestPassword, nullptr);
+  SetPasswordCallback(&RequestPasswordOnUiThread, nullptr);
 }
 
 bool PdfLibPreviewCtrlWrapper::SetDocument(const wxString& path) {
   currentPath_ = path;
   if (!OpenDocument(path, 1)) return false;
-  PreviewCommitPassword(path);
+  CommitDocumentPassword(win::Utf8ToUtf16(path.utf8_string()).c_str());
   return true;
 }
 

@@ -408,3 +408,22 @@ TEST(COrvaneRectTracker, HitTestFindsHandlesSidesAndBody) {
   EXPECT_TRUE(tracker.TrackRubberBand(nullptr, wxPoint(10, 10), true));
   EXPECT_FALSE(tracker.EndTrack(wxPoint(10, 10)));
 }
+
+#include "../tasks/UiAnswers.h"
+#include "PasswordCache.h"
+
+TEST(PdfLibPreviewCtrlWrapper, AsksForThePasswordOnceAndRemembersIt) {
+  ClearPasswordCache();
+  PreviewWindow w;
+  UiAnswers user({"wrong", "secret"});
+  ASSERT_TRUE(w->LoadDocument(Preview("password.pdf")));
+  EXPECT_EQ(user.prompts.size(), 2u);  // one refusal, then the right one
+  EXPECT_TRUE(user.boxes.empty());
+  EXPECT_EQ(w->GetPageCount(), 3);
+  EXPECT_TRUE(w->IsShowing(Preview("password.pdf")));
+  // The password that opened the preview is cached: showing the file again asks nobody.
+  w->ShowPlaceholder();
+  ASSERT_TRUE(w->LoadDocument(Preview("password.pdf")));
+  EXPECT_EQ(user.prompts.size(), 2u);
+  ClearPasswordCache();
+}
