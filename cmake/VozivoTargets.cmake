@@ -9,11 +9,12 @@ function(vozivo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# vozivo_tests(NAME test-exe [OWN_MAIN] LIBS ...): one GoogleTest program of every .cpp in the
-# calling folder; OWN_MAIN when the folder brings its own main (a toolkit to start first).
+# vozivo_tests(NAME test-exe [OWN_MAIN|WX_MAIN] LIBS ...): one GoogleTest program of every .cpp in
+# the calling folder; OWN_MAIN when the folder brings its own main, WX_MAIN for the shared main that
+# starts the toolkit first (tests/support/WxTestMain.cpp).
 # Cases are listed at test time, so that building never needs a display.
 function(vozivo_tests name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN;WX_MAIN" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -21,7 +22,10 @@ function(vozivo_tests name)
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
-  if(NOT ARG_OWN_MAIN)
+  if(ARG_WX_MAIN)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/WxTestMain.cpp)
+    target_link_libraries(${name} PRIVATE vozivo_wx)
+  elseif(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE
