@@ -1,6 +1,7 @@
 #include "PdfToolsTask.h"
 
 #include <climits>
+#include <filesystem>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -59,10 +60,19 @@ bool SplitByRanges(PDFDocument& doc, PdfToolsSplitJob& job, const std::u16string
   const std::vector<PageRange> ranges = ParseRanges(job.m_pageRanges);
   std::u16string base;
   if (ranges.empty() || !doc.MakeSplitBaseName(folder.c_str(), &base)) return false;
-  for (const PageRange& range : ranges) {
-    const std::u16string name = FormatMessageString(u"%1 %2!d!-%3!d!.pdf", base, range.first, range.last);
-    if (!doc.ExtractPages(name.c_str(), 1, &range)) return false;
-    job.m_splitFiles += name + u"|";
+  std::vector<std::u16string> names;
+  for (const PageRange& range : ranges)
+    names.push_back(FormatMessageString(u"%1 %2!d!-%3!d!.pdf", base, range.first, range.last));
+  // Like every other split, this one never replaces a file: a taken name stops it before it writes.
+  for (const std::u16string& name : names) {
+    if (std::filesystem::exists(std::filesystem::path(utf16to8(name)))) {
+      LogLine("Split: %s already exists", utf16to8(name).c_str());
+      return false;
+    }
+  }
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    if (!doc.ExtractPages(names[i].c_str(), 1, &ranges[i])) return false;
+    job.m_splitFiles += names[i] + u"|";
   }
   return true;
 }

@@ -160,6 +160,21 @@ TEST_F(PdfToolsTaskTest, EachToolDoesItsWork) {
   EXPECT_EQ(window_.finished, (std::vector<bool>{true, true, true, true}));
 }
 
+TEST_F(PdfToolsTaskTest, SplitByRangesNeverReplacesAFile) {
+  PdfToolsSplitJob split;
+  split.m_inputFile = U(Pdf("a.pdf", 5));
+  split.m_outputFolder = U((dir_ / "out").string());
+  split.m_splitMode = 0;
+  split.m_pageRanges = u"1-2, 4";
+  WritePdf(Out("a 4-4.pdf"), PdfOptions{});
+  const auto before = fs::file_size(Out("a 4-4.pdf"));
+  window_.Run(PdfToolsTask(&window_, &split));
+  EXPECT_EQ(window_.finished, (std::vector<bool>{false}));
+  EXPECT_FALSE(fs::exists(Out("a 1-2.pdf")));
+  EXPECT_EQ(fs::file_size(Out("a 4-4.pdf")), before);
+  EXPECT_TRUE(split.m_splitFiles.empty());
+}
+
 TEST_F(PdfToolsTaskTest, SecurityToolsAskForTheOldPasswordAndEncrypt) {
   PdfToolsPasswordsJob job;
   job.m_inputFile = U(Pdf("locked.pdf", 2, "old"));
