@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#include "CGdiPlusBitmap.h"
+#include "Messages.h"
+#include "TextEncoding.h"
+
 namespace {
 
 wxColour Sys(wxSystemColour c) { return wxSystemSettings::GetColour(c); }
@@ -134,6 +138,28 @@ int COwnerDrawnButton::AttachBitmaps(const wxBitmap& bitmap, const wxColour& tra
   return 0;
 }
 
+int COwnerDrawnButton::LoadIconsFromResource(const wxString& name, int secondCode, const wxString& secondName) {
+  CGdiPlusBitmapResource main, second;
+  if (!main.Load(name)) {
+    AttachIcons(wxBitmap());
+    return 1;
+  }
+  if (!secondName.empty()) second.Load(secondName);
+  return AttachIcons(main.GetBitmap(), secondName.empty() ? secondCode : kSecondNone, second.GetBitmap());
+}
+
+int COwnerDrawnButton::LoadBitmapsFromResource(const wxString& name, const wxColour& transparent, int secondCode,
+                                               const wxString& secondName, const wxColour& secondTransparent) {
+  CGdiPlusBitmapResource main, second;
+  if (!main.Load(name)) {
+    AttachBitmaps(wxBitmap(), wxColour());
+    return 1;
+  }
+  if (!secondName.empty()) second.Load(secondName);
+  return AttachBitmaps(main.GetBitmap(), transparent, secondName.empty() ? secondCode : kSecondNone,
+                       second.GetBitmap(), secondTransparent);
+}
+
 int COwnerDrawnButton::SetFlatLook(bool flat, bool repaint) {
   flat_ = flat;
   if (repaint) Refresh();
@@ -228,6 +254,12 @@ int COwnerDrawnButton::SetTipText(const wxString* text, bool activate) {
   return EnableTip(activate);
 }
 
+int COwnerDrawnButton::SetTipTextFromResource(unsigned id, bool activate) {
+  const wxString text = wxString::FromUTF8(win::Utf16ToUtf8(LoadResourceString(id)));
+  if (text.empty()) return 0;
+  return SetTipText(&text, activate);
+}
+
 int COwnerDrawnButton::EnableTip(bool on) {
   tipActive_ = on && !tipText_.empty();
   if (tipActive_)
@@ -245,6 +277,12 @@ int COwnerDrawnButton::UseBalloonTip() {
 int COwnerDrawnButton::SetTransparentLook(bool repaint) {
   transparent_ = true;
   if (repaint) Refresh();
+  return 0;
+}
+
+int COwnerDrawnButton::RefreshParentBackground(wxDC* dc) {
+  if (!transparent_ || !dc) return 5;
+  Refresh();  // the face is drawn from the parent's background colour at every paint
   return 0;
 }
 

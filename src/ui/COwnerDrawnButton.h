@@ -27,6 +27,10 @@ class COwnerDrawnButton : public wxControl {
   // Bitmaps with a colour shown as transparent.
   int AttachBitmaps(const wxBitmap& bitmap, const wxColour& transparent, int secondCode = kSecondNone,
                     const wxBitmap& second = wxBitmap(), const wxColour& secondTransparent = wxColour());
+  // The same from picture files of the resource folder; 1 when the main picture cannot be loaded.
+  int LoadIconsFromResource(const wxString& name, int secondCode = kSecondNone, const wxString& secondName = wxString());
+  int LoadBitmapsFromResource(const wxString& name, const wxColour& transparent, int secondCode = kSecondNone,
+                              const wxString& secondName = wxString(), const wxColour& secondTransparent = wxColour());
   int SetFlatLook(bool flat, bool repaint = true);
   int SetImageLayout(int layout, bool repaint = true);  // 0 left, 1 above, 2 right, 3 over all; 4 when bad
   int SetPressedOffset(int style, bool repaint = true); // 0 -> (1,1), 1 -> (0,2); 6 when bad
@@ -42,11 +46,14 @@ class COwnerDrawnButton : public wxControl {
   int SetBorderDrawing(bool on, bool repaint = true);
   int SetFlatFocus(bool on, bool repaint = true);
   int SetTipText(const wxString* text, bool activate = true);
+  int SetTipTextFromResource(unsigned id, bool activate = true);
   int EnableTip(bool on);
   int UseBalloonTip();
   bool IsDefault() const { return isDefault_; }
   void SetDefaultButton(bool on) { isDefault_ = on; }
   int SetTransparentLook(bool repaint = true);
+  // 5 when the look is not transparent or there is no context.
+  int RefreshParentBackground(wxDC* dc);
   int SetShellTarget(const wchar_t* target);
   int SetPopupMenu(wxMenu* menu, wxWindow* owner, bool repaint = true);  // takes the menu
   int FitToImage();

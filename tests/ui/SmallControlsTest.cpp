@@ -290,6 +290,23 @@ TEST(COwnerDrawnButton, ConfigurationAnswersAsSpecified) {
   EXPECT_TRUE(button->IsChecked());
 }
 
+TEST(COwnerDrawnButton, LoadsItsPictureAndFitsToIt) {
+  Frame f;
+  const auto dir = std::filesystem::temp_directory_path() / ("vozivo-button-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  ASSERT_TRUE(wxImage(20, 18).SaveFile((dir / "Next.png").string(), wxBITMAP_TYPE_PNG));
+  CGdiPlusBitmapResource::SetResourceFolder(wxString(dir.string()));
+  auto* button = new COwnerDrawnButton(f.frame, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(60, 40));
+  EXPECT_EQ(button->LoadIconsFromResource("Missing"), 1);
+  EXPECT_EQ(button->LoadIconsFromResource("Next", COwnerDrawnButton::kSecondGray), 0);
+  button->FitToImage();
+  EXPECT_EQ(button->GetSize(), wxSize(20, 18));
+  EXPECT_EQ(button->RefreshParentBackground(nullptr), 5);
+  CGdiPlusBitmapResource::SetResourceFolder(wxString());
+  std::filesystem::remove_all(dir);
+}
+
 TEST(COwnerDrawnButton, ImagePlacementFollowsTheLayout) {
   Frame f;
   auto* button = new COwnerDrawnButton(f.frame, wxID_ANY, "Go", wxPoint(0, 0), wxSize(100, 40));
