@@ -1,6 +1,7 @@
 #include "RasterCodecs.h"
 
 #include "RasterImageBMP.h"
+#include "RasterImageGIF.h"
 #include "RasterImageJPG.h"
 #include "RasterImagePNG.h"
 #include "RasterImageTIF.h"
@@ -10,6 +11,7 @@ namespace {
 // One line per codec; formats whose codec is not listed fail with the front end's messages.
 const RasterCodec kCodecs[] = {
     SinglePageRasterCodec<RasterImageBMP>(RASTER_FORMAT_BMP),
+    MultiPageRasterCodec<RasterImageGIF>(RASTER_FORMAT_GIF),
     SinglePageRasterCodec<RasterImageJPG>(RASTER_FORMAT_JPG),
     SinglePageRasterCodec<RasterImagePNG>(RASTER_FORMAT_PNG),
     MultiPageRasterCodec<RasterImageTIF>(RASTER_FORMAT_TIF),

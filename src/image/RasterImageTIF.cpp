@@ -261,6 +261,7 @@ bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
     bool known = f.rgb || (f.bits >= 1 && f.bits <= 32 &&
                  ((f.samples == 1 && (gray || f.photometric == PHOTOMETRIC_PALETTE)) ||
                   (f.samples == 2 && gray && (f.bits == 8 || f.bits == 16)) ||
+                  (f.samples == 2 && f.photometric == PHOTOMETRIC_PALETTE && f.bits == 8) ||
                   ((f.samples == 3 || f.samples == 4) && IsLab(f.photometric) &&
                    (f.bits == 8 || f.bits == 16))));
     if (!known || (f.samples > 1 && f.planar != PLANARCONFIG_CONTIG))

@@ -12,7 +12,8 @@ TEST(CodecFullDisk, EveryEncoderReportsTheFailedWrite) {
     uint32_t type;
     uint32_t bpp;
   } cases[] = {{RASTER_FORMAT_JPG, 24}, {RASTER_FORMAT_JPG, 8}, {RASTER_FORMAT_PNG, 24},
-               {RASTER_FORMAT_PNG, 4}, {RASTER_FORMAT_TIF, 24}, {RASTER_FORMAT_TIF, 1}};
+               {RASTER_FORMAT_PNG, 4}, {RASTER_FORMAT_TIF, 24}, {RASTER_FORMAT_TIF, 1},
+               {RASTER_FORMAT_GIF, 8}, {RASTER_FORMAT_GIF, 24}};
   for (const Case& c : cases) {
     RasterImage img = imagetest::Pattern(300, 200, c.bpp);
     if (c.bpp == 8) img.SetGrayPalette();
@@ -30,5 +31,12 @@ TEST(CodecFullDisk, EveryEncoderReportsTheFailedWrite) {
   FileStream file(full);
   RasterImage writer;
   EXPECT_FALSE(writer.Encode(&file, pages, 2, RASTER_FORMAT_TIF));
+  std::fclose(full);
+  RasterImage c = imagetest::Pattern(300, 200, 8);
+  RasterImage* frames[] = {&a, &c};
+  full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  FileStream animation(full);
+  EXPECT_FALSE(writer.Encode(&animation, frames, 2, RASTER_FORMAT_GIF));
   std::fclose(full);
 }

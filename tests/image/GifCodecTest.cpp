@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CodecTestUtil.h"
+#include "ImageTestUtil.h"
+#include "MemStream.h"
+#include "RasterImage.h"
+#include "RasterImageGIF.h"
+
+namespace {
+
+RasterImage DecodeGif(const std::vector<uint8_t>& bytes, int32_t frame = 0, bool all = false) {
+  RasterImage img;
+  img.SetFrame(frame);
+  img.SetRetrieveAllFrames(all);
+  img.Decode(bytes.data(), uint32_t(bytes.size()), RASTER_FORMAT_GIF);
+  return img;
+}
+
+// Offset of the image descriptor's code size byte in a file we wrote without a comment.
+size_t CodeSizeOffset(const std::vector<uint8_t>& gif, uint32_t bits) {
+  return 13 + 3 * (size_t(1) << bits) + 8 + 10;
+}
+
+}  // namespace
+
+TEST(GifCodec, RoundTripsAtEveryDepthAndCoder) {
+  std::string dir = imagetest::TempDir();
+  int n = 0;
+  for (uint32_t bpp : {1u, 4u, 8u}) {
+    for (uint32_t option : {0u, 1u, 2u}) {
+      RasterImage img = imagetest::Pattern(61, 37, bpp);
+      img.SetCodecOption(option, RASTER_FORMAT_GIF);
+      std::vector<uint8_t> bytes = imagetest::EncodeToMemory(img, RASTER_FORMAT_GIF);
+      ASSERT_FALSE(bytes.empty()) << img.GetLastError();
+      EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+      EXPECT_EQ(bytes[CodeSizeOffset(bytes, bpp)], std::max(bpp, 2u));
+      RasterImage back = DecodeGif(bytes);
+      ASSERT_TRUE(back.IsValid()) << back.GetLastError();
+      EXPECT_EQ(back.GetBpp(), bpp);
+      EXPECT_TRUE(imagetest::SamePixels(img, back)) << bpp << " " << option;
+      std::string path = dir + "/ours" + std::to_string(n++) + ".gif";
+      imagetest::WriteFile(path, bytes);
+      EXPECT_EQ(imagetest::ConvertToRaw(path, false), imagetest::ToRaw(img, false)) << path;
+    }
+  }
+  // Long runs of one colour and the table filling up.
+  for (uint32_t option : {0u, 1u}) {
+    RasterImage flat(100, 100, 8, 0);
+    flat.SetStdPalette();
+    flat.Clear(7);
+    RasterImage noisy = imagetest::Pattern(300, 200, 8);
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 300; ++x) noisy.SetPixelIndex(x, y, uint8_t((x * x + y * 31 + x * y) % 251));
+    for (RasterImage* img : {&flat, &noisy}) {
+      img->SetCodecOption(option, RASTER_FORMAT_GIF);
+      RasterImage back = DecodeGif(imagetest::EncodeToMemory(*img, RASTER_FORMAT_GIF));
+      EXPECT_TRUE(imagetest::SamePixels(*img, back)) << option;
+    }
+  }
+}
+
+TEST(GifCodec, TransparencyAndTrueColourTiles) {
+  RasterImage img = imagetest::Pattern(9, 5, 4);
+  img.SetTransIndex(3);
+  std::vector<uint8_t> bytes = imagetest::EncodeToMemory(img, RASTER_FORMAT_GIF);
+  size_t gce = 13 + 3 * 16;
+  ASSERT_EQ(bytes[gce], 0x21);
+  EXPECT_EQ(bytes[gce + 3] & 1, 1);
+  EXPECT_EQ(bytes[gce + 6], 3);
+  EXPECT_EQ(DecodeGif(bytes).GetTransIndex(), 3);
+
+  RasterImage rgb = imagetest::Pattern(40, 33, 24);
+  bytes = imagetest::EncodeToMemory(rgb, RASTER_FORMAT_GIF);
+  EXPECT_EQ(bytes[10], 0x11);
+  RasterImage back = DecodeGif(bytes);
+  ASSERT_TRUE(back.IsValid());
+  EXPECT_EQ(back.GetBpp(), 24u);
+  EXPECT_TRUE(imagetest::SamePixels(rgb, back));
+  std::string path = imagetest::TempDir() + "/tiles.gif";
+  imagetest::WriteFile(path, bytes);
+  std::string raw = path + ".rgb";
+  ASSERT_TRUE(imagetest::RunConvert(path + " -coalesce -delete 0--2 -depth 8 rgb:" + raw));
+  EXPECT_EQ(imagetest::ReadFile(raw), imagetest::ToRaw(rgb, false));
+}
+
+TEST(GifCodec, AnimationsBothWays) {
+  std::string dir = imagetest::TempDir();
+  RasterImage frames[3];
+  for (int i = 0; i < 3; ++i) {
+    frames[i] = imagetest::Pattern(20, 10, 8);
+    for (int32_t x = 0; x < 20; ++x) frames[i].SetPixelIndex(x, 4, uint8_t(40 * i + 1));
+    frames[i].SetFrameDelay(uint32_t(10 * (i + 1)));
+  }
+  RasterImage* pages[] = {&frames[0], &frames[1], &frames[2]};
+  RasterImage writer;
+  uint8_t* buffer = nullptr;
+  MemStream out;
+  out.Open();
+  ASSERT_TRUE(writer.Encode(&out, pages, 3, RASTER_FORMAT_GIF)) << writer.GetLastError();
+  std::vector<uint8_t> bytes(out.GetBuffer(false), out.GetBuffer(false) + out.Size());
+  (void)buffer;
+  std::string text(bytes.begin(), bytes.end());
+  size_t loop = text.find("NETSCAPE2.0");
+  ASSERT_NE(loop, std::string::npos);
+  EXPECT_EQ(bytes[loop + 13], 0);  // loop count 0: forever
+  EXPECT_EQ(bytes[loop + 14], 0);
+  std::string path = dir + "/anim.gif";
+  imagetest::WriteFile(path, bytes);
+  std::vector<uint8_t> count = imagetest::ReadFile(path);
+  ASSERT_EQ(std::system(("test $(/usr/bin/identify " + path + " | wc -l) -eq 3").c_str()), 0);
+
+  RasterImage third = DecodeGif(bytes, 2, true);
+  ASSERT_TRUE(third.IsValid()) << third.GetLastError();
+  EXPECT_EQ(third.GetNumFrames(), 3);
+  EXPECT_EQ(third.GetPixelIndex(3, 4), 81);
+  ASSERT_NE(third.GetFrameImage(1), nullptr);
+  EXPECT_EQ(third.GetFrameImage(1)->GetPixelIndex(3, 4), 41);
+  RasterImage beyond = DecodeGif(bytes, 5);
+  EXPECT_FALSE(beyond.IsValid());
+  EXPECT_EQ(beyond.GetNumFrames(), 3);
+
+  // An animation of ImageMagick's with a smaller moving frame and disposal methods.
+  std::string im = dir + "/im.gif";
+  ASSERT_TRUE(imagetest::RunConvert("-size 30x20 xc:navy \\( -size 10x6 xc:yellow -repage +3+4 \\) "
+                                    "\\( -size 8x8 xc:red -repage +15+9 \\) -set dispose none -loop 0 " + im));
+  std::string coalesced = dir + "/im.rgb";
+  ASSERT_TRUE(imagetest::RunConvert(im + " -coalesce -depth 8 rgb:" + coalesced));
+  std::vector<uint8_t> all = imagetest::ReadFile(coalesced);
+  ASSERT_EQ(all.size(), 3u * 30 * 20 * 3);
+  std::vector<uint8_t> imBytes = imagetest::ReadFile(im);
+  for (int f = 0; f < 3; ++f) {
+    RasterImage frame = DecodeGif(imBytes, f);
+    ASSERT_TRUE(frame.IsValid()) << f;
+    std::vector<uint8_t> expected(all.begin() + f * 1800, all.begin() + (f + 1) * 1800);
+    EXPECT_EQ(imagetest::ToRaw(frame, false), expected) << f;
+  }
+}
+
+TEST(GifCodec, ReadsWhatImageMagickWrites) {
+  std::string dir = imagetest::TempDir();
+  const char* cases[] = {"gradient:red-blue -colors 200", "gradient:red-blue -colors 200 -interlace GIF",
+                         "gradient:white-black -colors 2", "gradient:red-blue -colors 12"};
+  int n = 0;
+  for (const char* c : cases) {
+    std::string path = dir + "/im" + std::to_string(n++) + ".gif";
+    ASSERT_TRUE(imagetest::RunConvert("-size 41x23 " + std::string(c) + " " + path));
+    RasterImage img;
+    ASSERT_TRUE(img.Load(path.c_str(), RASTER_FORMAT_GIF)) << c;
+    EXPECT_EQ(imagetest::ConvertToRaw(path, false), imagetest::ToRaw(img, false)) << c;
+  }
+}
+
+TEST(GifCodec, DamagedFilesFailCleanly) {
+  RasterImage img = imagetest::Pattern(50, 40, 8);
+  std::vector<uint8_t> bytes = imagetest::EncodeToMemory(img, RASTER_FORMAT_GIF);
+  for (size_t cut : {size_t(5), size_t(13), size_t(800), bytes.size() / 2, bytes.size() - 2}) {
+    std::vector<uint8_t> part(bytes.begin(), bytes.begin() + cut);
+    DecodeGif(part);
+  }
+  std::vector<uint8_t> noisy = bytes;
+  for (size_t i = 13 + 768 + 20; i < noisy.size(); i += 3) noisy[i] = uint8_t(noisy[i] * 7 + 1);
+  RasterImage damaged = DecodeGif(noisy);
+  EXPECT_EQ(damaged.GetWidth(), 50u);
+
+  // A descriptor reaching beyond the screen is skipped.
+  std::vector<uint8_t> wide = bytes;
+  size_t descriptor = 13 + 768 + 8;
+  ASSERT_EQ(wide[descriptor], 0x2C);
+  wide[descriptor + 5] = 200;
+  EXPECT_FALSE(DecodeGif(wide).IsValid());
+  std::vector<uint8_t> notGif = {'G', 'I', 'F', '7', '9', 'a'};
+  EXPECT_FALSE(DecodeGif(notGif).IsValid());
+
+  RasterImage header;
+  EXPECT_TRUE(header.CheckFormat(bytes.data(), uint32_t(bytes.size()), RASTER_FORMAT_GIF));
+  EXPECT_EQ(header.GetWidth(), 50u);
+
+  RasterImage rgb = imagetest::Pattern(4, 4, 24);
+  RasterImage* pages[] = {&img, &rgb};
+  RasterImage writer;
+  MemStream out;
+  out.Open();
+  EXPECT_FALSE(writer.Encode(&out, pages, 2, RASTER_FORMAT_GIF));
+  EXPECT_STREQ(writer.GetLastError(),
+               "RasterImageGIF::Encode cannot create animated GIFs with a true color frame. Use DecreaseBpp before");
+}
