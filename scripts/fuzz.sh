@@ -2,14 +2,19 @@
 # Builds the fuzz targets with clang and the sanitizers in build-fuzz/ and runs each one for a
 # set time (seconds, default 600) on a copy of its seed corpus. A crash leaves its input in
 # build-fuzz/crashes/<target>/; copy it into fuzz/corpus/<target>/ to keep it as a test.
-#   scripts/fuzz.sh [seconds] [target ...]
+#   scripts/fuzz.sh [seconds] [target ...]      (targets: bmp, jpg, ...; default all)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(bmp)
 cd "$top"
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in fuzz/fuzz_*.cpp; do
+    name=$(basename "$source" .cpp)
+    targets+=("${name#fuzz_}")
+  done
+fi
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1"
 if [ ! -f build-fuzz/build.ninja ]; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

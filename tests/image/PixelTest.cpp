@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ImageRowCursor.h"
 #include "ImageTestUtil.h"
 #include "RasterImage.h"
 
@@ -192,4 +193,28 @@ TEST(Pixels, BlendMixesByWeight) {
   img.BlendPixelColor(0, 0, RGBQUAD{200, 100, 0, 0}, 0.5f);
   EXPECT_EQ(img.GetPixelColor(0, 0).rgbBlue, 100);
   EXPECT_EQ(img.GetPixelColor(0, 0).rgbGreen, 50);
+}
+
+TEST(RowCursor, MovesThroughStoredRowsAndCopiesWithinTheRow) {
+  RasterImage img(5, 3, 8);
+  ImageRowCursor cursor(&img);
+  EXPECT_EQ(cursor.GetRowIndex(), 0);
+  EXPECT_FALSE(cursor.PrevRow());
+  cursor.MoveToTop();
+  EXPECT_EQ(cursor.GetRowIndex(), 2);
+  const uint8_t row[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  cursor.SetRow(row, -1);  // the effective width: 8 bytes
+  EXPECT_EQ(img.GetBits(2)[7], 8);
+  EXPECT_TRUE(cursor.PrevRow());
+  cursor.SetRow(row, 2);
+  EXPECT_EQ(img.GetBits(1)[1], 2);
+  EXPECT_EQ(img.GetBits(1)[2], 0);
+  cursor.MoveToRow(7);
+  EXPECT_EQ(cursor.GetRowIndex(), 1) << "out of range: the cursor stays";
+  uint8_t out[20] = {};
+  cursor.MoveToRow(2);
+  cursor.GetRow(out, 20);
+  EXPECT_EQ(out[7], 8);
+  EXPECT_EQ(out[8], 0) << "no more than the effective width";
+  EXPECT_TRUE(cursor.IsInside());
 }
