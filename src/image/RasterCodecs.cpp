@@ -2,6 +2,7 @@
 
 #include "RasterImageBMP.h"
 #include "RasterImageGIF.h"
+#include "RasterImageICO.h"
 #include "RasterImageJPG.h"
 #include "RasterImagePNG.h"
 #include "RasterImageTIF.h"
@@ -14,6 +15,7 @@ const RasterCodec kCodecs[] = {
     MultiPageRasterCodec<RasterImageGIF>(RASTER_FORMAT_GIF),
     SinglePageRasterCodec<RasterImageJPG>(RASTER_FORMAT_JPG),
     SinglePageRasterCodec<RasterImagePNG>(RASTER_FORMAT_PNG),
+    MultiPageRasterCodec<RasterImageICO>(RASTER_FORMAT_ICO),
     MultiPageRasterCodec<RasterImageTIF>(RASTER_FORMAT_TIF),
 };
 

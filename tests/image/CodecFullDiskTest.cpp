@@ -13,7 +13,8 @@ TEST(CodecFullDisk, EveryEncoderReportsTheFailedWrite) {
     uint32_t bpp;
   } cases[] = {{RASTER_FORMAT_JPG, 24}, {RASTER_FORMAT_JPG, 8}, {RASTER_FORMAT_PNG, 24},
                {RASTER_FORMAT_PNG, 4}, {RASTER_FORMAT_TIF, 24}, {RASTER_FORMAT_TIF, 1},
-               {RASTER_FORMAT_GIF, 8}, {RASTER_FORMAT_GIF, 24}};
+               {RASTER_FORMAT_GIF, 8}, {RASTER_FORMAT_GIF, 24},
+               {RASTER_FORMAT_ICO, 8}, {RASTER_FORMAT_ICO, 24}};
   for (const Case& c : cases) {
     RasterImage img = imagetest::Pattern(300, 200, c.bpp);
     if (c.bpp == 8) img.SetGrayPalette();

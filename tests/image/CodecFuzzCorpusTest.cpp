@@ -14,7 +14,7 @@ TEST(CodecFuzzCorpus, SeedsAndCrashCasesDecodeSafely) {
     const char* folder;
     uint32_t type;
   } targets[] = {{"jpg", RASTER_FORMAT_JPG}, {"png", RASTER_FORMAT_PNG}, {"tif", RASTER_FORMAT_TIF},
-                 {"gif", RASTER_FORMAT_GIF}};
+                 {"gif", RASTER_FORMAT_GIF}, {"ico", RASTER_FORMAT_ICO}};
   std::filesystem::path corpus = std::filesystem::path(VOZIVO_TEST_DATA) / ".." / ".." / "fuzz" / "corpus";
   for (const Target& t : targets) {
     std::filesystem::path dir = corpus / t.folder;
