@@ -397,6 +397,53 @@ class RasterImage {
   void Bitfield2RGB(uint8_t* source, uint32_t redMask, uint32_t greenMask, uint32_t blueMask,
                     uint8_t bpp);
 
+  // ---- Tone, colour and mixing; colour spaces and channel pictures ----
+  bool Lut(const uint8_t* table);
+  bool LutRGB(const uint8_t* red, const uint8_t* green, const uint8_t* blue,
+              const uint8_t* alpha = nullptr);
+  bool Light(int32_t brightness, int32_t contrast = 0);
+  bool Gamma(float gamma);
+  bool GammaRGB(float red, float green, float blue);
+  bool ShiftRGB(int32_t r, int32_t g, int32_t b);
+  bool Colorize(uint8_t hue, uint8_t saturation, float blend = 1.0f);
+  bool Saturate(int32_t amount, int32_t colorSpace = 1);
+  bool Solarize(uint8_t level = 128, bool linked = true);
+  void HuePalette(float correction = 1.0f);
+  bool RedEyeRemove(float strength = 0.8f);
+  float Mean();
+  void MixFrom(RasterImage& source, int32_t dx, int32_t dy);
+  void Mix(RasterImage& source, int32_t op, int32_t dx = 0, int32_t dy = 0, bool mixAlpha = false);
+  bool FloodFill(int32_t x, int32_t y, RGBQUAD fill, uint8_t tolerance = 0, uint8_t opacity = 255,
+                 bool selectFilledArea = false, uint8_t selectionLevel = 255);
+  // Packed triples: first component in the red byte, second in green, third in blue.
+  static RGBQUAD RGBtoHSL(RGBQUAD color);
+  static RGBQUAD HSLtoRGB(RGBQUAD color);
+  static RGBQUAD HSLtoRGB(COLORREF color);
+  static RGBQUAD RGBtoYUV(RGBQUAD color);
+  static RGBQUAD YUVtoRGB(RGBQUAD color);
+  static RGBQUAD RGBtoYIQ(RGBQUAD color);
+  static RGBQUAD YIQtoRGB(RGBQUAD color);
+  static RGBQUAD RGBtoXYZ(RGBQUAD color);
+  static RGBQUAD XYZtoRGB(RGBQUAD color);
+  static float HueToRGB(float lo, float hi, float hue);
+  // Spaces: 0 RGB, 1 HSL, 2 YUV, 3 YIQ, 4 XYZ.
+  bool ConvertColorSpace(int32_t destination, int32_t source);
+  bool SplitRGB(RasterImage* r, RasterImage* g, RasterImage* b);
+  bool SplitHSL(RasterImage* h, RasterImage* s, RasterImage* l);
+  bool SplitYUV(RasterImage* y, RasterImage* u, RasterImage* v);
+  bool SplitYIQ(RasterImage* y, RasterImage* i, RasterImage* q);
+  bool SplitXYZ(RasterImage* x, RasterImage* y, RasterImage* z);
+  bool SplitCMYK(RasterImage* c, RasterImage* m, RasterImage* y, RasterImage* k);
+  bool Combine(RasterImage* r, RasterImage* g, RasterImage* b, RasterImage* a, int32_t space = 0);
+  // Thresholds: methods 1 within-class variance, 2 minimum error, 3 entropy, 4 moments, 0 mean.
+  bool Threshold(uint8_t level);
+  bool Threshold(const RasterImage* mask);
+  bool Threshold2(uint8_t level, bool direction, RGBQUAD color, bool setAlpha = false);
+  int32_t OptimalThreshold(int32_t method = 0, const RECT* box = nullptr,
+                           const RasterImage* mask = nullptr);
+  bool AdaptiveThreshold(int32_t method = 0, int32_t boxSize = 64, const RasterImage* mask = nullptr,
+                         int32_t bias = 0, float balance = 0.0f);
+
  protected:
   // Copies a message into the last-error text (at most 255 characters).
   void SetLastError(const char* message);
@@ -439,4 +486,9 @@ class RasterImage {
   bool AreaAveragingShrink(RasterImage& tmp, int32_t newWidth, int32_t newHeight, float xScale,
                            float yScale);
   bool TurnQuarter(RasterImage* dst, bool left);
+  // Channel pictures of each pixel in a space (0..4), or cyan, magenta, yellow, black (5).
+  bool SplitChannels(RasterImage* first, RasterImage* second, RasterImage* third,
+                     RasterImage* fourth, int32_t space);
+  // 1-bit picture of gray > level, or gray > the mask's value when a mask is given.
+  bool ThresholdBy(int32_t level, const RasterImage* mask);
 };
