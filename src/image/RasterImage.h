@@ -443,6 +443,37 @@ class RasterImage {
                            const RasterImage* mask = nullptr);
   bool AdaptiveThreshold(int32_t method = 0, int32_t boxSize = 64, const RasterImage* mask = nullptr,
                          int32_t bias = 0, float balance = 0.0f);
+  // Neighbourhood filters; square windows of n pixels, taps outside the picture skipped.
+  bool Filter(const int32_t* kernel, int32_t n, int32_t divisor, int32_t offset);
+  bool Erode(int32_t n = 3);
+  bool Dilate(int32_t n = 3);
+  bool Edge(int32_t n = 3);
+  bool Contour();
+  bool Median(int32_t n = 3);
+  bool Noise(int32_t level);
+  bool Jitter(int32_t radius = 2);
+  bool GaussianBlur(float radius = 1.0f, RasterImage* dst = nullptr);
+  bool SelectiveBlur(float radius = 1.0f, uint8_t threshold = 25, RasterImage* dst = nullptr);
+  bool UnsharpMask(float radius = 5.0f, float amount = 0.5f, int32_t threshold = 0);
+  bool TextBlur(uint8_t threshold = 100, uint8_t decay = 2, uint8_t maxDepth = 5,
+                bool horizontal = true, bool vertical = true, RasterImage* dst = nullptr);
+  bool Repair(float radius = 0.25f, int32_t iterations = 1, int32_t colorSpace = 0);
+  bool RepairChannel(RasterImage* channel, float radius);
+  // Kernel length (0 when the radius is out of range); the caller deletes[] the kernel.
+  static int32_t MakeGaussianKernel(float radius, float** kernel);
+  // length x 256 products kernel[i] * v; the caller deletes[] it.
+  static float* MakeKernelLookup(const float* kernel, int32_t length);
+  static void BlurLine(const float* lookup, const float* kernel, int32_t length,
+                       const uint8_t* source, uint8_t* destination, int32_t n, int32_t bytes);
+  void BlurTextEdges(uint8_t threshold, uint8_t decay, uint8_t maxDepth, RasterImage& source,
+                     RasterImage& destination, int32_t bytes);
+  // Frequency transform of a real and an imaginary gray picture (v stands for v - 128);
+  // direction 1 forward, -1 inverse. Any picture pointer may be null.
+  bool FFT2(RasterImage* srcReal, RasterImage* srcImag, RasterImage* dstReal, RasterImage* dstImag,
+            int32_t direction = 1, bool forcePowerOf2 = true, bool magnitude = true);
+  static bool FFT(int32_t direction, int32_t m, double* x, double* y);
+  static bool DFT(int32_t direction, int32_t n, double* x, double* y);
+  static bool IsPowerOf2(int32_t n);
 
  protected:
   // Copies a message into the last-error text (at most 255 characters).
@@ -491,4 +522,12 @@ class RasterImage {
                      RasterImage* fourth, int32_t space);
   // 1-bit picture of gray > level, or gray > the mask's value when a mask is given.
   bool ThresholdBy(int32_t level, const RasterImage* mask);
+  // A full copy for filters that read this picture while writing the copy.
+  bool MakeWorkCopy(RasterImage& copy);
+  // Erode (0), dilate (1) or edge (2) over a window of n.
+  bool WindowMinMax(int32_t n, int32_t kind);
+  // Blurs work on 24-bit or 8-bit gray pictures: others are widened and later narrowed back.
+  bool WidenForBlur(std::vector<RGBQUAD>& keptPalette, uint32_t& oldBpp);
+  static bool NarrowAfterBlur(RasterImage& img, const std::vector<RGBQUAD>& keptPalette,
+                              uint32_t oldBpp, bool errorDiffusion);
 };
