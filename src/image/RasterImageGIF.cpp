@@ -340,6 +340,7 @@ bool RasterImageGIF::Decode(ByteStream* file) {
   if (keepFrames) DestroyFrames();
   info_.frameCount = frameCount;
   int32_t target = info_.frame;
+  uint64_t keptBytes = 0;
   for (;;) {
     int32_t c = file->GetC();
     if (c < 0) break;
@@ -459,7 +460,9 @@ bool RasterImageGIF::Decode(ByteStream* file) {
     decodedAny = true;
     previousDisposal = uint8_t((gceFlags_ >> 2) & 7);
 
-    if (keepFrames && !trueColour && IsValid()) {
+    // Kept frames are whole pictures: a file of many frames keeps only as many as memory allows.
+    keptBytes += uint64_t(GetSize());
+    if (keepFrames && !trueColour && IsValid() && keptBytes <= RASTER_MAX_MEMORY) {
       RasterImage* copy = new RasterImage(*this);
       copy->SetRetrieveAllFrames(false);
       if (!FrameAppend(copy)) delete copy;
