@@ -130,8 +130,19 @@ TEST(ColorSpace, SplitAndCombine) {
   EXPECT_EQ(k.GetPixelIndex(7, 2), RasterImage::Luminance(p.rgbRed, p.rgbGreen, p.rgbBlue));
 
   RasterImage h, s, l;
-  ASSERT_TRUE(img.SplitHSL(&h, nullptr, &l));
-  EXPECT_FALSE(h.IsValid() && !l.IsValid());
+  ASSERT_TRUE(img.SplitHSL(&h, &s, &l));
+  RasterImage fromHsl;
+  ASSERT_TRUE(fromHsl.Combine(&h, &s, &l, nullptr, 1));
+  for (int32_t yy = 0; yy < 6; ++yy)
+    for (int32_t xx = 0; xx < 10; ++xx) {
+      RGBQUAD a = fromHsl.GetPixelColor(xx, yy, false), o = img.GetPixelColor(xx, yy, false);
+      EXPECT_LE(std::abs(a.rgbRed - o.rgbRed), 12);
+      EXPECT_LE(std::abs(a.rgbGreen - o.rgbGreen), 12);
+      EXPECT_LE(std::abs(a.rgbBlue - o.rgbBlue), 12);
+    }
+  RasterImage onlyH;
+  ASSERT_TRUE(img.SplitHSL(&onlyH, nullptr, nullptr));
+  EXPECT_TRUE(onlyH.IsValid());
   EXPECT_FALSE(img.SplitYUV(nullptr, nullptr, nullptr));
   EXPECT_FALSE(back.Combine(&r, nullptr, &b, nullptr, 0));
 

@@ -160,6 +160,20 @@ TEST(Filter, GaussianKernelAndBlur) {
   EXPECT_EQ(out.GetWidth(), 9u);
 }
 
+TEST(Filter, RepairAndJitter) {
+  // A lone spike has strong curvature: radius 0.25 brings it down to its surroundings.
+  RasterImage spike = Flat(5, 5, 8, 0);
+  spike.SetPixelIndex(2, 2, 255);
+  RasterImage holder;
+  ASSERT_TRUE(holder.RepairChannel(&spike, 0.25f));
+  EXPECT_EQ(spike.GetPixelIndex(2, 2), 0);
+  EXPECT_FALSE(holder.RepairChannel(nullptr, 0.25f));
+  // Jitter of radius 0 moves nothing.
+  RasterImage p = imagetest::Pattern(7, 6, 24), before(p);
+  ASSERT_TRUE(p.Jitter(0));
+  EXPECT_TRUE(imagetest::SamePixels(p, before));
+}
+
 TEST(Filter, SelectionLimitsTheWork) {
   RasterImage img = Flat(8, 8, 24, 0);
   img.SetPixelColor(4, 4, RGBQUAD{255, 255, 255, 0});

@@ -216,6 +216,22 @@ TEST(Tone, FloodFillPaletteWithTolerance) {
   EXPECT_EQ(img.GetBpp(), 8u);
 }
 
+TEST(Tone, FloodFillPalettePictureIsWidenedAndNarrowedBack) {
+  RasterImage img(6, 2, 4, 0);
+  img.SetStdPalette();
+  for (int32_t x = 0; x < 6; ++x) {
+    img.SetPixelIndex(x, 0, x < 3 ? 1 : 9);
+    img.SetPixelIndex(x, 1, x < 3 ? 1 : 9);
+  }
+  RGBQUAD fill = img.GetPaletteColor(12);
+  fill.rgbReserved = 0;
+  ASSERT_TRUE(img.FloodFill(0, 0, fill, 1, 255));
+  EXPECT_EQ(img.GetBpp(), 4u);
+  EXPECT_EQ(img.GetNumColors(), 16u);
+  EXPECT_EQ(img.GetPixelIndex(2, 1), 12);
+  EXPECT_EQ(img.GetPixelIndex(3, 1), 9);
+}
+
 TEST(Tone, FloodFillLargeRegionKeepsStackFlat) {
   RasterImage img(2500, 2500, 8, 0);
   img.SetGrayPalette();
