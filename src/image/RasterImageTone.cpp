@@ -323,7 +323,9 @@ void RasterImage::HuePalette(float correction) {
   // A one-entry palette has no spread of hues; avoid dividing by zero.
   int32_t step = n > 1 ? int32_t(255 / (n - 1)) : 0;
   for (uint32_t i = 0; i < n; ++i) {
-    uint8_t hue = uint8_t(int32_t(TruncByte(correction * float(step) * float(i))));
+    // Hue is cyclic: a corrected hue beyond 255 wraps round as a byte.
+    double h = double(correction) * step * i;
+    uint8_t hue = std::isfinite(h) && std::fabs(h) < 1e9 ? uint8_t(int64_t(h) & 0xFF) : 0;
     RGBQUAD c = HSLtoRGB(RGBQUAD{120, 240, hue, 0});
     c.rgbReserved = pal[i].rgbReserved;
     pal[i] = c;

@@ -116,6 +116,9 @@ TEST(Tone, ChannelOperations) {
   RGBQUAD first = pal.GetPaletteColor(0);  // hue 0: red
   EXPECT_GT(first.rgbRed, first.rgbGreen);
   EXPECT_EQ(first.rgbGreen, first.rgbBlue);
+  RasterImage wrapped(4, 1, 8, 0);
+  wrapped.HuePalette(2.0f);  // entry 128: hue 256 wraps to 0, red again
+  EXPECT_EQ(wrapped.GetPaletteColor(128), wrapped.GetPaletteColor(0));
   RasterImage one(1, 1, 1, 0);
   one.HuePalette(1.0f);  // two entries; a one-entry palette must not divide by zero either
 
