@@ -187,3 +187,46 @@ TEST(Filter, SelectionLimitsTheWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// Median, erosion and dilation of a gray picture agree with ImageMagick's away from the border
+// (the two treat the border differently).
+TEST(Filter, InteriorAgreesWithImageMagick) {
+  struct Case {
+    const char* name;
+    const char* imageMagick;
+    bool (*ours)(RasterImage&);
+  } cases[] = {
+      {"median", "-statistic median 3x3", [](RasterImage& i) { return i.Median(3); }},
+      {"erode", "-morphology Erode Square:1", [](RasterImage& i) { return i.Erode(3); }},
+      {"dilate", "-morphology Dilate Square:1", [](RasterImage& i) { return i.Dilate(3); }},
+  };
+  const int32_t w = 17, h = 11;
+  RasterImage source(w, h, 24, 0);
+  uint32_t seed = 12345;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      uint8_t v = uint8_t(seed >> 16);
+      source.SetPixelColor(x, y, RGBQUAD{v, v, v, 0});
+    }
+  std::string dir = imagetest::TempDir(), file = dir + "/noise.bmp";
+  ASSERT_TRUE(source.Save(file.c_str(), RASTER_FORMAT_BMP));
+  for (const Case& c : cases) {
+    std::string out = dir + "/" + c.name + ".rgb";
+    ASSERT_TRUE(imagetest::RunConvert(file + " " + c.imageMagick + " -depth 8 rgb:" + out)) << c.name;
+    std::vector<uint8_t> theirs = imagetest::ReadFile(out);
+    ASSERT_EQ(theirs.size(), size_t(w) * h * 3) << c.name;
+    RasterImage mine(source);
+    ASSERT_TRUE(c.ours(mine)) << c.name;
+    std::vector<uint8_t> ours = imagetest::ToRaw(mine, false);
+    for (int32_t row = 1; row < h - 1; ++row)
+      for (int32_t x = 1; x < w - 1; ++x) {
+        size_t i = (size_t(row) * w + x) * 3;
+        EXPECT_EQ(ours[i], theirs[i]) << c.name << " at " << x << ", row " << row << " from the top";
+      }
+  }
+}
+
+}  // namespace
