@@ -9,6 +9,8 @@ seconds=${1:-600}
 shift || true
 targets=("$@")
 cd "$top"
+scripts/install-deps
+scripts/install-deps scripts/deps-fuzz.txt
 if [ ${#targets[@]} -eq 0 ]; then
   for source in fuzz/fuzz_*.cpp; do
     name=$(basename "$source" .cpp)
