@@ -1,22 +1,11 @@
-#include <wx/dialog.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-
 #include "Application.h"
 #include "CBalloonMsgWnd.h"
+#include "OrvanePdfConverterDlg.h"
 
 namespace {
 
-// The main window of the run, made, run modally and destroyed here. Until the main dialog exists,
-// a plain dialog stands in for it.
-void RunMainDialog() {
-  wxDialog dialog(nullptr, wxID_ANY, kProductName, wxDefaultPosition, wxDefaultSize,
-                  wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(new wxStaticText(&dialog, wxID_ANY, kProductName), 0, wxALL, 24);
-  dialog.SetSizerAndFit(sizer);
-  dialog.ShowModal();
-}
+// The main window of the run, made, run modally and destroyed here.
+void RunMainDialog() { RunOrvanePdfConverterDlg(); }
 
 }  // namespace
 
