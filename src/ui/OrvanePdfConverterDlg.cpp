@@ -82,6 +82,7 @@ COrvanePdfConverterDlg::COrvanePdfConverterDlg(wxWindow* parent)
 COrvanePdfConverterDlg::~COrvanePdfConverterDlg() {
   m_channel->Close();
   JoinWorker();
+  DestroyRunDialog();
 }
 
 void COrvanePdfConverterDlg::JoinWorker() {
@@ -212,7 +213,7 @@ void COrvanePdfConverterDlg::OnToolCommand(int command) {
     }
     default: return;
   }
-  if (auto* security = dynamic_cast<CPdfToolsSecurityDialog*>(dialog)) security->m_encryptionLevel = 0;
+  if (auto* security = dynamic_cast<CPdfToolsSecurityDialog*>(dialog)) security->m_job.m_encryptionLevel = 0;
   RunPdfToolsDialog(dialog);
 }
 
@@ -221,21 +222,28 @@ void COrvanePdfConverterDlg::RunPdfToolsDialog(CPdfToolsBaseDialog* dialog) {
   m_currentToolDialog = dialog;
   const int result = dialog->DoModal(this);
   m_currentToolDialog = nullptr;
-  // The run reads a copy of the dialog's fields, so the dialog goes now in every case.
-  std::unique_ptr<PdfToolsJob> job = result == wxID_OK ? MakePdfToolsJob(*dialog) : nullptr;
-  dialog->Destroy();
-  if (!job) return;
-
+  PdfToolsJob* job = result == wxID_OK ? dynamic_cast<PdfToolsJob*>(dialog) : nullptr;
+  if (!job) {
+    dialog->Destroy();
+    return;
+  }
+  // The run reads the dialog's record on its worker: the dialog is kept until the next run.
   JoinWorker();  // the last run's worker has reported its end; let its thread finish
-  m_job = std::move(job);
-  const PdfToolsTask task(this, m_job.get());
+  DestroyRunDialog();
+  m_runDialog = dialog;
+  const PdfToolsTask task(this, job);
   SetTaskRunning(true);
   m_progressBar->Reset();
   m_worker = std::thread(PdfToolsTaskThreadProc, new PdfToolsTask(task));  // the worker owns the copy
 }
 
+void COrvanePdfConverterDlg::DestroyRunDialog() {
+  delete m_runDialog;
+  m_runDialog = nullptr;
+}
+
 void COrvanePdfConverterDlg::SetTaskRunning(bool running) {
-  m_taskRunning = running;
+  m_taskRunning = running;  // the skin's flag
   ClearCancelFlag();
   for (int command : kToolCommands)
     if (wxWindow* button = FindWindow(command); button && button != this) button->Enable(!running);

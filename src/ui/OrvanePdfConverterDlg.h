@@ -105,6 +105,7 @@ class COrvanePdfConverterDlg : public CDialogWithBackground, public Receiver {
   void OnCloseWindow(wxCloseEvent& event);
   void AddAboutToSystemMenu();
   void JoinWorker();
+  void DestroyRunDialog();
 
   PdfLibPreviewCtrlWrapper* m_preview = nullptr;
   wxScrollBar* m_horizontalBar = nullptr;
@@ -112,14 +113,13 @@ class COrvanePdfConverterDlg : public CDialogWithBackground, public Receiver {
   std::u16string m_previewedPath;
   std::u16string m_inputFolder;
   CPdfToolsBaseDialog* m_currentToolDialog = nullptr;
+  CPdfToolsBaseDialog* m_runDialog = nullptr;  // the accepted dialog of the current or last run
   bool m_quitting = false;
-  bool m_taskRunning = false;
   bool m_shownLogged = false;
   COrvaneProgressBar* m_progressBar = nullptr;
   PdfToolsLibrary m_library;
 
   std::shared_ptr<win::MessageChannel> m_channel;
-  std::unique_ptr<PdfToolsJob> m_job;  // what the current (or last) run reads
   std::thread m_worker;
 
   wxDECLARE_EVENT_TABLE();
