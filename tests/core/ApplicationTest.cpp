@@ -91,7 +91,12 @@ TEST(Application, StartWritesTheLogAndHoldsTheSetupMutexWhileRunning) {
   }
   EXPECT_EQ(headers, (std::vector<std::string>{"--- OS Version Info ---", "--- Processor info ---",
                                                 "--- Display info ---", "--- Memory info ---"}));
-  EXPECT_EQ(buildLine, lines.size() - 2);
+  // Between the build line and the end only the main window's lines: its layout and its first show.
+  ASSERT_GT(buildLine, 0u);
+  for (size_t i = buildLine + 1; i + 1 < lines.size(); ++i) {
+    const std::string text = lines[i].size() > 19 ? lines[i].substr(19) : "";
+    EXPECT_TRUE(text == "\tpdftools" || text == "dialog successfully shown") << lines[i];
+  }
   EXPECT_TRUE(Matches(lines.back(), (std::string(stamp) +
                                      R"(End Application: Vozivo ZAR Odizu 6\.3\.0\.495 - \d\d:\d\d:\d\d\.\d{3}'\d{3})")
                                         .c_str()))
