@@ -11,10 +11,11 @@ endfunction()
 
 # vozivo_tests(NAME test-exe [OWN_MAIN|WX_MAIN] LIBS ...): one GoogleTest program of every .cpp in
 # the calling folder; OWN_MAIN when the folder brings its own main, WX_MAIN for the shared main that
-# starts the toolkit first (tests/support/WxTestMain.cpp).
+# starts the toolkit first (tests/support/WxTestMain.cpp); NOT_IN_CTEST builds the program without
+# registering its cases.
 # Cases are listed at test time, so that building never needs a display.
 function(vozivo_tests name)
-  cmake_parse_arguments(ARG "OWN_MAIN;WX_MAIN" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN;WX_MAIN;NOT_IN_CTEST" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -31,6 +32,9 @@ function(vozivo_tests name)
   target_compile_definitions(${name} PRIVATE
     VOZIVO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     VOZIVO_BIN_DIR="${VOZIVO_BIN_DIR}")
+  if(ARG_NOT_IN_CTEST)
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VOZIVO_TEST=1")
 endfunction()
