@@ -480,6 +480,9 @@ class RasterImage {
   void SetLastError(const char* message);
   // Flushes the stream and reports a write that failed (a full disk) as an error.
   bool EncodeFinish(ByteStream* file);
+  // The checks every multi-page encoder makes first: a stream, at least one page, every page a
+  // valid image. False with the last-error text set (noPages when there is no page).
+  bool CheckEncodePages(ByteStream* file, RasterImage** pages, int32_t count, const char* noPages);
   // A temporary image for operations that build their result apart: this image's info block,
   // the given size and depth, this image's palette. False with the message copied when it fails.
   bool PrepareTemporary(RasterImage& tmp, uint32_t width, uint32_t height, uint32_t bpp);

@@ -238,3 +238,25 @@ bool RasterImage::CheckFormat(const uint8_t* buffer, uint32_t size, uint32_t typ
   MemStream file(const_cast<uint8_t*>(buffer), size);
   return CheckFormat(&file, type);
 }
+
+bool RasterImage::CheckEncodePages(ByteStream* file, RasterImage** pages, int32_t count, const char* noPages) {
+  if (!file) {
+    SetLastError("invalid file pointer");
+    return false;
+  }
+  if (!pages || count <= 0) {
+    SetLastError(noPages);
+    return false;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    if (!pages[i]) {
+      SetLastError("Bad image pointer");
+      return false;
+    }
+    if (!pages[i]->IsValid()) {
+      SetLastError("Empty image");
+      return false;
+    }
+  }
+  return true;
+}

@@ -321,23 +321,8 @@ bool RasterImageGIF::EncodeRGB(ByteStream* file) {
 
 bool RasterImageGIF::Encode(ByteStream* file, RasterImage** pages, int32_t count, bool localColorMap,
                             bool localDispMeth) {
-  if (!file) {
-    SetLastError("invalid file pointer");
-    return false;
-  }
-  if (!pages || count <= 0 || !pages[0]) {
-    SetLastError("multipage GIF, no images!");
-    return false;
-  }
+  if (!CheckEncodePages(file, pages, count, "multipage GIF, no images!")) return false;
   for (int32_t i = 0; i < count; ++i) {
-    if (!pages[i]) {
-      SetLastError("Bad image pointer");
-      return false;
-    }
-    if (!pages[i]->IsValid()) {
-      SetLastError("Empty image");
-      return false;
-    }
     if (pages[i]->GetBpp() > 8) {
       SetLastError("RasterImageGIF::Encode cannot create animated GIFs with a true color frame. Use DecreaseBpp before");
       return false;

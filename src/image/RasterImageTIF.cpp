@@ -591,24 +591,7 @@ bool RasterImageTIF::Encode(ByteStream* file, bool append) {
 }
 
 bool RasterImageTIF::Encode(ByteStream* file, RasterImage** pages, int32_t count) {
-  if (!file) {
-    SetLastError("invalid file pointer");
-    return false;
-  }
-  if (!pages || count <= 0) {
-    SetLastError("multipage TIFF, no images!");
-    return false;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    if (!pages[i]) {
-      SetLastError("Bad image pointer");
-      return false;
-    }
-    if (!pages[i]->IsValid()) {
-      SetLastError("Empty image");
-      return false;
-    }
-  }
+  if (!CheckEncodePages(file, pages, count, "multipage TIFF, no images!")) return false;
   RasterImageTIF writer;
   for (int32_t i = 0; i < count; ++i) {
     writer.Ghost(pages[i]);
