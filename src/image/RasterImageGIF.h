@@ -51,11 +51,29 @@ class RasterImageGIF : public RasterImage {
   void PutWord(int32_t w);
   void CompressLZW(int32_t initBits);
   void CompressNone(int32_t initBits);
+  void CompressRLE(int32_t initBits);
   void Output(int32_t code);
   void ClearHash();
   void CharOut(uint8_t c);
   void FlushChar();
   bool FinishWrite(ByteStream* file);
+  void CheckStreamAfterImage();
+
+  // Run-length coder: emits only codes an LZW decoder builds for itself.
+  void RleFlush(int64_t count);
+  void RleOutputPlain(int32_t code);
+  void RleFlushFromClear(int64_t count);
+  void RleResetOutClear();
+  void RleFlushWithTable(int64_t count);
+  void RleFlushClearOrRep(int64_t count);
+  void RleClear();
+  static int64_t RleComputeTriangleCount(int64_t count, int64_t maxCodes);
+  static int64_t RleIsqrt(int64_t x);
+  void RleOutput(int32_t code);
+  void RleBlockOut(uint8_t c);
+  void RleWriteBlock();
+  void RleBlockFlush();
+  void RleOutputFlush();
 
   // Graphic control block of the last extension read.
   uint8_t gceFlags_;
@@ -86,6 +104,20 @@ class RasterImageGIF : public RasterImage {
   int32_t blockLength_;
   ByteStream* out_;
   bool writeFailed_;
+
+  // Run-length coding state, valid for one CompressRLE call.
+  struct RleState {
+    int32_t pixel, tablePixel;
+    int64_t count, tableMax;
+    int32_t codeClear, codeEnd, baseCode;
+    int32_t bits, bitsInit;
+    int64_t outCount, bump, bumpInit, clearPoint, clearPointInit, maxCodes;
+    bool justCleared;
+    uint32_t accum;
+    int32_t accumBits;
+    uint8_t block[255];
+    int32_t blockLength;
+  } rle_;
 
   char comment_[256];
   int32_t loops_;

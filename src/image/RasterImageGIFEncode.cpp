@@ -1,5 +1,5 @@
 // GIF encoding: header and extensions, the LZW coder with its hash table, literal codes, true-
-// colour pictures as tiles and animations.
+// colour pictures as tiles and animations. The run-length coder is in RasterImageGIFRle.cpp.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -102,11 +102,16 @@ void RasterImageGIF::EncodeBody(ByteStream* file, bool localColorMap) {
   curX_ = 0;
   curY_ = int32_t(GetHeight()) - 1;
   pixelsLeft_ = int32_t(GetWidth() * GetHeight());
-  // The run-length coder is not part of this library: option 2 writes plain LZW.
-  if (GetCodecOption(RASTER_FORMAT_GIF) == 1)
-    CompressNone(codeSize + 1);
-  else
-    CompressLZW(codeSize + 1);
+  switch (GetCodecOption(RASTER_FORMAT_GIF)) {
+    case 1:
+      CompressNone(codeSize + 1);
+      break;
+    case 2:
+      CompressRLE(codeSize + 1);
+      break;
+    default:
+      CompressLZW(codeSize + 1);
+  }
   file->PutC(0);
 }
 
@@ -161,10 +166,14 @@ void RasterImageGIF::Output(int32_t code) {
     }
     accumBits_ = 0;
     FlushChar();
-    if (!out_->Flush() || out_->Error()) {
-      SetLastError("Write Error in GIF file");
-      writeFailed_ = true;
-    }
+    CheckStreamAfterImage();
+  }
+}
+
+void RasterImageGIF::CheckStreamAfterImage() {
+  if (!out_->Flush() || out_->Error()) {
+    SetLastError("Write Error in GIF file");
+    writeFailed_ = true;
   }
 }
 

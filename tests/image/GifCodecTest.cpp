@@ -47,7 +47,7 @@ TEST(GifCodec, RoundTripsAtEveryDepthAndCoder) {
     }
   }
   // Long runs of one colour and the table filling up.
-  for (uint32_t option : {0u, 1u}) {
+  for (uint32_t option : {0u, 1u, 2u}) {
     RasterImage flat(100, 100, 8, 0);
     flat.SetStdPalette();
     flat.Clear(7);
@@ -58,6 +58,70 @@ TEST(GifCodec, RoundTripsAtEveryDepthAndCoder) {
       img->SetCodecOption(option, RASTER_FORMAT_GIF);
       RasterImage back = DecodeGif(imagetest::EncodeToMemory(*img, RASTER_FORMAT_GIF));
       EXPECT_TRUE(imagetest::SamePixels(*img, back)) << option;
+    }
+  }
+}
+
+// Pictures laid out as runs of (pixel, length) in the order the encoder walks them (top row
+// first), so runs cross row ends.
+RasterImage RunsPicture(uint32_t w, uint32_t h, uint32_t bpp, const std::vector<std::pair<int, int>>& runs) {
+  RasterImage img(w, h, bpp, 0);
+  img.SetStdPalette();
+  uint32_t maxIndex = (1u << bpp) - 1;
+  size_t run = 0;
+  int left = runs.empty() ? 0 : runs[0].second;
+  for (int32_t y = int32_t(h) - 1; y >= 0; --y)
+    for (int32_t x = 0; x < int32_t(w); ++x) {
+      while (left == 0) {
+        run = (run + 1) % runs.size();
+        left = runs[run].second;
+      }
+      img.SetPixelIndex(x, y, uint8_t(uint32_t(runs[run].first) & maxIndex));
+      --left;
+    }
+  return img;
+}
+
+TEST(GifCodec, RunLengthCoderIsReadByAnyDecoder) {
+  std::string dir = imagetest::TempDir();
+  // Growing runs, a pixel coming back after an interruption (the decoder's table is reused),
+  // other pixels breaking in (clear or repeat), single pixels.
+  std::vector<std::pair<int, int>> mixed;
+  for (int n = 1; n < 300; n += 7) mixed.push_back({n % 5, n});
+  for (int i = 0; i < 40; ++i) {
+    mixed.push_back({3, 100 + i});
+    mixed.push_back({1, 1});
+    mixed.push_back({i % 4, 3});
+  }
+  struct Case {
+    const char* name;
+    RasterImage img;
+  } cases[] = {
+      {"mixed 1", RunsPicture(97, 61, 1, mixed)},
+      {"mixed 4", RunsPicture(97, 61, 4, mixed)},
+      {"mixed 8", RunsPicture(211, 173, 8, mixed)},
+      {"noise 8", imagetest::Pattern(131, 71, 8)},
+      {"flat 1", RunsPicture(1000, 1000, 1, {{1, 1}})},
+      // Runs so long that repeating the decoder's longest run would overflow its table, and one
+      // longer than a whole table of growing runs.
+      {"huge runs 8", RunsPicture(3000, 3010, 8, {{5, 30000}, {2, 1}, {5, 1000000}, {2, 1}, {5, 8000000}})},
+  };
+  int n = 0;
+  for (Case& c : cases) {
+    c.img.SetCodecOption(2, RASTER_FORMAT_GIF);
+    std::vector<uint8_t> rle = imagetest::EncodeToMemory(c.img, RASTER_FORMAT_GIF);
+    ASSERT_FALSE(rle.empty()) << c.name;
+    RasterImage back = DecodeGif(rle);
+    ASSERT_TRUE(back.IsValid()) << c.name << ": " << back.GetLastError();
+    EXPECT_TRUE(imagetest::SamePixels(c.img, back)) << c.name;
+    std::string path = dir + "/rle" + std::to_string(n++) + ".gif";
+    imagetest::WriteFile(path, rle);
+    EXPECT_EQ(imagetest::ConvertToRaw(path, false), imagetest::ToRaw(c.img, false)) << c.name;
+    // Runs must pay off against one code per pixel.
+    c.img.SetCodecOption(1, RASTER_FORMAT_GIF);
+    std::vector<uint8_t> literal = imagetest::EncodeToMemory(c.img, RASTER_FORMAT_GIF);
+    if (std::string(c.name).rfind("noise", 0) != 0) {
+      EXPECT_LT(rle.size() * 3, literal.size()) << c.name;
     }
   }
 }
