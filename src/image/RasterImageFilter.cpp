@@ -93,38 +93,33 @@ bool RasterImage::Filter(const int32_t* kernel, int32_t n, int32_t divisor, int3
   int64_t total = 0;
   for (int32_t i = 0; i < n * n; ++i) total += kernel[i];
   RECT box = WorkingRegion();
-  for (int32_t y = box.bottom; y < box.top; ++y) {
-    RasterProgressRow(*this, box, y);
-    if (info_.escape) break;
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (!BlindSelectionIsInside(x, y)) continue;
-      int64_t sum[3] = {0, 0, 0}, used = 0;
-      for (int32_t j = -k2; j < kmax; ++j) {
-        int32_t yy = y + j;
-        if (yy < 0 || yy >= h) continue;
-        for (int32_t i = -k2; i < kmax; ++i) {
-          int32_t xx = x + i;
-          if (xx < 0 || xx >= w) continue;
-          int64_t weight = kernel[(j + k2) * n + (i + k2)];
-          const uint8_t* p = view.At(xx, yy);
-          for (int32_t c = 0; c < ch; ++c) sum[c] += weight * p[c];
-          used += weight;
-        }
+  RasterForEachSelected(*this, box, [&](int32_t x, int32_t y) {
+    int64_t sum[3] = {0, 0, 0}, used = 0;
+    for (int32_t j = -k2; j < kmax; ++j) {
+      int32_t yy = y + j;
+      if (yy < 0 || yy >= h) continue;
+      for (int32_t i = -k2; i < kmax; ++i) {
+        int32_t xx = x + i;
+        if (xx < 0 || xx >= w) continue;
+        int64_t weight = kernel[(j + k2) * n + (i + k2)];
+        const uint8_t* p = view.At(xx, yy);
+        for (int32_t c = 0; c < ch; ++c) sum[c] += weight * p[c];
+        used += weight;
       }
-      uint8_t out[3];
-      for (int32_t c = 0; c < ch; ++c) {
-        int64_t v;
-        if (divisor == 0 || used == 0)
-          v = sum[c] + offset;
-        else if (used == total)
-          v = sum[c] / divisor + offset;
-        else
-          v = sum[c] * total / (int64_t(divisor) * used) + offset;
-        out[c] = ClampInt(v);
-      }
-      view.Store(copy, x, y, out);
     }
-  }
+    uint8_t out[3];
+    for (int32_t c = 0; c < ch; ++c) {
+      int64_t v;
+      if (divisor == 0 || used == 0)
+        v = sum[c] + offset;
+      else if (used == total)
+        v = sum[c] / divisor + offset;
+      else
+        v = sum[c] * total / (int64_t(divisor) * used) + offset;
+      out[c] = ClampInt(v);
+    }
+    view.Store(copy, x, y, out);
+  });
   Transfer(copy, true);
   return true;
 }
@@ -137,26 +132,21 @@ bool RasterImage::WindowMinMax(int32_t n, int32_t kind) {
   int32_t ch = view.Channels(), w = int32_t(GetWidth()), h = int32_t(GetHeight());
   int32_t k2 = n / 2, kmax = n - k2;
   RECT box = WorkingRegion();
-  for (int32_t y = box.bottom; y < box.top; ++y) {
-    RasterProgressRow(*this, box, y);
-    if (info_.escape) break;
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (!BlindSelectionIsInside(x, y)) continue;
-      uint8_t mn[3] = {255, 255, 255}, mx[3] = {0, 0, 0};
-      for (int32_t yy = std::max(0, y - k2); yy < std::min(h, y + kmax); ++yy)
-        for (int32_t xx = std::max(0, x - k2); xx < std::min(w, x + kmax); ++xx) {
-          const uint8_t* p = view.At(xx, yy);
-          for (int32_t c = 0; c < ch; ++c) {
-            mn[c] = std::min(mn[c], p[c]);
-            mx[c] = std::max(mx[c], p[c]);
-          }
+  RasterForEachSelected(*this, box, [&](int32_t x, int32_t y) {
+    uint8_t mn[3] = {255, 255, 255}, mx[3] = {0, 0, 0};
+    for (int32_t yy = std::max(0, y - k2); yy < std::min(h, y + kmax); ++yy)
+      for (int32_t xx = std::max(0, x - k2); xx < std::min(w, x + kmax); ++xx) {
+        const uint8_t* p = view.At(xx, yy);
+        for (int32_t c = 0; c < ch; ++c) {
+          mn[c] = std::min(mn[c], p[c]);
+          mx[c] = std::max(mx[c], p[c]);
         }
-      uint8_t out[3];
-      for (int32_t c = 0; c < ch; ++c)
-        out[c] = kind == 0 ? mn[c] : (kind == 1 ? mx[c] : uint8_t(255 - (mx[c] - mn[c])));
-      view.Store(copy, x, y, out);
-    }
-  }
+      }
+    uint8_t out[3];
+    for (int32_t c = 0; c < ch; ++c)
+      out[c] = kind == 0 ? mn[c] : (kind == 1 ? mx[c] : uint8_t(255 - (mx[c] - mn[c])));
+    view.Store(copy, x, y, out);
+  });
   Transfer(copy, true);
   return true;
 }
@@ -172,24 +162,19 @@ bool RasterImage::Contour() {
   ChannelView view(*this);
   int32_t ch = view.Channels(), w = int32_t(GetWidth()), h = int32_t(GetHeight());
   RECT box = WorkingRegion();
-  for (int32_t y = box.bottom; y < box.top; ++y) {
-    RasterProgressRow(*this, box, y);
-    if (info_.escape) break;
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (!BlindSelectionIsInside(x, y)) continue;
-      const uint8_t* centre = view.At(x, y);
-      int32_t m[3] = {0, 0, 0};
-      for (int32_t xx = std::max(0, x - 1); xx < std::min(w, x + 2); ++xx)
-        for (int32_t yy = std::max(0, y - 1); yy < std::min(h, y + 2); ++yy) {
-          const uint8_t* p = view.At(xx, yy);
-          for (int32_t c = 0; c < ch; ++c)
-            if (p[c] - centre[c] > m[c]) m[c] = p[c];
-        }
-      uint8_t out[3];
-      for (int32_t c = 0; c < ch; ++c) out[c] = uint8_t(255 - m[c]);
-      view.Store(copy, x, y, out);
-    }
-  }
+  RasterForEachSelected(*this, box, [&](int32_t x, int32_t y) {
+    const uint8_t* centre = view.At(x, y);
+    int32_t m[3] = {0, 0, 0};
+    for (int32_t xx = std::max(0, x - 1); xx < std::min(w, x + 2); ++xx)
+      for (int32_t yy = std::max(0, y - 1); yy < std::min(h, y + 2); ++yy) {
+        const uint8_t* p = view.At(xx, yy);
+        for (int32_t c = 0; c < ch; ++c)
+          if (p[c] - centre[c] > m[c]) m[c] = p[c];
+      }
+    uint8_t out[3];
+    for (int32_t c = 0; c < ch; ++c) out[c] = uint8_t(255 - m[c]);
+    view.Store(copy, x, y, out);
+  });
   Transfer(copy, true);
   return true;
 }
@@ -210,23 +195,18 @@ bool RasterImage::Median(int32_t n) {
     return false;
   }
   RECT box = WorkingRegion();
-  for (int32_t y = box.bottom; y < box.top; ++y) {
-    RasterProgressRow(*this, box, y);
-    if (info_.escape) break;
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (!BlindSelectionIsInside(x, y)) continue;
-      window.clear();
-      for (int32_t xx = std::max(0, x - k2); xx < std::min(w, x + kmax); ++xx)
-        for (int32_t yy = std::max(0, y - k2); yy < std::min(h, y + kmax); ++yy) {
-          const uint8_t* p = view.At(xx, yy);
-          window.emplace_back(GrayOf(p, ch), p);
-        }
-      auto mid = window.begin() + ptrdiff_t(window.size() / 2);
-      std::nth_element(window.begin(), mid, window.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
-      view.Store(copy, x, y, mid->second);
-    }
-  }
+  RasterForEachSelected(*this, box, [&](int32_t x, int32_t y) {
+    window.clear();
+    for (int32_t xx = std::max(0, x - k2); xx < std::min(w, x + kmax); ++xx)
+      for (int32_t yy = std::max(0, y - k2); yy < std::min(h, y + kmax); ++yy) {
+        const uint8_t* p = view.At(xx, yy);
+        window.emplace_back(GrayOf(p, ch), p);
+      }
+    auto mid = window.begin() + ptrdiff_t(window.size() / 2);
+    std::nth_element(window.begin(), mid, window.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    view.Store(copy, x, y, mid->second);
+  });
   Transfer(copy, true);
   return true;
 }
@@ -235,19 +215,14 @@ bool RasterImage::Noise(int32_t level) {
   if (!dib_) return false;
   RECT box = WorkingRegion();
   const float scale = 0.00003051851f;
-  for (int32_t y = box.bottom; y < box.top; ++y) {
-    RasterProgressRow(*this, box, y);
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (!BlindSelectionIsInside(x, y)) continue;
-      RGBQUAD c = BlindGetPixelColor(x, y, false);
-      uint8_t* channels[3] = {&c.rgbRed, &c.rgbGreen, &c.rgbBlue};
-      for (uint8_t* v : channels) {
-        int64_t delta = int64_t((std::rand() * static_cast<long double>(scale) - 0.5L) * level);
-        *v = ClampInt(int64_t(*v) + delta);
-      }
-      BlindSetPixelColor(x, y, c, false);
+  RasterRecolorSelected(*this, box, false, [&](RGBQUAD c) {
+    uint8_t* channels[3] = {&c.rgbRed, &c.rgbGreen, &c.rgbBlue};
+    for (uint8_t* v : channels) {
+      int64_t delta = int64_t((std::rand() * static_cast<long double>(scale) - 0.5L) * level);
+      *v = ClampInt(int64_t(*v) + delta);
     }
-  }
+    return c;
+  });
   return true;
 }
 
@@ -258,26 +233,21 @@ bool RasterImage::Jitter(int32_t radius) {
   const long double scale = 0.00003051851f;
   RECT box = WorkingRegion();
   bool indexed = header_.biClrUsed != 0;
-  for (int32_t y = box.bottom; y < box.top; ++y) {
-    RasterProgressRow(*this, box, y);
-    if (info_.escape) break;
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (!BlindSelectionIsInside(x, y)) continue;
-      long double r1 = std::rand(), r2 = std::rand();
-      int64_t nx = x + int64_t((r1 * scale - 0.5L) * 2 * radius);
-      int64_t ny = y + int64_t((r2 * scale - 0.5L) * 2 * radius);
-      if (nx < 0 || ny < 0 || nx >= header_.biWidth || ny >= header_.biHeight) {
-        nx = x;
-        ny = y;
-      }
-      int32_t sx = int32_t(nx), sy = int32_t(ny);
-      if (indexed)
-        copy.BlindSetPixelIndex(x, y, BlindGetPixelIndex(sx, sy));
-      else
-        copy.BlindSetPixelColor(x, y, BlindGetPixelColor(sx, sy, false), false);
-      if (alpha_) copy.AlphaSet(x, y, BlindAlphaGet(sx, sy));
+  RasterForEachSelected(*this, box, [&](int32_t x, int32_t y) {
+    long double r1 = std::rand(), r2 = std::rand();
+    int64_t nx = x + int64_t((r1 * scale - 0.5L) * 2 * radius);
+    int64_t ny = y + int64_t((r2 * scale - 0.5L) * 2 * radius);
+    if (nx < 0 || ny < 0 || nx >= header_.biWidth || ny >= header_.biHeight) {
+      nx = x;
+      ny = y;
     }
-  }
+    int32_t sx = int32_t(nx), sy = int32_t(ny);
+    if (indexed)
+      copy.BlindSetPixelIndex(x, y, BlindGetPixelIndex(sx, sy));
+    else
+      copy.BlindSetPixelColor(x, y, BlindGetPixelColor(sx, sy, false), false);
+    if (alpha_) copy.AlphaSet(x, y, BlindAlphaGet(sx, sy));
+  });
   Transfer(copy, true);
   return true;
 }
@@ -498,23 +468,17 @@ bool RasterImage::UnsharpMask(float radius, float amount, int32_t threshold) {
   RECT box = WorkingRegion();
   if (RasterBoxIsEmpty(box)) return false;
   int32_t bytes = int32_t(GetBpp() / 8);
-  for (int32_t y = box.bottom; y < box.top; ++y) {
-    RasterProgressRow(*this, box, y);
-    if (info_.escape) break;
-    const uint8_t* a = GetBits(uint32_t(y));
-    uint8_t* b = blurred.GetBits(uint32_t(y));
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (!BlindSelectionIsInside(x, y)) continue;
-      for (int32_t c = 0; c < bytes; ++c) {
-        size_t i = size_t(x) * bytes + c;
-        int32_t diff = a[i] - b[i];
-        if (std::abs(diff) < threshold)
-          b[i] = a[i];
-        else
-          b[i] = ClampInt(int64_t(diff * amount + a[i]));
-      }
+  RasterForEachSelected(*this, box, [&](int32_t x, int32_t y) {
+    const uint8_t* a = GetBits(uint32_t(y)) + size_t(x) * bytes;
+    uint8_t* b = blurred.GetBits(uint32_t(y)) + size_t(x) * bytes;
+    for (int32_t c = 0; c < bytes; ++c) {
+      int32_t diff = a[c] - b[c];
+      if (std::abs(diff) < threshold)
+        b[c] = a[c];
+      else
+        b[c] = ClampInt(int64_t(diff * amount + a[c]));
     }
-  }
+  });
   if (!NarrowAfterBlur(blurred, keptPalette, oldBpp, false)) {
     SetLastError(blurred.GetLastError());
     return false;

@@ -65,16 +65,10 @@ bool RasterImage::Threshold2(uint8_t level, bool direction, RGBQUAD color, bool 
     return false;
   }
   RECT box = WorkingRegion();
-  for (int32_t y = box.bottom; y < box.top; ++y) {
-    RasterProgressRow(*this, box, y);
-    if (info_.escape) break;
-    const uint8_t* row = gray.RowPointer(y);
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (!BlindSelectionIsInside(x, y)) continue;
-      bool below = row[x] < level;
-      if (direction ? !below : below) BlindSetPixelColor(x, y, color, setAlpha);
-    }
-  }
+  RasterForEachSelected(*this, box, [&](int32_t x, int32_t y) {
+    bool below = gray.RowPointer(y)[x] < level;
+    if (direction ? !below : below) BlindSetPixelColor(x, y, color, setAlpha);
+  });
   return true;
 }
 

@@ -45,13 +45,10 @@ bool RasterImage::Lut(const uint8_t* table) {
     if (selection_ && header_.biBitCount == 8 && IsGrayScale()) {
       RECT box = WorkingRegion();
       if (RasterBoxIsEmpty(box)) return false;
-      for (int32_t y = box.bottom; y < box.top; ++y) {
-        RasterProgressRow(*this, box, y);
-        if (info_.escape) break;
-        uint8_t* row = RowPointer(y);
-        for (int32_t x = box.left; x < box.right; ++x)
-          if (BlindSelectionIsInside(x, y)) row[x] = table[row[x]];
-      }
+      RasterForEachSelected(*this, box, [&](int32_t x, int32_t y) {
+        uint8_t* p = RowPointer(y) + x;
+        *p = table[*p];
+      });
       return true;
     }
     bool gray = IsGrayScale();
@@ -68,18 +65,12 @@ bool RasterImage::Lut(const uint8_t* table) {
   if (selection_) {
     RECT box = WorkingRegion();
     if (RasterBoxIsEmpty(box)) return false;
-    for (int32_t y = box.bottom; y < box.top; ++y) {
-      RasterProgressRow(*this, box, y);
-      if (info_.escape) break;
-      uint8_t* row = RowPointer(y);
-      for (int32_t x = box.left; x < box.right; ++x) {
-        if (!BlindSelectionIsInside(x, y)) continue;
-        uint8_t* p = row + 3 * x;
-        p[0] = table[p[0]];
-        p[1] = table[p[1]];
-        p[2] = table[p[2]];
-      }
-    }
+    RasterForEachSelected(*this, box, [&](int32_t x, int32_t y) {
+      uint8_t* p = RowPointer(y) + 3 * x;
+      p[0] = table[p[0]];
+      p[1] = table[p[1]];
+      p[2] = table[p[2]];
+    });
     return true;
   }
   uint8_t* p = info_.pixels;
@@ -105,19 +96,13 @@ bool RasterImage::LutRGB(const uint8_t* red, const uint8_t* green, const uint8_t
   }
   RECT box = WorkingRegion();
   if (RasterBoxIsEmpty(box)) return false;
-  for (int32_t y = box.bottom; y < box.top; ++y) {
-    RasterProgressRow(*this, box, y);
-    if (info_.escape) break;
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (!BlindSelectionIsInside(x, y)) continue;
-      RGBQUAD c = BlindGetPixelColor(x, y, true);
-      c.rgbBlue = blue[c.rgbBlue];
-      c.rgbGreen = green[c.rgbGreen];
-      c.rgbRed = red[c.rgbRed];
-      if (alpha) c.rgbReserved = alpha[c.rgbReserved];
-      BlindSetPixelColor(x, y, c, true);
-    }
-  }
+  RasterRecolorSelected(*this, box, true, [&](RGBQUAD c) {
+    c.rgbBlue = blue[c.rgbBlue];
+    c.rgbGreen = green[c.rgbGreen];
+    c.rgbRed = red[c.rgbRed];
+    if (alpha) c.rgbReserved = alpha[c.rgbReserved];
+    return c;
+  });
   return true;
 }
 
@@ -173,16 +158,10 @@ bool RasterImage::ShiftRGB(int32_t r, int32_t g, int32_t b) {
     return true;
   }
   RECT box = WorkingRegion();
-  for (int32_t y = box.bottom; y < box.top; ++y) {
-    RasterProgressRow(*this, box, y);
-    if (info_.escape) break;
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (!BlindSelectionIsInside(x, y)) continue;
-      RGBQUAD c = BlindGetPixelColor(x, y, true);
-      shift(c);
-      BlindSetPixelColor(x, y, c, true);
-    }
-  }
+  RasterRecolorSelected(*this, box, true, [&](RGBQUAD c) {
+    shift(c);
+    return c;
+  });
   return true;
 }
 
@@ -218,25 +197,16 @@ bool RasterImage::Colorize(uint8_t hue, uint8_t saturation, float blend) {
     return true;
   }
   RECT box = WorkingRegion();
-  for (int32_t y = box.bottom; y < box.top; ++y) {
-    RasterProgressRow(*this, box, y);
-    if (info_.escape) break;
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (!BlindSelectionIsInside(x, y)) continue;
-      RGBQUAD c = BlindGetPixelColor(x, y, false);
-      RGBQUAD n;
-      if (full) {
-        n = colorizeFull(c);
-      } else {
-        RGBQUAD t = HSLtoRGB(RGBQUAD{Luminance(c.rgbRed, c.rgbGreen, c.rgbBlue), saturation, hue, 0});
-        n.rgbBlue = uint8_t((c.rgbBlue * (256 - a) + t.rgbBlue * a) >> 8);
-        n.rgbGreen = uint8_t((c.rgbGreen * (256 - a) + t.rgbGreen * a) >> 8);
-        n.rgbRed = uint8_t((c.rgbRed * (256 - a) + t.rgbRed * a) >> 8);
-        n.rgbReserved = 0;
-      }
-      BlindSetPixelColor(x, y, n, false);
-    }
-  }
+  RasterRecolorSelected(*this, box, false, [&](RGBQUAD c) {
+    if (full) return colorizeFull(c);
+    RGBQUAD t = HSLtoRGB(RGBQUAD{Luminance(c.rgbRed, c.rgbGreen, c.rgbBlue), saturation, hue, 0});
+    RGBQUAD n;
+    n.rgbBlue = uint8_t((c.rgbBlue * (256 - a) + t.rgbBlue * a) >> 8);
+    n.rgbGreen = uint8_t((c.rgbGreen * (256 - a) + t.rgbGreen * a) >> 8);
+    n.rgbRed = uint8_t((c.rgbRed * (256 - a) + t.rgbRed * a) >> 8);
+    n.rgbReserved = 0;
+    return n;
+  });
   return true;
 }
 
@@ -256,25 +226,17 @@ bool RasterImage::Saturate(int32_t amount, int32_t colorSpace) {
     SetLastError("Saturate: wrong colorspace");
     return false;
   }
-  for (int32_t y = box.bottom; y < box.top; ++y) {
-    RasterProgressRow(*this, box, y);
-    if (info_.escape) break;
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (!BlindSelectionIsInside(x, y)) continue;
-      RGBQUAD c = BlindGetPixelColor(x, y, false);
-      if (colorSpace == 1) {
-        c = RGBtoHSL(c);
-        c.rgbGreen = table[c.rgbGreen];
-        c = HSLtoRGB(c);
-      } else {
-        c = RGBtoYUV(c);
-        c.rgbGreen = table[c.rgbGreen];
-        c.rgbBlue = table[c.rgbBlue];
-        c = YUVtoRGB(c);
-      }
-      BlindSetPixelColor(x, y, c, false);
+  RasterRecolorSelected(*this, box, false, [&](RGBQUAD c) {
+    if (colorSpace == 1) {
+      c = RGBtoHSL(c);
+      c.rgbGreen = table[c.rgbGreen];
+      return HSLtoRGB(c);
     }
-  }
+    c = RGBtoYUV(c);
+    c.rgbGreen = table[c.rgbGreen];
+    c.rgbBlue = table[c.rgbBlue];
+    return YUVtoRGB(c);
+  });
   return true;
 }
 
@@ -283,29 +245,17 @@ bool RasterImage::Solarize(uint8_t level, bool linked) {
   RECT box = WorkingRegion();
   bool gray = header_.biClrUsed && IsGrayScale();
   if (header_.biBitCount > 8) {
-    for (int32_t y = box.bottom; y < box.top; ++y) {
-      RasterProgressRow(*this, box, y);
-      if (info_.escape) break;
-      for (int32_t x = box.left; x < box.right; ++x) {
-        if (!BlindSelectionIsInside(x, y)) continue;
-        RGBQUAD c = BlindGetPixelColor(x, y, true);
-        SolarizeColor(c, level, linked);
-        BlindSetPixelColor(x, y, c, true);
-      }
-    }
+    RasterRecolorSelected(*this, box, true, [&](RGBQUAD c) {
+      SolarizeColor(c, level, linked);
+      return c;
+    });
   } else if (gray) {
     uint8_t top = uint8_t((1u << header_.biBitCount) - 1);
-    for (int32_t y = box.bottom; y < box.top; ++y) {
-      RasterProgressRow(*this, box, y);
-      if (info_.escape) break;
-      for (int32_t x = box.left; x < box.right; ++x) {
-        if (!BlindSelectionIsInside(x, y)) continue;
-        uint8_t index = BlindGetPixelIndex(x, y);
-        RGBQUAD c = GetPaletteColor(index);
-        if (Luminance(c.rgbRed, c.rgbGreen, c.rgbBlue) > level)
-          BlindSetPixelIndex(x, y, uint8_t(top - index));
-      }
-    }
+    RasterForEachSelected(*this, box, [&](int32_t x, int32_t y) {
+      uint8_t index = BlindGetPixelIndex(x, y);
+      RGBQUAD c = GetPaletteColor(index);
+      if (Luminance(c.rgbRed, c.rgbGreen, c.rgbBlue) > level) BlindSetPixelIndex(x, y, uint8_t(top - index));
+    });
   } else {
     RGBQUAD* pal = GetPalette();
     for (uint32_t i = 0; i < header_.biClrUsed; ++i) SolarizeColor(pal[i], level, linked);
@@ -339,19 +289,14 @@ bool RasterImage::RedEyeRemove(float /*strength*/) {
   if (RasterBoxIsEmpty(box)) return false;
   float xc = float(box.left + box.right) / 2, yc = float(box.bottom + box.top) / 2;
   float area = float(box.right - box.left) * float(box.top - box.bottom);
-  for (int32_t y = box.bottom; y < box.top; ++y) {
-    RasterProgressRow(*this, box, y);
-    if (info_.escape) break;
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (!BlindSelectionIsInside(x, y)) continue;
-      float dx = float(x) - xc, dy = float(y) - yc;
-      float a = 1 - 5 * (dx * dx + dy * dy) / area;
-      if (a < 0) a = 0;
-      RGBQUAD c = BlindGetPixelColor(x, y, true);
-      c.rgbRed = TruncByte((1 - a) * c.rgbRed + a * std::min(c.rgbGreen, c.rgbBlue));
-      BlindSetPixelColor(x, y, c, true);
-    }
-  }
+  RasterForEachSelected(*this, box, [&](int32_t x, int32_t y) {
+    float dx = float(x) - xc, dy = float(y) - yc;
+    float a = 1 - 5 * (dx * dx + dy * dy) / area;
+    if (a < 0) a = 0;
+    RGBQUAD c = BlindGetPixelColor(x, y, true);
+    c.rgbRed = TruncByte((1 - a) * c.rgbRed + a * std::min(c.rgbGreen, c.rgbBlue));
+    BlindSetPixelColor(x, y, c, true);
+  });
   return true;
 }
 
