@@ -52,12 +52,16 @@ class RasterImageGIF : public RasterImage {
   void CompressLZW(int32_t initBits);
   void CompressNone(int32_t initBits);
   void CompressRLE(int32_t initBits);
+  void StartLZW(int32_t initBits);
   void Output(int32_t code);
   void ClearHash();
+  // Code packing into data sub-blocks, shared by the coders.
+  void StartCodes(int32_t blockLimit);
+  void PackCode(int32_t code, int32_t width);
+  void FinishCodes();
   void CharOut(uint8_t c);
   void FlushChar();
   bool FinishWrite(ByteStream* file);
-  void CheckStreamAfterImage();
 
   // Run-length coder: emits only codes an LZW decoder builds for itself.
   void RleFlush(int64_t count);
@@ -69,11 +73,6 @@ class RasterImageGIF : public RasterImage {
   void RleClear();
   static int64_t RleComputeTriangleCount(int64_t count, int64_t maxCodes);
   static int64_t RleIsqrt(int64_t x);
-  void RleOutput(int32_t code);
-  void RleBlockOut(uint8_t c);
-  void RleWriteBlock();
-  void RleBlockFlush();
-  void RleOutputFlush();
 
   // Graphic control block of the last extension read.
   uint8_t gceFlags_;
@@ -101,7 +100,7 @@ class RasterImageGIF : public RasterImage {
   int32_t accumBits_;
   int32_t nBits_, maxCode_, initBits_, clearFlag_, encClear_, encEnd_, freeEnt_;
   uint8_t block_[256];
-  int32_t blockLength_;
+  int32_t blockLength_, blockLimit_;
   ByteStream* out_;
   bool writeFailed_;
 
@@ -113,10 +112,6 @@ class RasterImageGIF : public RasterImage {
     int32_t bits, bitsInit;
     int64_t outCount, bump, bumpInit, clearPoint, clearPointInit, maxCodes;
     bool justCleared;
-    uint32_t accum;
-    int32_t accumBits;
-    uint8_t block[255];
-    int32_t blockLength;
   } rle_;
 
   char comment_[256];

@@ -130,7 +130,7 @@ void RasterImageGIF::ClearHash() { std::fill(htab_, htab_ + kHashSize, -1); }
 
 void RasterImageGIF::CharOut(uint8_t c) {
   block_[blockLength_++] = c;
-  if (blockLength_ >= 254) FlushChar();
+  if (blockLength_ >= blockLimit_) FlushChar();
 }
 
 void RasterImageGIF::FlushChar() {
@@ -141,15 +141,42 @@ void RasterImageGIF::FlushChar() {
   }
 }
 
-void RasterImageGIF::Output(int32_t code) {
+void RasterImageGIF::StartCodes(int32_t blockLimit) {
+  accum_ = 0;
+  accumBits_ = 0;
+  blockLength_ = 0;
+  blockLimit_ = blockLimit;
+}
+
+// Codes are packed least significant bit first.
+void RasterImageGIF::PackCode(int32_t code, int32_t width) {
   accum_ &= (1u << accumBits_) - 1;
   accum_ |= uint32_t(code) << accumBits_;
-  accumBits_ += nBits_;
+  accumBits_ += width;
   while (accumBits_ >= 8) {
     CharOut(uint8_t(accum_ & 0xFF));
     accum_ >>= 8;
     accumBits_ -= 8;
   }
+}
+
+// After the end code: the last bits, the last sub-block, and whether the stream took it all.
+void RasterImageGIF::FinishCodes() {
+  while (accumBits_ > 0) {
+    CharOut(uint8_t(accum_ & 0xFF));
+    accum_ >>= 8;
+    accumBits_ -= 8;
+  }
+  accumBits_ = 0;
+  FlushChar();
+  if (!out_->Flush() || out_->Error()) {
+    SetLastError("Write Error in GIF file");
+    writeFailed_ = true;
+  }
+}
+
+void RasterImageGIF::Output(int32_t code) {
+  PackCode(code, nBits_);
   if (clearFlag_) {
     nBits_ = initBits_;
     maxCode_ = (1 << nBits_) - 1;
@@ -158,35 +185,21 @@ void RasterImageGIF::Output(int32_t code) {
     ++nBits_;
     maxCode_ = nBits_ == 12 ? kMaxCodes : (1 << nBits_) - 1;
   }
-  if (code == encEnd_) {
-    while (accumBits_ > 0) {
-      CharOut(uint8_t(accum_ & 0xFF));
-      accum_ >>= 8;
-      accumBits_ -= 8;
-    }
-    accumBits_ = 0;
-    FlushChar();
-    CheckStreamAfterImage();
-  }
+  if (code == encEnd_) FinishCodes();
 }
 
-void RasterImageGIF::CheckStreamAfterImage() {
-  if (!out_->Flush() || out_->Error()) {
-    SetLastError("Write Error in GIF file");
-    writeFailed_ = true;
-  }
-}
-
-void RasterImageGIF::CompressLZW(int32_t initBits) {
+void RasterImageGIF::StartLZW(int32_t initBits) {
   initBits_ = nBits_ = initBits;
   maxCode_ = (1 << nBits_) - 1;
   encClear_ = 1 << (initBits - 1);
   encEnd_ = encClear_ + 1;
   freeEnt_ = encClear_ + 2;
   clearFlag_ = 0;
-  accum_ = 0;
-  accumBits_ = 0;
-  blockLength_ = 0;
+  StartCodes(254);
+}
+
+void RasterImageGIF::CompressLZW(int32_t initBits) {
+  StartLZW(initBits);
   int32_t shift = 0;
   for (int32_t f = kHashSize; f < 65536; f *= 2) ++shift;
   shift = 8 - shift;
@@ -233,15 +246,7 @@ void RasterImageGIF::CompressLZW(int32_t initBits) {
 }
 
 void RasterImageGIF::CompressNone(int32_t initBits) {
-  initBits_ = nBits_ = initBits;
-  maxCode_ = (1 << nBits_) - 1;
-  encClear_ = 1 << (initBits - 1);
-  encEnd_ = encClear_ + 1;
-  freeEnt_ = encClear_ + 2;
-  clearFlag_ = 0;
-  accum_ = 0;
-  accumBits_ = 0;
-  blockLength_ = 0;
+  StartLZW(initBits);
   Output(encClear_);
   int32_t c;
   while ((c = GifNextPixel()) != -1) {

@@ -22,11 +22,9 @@ void RasterImageGIF::CompressRLE(int32_t initBits) {
   s.count = 0;
   s.pixel = -1;
   s.tablePixel = -1;
-  s.accum = 0;
-  s.accumBits = 0;
-  s.blockLength = 0;
+  StartCodes(255);
   RleClear();
-  RleOutput(s.codeClear);
+  PackCode(s.codeClear, s.bits);
   int32_t c;
   while ((c = GifNextPixel()) != -1) {
     if (s.count > 0 && c != s.pixel) {
@@ -37,9 +35,8 @@ void RasterImageGIF::CompressRLE(int32_t initBits) {
     ++s.count;
   }
   if (s.count > 0) RleFlush(s.count);
-  RleOutput(s.codeEnd);
-  RleOutputFlush();
-  CheckStreamAfterImage();
+  PackCode(s.codeEnd, s.bits);
+  FinishCodes();
 }
 
 void RasterImageGIF::RleClear() {
@@ -69,14 +66,14 @@ void RasterImageGIF::RleFlush(int64_t count) {
 void RasterImageGIF::RleOutputPlain(int32_t code) {
   RleState& s = rle_;
   s.justCleared = false;
-  RleOutput(code);
+  PackCode(code, s.bits);
   ++s.outCount;
   if (s.outCount >= s.bump) {
     ++s.bits;
     s.bump += int64_t(1) << (s.bits - 1);
   }
   if (s.outCount >= s.clearPoint) {
-    RleOutput(s.codeClear);
+    PackCode(s.codeClear, s.bits);
     RleClear();
   }
 }
@@ -115,7 +112,7 @@ void RasterImageGIF::RleResetOutClear() {
   RleState& s = rle_;
   s.clearPoint = s.clearPointInit;
   if (s.outCount >= s.clearPoint) {
-    RleOutput(s.codeClear);
+    PackCode(s.codeClear, s.bits);
     RleClear();
   }
 }
@@ -133,7 +130,7 @@ void RasterImageGIF::RleFlushWithTable(int64_t count) {
     leftoverCodes = 1 + RleComputeTriangleCount(leftover, s.maxCodes);
   }
   if (1 + RleComputeTriangleCount(count, s.maxCodes) < repeats + leftoverCodes) {
-    RleOutput(s.codeClear);
+    PackCode(s.codeClear, s.bits);
     RleClear();
     RleFlushFromClear(count);
     return;
@@ -154,7 +151,7 @@ void RasterImageGIF::RleFlushWithTable(int64_t count) {
 void RasterImageGIF::RleFlushClearOrRep(int64_t count) {
   RleState& s = rle_;
   if (1 + RleComputeTriangleCount(count, s.maxCodes) < count) {
-    RleOutput(s.codeClear);
+    PackCode(s.codeClear, s.bits);
     RleClear();
     RleFlushFromClear(count);
     return;
@@ -186,40 +183,4 @@ int64_t RasterImageGIF::RleIsqrt(int64_t x) {
     if (v == r || v == r + 1) return r;
     r = v;
   }
-}
-
-void RasterImageGIF::RleOutput(int32_t code) {
-  RleState& s = rle_;
-  s.accum |= uint32_t(code) << s.accumBits;
-  s.accumBits += s.bits;
-  while (s.accumBits >= 8) {
-    RleBlockOut(uint8_t(s.accum & 0xFF));
-    s.accum >>= 8;
-    s.accumBits -= 8;
-  }
-}
-
-void RasterImageGIF::RleBlockOut(uint8_t c) {
-  RleState& s = rle_;
-  s.block[s.blockLength++] = c;
-  if (s.blockLength >= 255) RleWriteBlock();
-}
-
-void RasterImageGIF::RleWriteBlock() {
-  RleState& s = rle_;
-  out_->PutC(uint8_t(s.blockLength));
-  out_->Write(s.block, size_t(s.blockLength), 1);
-  s.blockLength = 0;
-}
-
-void RasterImageGIF::RleBlockFlush() {
-  if (rle_.blockLength > 0) RleWriteBlock();
-}
-
-void RasterImageGIF::RleOutputFlush() {
-  RleState& s = rle_;
-  if (s.accumBits > 0) RleBlockOut(uint8_t(s.accum & 0xFF));
-  s.accum = 0;
-  s.accumBits = 0;
-  RleBlockFlush();
 }
