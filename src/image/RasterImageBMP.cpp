@@ -246,11 +246,11 @@ bool RasterImageBMP::DecodePixels(ByteStream* file, const BITMAPINFOHEADER& bi, 
         // Run-length pixels are bytes (RLE8) or nibbles (RLE4); any other pairing is damage.
         case 1:
           if (bi.biBitCount != 8) return fail("compression type not supported");
-          DecodeRle8(file);
+          DecodeRle(file, false);
           return true;
         case 2:
           if (bi.biBitCount != 4) return fail("compression type not supported");
-          DecodeRle4(file);
+          DecodeRle(file, true);
           return true;
         default:
           return fail("compression type not supported");
@@ -304,62 +304,20 @@ bool RasterImageBMP::DecodePixels(ByteStream* file, const BITMAPINFOHEADER& bi, 
   }
 }
 
-void RasterImageBMP::DecodeRle8(ByteStream* file) {
-  int32_t w = header_.biWidth, h = header_.biHeight;
-  int64_t row = 0, col = 0;
-  auto put = [&](uint8_t v) {
-    if (row >= 0 && row < h && col < w) RowPointer(int32_t(row))[col] = v;
-    ++col;
-  };
-  for (;;) {
-    int32_t count = file->GetC();
-    int32_t value = file->GetC();
-    if (count < 0 || value < 0) return;
-    if (count > 0) {
-      for (int32_t i = 0; i < count; ++i) {
-        if (col >= w) break;
-        put(uint8_t(value));
-      }
-      continue;
-    }
-    switch (value) {
-      case 0:
-        col = 0;
-        ++row;
-        break;
-      case 1:
-        return;
-      case 2: {
-        int32_t dx = file->GetC(), dy = file->GetC();
-        if (dx < 0 || dy < 0) return;
-        col += dx;
-        row += dy;
-        break;
-      }
-      default: {
-        for (int32_t i = 0; i < value; ++i) {
-          int32_t v = file->GetC();
-          if (v < 0) return;
-          put(uint8_t(v));
-        }
-        if (value & 1) file->GetC();
-        break;
-      }
-    }
-    if (row >= h) return;
-  }
-}
-
-void RasterImageBMP::DecodeRle4(ByteStream* file) {
+// Run-length data of 8-bit (bytes) or 4-bit (nibbles) pictures; both share the commands: end of
+// line, end of bitmap, delta, and literal runs padded to whole 16-bit words.
+void RasterImageBMP::DecodeRle(ByteStream* file, bool nibbles) {
   int32_t w = header_.biWidth, h = header_.biHeight;
   int64_t row = 0, col = 0;  // col counts pixels
-  auto put = [&](uint8_t nibble) {
+  auto put = [&](uint8_t v) {
     if (row >= 0 && row < h && col < w) {
-      uint8_t& b = RowPointer(int32_t(row))[col >> 1];
-      if (col & 1)
-        b = uint8_t((b & 0xF0) | (nibble & 0x0F));
+      uint8_t* line = RowPointer(int32_t(row));
+      if (!nibbles)
+        line[col] = v;
+      else if (col & 1)
+        line[col >> 1] = uint8_t((line[col >> 1] & 0xF0) | (v & 0x0F));
       else
-        b = uint8_t(nibble << 4);
+        line[col >> 1] = uint8_t(v << 4);
     }
     ++col;
   };
@@ -370,7 +328,7 @@ void RasterImageBMP::DecodeRle4(ByteStream* file) {
     if (count > 0) {
       for (int32_t i = 0; i < count; ++i) {
         if (col >= w) break;
-        put(uint8_t((i & 1) ? (value & 0x0F) : (value >> 4)));
+        put(!nibbles ? uint8_t(value) : uint8_t((i & 1) ? (value & 0x0F) : (value >> 4)));
       }
       continue;
     }
@@ -384,17 +342,21 @@ void RasterImageBMP::DecodeRle4(ByteStream* file) {
       case 2: {
         int32_t dx = file->GetC(), dy = file->GetC();
         if (dx < 0 || dy < 0) return;
-        col += (dx / 2) * 2;
+        col += nibbles ? (dx / 2) * 2 : dx;
         row += dy;
         break;
       }
       default: {
-        int32_t bytes = (value + 1) / 2;
+        int32_t bytes = nibbles ? (value + 1) / 2 : value;
         for (int32_t i = 0; i < bytes; ++i) {
           int32_t v = file->GetC();
           if (v < 0) return;
-          put(uint8_t(v >> 4));
-          if (2 * i + 1 < value) put(uint8_t(v & 0x0F));
+          if (!nibbles) {
+            put(uint8_t(v));
+          } else {
+            put(uint8_t(v >> 4));
+            if (2 * i + 1 < value) put(uint8_t(v & 0x0F));
+          }
         }
         if (bytes & 1) file->GetC();
         break;

@@ -16,6 +16,5 @@ class RasterImageBMP : public RasterImage {
   bool ReadPalette(ByteStream* file, const BITMAPINFOHEADER& bi);
   bool ReadExactly(ByteStream* file, void* buffer, size_t n);
   bool ReadMasks(ByteStream* file, const BITMAPINFOHEADER& bi, uint32_t masks[3]);
-  void DecodeRle8(ByteStream* file);
-  void DecodeRle4(ByteStream* file);
+  void DecodeRle(ByteStream* file, bool nibbles);
 };
