@@ -494,6 +494,9 @@ class RasterImage {
   // Fills a given dst with a full copy (the "same size" case of resizes and turns).
   void CopyToDst(RasterImage* dst) const;
   uint8_t* RowPointer(int32_t y) const { return info_.pixels + size_t(y) * info_.effWidth; }
+  // dst(x, y) takes this picture's pixel (sx, sy), index or colour, with its alpha; a source
+  // point outside gives what the checked getters give there.
+  void CopyPixelTo(RasterImage& dst, int32_t x, int32_t y, int32_t sx, int32_t sy) const;
   bool Ghosted() const { return info_.ghost != nullptr; }
 
   uint8_t* dib_;

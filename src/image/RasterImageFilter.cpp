@@ -232,7 +232,6 @@ bool RasterImage::Jitter(int32_t radius) {
   if (!MakeWorkCopy(copy)) return false;
   const long double scale = 0.00003051851f;
   RECT box = WorkingRegion();
-  bool indexed = header_.biClrUsed != 0;
   RasterForEachSelected(*this, box, [&](int32_t x, int32_t y) {
     long double r1 = std::rand(), r2 = std::rand();
     int64_t nx = x + int64_t((r1 * scale - 0.5L) * 2 * radius);
@@ -241,12 +240,7 @@ bool RasterImage::Jitter(int32_t radius) {
       nx = x;
       ny = y;
     }
-    int32_t sx = int32_t(nx), sy = int32_t(ny);
-    if (indexed)
-      copy.BlindSetPixelIndex(x, y, BlindGetPixelIndex(sx, sy));
-    else
-      copy.BlindSetPixelColor(x, y, BlindGetPixelColor(sx, sy, false), false);
-    if (alpha_) copy.AlphaSet(x, y, BlindAlphaGet(sx, sy));
+    CopyPixelTo(copy, x, y, int32_t(nx), int32_t(ny));
   });
   Transfer(copy, true);
   return true;

@@ -363,6 +363,14 @@ void RasterImage::BlindSetPixelColor(int32_t x, int32_t y, RGBQUAD color, bool s
   if (setAlpha) AlphaSet(x, y, color.rgbReserved);
 }
 
+void RasterImage::CopyPixelTo(RasterImage& dst, int32_t x, int32_t y, int32_t sx, int32_t sy) const {
+  if (IsIndexed())
+    dst.SetPixelIndex(x, y, GetPixelIndex(sx, sy));
+  else
+    dst.SetPixelColor(x, y, GetPixelColor(sx, sy, false), false);
+  if (alpha_) dst.AlphaSet(x, y, AlphaGet(sx, sy));
+}
+
 void RasterImage::BlendPixelColor(int32_t x, int32_t y, RGBQUAD c, float blend, bool setAlpha) {
   if (!dib_ || !IsInside(x, y)) return;
   int32_t w = int32_t(256 * blend);

@@ -348,12 +348,7 @@ bool RasterImage::Skew(float xGain, float yGain, int32_t xPivot, int32_t yPivot,
       if (interpolate) {
         tmp.SetPixelColor(x, y, GetPixelColorInterpolated(nx, ny, 2, 2), true);
       } else {
-        int32_t sx = int32_t(Trunc(nx)), sy = int32_t(Trunc(ny));
-        if (IsIndexed())
-          tmp.SetPixelIndex(x, y, GetPixelIndex(sx, sy));
-        else
-          tmp.SetPixelColor(x, y, GetPixelColor(sx, sy, false), false);
-        if (alpha_) tmp.AlphaSet(x, y, AlphaGet(sx, sy));
+        CopyPixelTo(tmp, x, y, int32_t(Trunc(nx)), int32_t(Trunc(ny)));
       }
     }
   }
@@ -499,11 +494,7 @@ bool RasterImage::CircleTransform(int32_t kind, int32_t radius, float factor) {
       }
       int32_t px = int32_t(std::clamp<int64_t>(sx, INT32_MIN, INT32_MAX));
       int32_t py = int32_t(std::clamp<int64_t>(sy, INT32_MIN, INT32_MAX));
-      if (IsIndexed())
-        tmp.SetPixelIndex(x, y, GetPixelIndex(px, py));
-      else
-        tmp.SetPixelColor(x, y, GetPixelColor(px, py, false), false);
-      if (alpha_) tmp.AlphaSet(x, y, AlphaGet(px, py));
+      CopyPixelTo(tmp, x, y, px, py);
     }
   }
   Transfer(tmp, true);
