@@ -98,12 +98,8 @@ struct ExifBuilder {
   // The APP1 section with its marker: FF E1, length, "Exif\0\0", TIFF structure.
   std::vector<uint8_t> Section() const {
     std::vector<uint8_t> tiff = Tiff();
-    std::vector<uint8_t> out = {0xFF, 0xE1};
     uint32_t len = uint32_t(tiff.size()) + 8;
-    out.push_back(uint8_t(len >> 8));
-    out.push_back(uint8_t(len));
-    const char exif[6] = {'E', 'x', 'i', 'f', 0, 0};
-    out.insert(out.end(), exif, exif + 6);
+    std::vector<uint8_t> out = {0xFF, 0xE1, uint8_t(len >> 8), uint8_t(len), 'E', 'x', 'i', 'f', 0, 0};
     out.insert(out.end(), tiff.begin(), tiff.end());
     return out;
   }
