@@ -1,7 +1,6 @@
 // Times the codecs: each format encodes and decodes a large picture in memory, and ImageMagick
 // writes and reads the same format in the same run; prints the ratios (ours / ImageMagick).
 //   CodecBench [width height]     (default 3000 x 2000; a plasma picture stands in for a photo)
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,25 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "ImageMagickTiming.h"
 #include "RasterImage.h"
 
+using namespace bench;
+
 namespace {
-
-const char* kConvert = "/usr/bin/convert";
-
-double Seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-bool Run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
-
-double Best(int runs, const std::function<void()>& work) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(work));
-  return best;
-}
 
 struct Format {
   const char* name;

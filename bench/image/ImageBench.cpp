@@ -2,7 +2,6 @@
 // page-image code uses it) and its colour reduction to 256 colours (octree palette, then
 // mapping), and the same operations by ImageMagick in the same run; prints the ratios.
 //   image_bench [width height]     (default 4000 x 3000; a plasma picture stands in for a photo)
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,19 +9,12 @@
 #include <string>
 
 #include "OctreeQuantizer.h"
+#include "ImageMagickTiming.h"
 #include "RasterImage.h"
 
+using namespace bench;
+
 namespace {
-
-const char* kConvert = "/usr/bin/convert";
-
-double Seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-bool Run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
 
 // ImageMagick's time for the operation alone: the same command without it is subtracted.
 double ImageMagickSeconds(const std::string& input, const std::string& operation, const std::string& limits) {
