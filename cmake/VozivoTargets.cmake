@@ -1,12 +1,26 @@
 include(GoogleTest)
 
-# vozivo_library(NAME folder-target LIBS ...): a static library of every .cpp in the calling folder.
+# vozivo_library(NAME folder-target LIBS ... PRIVATE_LIBS ...): a static library of every .cpp in the
+# calling folder. LIBS are libraries whose headers the folder's own headers include (users see them
+# too); PRIVATE_LIBS only its sources use, so an include of theirs from outside fails to compile.
 function(vozivo_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# Adds every child folder of the calling folder that has a CMakeLists.txt (a subsystem whose layers
+# are folders of their own).
+function(vozivo_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
 endfunction()
 
 # vozivo_tests(NAME test-exe [OWN_MAIN|WX_MAIN] LIBS ...): one GoogleTest program of every .cpp in

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineLog.h"
 #include "ErrorText.h"
 #include "KnownFolders.h"
 #include "MessageBox.h"
@@ -133,7 +134,13 @@ void CloseLogFile() {
 
 }  // namespace
 
+namespace {
+// The conversion engine's lines go to the same log.
+void EngineLineToLog(const char* line) { LogLine("%s", line); }
+}  // namespace
+
 bool OpenLog(const char16_t* path) {
+  SetEngineLogSink(&EngineLineToLog);
   LogState& s = State();
   std::u16string name;
   if (path != nullptr) {

@@ -3,6 +3,7 @@
 // procedure that opening runs, progress reporting, the conversion options, and the page operations
 // of the page tools. Used by one thread at a time.
 #include "PDDoc.h"
+#include "ConversionOptions.h"
 #include "PDFStatistics.h"
 #include "PageRange.h"
 #include "PasswordCallback.h"
@@ -16,18 +17,6 @@
 
 // Progress of a long operation; false asks it to stop.
 using ProgressCallbackProc = bool (*)(void* userData, int done, int total, bool flag);
-
-enum PDFDocumentOutputType : int32_t {
-  PDFOUT_RTF = 0,
-  PDFOUT_DOC = 1,
-  PDFOUT_TEXT = 2,
-  PDFOUT_HTML = 3,
-  PDFOUT_PRINT = 4,
-  PDFOUT_XLS = 5,
-  PDFOUT_EPUB = 6,
-  PDFOUT_MOBI = 7,
-  PDFOUT_NONE = 8,
-};
 
 enum PdfEncryptionLevel : int32_t {
   PdfEncryptionNone = 0,
