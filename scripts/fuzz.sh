@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang and the sanitizers in build-fuzz/ and runs each one for a
 # set time (seconds, default 600) on a copy of its seed corpus. A crash leaves its input in
 # build-fuzz/crashes/<target>/; copy it into fuzz/corpus/<target>/ to keep it as a test.
-#   scripts/fuzz.sh [seconds] [target ...]      (targets: bmp, jpg, ...; default all)
+#   scripts/fuzz.sh [seconds] [target ...]      (targets: bmp, jpg, ...; default every fuzz/**/fuzz_*.cpp)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
@@ -12,7 +12,7 @@ cd "$top"
 scripts/install-deps
 scripts/install-deps scripts/deps-fuzz.txt
 if [ ${#targets[@]} -eq 0 ]; then
-  for source in fuzz/fuzz_*.cpp; do
+  for source in $(find fuzz -name 'fuzz_*.cpp' | sort); do
     name=$(basename "$source" .cpp)
     targets+=("${name#fuzz_}")
   done
