@@ -2,9 +2,9 @@
 // the encoding and of the font program, and repairs for common faults of producers.
 #include <cstring>
 #include <iterator>
-#include <strings.h>
 
 #include "Encodings.h"
+#include "FontNames.h"
 #include "GlyphNames.h"
 #include "PDFFont.h"
 
@@ -54,10 +54,6 @@ int32_t ValueByForm(const char* g) {
   const int32_t number = SmallNumber(g);
   if (number >= 0 && number <= 0xFFFF) return number;
   return CODE_UNMAPPED;
-}
-
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
 struct RepairPair {
@@ -130,7 +126,7 @@ void PDFFont::FillFromEncoding(const std::array<int32_t, 256>& overrides) {
     case kEncodingWinAnsi:
     case kEncodingPDFDoc:
       std::fill(unicode_.begin(), unicode_.end(), CODE_SPACE);
-      if (StartsWithNoCase(familyName_, "Wingdings") || StartsWithNoCase(familyName_, "Webdings")) {
+      if (IsDingbatFamily(familyName_)) {
         for (size_t code = 0x20; code < size && code <= 0x0FFF; ++code) unicode_[code] = static_cast<int32_t>(0xF000 + code);
       } else {
         for (const LatinCharacter& row : LatinCharacterSet()) {

@@ -22,10 +22,6 @@ int32_t WidthClassOfStretch(const std::string& stretch) {
   return 0;
 }
 
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
-}
-
 // The program key names a program by its font and stream (it was once a file name for dumping
 // programs; nothing is written).
 std::string ProgramKey(const std::string& baseName) {
@@ -172,7 +168,7 @@ void PDFFont::SettleWidthClassAndWeight() {
 void PDFFont::RemapThroughSymbolFace(const PDFFontSource& source) {
   if (!installedFound_[kRegular]) return;
   const std::string& face = installed_[kRegular].familyName;
-  if (!StartsWithNoCase(face, "Wingdings") && !StartsWithNoCase(face, "Webdings")) return;
+  if (!IsDingbatFamily(face)) return;
   encodingName_.clear();
   Count(kStatFontSymbolInstalledFace);
   std::array<int32_t, 256> overrides;

@@ -1,8 +1,8 @@
 // The font's ToUnicode map read into a code-to-Unicode table, with the tests that reject maps
 // producers wrote wrongly and the repairs of common faults.
-#include <strings.h>
 
 #include "DocumentContext.h"
+#include "FontNames.h"
 #include "FontStatistics.h"
 #include "GlyphNames.h"
 #include "PDFFont.h"
@@ -135,8 +135,7 @@ bool PDFFont::BuildToUnicodeTable(const PDFFontSource& source, std::vector<int32
     Count(kStatToUnicodeSpaceRepaired);
   }
   // 6. Maps that say nothing.
-  const bool dingbats = strncasecmp(familyName_.c_str(), "Wingdings", 9) == 0 ||
-                        strncasecmp(familyName_.c_str(), "Webdings", 8) == 0;
+  const bool dingbats = IsDingbatFamily(familyName_);
   if ((mapped > 1 && sameAsFirst == mapped) || (!dingbats && privateUse == mapped) || control > 1) {
     Count(kStatToUnicodeRejected);
     return false;

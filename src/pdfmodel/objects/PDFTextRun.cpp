@@ -3,8 +3,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <strings.h>
 
+#include "FontNames.h"
 #include "PDFFont.h"
 #include "UnicodeSpace.h"
 
@@ -109,9 +109,7 @@ bool PDFTextRun::HasBreakChar() const {
 
 bool PDFTextRun::IsSymbolFont() const {
   if (font == nullptr) return false;
-  char face[128];
-  font->CopyFaceName(face, sizeof face);
-  return strncasecmp(face, "Wingdings", 9) == 0 || strncasecmp(face, "Webdings", 8) == 0;
+  return IsDingbatFamily(font->GetFaceName());
 }
 
 int PDFTextRun::GetHorizontalScaling() const {
