@@ -45,9 +45,9 @@ def base14():
     y = draw_lines(c, "Times-Bold", 12, y - 10)
     y = draw_lines(c, "Courier-Oblique", 11, y - 10, LINES[:2])
     c.setFont("Symbol", 14)
-    c.drawString(72, y - 20, "abgd")
+    c.drawString(72, y - 20, "\u03b1\u03b2\u03b3\u03b4 \u2211")
     c.setFont("ZapfDingbats", 14)
-    c.drawString(72, y - 50, "3456")
+    c.drawString(72, y - 50, "\u2701\u2713\u2714")
     c.save()
 
 
