@@ -22,6 +22,8 @@ void PDFFontFile::Release() {
   boxes_.clear();
   glyphCount_ = 0;
   codeTable_.clear();
+  firstGidOfName_.clear();
+  firstCodeOfGid_.clear();
   std::fill(std::begin(panose_), std::end(panose_), 0);
   straightEdged_ = italic_ = fixedPitch_ = macOrderSymbol_ = false;
   codeNamesHexTemplate_ = codeNamesDecTemplate_ = codeNamesHexWinAnsi_ = codeNamesDecWinAnsi_ = false;
@@ -75,7 +77,7 @@ const char* PDFFontFile::MapGlyphName(const char* name) const {
 }
 
 const char* PDFFontFile::MapGlyphNameLoose(const char* name) const {
-  if (name == nullptr) return nullptr;
+  if (name == nullptr || identifiedNames_.empty()) return nullptr;
   const size_t len = std::strlen(name);
   for (size_t gid = 0; gid < glyphNames_.size(); ++gid) {
     const char* own = glyphNames_[gid].get();
@@ -89,17 +91,28 @@ const char* PDFFontFile::MapGlyphNameLoose(const char* name) const {
 
 int32_t PDFFontFile::FindGlyphByName(const char* name) const {
   if (glyphNames_.empty() || name == nullptr) return -2;
-  for (size_t gid = 0; gid < glyphNames_.size(); ++gid)
-    if (glyphNames_[gid] && std::strcmp(glyphNames_[gid].get(), name) == 0) return static_cast<int32_t>(gid);
-  return -1;
+  auto it = firstGidOfName_.find(name);
+  return it == firstGidOfName_.end() ? -1 : it->second;
 }
 
 int32_t PDFFontFile::GetCodeOfGlyphName(const char* name) const {
   const int32_t gid = FindGlyphByName(name);
-  if (gid < 0) return -2;
-  for (size_t code = 0; code < codeTable_.size(); ++code)
-    if (codeTable_[code] == gid) return static_cast<int32_t>(code);
-  return -2;
+  if (gid < 0 || static_cast<size_t>(gid) >= firstCodeOfGid_.size()) return -2;
+  return firstCodeOfGid_[gid];
+}
+
+void PDFFontFile::IndexGlyphNames() {
+  firstGidOfName_.clear();
+  for (size_t gid = 0; gid < glyphNames_.size(); ++gid)
+    if (glyphNames_[gid]) firstGidOfName_.emplace(glyphNames_[gid].get(), static_cast<int32_t>(gid));
+}
+
+void PDFFontFile::IndexCodesOfGlyphs() {
+  firstCodeOfGid_.assign(static_cast<size_t>(std::max(glyphCount_, 0)), -2);
+  for (size_t code = 0; code < codeTable_.size(); ++code) {
+    const int32_t gid = codeTable_[code];
+    if (gid >= 0 && gid < glyphCount_ && firstCodeOfGid_[gid] == -2) firstCodeOfGid_[gid] = static_cast<int32_t>(code);
+  }
 }
 
 int32_t PDFFontFile::GetGidForCode(int32_t code) const {
@@ -184,10 +197,12 @@ int32_t PDFFontFile::GetSpaceWidth() const {
 
 void PDFFontFile::BuildCodeTable() {
   codeTable_.clear();
+  firstCodeOfGid_.clear();
   macOrderSymbol_ = false;
   if (charMaps_.empty()) {
     codeTable_.resize(static_cast<size_t>(std::min(glyphCount_, kMaxCodeTable)));
     for (size_t code = 0; code < codeTable_.size(); ++code) codeTable_[code] = static_cast<int32_t>(code);
+    IndexCodesOfGlyphs();
     return;
   }
   const PDFFontCharMap* chosen = FirstSymbolMap();
@@ -207,6 +222,7 @@ void PDFFontFile::BuildCodeTable() {
   const int64_t size = lowByte ? 256 : std::min<int64_t>(int64_t(chosen->GetMaxCode()) + 1, kMaxCodeTable);
   codeTable_.assign(static_cast<size_t>(std::max<int64_t>(size, 0)), -2);
   chosen->FillTable(codeTable_, lowByte);
+  IndexCodesOfGlyphs();
 }
 
 bool PDFFontFile::GetPanose(uint8_t out[10]) const {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "PDFFontCharMap.h"
@@ -118,6 +120,9 @@ class PDFFontFile {
 
   void Release();
   void BuildCodeTable();
+  // Look-up tables over the names and the code table (same answers as the linear searches).
+  void IndexGlyphNames();
+  void IndexCodesOfGlyphs();
   bool HasGlyph(int32_t gid) const { return gid >= 0 && gid < glyphCount_; }
   const char* OwnName(int32_t gid) const;
   const PDFFontCharMap* FirstSymbolMap() const;
@@ -132,6 +137,8 @@ class PDFFontFile {
   std::vector<FontGlyphBox> boxes_;
   int32_t glyphCount_ = 0;
   std::vector<int32_t> codeTable_;
+  std::unordered_map<std::string_view, int32_t> firstGidOfName_;  // views into glyphNames_
+  std::vector<int32_t> firstCodeOfGid_;                            // -2 where no code reaches the glyph
   uint8_t panose_[10] = {};
   bool straightEdged_ = false;
   bool italic_ = false;

@@ -207,6 +207,7 @@ class PDFFontFileLoader {
       copy[len] = '\0';
       f_.glyphNames_[gid] = std::move(copy);
     }
+    f_.IndexGlyphNames();
   }
 
   // All glyphs of one advance and names from at least two of capitals, small letters, digit names
