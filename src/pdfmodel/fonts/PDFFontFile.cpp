@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "GlyphNames.h"
-#include "GlyphTemplateHooks.h"
+#include "GlyphTemplateDatabase.h"
 
 PDFFontFile::PDFFontFile() = default;
 PDFFontFile::~PDFFontFile() = default;

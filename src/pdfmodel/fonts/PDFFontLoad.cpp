@@ -8,7 +8,7 @@
 #include "FontNames.h"
 #include "FontStatistics.h"
 #include "GlyphNames.h"
-#include "GlyphTemplateHooks.h"
+#include "GlyphTemplateDatabase.h"
 #include "PDFFont.h"
 #include "PDFFontFileCollection.h"
 
