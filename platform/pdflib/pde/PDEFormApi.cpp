@@ -19,28 +19,15 @@ ASFixedMatrix FormMatrixOf(const CosObj& stream) {
 }
 
 PDERef<PDEObjectRec> ReadFormContent(PDEFormRec& form) {
-  QPDFObjectHandle stream = CosHandle(form.stream);
-  if (!stream.isInitialized() || !stream.isStream()) ASRaise(kASErrBadParm, "form without a stream");
-  const QPDFObjGen id = stream.getObjGen();
-  const bool loop = std::find(form.ancestors.begin(), form.ancestors.end(), id) != form.ancestors.end();
-  if (loop || form.ancestors.size() >= kMaxFormDepth) {
+  std::shared_ptr<ContentSource> source;
+  try {
+    source = FormContentSource(form);
+  } catch (const PDFLException& e) {
+    if (e.code() != kASErrLimit) throw;
     // Drawn inside itself or nested beyond reason: read as empty, and counted on the document.
-    if (form.doc) form.doc->AddWarning(loop ? "form drawn inside itself skipped" : "forms nested too deep skipped");
+    if (form.doc) form.doc->AddWarning(e.what());
     return PDERef<PDEObjectRec>::Adopt(new PDEContentRec());
   }
-  auto source = std::make_shared<ContentSource>();
-  source->doc = form.doc ? form.doc : DocOfQpdf(stream.getOwningQPDF());
-  if (!source->doc) ASRaise(kASErrBadParm, "form of a closed document");
-  source->data = ReadStreamData(stream, true);
-  const CosObj resources = CosDictGetKeyString(form.stream, "Resources");
-  if (CosObjGetType(resources) == CosDict) source->resources = resources;
-  source->fallbackResources = form.fallbackResources;
-  // The form starts in the state of the operator that drew it, in its own space, without a clip.
-  source->initial = form.state ? *form.state : DefaultGraphicsState();
-  source->initial.ctm = Affine();
-  source->initial.clip = nullptr;
-  source->ancestors = form.ancestors;
-  source->ancestors.push_back(id);
   return BuildContent(source);
 }
 
@@ -90,6 +77,29 @@ PDERef<PDEObjectRec> CloneContent(const PDEContentRec& content) {
 }
 
 }  // namespace
+
+std::shared_ptr<ContentSource> FormContentSource(const PDEFormRec& form) {
+  QPDFObjectHandle stream = CosHandle(form.stream);
+  if (!stream.isInitialized() || !stream.isStream()) ASRaise(kASErrBadParm, "form without a stream");
+  const QPDFObjGen id = stream.getObjGen();
+  if (std::find(form.ancestors.begin(), form.ancestors.end(), id) != form.ancestors.end())
+    ASRaise(kASErrLimit, "form drawn inside itself skipped");
+  if (form.ancestors.size() >= kMaxFormDepth) ASRaise(kASErrLimit, "forms nested too deep skipped");
+  auto source = std::make_shared<ContentSource>();
+  source->doc = form.doc ? form.doc : DocOfQpdf(stream.getOwningQPDF());
+  if (!source->doc) ASRaise(kASErrBadParm, "form of a closed document");
+  source->data = ReadStreamData(stream, true);
+  const CosObj resources = CosDictGetKeyString(form.stream, "Resources");
+  if (CosObjGetType(resources) == CosDict) source->resources = resources;
+  source->fallbackResources = form.fallbackResources;
+  // The form starts in the state of the operator that drew it, in its own space, without a clip.
+  source->initial = form.state ? *form.state : DefaultGraphicsState();
+  source->initial.ctm = Affine();
+  source->initial.clip = nullptr;
+  source->ancestors = form.ancestors;
+  source->ancestors.push_back(id);
+  return source;
+}
 
 PDEContent PDEFormGetContent(PDEForm form) {
   return PDFLGuard([&] {

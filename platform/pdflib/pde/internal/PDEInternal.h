@@ -234,5 +234,8 @@ class ResourceChain {
  private:
   std::vector<ContentResources> chain_;
 };
+// What a form's content is read from: its stream, resources and the state of the operator that
+// drew it. Raises for a form drawn inside itself or nested too deep (kASErrLimit).
+std::shared_ptr<ContentSource> FormContentSource(const PDEFormRec& form);
 // The page's content stream(s) joined, and its resources.
 ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page);
