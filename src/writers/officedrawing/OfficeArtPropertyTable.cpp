@@ -25,3 +25,13 @@ int32_t OfficeArtPropertyTable::Find(uint16_t id, int32_t fallback) const {
     if ((IdAt(i) & 0x3FFF) == id) return ValueAt(i);
   return fallback;
 }
+
+bool OfficeArtPropertyTable::SetValue(uint16_t id, int32_t value) {
+  for (size_t i = 0; i < count_; ++i) {
+    if ((IdAt(i) & 0x3FFF) == id) {
+      ole::PutU32(&entries_[6 * i + 2], uint32_t(value));
+      return true;
+    }
+  }
+  return false;
+}

@@ -19,6 +19,8 @@ class OfficeArtPropertyTable {
   // The id word and value of entry i (for tests and checks).
   uint16_t IdAt(size_t i) const;
   int32_t ValueAt(size_t i) const;
+  // Changes the value of the first entry with this property id; false when there is none.
+  bool SetValue(uint16_t id, int32_t value);
   // The value of the first entry with this property id, or fallback.
   int32_t Find(uint16_t id, int32_t fallback) const;
 

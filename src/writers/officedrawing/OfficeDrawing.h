@@ -72,6 +72,9 @@ class OfficeDrawing {
   bool AddTextBox(FSPA* anchor, const MSWordTextBox* box, bool anchoredToParagraph,
                   int32_t paragraphTop, const uint8_t* clientAnchor, int anchorLength,
                   int32_t textId);
+  // Word: the text of the text box with this shape id is the number-th (1-based) of the
+  // text-box story; 0 for none yet. Sets its text id (when it has one) and its client text box.
+  void SetTextBoxText(int32_t spid, int32_t number);
   // Excel: the client anchor of the shape with this id; its client data becomes empty.
   void SetShapeClientData(int32_t spid, const uint8_t* bytes, int length);
 

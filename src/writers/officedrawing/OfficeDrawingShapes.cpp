@@ -36,6 +36,21 @@ void AppendUtf16WithZero(OfficeArtPropertyTable& table, const std::u16string& te
   table.AppendWord(0);
 }
 
+// Readers take the anchor of a shape turned by 45 to 135 or 225 to 315 degrees as the frame
+// turned by 90 degrees about its centre, so such frames are stored that way.
+void TurnFrameForRotation(FSPA* anchor, int32_t rotation) {
+  int64_t degrees = ((int64_t(rotation) >> 16) % 360 + 360) % 360;
+  if (!((degrees >= 45 && degrees < 135) || (degrees >= 225 && degrees < 315))) return;
+  int64_t cx2 = int64_t(anchor->xaLeft) + anchor->xaRight;
+  int64_t cy2 = int64_t(anchor->yaTop) + anchor->yaBottom;
+  int64_t w = int64_t(anchor->xaRight) - anchor->xaLeft, h = int64_t(anchor->yaBottom) - anchor->yaTop;
+  auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  anchor->xaLeft = clamp((cx2 - h) / 2);
+  anchor->xaRight = clamp((cx2 - h) / 2 + h);
+  anchor->yaTop = clamp((cy2 - w) / 2);
+  anchor->yaBottom = clamp((cy2 - w) / 2 + w);
+}
+
 int32_t TextLength(const char16_t* text) {
   int32_t n = 0;
   while (text[n] != 0 && n < INT32_MAX / 2 - 1) ++n;
@@ -175,9 +190,10 @@ bool OfficeDrawing::AddPicture(FSPA* anchor, const MSWordImage& image, const cha
   }
   *anchor = FSPA{shape->spid, image.left, image.top, image.right + 1, image.bottom + 1,
                  uint16_t(0x006A | (image.inFront ? 0 : 0x4000)), 0};
+  TurnFrameForRotation(anchor, Negate(image.rotation));
   if (image.paragraphAnchor) {
-    anchor->yaTop = image.top - image.paragraphTop;
-    anchor->yaBottom = anchor->yaTop + (image.bottom - image.top) + 1;
+    anchor->yaTop -= image.paragraphTop;
+    anchor->yaBottom -= image.paragraphTop;
     anchor->flags = uint16_t((anchor->flags & 0xFFF7) | 0x10);
   }
   shape->SetClientAnchor(clientAnchor, anchorLength);
@@ -212,6 +228,7 @@ bool OfficeDrawing::AddTextShape(FSPA* anchor, int32_t left, int32_t top, int32_
   OfficeDrawingShape* shape = NewShape(OfficeDrawingShape::kTextEffect, OfficeDrawingShape::kAdded);
   if (shape == nullptr) return false;
   *anchor = FSPA{shape->spid, left, top, right, bottom, FSPA::kPageAnchored, 0};
+  TurnFrameForRotation(anchor, rotation);
   shape->SetClientAnchor(clientAnchor, anchorLength);
 
   OfficeArtPropertyTable& p = shape->primary;
@@ -277,6 +294,15 @@ bool OfficeDrawing::AddTextBox(FSPA* anchor, const MSWordTextBox* box, bool anch
   shape->tertiary.Add(officeart::kPosRelV, false, false,
                       anchoredToParagraph ? officeart::kRelativeToLine : officeart::kRelativeToPage);
   return true;
+}
+
+void OfficeDrawing::SetTextBoxText(int32_t spid, int32_t number) {
+  for (auto& shape : shapes_) {
+    if (shape && shape->spid == spid && shape->shapeType == OfficeDrawingShape::kTextBox) {
+      shape->clientTextbox = number << 16;
+      shape->primary.SetValue(officeart::kLTxid, number << 16);
+    }
+  }
 }
 
 void OfficeDrawing::SetShapeClientData(int32_t spid, const uint8_t* bytes, int length) {

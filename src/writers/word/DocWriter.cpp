@@ -134,7 +134,6 @@ void DocWriter::ResetDocument() {
   bookmarkEnds_.clear();
   textBoxes_.clear();
   pendingTextBox_ = TextBoxEntry();
-  textBoxShapes_ = 0;
   fonts_.Reset();
   format_ = MSWordCharFormat();
   formatLink_.reset();

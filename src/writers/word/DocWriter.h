@@ -158,7 +158,7 @@ class DocWriter : public MSWordWriter {
   bool AnchoredToParagraph() const { return inFlow_ && !inTextBox_; }
   std::array<uint8_t, 4> NextAnchorIndex() const;
   void AnchorShape(const FSPA& fspa);
-  int32_t AddTextBoxShape(const MSWordTextBox& box, bool anchoredToParagraph);
+  int32_t AddTextBoxShape(const MSWordTextBox& box, bool reserved);
 
   // Tables (DocWriterTable.cpp).
   void WriteTableMark(bool rowMark, int32_t rowHeight);
@@ -180,7 +180,6 @@ class DocWriter : public MSWordWriter {
   std::vector<int32_t> bookmarkEnds_;
   std::vector<TextBoxEntry> textBoxes_;
   TextBoxEntry pendingTextBox_;
-  int32_t textBoxShapes_ = 0;
   WordFontTable fonts_;
   MSWordCharFormat format_;  // its link lives in formatLink_
   std::optional<std::string> formatLink_;

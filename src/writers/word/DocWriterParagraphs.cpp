@@ -12,6 +12,9 @@ constexpr char16_t kPageBreak = 12;
 constexpr char16_t kSoftHyphen = 0x00AD;
 constexpr char16_t kStoredSoftHyphen = 31;
 constexpr int32_t kNoSize = INT32_MIN;
+// Paragraphs joined across flow regions gather the properties of every part; past this size
+// the later parts add none (the first ones already hold all a paragraph can say).
+constexpr size_t kMaxParagraphSprms = 4096;
 
 // Indents and spacings: written when positive (or nonzero) and not a multiple of 65,536.
 bool Writes16(int32_t v) { return (v & 0xFFFF) != 0; }
@@ -131,6 +134,7 @@ bool DocWriter::BeginParagraph(const MSWordParaFormat* format) {
                 kRotations[format->textDirection]))
     return false;
   std::vector<uint8_t>& s = Current().GetParagraph().bytes;
+  if (s.size() >= kMaxParagraphSprms) return true;
   if (!inFlow_) {
     // A frame positioned on the page.
     sprm::Add32(s, sprm::kPDyaLine, 240 | 1u << 16);

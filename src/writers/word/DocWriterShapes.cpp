@@ -88,14 +88,16 @@ void DocWriter::WriteTextShape(int32_t left, int32_t top, int32_t right, int32_t
     AnchorShape(fspa);
 }
 
-int32_t DocWriter::AddTextBoxShape(const MSWordTextBox& box, bool anchoredToParagraph) {
+// A text box shape. Its text is the next of the text-box story when it is filled at once; a
+// frame reserved for content to come gets its text number when that content arrives.
+int32_t DocWriter::AddTextBoxShape(const MSWordTextBox& box, bool reserved) {
   FSPA fspa;
   std::array<uint8_t, 4> index = NextAnchorIndex();
-  int32_t textId = (textBoxShapes_ + 1) << 16;
-  if (!drawing_.AddTextBox(&fspa, &box, anchoredToParagraph, anchoredToParagraph ? anchorTop_ : 0,
-                           index.data(), int(index.size()), textId))
+  int32_t number = reserved ? 0 : int32_t(textBoxes_.size()) + 1;
+  if (!drawing_.AddTextBox(&fspa, &box, reserved, reserved ? anchorTop_ : 0, index.data(),
+                           int(index.size()), number << 16))
     return -1;
-  ++textBoxShapes_;
+  drawing_.SetTextBoxText(fspa.spid, number);
   AnchorShape(fspa);
   return fspa.spid;
 }
@@ -111,6 +113,8 @@ int32_t DocWriter::BeginTextBox(const MSWordTextBox* box) {
   if (id < 0) {
     id = AddTextBoxShape(*box, false);
     if (id < 0) return -1;
+  } else {
+    drawing_.SetTextBoxText(id, int32_t(textBoxes_.size()) + 1);
   }
   CloseHyperlink();
   BeginFlowRegion(box->innerLeft + box->marginLeft, box->innerTop + box->marginTop,

@@ -82,7 +82,7 @@ TEST(OfficeDrawingShapes, APictureAnchoredToAParagraphAndTurned) {
   MSWordImage image = Picture(kPicturePng);
   image.paragraphAnchor = 1;
   image.paragraphTop = 150;
-  image.rotation = 90 << 16;
+  image.rotation = 30 << 16;
   image.transparentColor = 0xFFFFFF;
   image.behindDocument = 1;
   FSPA anchor;
@@ -91,7 +91,7 @@ TEST(OfficeDrawingShapes, APictureAnchoredToAParagraphAndTurned) {
   EXPECT_EQ(anchor.yaBottom, 551);
   EXPECT_EQ(anchor.flags, (0x406A & 0xFFF7) | 0x10);
   auto props = Properties(d.Shapes()[0]->primary);
-  EXPECT_EQ(FindProperty(props, officeart::kRotation)->value, -(90 << 16));
+  EXPECT_EQ(FindProperty(props, officeart::kRotation)->value, -(30 << 16));
   EXPECT_EQ(FindProperty(props, officeart::kPictureTransparent)->value, 0xFFFFFF);
   EXPECT_EQ(FindProperty(props, officeart::kGroupShapeBooleans)->value,
             officeart::kLinkButton | officeart::kBehindText);
@@ -243,4 +243,36 @@ TEST(OfficeDrawingShapes, ClientAnchorsLongerThan32BytesAreNotStored) {
   d.SetShapeClientData(d.Shapes()[0]->spid, bytes, 8);
   EXPECT_EQ(d.Shapes()[0]->clientAnchorLength, 8);
   EXPECT_EQ(d.Shapes()[0]->clientData, -1);
+}
+
+// A shape turned by about a quarter turn is anchored by its frame turned about its centre.
+TEST(OfficeDrawingShapes, QuarterTurnedShapesStoreTheirFrameTurned) {
+  struct Case {
+    int32_t degrees;
+    bool turned;
+  } cases[] = {{0, false}, {30, false}, {45, true}, {90, true}, {134, true}, {135, false},
+               {180, false}, {270, true}, {-90, true}, {-45, false}};
+  for (const Case& c : cases) {
+    OfficeDrawing d;
+    FSPA anchor;
+    ASSERT_TRUE(d.AddTextShape(&anchor, 1000, 2000, 4000, 2600, MSWordCharFormat(), c.degrees * 65536,
+                               0, u"x", nullptr, nullptr, 0));
+    FSPA expected{anchor.spid, 1000, 2000, 4000, 2600, 0x406A, 0};
+    if (c.turned) expected = FSPA{anchor.spid, 2200, 800, 2800, 3800, 0x406A, 0};
+    EXPECT_EQ(anchor.xaLeft, expected.xaLeft) << c.degrees;
+    EXPECT_EQ(anchor.yaTop, expected.yaTop) << c.degrees;
+    EXPECT_EQ(anchor.xaRight, expected.xaRight) << c.degrees;
+    EXPECT_EQ(anchor.yaBottom, expected.yaBottom) << c.degrees;
+  }
+  // Pictures are turned the other way round; a quarter turn either way swaps the frame.
+  OfficeDrawing d;
+  MSWordImage image = Picture(kPicturePng);
+  image.rotation = 90 << 16;
+  image.paragraphAnchor = 1;
+  image.paragraphTop = 100;
+  FSPA anchor;
+  ASSERT_TRUE(d.AddPicture(&anchor, image, nullptr, nullptr, 0));
+  EXPECT_EQ(anchor.xaRight - anchor.xaLeft, 501);  // the frame was 1001 x 501 (with its extra twip)
+  EXPECT_EQ(anchor.yaBottom - anchor.yaTop, 1001);
+  EXPECT_EQ(anchor.yaTop, (200 + 701) / 2 - 500 - 100);
 }

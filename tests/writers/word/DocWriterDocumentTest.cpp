@@ -284,3 +284,85 @@ TEST(DocWriterDocument, AWriteErrorFailsCloseAndLeavesNoFile) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_TRUE(folder.Files().empty());
 }
+
+// A frame reserved inside a line gets the text that arrives for it later, even when another
+// box was filled in between.
+TEST(DocWriterDocument, ReservedFramesGetTheirOwnText) {
+  WrittenDoc d([](DocWriter& w) {
+    w.BeginFlowRegion(1440, 1440, 10800, 5000);
+    MSWordCharFormat f = Format();
+    w.SetCharFormat(&f);
+    MSWordParaFormat p = Frame(1440, 1440);
+    w.BeginParagraph(&p);
+    w.WriteText(u"line ");
+    MSWordTextBox a = Box(5000, 1500, 8000, 2000);
+    int32_t reserved = w.BeginTextBox(&a);
+    w.EndParagraph(false);
+    w.EndFlowRegion();
+    MSWordTextBox b = Box(1440, 6000, 6000, 7000);
+    w.BeginTextBox(&b);
+    MSWordParaFormat q = Frame(1440, 6000);
+    w.BeginParagraph(&q);
+    w.WriteText(u"BBB");
+    w.EndParagraph(false);
+    w.EndTextBox();
+    a.anchorId = reserved;
+    EXPECT_EQ(w.BeginTextBox(&a), reserved);
+    MSWordParaFormat r = Frame(5000, 1500);
+    w.BeginParagraph(&r);
+    w.WriteText(u"AAA");
+    w.EndParagraph(false);
+    w.EndTextBox();
+  });
+  ASSERT_TRUE(d.ok());
+  // Each text box shape names, by its text id and client text box, the entry whose lid it is.
+  auto [cps, entries] = d.doc().Plc(56, 22);
+  ASSERT_EQ(entries.size(), 3u);
+  std::vector<uint8_t> dgg = d.doc().Table(50);
+  std::vector<officearttest::Record> records;
+  std::string error;
+  size_t afterGroup = 8 + ole::GetU32(&dgg.at(4));
+  ASSERT_TRUE(officearttest::ParseRecords(dgg, afterGroup + 1, dgg.size(), &records, &error)) << error;
+  std::vector<const officearttest::Record*> containers;
+  records[0].FindAll(officeart::kSpContainer, &containers);
+  int boxes = 0;
+  for (const auto* c : containers) {
+    const officearttest::Record* sp = c->Find(officeart::kSp);
+    if (sp->instance != 202) continue;
+    ++boxes;
+    uint32_t spid = sp->U32(0);
+    auto props = officearttest::ParseProperties(*c->Find(officeart::kOPT));
+    int32_t number = officearttest::FindProperty(props, 0x0080)->value >> 16;
+    EXPECT_EQ(int32_t(c->Find(officeart::kClientTextbox)->U32(0)) >> 16, number);
+    ASSERT_GE(number, 1);
+    EXPECT_EQ(ole::GetU32(&entries[size_t(number - 1)][14]), spid);
+    std::u16string text = d.doc().Text().substr(d.doc().StoryLength(0) + size_t(cps[size_t(number - 1)]), 3);
+    EXPECT_EQ(text, spid == 1026 ? u"AAA" : u"BBB");
+  }
+  EXPECT_EQ(boxes, 2);
+}
+
+TEST(DocWriterDocument, AParagraphJoinedAcrossManyRegionsStaysBounded) {
+  WrittenDoc d([](DocWriter& w) {
+    MSWordCharFormat f = Format();
+    w.SetCharFormat(&f);
+    for (int i = 0; i < 3000; ++i) {
+      w.BeginFlowRegion(1440, 1440, 10800, 14400);
+      MSWordParaFormat p = Frame(1440, 1440);
+      p.leftIndent = 100 + i;
+      p.spaceBefore = 50;
+      w.BeginParagraph(&p);
+      w.WriteText(u"x");
+      w.EndParagraph(i < 2999);
+      w.EndFlowRegion();
+    }
+  });
+  ASSERT_TRUE(d.ok());
+  EXPECT_NE(d.doc().Find(std::u16string(3000, u'x') + u"\r"), -1);
+  const doctest::PropertyRun* para = d.doc().ParagraphAt(0);
+  ASSERT_NE(para, nullptr);
+  EXPECT_EQ(doctest::FindSprm(para->sprms, 0x845E)->Int(), 100);  // the first part's indent
+  size_t bytes = 0;
+  for (const doctest::Sprm& s : para->sprms) bytes += 2 + s.operand.size();
+  EXPECT_LT(bytes, 4096u + 100);  // one part's properties past the bound at the most
+}
