@@ -20,12 +20,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A folder of its own per test program run, removed at the end.
 const fs::path& Dir() {
-  static const fs::path dir = [] {
-    char pattern[] = "/tmp/writer-picture-test-XXXXXX";
-    return fs::path(mkdtemp(pattern));
-  }();
-  return dir;
+  struct Folder {
+    fs::path path;
+    Folder() {
+      char pattern[] = "/tmp/writer-picture-test-XXXXXX";
+      if (mkdtemp(pattern) != nullptr) path = pattern;
+    }
+    ~Folder() {
+      std::error_code ignored;
+      if (!path.empty()) fs::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  return folder.path;
 }
 
 std::string Run(const std::string& command) {

@@ -15,12 +15,19 @@ namespace rtf_test {
 
 // A folder of its own per test program run, removed at the end.
 inline const std::filesystem::path& TempDir() {
-  static const std::filesystem::path dir = [] {
-    char pattern[] = "/tmp/rtf-writer-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::filesystem::path(made ? made : "/tmp");
-  }();
-  return dir;
+  struct Folder {
+    std::filesystem::path path;
+    Folder() {
+      char pattern[] = "/tmp/rtf-writer-test-XXXXXX";
+      if (mkdtemp(pattern) != nullptr) path = pattern;
+    }
+    ~Folder() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  return folder.path;
 }
 
 inline std::string ReadFile(const std::filesystem::path& path) {
