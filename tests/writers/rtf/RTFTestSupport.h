@@ -81,20 +81,6 @@ inline std::string Body(const std::string& script, const std::string& name = "ou
   return lf;
 }
 
-// True when every group is closed and none closes more than was opened.
-inline bool BracesBalance(const std::string& rtf) {
-  int depth = 0;
-  for (size_t i = 0; i < rtf.size(); ++i) {
-    if (rtf[i] == '\\')
-      ++i;
-    else if (rtf[i] == '{')
-      ++depth;
-    else if (rtf[i] == '}' && --depth < 0)
-      return false;
-  }
-  return depth == 0;
-}
-
 // Runs a shell command; returns its standard output and sets status to its exit code.
 inline std::string Run(const std::string& command, int* status = nullptr) {
   std::string output;
