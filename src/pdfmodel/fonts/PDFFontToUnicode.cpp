@@ -123,7 +123,9 @@ bool PDFFont::BuildToUnicodeTable(const PDFFontSource& source, std::vector<int32
     if (mapped++ == 0) first = value;
     if (value == first) ++sameAsFirst;
     if (value >= 0xF000 && value <= 0xF0FF) ++privateUse;
-    if (value >= 0 && value <= 8) ++control;
+    // Control values count against the map only where they stand for another code: producers map
+    // the control codes to themselves, which says nothing about the map.
+    if (value >= 0 && value <= 8 && value != static_cast<int32_t>(code)) ++control;
     if (code < 128) {
       ++mappedLow;
       if (value == static_cast<int32_t>(code)) ++selfLow;

@@ -105,6 +105,22 @@ TEST(UnicodeMapping, MapsThatSayNothingAreRejected) {
   EXPECT_FALSE(wingdings->IsUnicodeUnreliable());
 }
 
+// Producers (reportlab among them) map the control codes to themselves beside the real text: that
+// map is good. Control values standing for other codes are not.
+TEST(UnicodeMapping, ControlValuesOnlyCountWhenTheyStandForOtherCodes) {
+  std::map<uint32_t, std::u16string> selfControls, controlsForLetters;
+  for (uint32_t c = 0; c < 32; ++c) selfControls[c] = std::u16string(1, static_cast<char16_t>(c));
+  for (uint32_t c = 'A'; c <= 'Z'; ++c) {
+    selfControls[c] = std::u16string(1, static_cast<char16_t>(c + 0x20));
+    controlsForLetters[c] = std::u16string(1, static_cast<char16_t>(c % 8));
+  }
+  auto good = LoadWithToUnicode(selfControls);
+  EXPECT_FALSE(good->IsUnicodeUnreliable());
+  EXPECT_EQ(TextOf(*good, 'A'), u"A") << "the encoding's capital stays (case fix)";
+  auto bad = LoadWithToUnicode(controlsForLetters);
+  EXPECT_TRUE(bad->IsUnicodeUnreliable());
+}
+
 TEST(UnicodeMapping, NormalizeText) {
   PDFFont font(nullptr);
   bool smallCaps = false;
