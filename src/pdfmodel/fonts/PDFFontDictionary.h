@@ -43,6 +43,10 @@ class PDFFontDictionary : public PDFFontSource {
   CosObj Entry(const char* key) const;
   CosObj DescriptorEntry(const char* key) const;
 
+  // The layer's font, asked for when first needed (finding a known font needs only the object id).
+  PDFontRec* Font() const;
+
   CosObj dict_;
-  PDFontRec* font_ = nullptr;  // the layer's font handle, one reference held
+  mutable PDFontRec* font_ = nullptr;  // one reference held
+  mutable bool fontAsked_ = false;
 };
