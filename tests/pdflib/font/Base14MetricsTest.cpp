@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "OracleRun.h"
+#include "../OracleRun.h"
 
 namespace {
 

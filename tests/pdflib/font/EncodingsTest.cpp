@@ -6,7 +6,7 @@
 #include <map>
 
 #include "GlyphList.h"
-#include "OracleRun.h"
+#include "../OracleRun.h"
 
 namespace {
 

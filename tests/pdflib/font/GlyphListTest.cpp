@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "OracleRun.h"
+#include "../OracleRun.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "Encodings.h"
-#include "OracleRun.h"
+#include "../OracleRun.h"
 
 namespace {
 

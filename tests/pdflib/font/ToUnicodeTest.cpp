@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "CMap.h"
-#include "OracleRun.h"
+#include "../OracleRun.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 #pragma once
-// Runs an oracle program of oracles/ with Debian's Python and splits its output into lines of words.
+// Runs an oracle program (ORACLE_DIR, set by each test folder) with Debian's Python and splits its
+// output into lines of words.
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "../../support/PdfFixtures.h"
+#include "../support/PdfFixtures.h"
 
 // UTF-16 as the oracles print text: UTF-32 values in hexadecimal, separated by spaces ("-" for none).
 inline std::string Utf16ToHex(const std::u16string& s) {
