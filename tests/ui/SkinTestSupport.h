@@ -8,10 +8,9 @@
 
 #include "SkinImages.h"
 
-// The committed pictures in the source tree, found from this file's own folder (tests/ui).
-inline void UseSourceSkins() {
-  SetSkinFolder(wxFileName(__FILE__).GetPath() + "/../../resources/skins");
-}
+// The committed pictures in the source tree. (Not found from __FILE__: with ccache's base_dir the
+// compiler sees a path relative to the build folder, which ctest does not run the tests from.)
+inline void UseSourceSkins() { SetSkinFolder(wxString(VOZIVO_TEST_DATA) + "/../../resources/skins"); }
 
 // Lets the toolkit handle pending events (showing, painting) for a short while.
 inline void PumpEvents(int rounds = 20) {

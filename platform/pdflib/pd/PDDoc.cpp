@@ -1,0 +1,195 @@
+#include "internal/PDDocInternal.h"
+
+#include "TextEncoding.h"
+
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QUtil.hh>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::unique_ptr<QPDF> NewQpdf(bool repair) {
+  auto q = std::make_unique<QPDF>();
+  q->setSuppressWarnings(true);
+  q->setAttemptRecovery(repair);
+  return q;
+}
+
+// The revision of the Standard handler of a file that refused the empty password; 0 when unknown.
+int EncryptionRevisionOf(QPDF& q) noexcept {
+  try {
+    QPDFObjectHandle r = q.getTrailer().getKey("/Encrypt").getKey("/R");
+    return r.isInteger() ? r.getIntValueAsInt() : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+// The byte strings a typed password may stand for, the one the revision requires first.
+std::vector<std::string> PasswordCandidates(const std::u16string& password, int revision) {
+  const std::string utf8 = win::Utf16ToUtf8(password);
+  std::string pdfDoc;
+  const bool encodable = QUtil::utf8_to_pdf_doc(utf8, pdfDoc);
+  std::vector<std::string> candidates;
+  auto add = [&](const std::string& s) {
+    if (std::find(candidates.begin(), candidates.end(), s) == candidates.end()) candidates.push_back(s);
+  };
+  if (revision >= 5) {
+    add(utf8);
+    if (encodable) add(pdfDoc);
+  } else {
+    if (encodable) add(pdfDoc);
+    add(utf8);
+  }
+  for (const std::string& s : QUtil::possible_repaired_encodings(utf8)) add(s);
+  return candidates;
+}
+
+void CheckPages(QPDF& q) {
+  // Reading the page tree validates it; a document without one cannot be used.
+  (void)q.getAllPages();
+}
+
+}  // namespace
+
+bool GetFileIdentity(const std::string& path, FileIdentity* id) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  id->device = st.st_dev;
+  id->inode = st.st_ino;
+  return true;
+}
+
+QPDFAcroFormDocumentHelper& PDDocData::AcroForm() {
+  if (!acroForm) acroForm = std::make_unique<QPDFAcroFormDocumentHelper>(Q());
+  return *acroForm;
+}
+
+QPDFOutlineDocumentHelper& PDDocData::Outlines() {
+  if (!outlines) outlines = std::make_unique<QPDFOutlineDocumentHelper>(Q());
+  return *outlines;
+}
+
+void PDDocData::AddSource(const std::shared_ptr<PDDocData>& source) {
+  if (source.get() == this) return;
+  if (std::find(sources.begin(), sources.end(), source) == sources.end()) sources.push_back(source);
+  for (const FileIdentity& id : source->inputFiles)
+    if (std::find(inputFiles.begin(), inputFiles.end(), id) == inputFiles.end()) inputFiles.push_back(id);
+}
+
+PDDocData& DocData(PDDoc doc) {
+  if (doc == nullptr || !doc->data) ASRaise(kASErrBadParm, "null document");
+  return *doc->data;
+}
+
+PDDoc PDDocOpenEx(ASPathName path, ASFileSys, PDAuthProc authProc, void* clientData, bool doRepair) {
+  return PDFLGuard([&]() -> PDDoc {
+    const std::string& file = ASPathNameGetUTF8(path);
+    auto data = std::make_shared<PDDocData>();
+    data->path = file;
+    FileIdentity id;
+    if (!GetFileIdentity(file, &id)) ASRaise(kASErrFileOpen, file);
+    data->inputFiles.push_back(id);
+
+    auto q = NewQpdf(doRepair);
+    try {
+      // The empty user password first: a file with only an owner password opens without asking.
+      q->processFile(file.c_str(), "");
+      CheckPages(*q);
+      data->encryptionRevision = q->isEncrypted() ? EncryptionRevisionOf(*q) : 0;
+      data->qpdf = std::move(q);
+      return new PDDocRec{data};
+    } catch (const QPDFExc& e) {
+      if (e.getErrorCode() != qpdf_e_password) throw;
+      data->encryptionRevision = EncryptionRevisionOf(*q);
+    }
+
+    // Locked: the authorisation procedure unlocks it through PDDocPermRequest.
+    auto doc = std::make_unique<PDDocRec>(PDDocRec{data});
+    if (authProc == nullptr || !authProc(doc.get(), clientData) || !data->qpdf) ASRaise(kPDErrNeedPassword);
+    return doc.release();
+  });
+}
+
+PDPermReqStatus PDDocPermRequest(PDDoc doc, int32_t object, int32_t operation, const void* authData) {
+  return PDFLGuard([&]() -> PDPermReqStatus {
+    PDDocData& data = DocData(doc);
+    if (object != PDPermReqObjDoc || operation != PDPermReqOprOpen) ASRaise(kASErrBadParm, "unsupported request");
+    if (data.qpdf) return PDPermReqGranted;
+    const char16_t* text = static_cast<const char16_t*>(authData);
+    const std::u16string password = text ? std::u16string(text) : std::u16string();
+    for (const std::string& candidate : PasswordCandidates(password, data.encryptionRevision)) {
+      auto q = NewQpdf(true);
+      try {
+        q->processFile(data.path.c_str(), candidate.c_str());
+      } catch (const QPDFExc& e) {
+        if (e.getErrorCode() == qpdf_e_password) continue;
+        throw;
+      }
+      CheckPages(*q);
+      data.qpdf = std::move(q);
+      data.openPassword = candidate;
+      return PDPermReqGranted;
+    }
+    return PDPermReqDenied;
+  });
+}
+
+PDDoc PDDocCreate() {
+  return PDFLGuard([] {
+    auto data = std::make_shared<PDDocData>();
+    data->qpdf = NewQpdf(true);
+    data->qpdf->emptyPDF();
+    return new PDDocRec{data};
+  });
+}
+
+void PDDocClose(PDDoc doc) { delete doc; }
+
+int32_t PDDocGetNumPages(PDDoc doc) {
+  return PDFLGuard([&] { return static_cast<int32_t>(DocData(doc).Q().getAllPages().size()); });
+}
+
+int32_t PDDocGetInfo(PDDoc doc, const char* key, char* buffer, int32_t bufferSize) {
+  return PDFLGuard([&]() -> int32_t {
+    if (key == nullptr) ASRaise(kASErrBadParm, "null key");
+    QPDFObjectHandle info = DocData(doc).Q().getTrailer().getKey("/Info");
+    if (!info.isDictionary()) return 0;
+    QPDFObjectHandle value = info.getKey(std::string("/") + key);
+    if (!value.isString()) return 0;
+    const std::string bytes = value.getStringValue();
+    if (buffer != nullptr && bufferSize > 0) {
+      size_t n = std::min(bytes.size(), static_cast<size_t>(bufferSize - 1));
+      std::memcpy(buffer, bytes.data(), n);
+      buffer[n] = '\0';
+    }
+    return static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX));
+  });
+}
+
+CosDoc PDDocGetCosDoc(PDDoc doc) {
+  return PDFLGuard([&]() -> CosDoc { return &DocData(doc); });
+}
+
+std::vector<std::string> PDDocTakeWarnings(PDDoc doc) {
+  return PDFLGuard([&] { return DocData(doc).TakeWarnings(); });
+}
+
+int64_t PDDocGetWarningCount(PDDoc doc) {
+  return PDFLGuard([&] {
+    PDDocData& d = DocData(doc);
+    d.CollectQpdfWarnings();
+    return d.WarningCount();
+  });
+}
+
+const std::string& PDDocGetFilePath(PDDoc doc) { return PDFLGuard([&]() -> const std::string& { return DocData(doc).path; }); }
+
+const std::string& PDDocGetOpenPassword(PDDoc doc) {
+  return PDFLGuard([&]() -> const std::string& { return DocData(doc).openPassword; });
+}

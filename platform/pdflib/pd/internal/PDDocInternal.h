@@ -1,0 +1,70 @@
+#pragma once
+// The records behind PDDoc and PDPage, for the files of this layer only.
+#include "PDDoc.h"
+#include "cos/internal/CosInternal.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// Whether path names an existing file; its identity in *id.
+bool GetFileIdentity(const std::string& path, FileIdentity* id);
+
+// One qpdf document and what the layer keeps beside it. Shared by the document handle, its pages and
+// the documents that copied from it (qpdf reads copied stream data from the source at save time).
+struct PDDocData : CosDocRec {
+  std::string path;                            // UTF-8; empty for a created document
+  std::string openPassword;
+  int encryptionRevision = 0;                  // of the file as opened; 0 when not encrypted
+  bool pushedInheritedAttributes = false;
+  std::vector<FileIdentity> inputFiles;        // files whose content this document carries
+  std::vector<std::shared_ptr<PDDocData>> sources;
+  std::unique_ptr<StdSecurityDataRec> newSecurity;
+  std::unique_ptr<QPDFAcroFormDocumentHelper> acroForm;
+  std::unique_ptr<QPDFOutlineDocumentHelper> outlines;
+  // Pages copied in: (source document, source page) -> the copy here.
+  std::map<std::pair<const PDDocData*, QPDFObjGen>, QPDFObjectHandle> copiedPages;
+  // Link destinations (arrays in copied annotations) still waiting for their target page to arrive.
+  std::multimap<std::pair<const PDDocData*, QPDFObjGen>, QPDFObjectHandle> pendingLinks;
+
+  QPDFAcroFormDocumentHelper& AcroForm();
+  QPDFOutlineDocumentHelper& Outlines();
+  void AddSource(const std::shared_ptr<PDDocData>& source);
+};
+
+struct PDDocRec {
+  std::shared_ptr<PDDocData> data;
+};
+
+struct PDPageRec {
+  std::shared_ptr<PDDocData> data;
+  PDDoc doc = nullptr;  // for PDPageGetDoc; valid while the caller keeps the document open
+  QPDFObjectHandle page;
+};
+
+PDDocData& DocData(PDDoc doc);
+QPDFObjectHandle& PageObject(PDPage page);
+// Inserts page (of this or another document) after afterPageNum and returns the new page object.
+QPDFObjectHandle InsertPageObject(PDDocData& target, int32_t afterPageNum, QPDFObjectHandle page);
+// Copies the page of source whole into target after afterPageNum; returns the copy.
+QPDFObjectHandle CopyPageWhole(PDDocData& target, int32_t afterPageNum, const std::shared_ptr<PDDocData>& source,
+                               QPDFObjectHandle page);
+// The bookmarks of source that lead to one of pages (source page objects) join target's outline.
+void CopyBookmarksOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages);
+// The article threads of source with beads on pages, rebuilt in target with those beads only.
+void CopyThreadsOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages);
+// An entry of the page or, when absent, of its nearest ancestor in the page tree; null when none has it.
+QPDFObjectHandle InheritedPageAttribute(QPDFObjectHandle page, const char* key);
+void ApplySecurity(PDDocData& doc, class QPDFWriter& writer);
