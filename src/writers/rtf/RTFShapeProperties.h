@@ -9,8 +9,5 @@ void AppendShapeText(std::string& out, const char* name, std::u16string_view tex
 void AppendShapeUtf8(std::string& out, const char* name, std::string_view text);
 // A hyperlink on the whole shape; nothing for a null link.
 void AppendShapeLink(std::string& out, const char* link);
-// True when the bytes are what the picture format says: a JPEG or a PNG file. Other formats,
-// and bytes that do not match, are never written as pictures.
-bool IsWritablePicture(int32_t format, const uint8_t* data, int64_t size);
 // "\jpegblip " or "\pngblip " for a writable picture format.
 const char* PictureTypeWord(int32_t format);

@@ -30,7 +30,7 @@ void RTFWriter::SetFillStyle(bool filled, int32_t color, int32_t opacity, int32_
                              int32_t pictureHeight, int32_t pictureFormat, const uint8_t* pictureData,
                              int32_t pictureSize) {
   fill_ = FillStyle{filled, color, opacity, pictureWidth, pictureHeight, pictureFormat, {}};
-  if (IsWritablePicture(pictureFormat, pictureData, pictureSize))
+  if (IsWriterPicture(pictureFormat, pictureData, pictureSize))
     fill_.picture.assign(pictureData, pictureData + pictureSize);
 }
 
@@ -134,7 +134,7 @@ int32_t RTFWriter::PaintPath(bool behindText, const char* link) {
 // ---- pictures and text shapes ----
 
 int32_t RTFWriter::InsertImage(MSWordImage* image, const char* link) {
-  if (image == nullptr || !IsWritablePicture(image->format, image->data, image->dataSize)) return -1;
+  if (image == nullptr || !IsWriterPicture(image->format, image->data, image->dataSize)) return -1;
   CloseLinkField();
   std::string out = "{\\shp{\\*\\shpinst\\shpbxpage\\shpbypage\\shpwr3";
   AppendControl(out, "\\shpfblwtxt", image->inFront == 0 ? 1 : 0);

@@ -15,12 +15,19 @@ namespace rtf_test {
 
 // A folder of its own per test program run, removed at the end.
 inline const std::filesystem::path& TempDir() {
-  static const std::filesystem::path dir = [] {
-    char pattern[] = "/tmp/rtf-writer-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::filesystem::path(made ? made : "/tmp");
-  }();
-  return dir;
+  struct Folder {
+    std::filesystem::path path;
+    Folder() {
+      char pattern[] = "/tmp/rtf-writer-test-XXXXXX";
+      if (mkdtemp(pattern) != nullptr) path = pattern;
+    }
+    ~Folder() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  return folder.path;
 }
 
 inline std::string ReadFile(const std::filesystem::path& path) {
@@ -72,20 +79,6 @@ inline std::string Body(const std::string& script, const std::string& name = "ou
   for (size_t i = 0; i < body.size(); ++i)
     if (!(body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n')) lf += body[i];
   return lf;
-}
-
-// True when every group is closed and none closes more than was opened.
-inline bool BracesBalance(const std::string& rtf) {
-  int depth = 0;
-  for (size_t i = 0; i < rtf.size(); ++i) {
-    if (rtf[i] == '\\')
-      ++i;
-    else if (rtf[i] == '{')
-      ++depth;
-    else if (rtf[i] == '}' && --depth < 0)
-      return false;
-  }
-  return depth == 0;
 }
 
 // Runs a shell command; returns its standard output and sets status to its exit code.

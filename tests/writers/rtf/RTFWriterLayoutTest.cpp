@@ -1,4 +1,5 @@
 // Pages, paragraphs, text boxes, tables, paths and pictures.
+#include "../../../fuzz/writers/RtfFuzzEntry.h"
 #include "RTFTestSupport.h"
 
 namespace {
@@ -111,7 +112,7 @@ EndParagraph 0
 EndFlowRegion
 EndTextBox
 )");
-  EXPECT_TRUE(rtf_test::BracesBalance(rtf));
+  EXPECT_TRUE(RtfGroupsBalance(rtf));
   const std::string body = rtf_test::BodyOf(rtf);
   EXPECT_EQ(body.find("\\pard \\ql ab\\par\r\n{\\shp"), 0u) << body;
   EXPECT_NE(body.find("\\pard \\ql c\\par\r\n}}}"), std::string::npos) << body;
