@@ -128,18 +128,18 @@ void TableGridResolver::ComputeRowSpans() {
       TableGridCell& p = cellAt(column[k]);
       const TableGridCell& n = cellAt(column[k + 1]);
       d = n.gridRow - p.gridRow;
-      if (d > 1 && !p.fitsRow) {
-        // A row between them holding a cell that lies wholly in the gap ends the span there.
-        bool found = false;
-        for (int32_t j = p.gridRow + 1; j < n.gridRow && !found; ++j) {
-          if (j < 0 || size_t(j) >= byRow.size()) continue;
-          for (const CellAt& at : byRow[j]) {
-            const TableGridCell& c = cellAt(at);
-            if (c.top >= p.bottom && c.bottom <= n.top) {
-              d = j - p.gridRow;
-              found = true;
-              break;
-            }
+      // A cell that fits its row position exactly spans nothing, whatever gap follows it.
+      if (d <= 1 || p.fitsRow) continue;
+      // A row between them holding a cell that lies wholly in the gap ends the span there.
+      bool found = false;
+      for (int32_t j = p.gridRow + 1; j < n.gridRow && !found; ++j) {
+        if (j < 0 || size_t(j) >= byRow.size()) continue;
+        for (const CellAt& at : byRow[j]) {
+          const TableGridCell& c = cellAt(at);
+          if (c.top >= p.bottom && c.bottom <= n.top) {
+            d = j - p.gridRow;
+            found = true;
+            break;
           }
         }
       }

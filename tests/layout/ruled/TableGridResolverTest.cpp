@@ -108,6 +108,20 @@ TEST(TableGridResolver, SpansFollowHowFarCellsReach) {
   EXPECT_EQ(r.grid->widestRowWidth, 6000);
 }
 
+TEST(TableGridResolver, ACellThatFitsItsRowSpansNothingAboveAMergedBlock) {
+  // Column 2 holds a one-row cell, then nothing for two rows (a 2 x 2 block covers them), then a
+  // cell: the first cell must not reach down over the block.
+  Resolved r = Resolve({Cell(1000, 1000, 2000, 1500), Cell(2000, 1000, 3000, 1500), Cell(3000, 1000, 4000, 1500),
+                        Cell(1000, 1500, 2000, 2000), Cell(2000, 1500, 4000, 2500), Cell(1000, 2000, 2000, 2500),
+                        Cell(1000, 2500, 2000, 3000), Cell(2000, 2500, 3000, 3000), Cell(3000, 2500, 4000, 3000)});
+  EXPECT_TRUE(r.table);
+  EXPECT_EQ(Describe(*r.grid),
+            "0,0 1x1 0,1 1x1 0,2 1x1\n"
+            "1,0 1x1 1,1 2x2\n"
+            "2,0 1x1\n"
+            "3,0 1x1 3,1 1x1 3,2 1x1\n");
+}
+
 TEST(TableGridResolver, RowsWithAGapBetweenThemAreNoTable) {
   DocumentContext context;
   Resolved r = Resolve({Cell(1000, 1000, 2000, 1500), Cell(2000, 1000, 3000, 1500), Cell(1000, 1700, 2000, 2200),
