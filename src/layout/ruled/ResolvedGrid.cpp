@@ -1,7 +1,6 @@
 #include "ResolvedGrid.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -45,21 +44,23 @@ void TableGridRow::InsertCell(const TableGridCell& cell) {
 }
 
 size_t ResolvedGrid::PlaceCell(const TableGridCell& cell, int32_t tolerance) {
-  size_t index = rows.size();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (std::abs(int64_t(rows[i].top) - cell.top) < tolerance) {
-      index = i;
-      break;
-    }
-  }
-  if (index == rows.size()) {
-    index = 0;
-    while (index < rows.size() && rows[index].top <= cell.top) ++index;
-    rows.insert(rows.begin() + index, TableGridRow{});
+  // Rows stay ordered by top: a cell joins the first row within tolerance, so a row's top can
+  // only move towards the next row's by less than the tolerance, never past it. The first row
+  // within tolerance is therefore the first whose top lies above cell.top - tolerance.
+  const int64_t low = int64_t(cell.top) - tolerance;
+  auto it = std::upper_bound(rows.begin(), rows.end(), low,
+                             [](int64_t v, const TableGridRow& row) { return v < int64_t(row.top); });
+  size_t index;
+  if (it != rows.end() && int64_t(it->top) < int64_t(cell.top) + tolerance) {
+    index = size_t(it - rows.begin());
+  } else {
+    auto at = std::upper_bound(rows.begin(), rows.end(), cell.top,
+                               [](int32_t top, const TableGridRow& row) { return top < row.top; });
+    index = size_t(at - rows.begin());
+    rows.insert(at, TableGridRow{});
   }
   rows[index].InsertCell(cell);
-  GrowRect(left, top, right, bottom, rows[index].left, rows[index].top, rows[index].right,
-           rows[index].bottom);
+  GrowRect(left, top, right, bottom, rows[index].left, rows[index].top, rows[index].right, rows[index].bottom);
   return index;
 }
 

@@ -44,11 +44,15 @@ struct TableGridRow {
 struct GridColumnPosition {
   int32_t x = 0;
   int32_t width = 0;
+  int32_t Start() const { return x; }
+  int32_t Size() const { return width; }
 };
 
 struct GridRowPosition {
   int32_t y = 0;
   int32_t height = 0;
+  int32_t Start() const { return y; }
+  int32_t Size() const { return height; }
 };
 
 struct ResolvedGrid {

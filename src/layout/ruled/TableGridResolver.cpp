@@ -55,6 +55,58 @@ void ForEachCell(ResolvedGrid& grid, Visit visit) {
   }
 }
 
+// One axis of the grid: the edges of rows, cells and border rules that run across it.
+struct Axis {
+  int32_t TableGridRow::*rowLow;
+  int32_t TableGridRow::*rowHigh;
+  int32_t TableGridCell::*cellLow;
+  int32_t TableGridCell::*cellHigh;
+  int32_t RuledSegment::*ruleLow;
+  int32_t RuledSegment::*ruleHigh;
+  int32_t TableGridCell::*index;
+};
+
+constexpr Axis kColumns{&TableGridRow::left,  &TableGridRow::right, &TableGridCell::left, &TableGridCell::right,
+                        &RuledSegment::left, &RuledSegment::right, &TableGridCell::gridColumn};
+constexpr Axis kRows{&TableGridRow::top,  &TableGridRow::bottom, &TableGridCell::top, &TableGridCell::bottom,
+                     &RuledSegment::top, &RuledSegment::bottom, &TableGridCell::gridRow};
+
+// Moves the coordinates of the grid that lie within 60 of a lower value onto it; returns the
+// values that start positions of their own.
+std::vector<int32_t> SnapAxis(ResolvedGrid& grid, const std::vector<int32_t>& values, const Axis& axis) {
+  CoordinateSnap snap(SortedDistinct(values));
+  if (snap.Empty()) return snap.Starts();
+  for (TableGridRow& row : grid.rows) {
+    snap.Apply(row.*axis.rowLow, row.*axis.rowHigh);
+    for (TableGridCell& c : row.cells) {
+      snap.Apply(c.*axis.cellLow, c.*axis.cellHigh);
+      for (RuledSegment* b : {&c.leftBorder, &c.topBorder, &c.rightBorder, &c.bottomBorder}) {
+        snap.Apply(b->*axis.ruleLow, b->*axis.ruleHigh);
+      }
+    }
+  }
+  return snap.Starts();
+}
+
+// Gives the cells of the listed rows the index of the position they start at, when there is one.
+void NumberByPosition(ResolvedGrid& grid, const std::vector<size_t>& rows, const std::vector<int32_t>& positions,
+                      const Axis& axis) {
+  for (size_t r : rows) {
+    for (TableGridCell& c : grid.rows[r].cells) {
+      auto it = std::lower_bound(positions.begin(), positions.end(), c.*axis.cellLow);
+      if (it != positions.end() && *it == c.*axis.cellLow) c.*axis.index = static_cast<int32_t>(it - positions.begin());
+    }
+  }
+}
+
+// Whether a cell starts at a position and is exactly as wide or high as it.
+template <typename Position>
+bool FitsPosition(const std::vector<Position>& positions, int32_t start, int32_t size) {
+  auto it = std::lower_bound(positions.begin(), positions.end(), start,
+                             [](const Position& p, int32_t v) { return p.Start() < v; });
+  return it != positions.end() && it->Start() == start && it->Size() == size;
+}
+
 }  // namespace
 
 bool TableGridResolver::Resolve(const TableGridResolverInput& input) {
@@ -114,22 +166,7 @@ void TableGridResolver::MeasureWidestRow() {
 void TableGridResolver::ResolveColumns() {
   std::vector<int32_t> lefts;
   for (const RuledCell& c : input_.cells) lefts.push_back(c.left);
-  std::vector<int32_t> positions = SortedDistinct(lefts);
-  if (positions.size() >= 2) {
-    CoordinateSnap snap(positions);
-    if (!snap.Empty()) {
-      for (TableGridRow& row : grid_->rows) {
-        snap.Apply(row.left, row.right);
-        for (TableGridCell& c : row.cells) {
-          snap.Apply(c.left, c.right);
-          for (RuledSegment* b : {&c.leftBorder, &c.topBorder, &c.rightBorder, &c.bottomBorder}) {
-            snap.Apply(b->left, b->right);
-          }
-        }
-      }
-    }
-    positions = snap.Starts();
-  }
+  const std::vector<int32_t> positions = SnapAxis(*grid_, lefts, kColumns);
 
   const TableGridRow* lastFull = nullptr;
   for (size_t i = 0; i < grid_->rows.size(); ++i) {
@@ -142,14 +179,20 @@ void TableGridResolver::ResolveColumns() {
     }
   }
 
+  // Without a full row, a column is as wide as the narrowest cell starting exactly at it.
+  std::unordered_map<int32_t, int32_t> narrowestAt;
+  if (lastFull == nullptr) {
+    for (const RuledCell& c : input_.cells) {
+      auto [it, added] = narrowestAt.try_emplace(c.left, c.right - c.left);
+      if (!added) it->second = std::min(it->second, c.right - c.left);
+    }
+  }
   for (size_t i = 0; i < positions.size(); ++i) {
     GridColumnPosition p{positions[i], -1};
     if (lastFull != nullptr) {
       p.width = lastFull->cells[i].right - lastFull->cells[i].left;
-    } else {
-      for (const RuledCell& c : input_.cells) {
-        if (c.left == p.x && (p.width == -1 || c.right - c.left < p.width)) p.width = c.right - c.left;
-      }
+    } else if (auto it = narrowestAt.find(p.x); it != narrowestAt.end()) {
+      p.width = it->second;
     }
     columnPositions_.push_back(p);
   }
@@ -173,34 +216,15 @@ void TableGridResolver::ResolveColumns() {
   }
 
   ForEachCell(*grid_, [&](TableGridCell& c) {
-    auto it = std::lower_bound(columnPositions_.begin(), columnPositions_.end(), c.left,
-                               [](const GridColumnPosition& p, int32_t x) { return p.x < x; });
-    if (it != columnPositions_.end() && it->x == c.left && it->width == c.right - c.left) c.fitsColumn = 1;
+    if (FitsPosition(columnPositions_, c.left, c.right - c.left)) c.fitsColumn = 1;
   });
-  for (size_t r : notFullRows_) {
-    for (TableGridCell& c : grid_->rows[r].cells) {
-      auto it = std::lower_bound(positions.begin(), positions.end(), c.left);
-      if (it != positions.end() && *it == c.left) c.gridColumn = static_cast<int32_t>(it - positions.begin());
-    }
-  }
+  NumberByPosition(*grid_, notFullRows_, positions, kColumns);
 }
 
 void TableGridResolver::ResolveRows() {
   std::vector<int32_t> tops;
   for (const RuledCell& c : input_.cells) tops.push_back(c.top);
-  CoordinateSnap snap(SortedDistinct(tops));
-  if (!snap.Empty()) {
-    for (TableGridRow& row : grid_->rows) {
-      snap.Apply(row.top, row.bottom);
-      for (TableGridCell& c : row.cells) {
-        snap.Apply(c.top, c.bottom);
-        for (RuledSegment* b : {&c.leftBorder, &c.topBorder, &c.rightBorder, &c.bottomBorder}) {
-          snap.Apply(b->top, b->bottom);
-        }
-      }
-    }
-  }
-  const std::vector<int32_t>& positions = snap.Starts();
+  const std::vector<int32_t> positions = SnapAxis(*grid_, tops, kRows);
 
   for (size_t i = 0; i < grid_->rows.size(); ++i) {
     if (grid_->rows[i].cells.size() != positions.size()) listedRows_.push_back(i);
@@ -217,18 +241,10 @@ void TableGridResolver::ResolveRows() {
   }
   for (size_t i = 0; i < grid_->rows.size(); ++i) {
     for (TableGridCell& c : grid_->rows[i].cells) {
-      if (lastRowEndingAt[c.bottom] > i) continue;
-      auto it = std::lower_bound(rowPositions_.begin(), rowPositions_.end(), c.top,
-                                 [](const GridRowPosition& p, int32_t y) { return p.y < y; });
-      if (it != rowPositions_.end() && it->y == c.top && it->height == c.bottom - c.top) c.fitsRow = 1;
+      if (lastRowEndingAt[c.bottom] <= i && FitsPosition(rowPositions_, c.top, c.bottom - c.top)) c.fitsRow = 1;
     }
   }
-  for (size_t r : listedRows_) {
-    for (TableGridCell& c : grid_->rows[r].cells) {
-      auto it = std::lower_bound(positions.begin(), positions.end(), c.top);
-      if (it != positions.end() && *it == c.top) c.gridRow = static_cast<int32_t>(it - positions.begin());
-    }
-  }
+  NumberByPosition(*grid_, listedRows_, positions, kRows);
 }
 
 bool TableGridResolver::RowsAreContiguous() {

@@ -38,40 +38,34 @@ void RuleSetBuilder::Grid(const GridSpec& spec) {
     Vertical(x - half, y0 - half, y1 + half, t, spec.colour);
     if (spec.drawing == Drawing::kDoubled) Vertical(x - half + 2, y0 - half, y1 + half, t, spec.colour);
   };
-  // Horizontal line k lies above row k; its pieces run over the columns it separates.
-  for (int k = 0; k <= rows; ++k) {
-    int start = -1;
-    for (int c = 0; c <= columns; ++c) {
-      bool drawn = c < columns && (k == 0 || k == rows || Separates(spec, k - 1, c, k, c));
-      if (drawn && spec.drawing == Drawing::kPerCellSides) {
-        drawH(ys[k], xs[c], xs[c + 1]);
-        continue;
-      }
-      if (drawn && start < 0) start = c;
-      if (!drawn && start >= 0) {
-        drawH(ys[k], xs[start], xs[c]);
-        start = -1;
-      }
-    }
-  }
-  for (int k = 0; k <= columns; ++k) {
-    int start = -1;
-    for (int r = 0; r <= rows; ++r) {
-      bool drawn = r < rows && (k == 0 || k == columns || Separates(spec, r, k - 1, r, k));
-      if (drawn && spec.drawing == Drawing::kPerCellSides) {
-        drawV(xs[k], ys[r], ys[r + 1]);
-        continue;
-      }
-      if (drawn && start < 0) start = r;
-      if (!drawn && start >= 0) {
-        drawV(xs[k], ys[start], ys[r]);
-        start = -1;
+  // Line k of one direction lies before cell k across it; it is drawn in runs over the cells
+  // it separates (one piece per cell when drawn by cell sides).
+  auto drawLines = [&](int lines, int cells, const std::vector<int32_t>& along, auto separates, auto draw) {
+    for (int k = 0; k <= lines; ++k) {
+      int start = -1;
+      for (int c = 0; c <= cells; ++c) {
+        bool drawn = c < cells && (k == 0 || k == lines || separates(k, c));
+        if (drawn && spec.drawing == Drawing::kPerCellSides) {
+          draw(k, along[c], along[c + 1]);
+          continue;
+        }
+        if (drawn && start < 0) start = c;
+        if (!drawn && start >= 0) {
+          draw(k, along[start], along[c]);
+          start = -1;
+        }
       }
     }
-  }
+  };
+  drawLines(
+      rows, columns, xs, [&](int k, int c) { return Separates(spec, k - 1, c, k, c); },
+      [&](int k, int32_t x0, int32_t x1) { drawH(ys[k], x0, x1); });
+  drawLines(
+      columns, rows, ys, [&](int k, int r) { return Separates(spec, r, k - 1, r, k); },
+      [&](int k, int32_t y0, int32_t y1) { drawV(xs[k], y0, y1); });
 }
 
-std::string Describe(const ResolvedGrid& grid) {
+std::string Describe(const ResolvedGrid& grid, bool withRects) {
   std::string out;
   for (const TableGridRow& row : grid.rows) {
     for (size_t k = 0; k < row.cells.size(); ++k) {
@@ -79,25 +73,16 @@ std::string Describe(const ResolvedGrid& grid) {
       if (k > 0) out += " ";
       out += std::to_string(c.gridRow) + "," + std::to_string(c.gridColumn) + " " + std::to_string(c.rowSpan) + "x" +
              std::to_string(c.columnSpan);
+      if (withRects) {
+        out += " (" + std::to_string(c.left) + "," + std::to_string(c.top) + ")-(" + std::to_string(c.right) + "," +
+               std::to_string(c.bottom) + ")";
+      }
     }
     out += "\n";
   }
   return out;
 }
 
-std::string DescribeWithRects(const ResolvedGrid& grid) {
-  std::string out;
-  for (const TableGridRow& row : grid.rows) {
-    for (size_t k = 0; k < row.cells.size(); ++k) {
-      const TableGridCell& c = row.cells[k];
-      if (k > 0) out += " ";
-      out += std::to_string(c.gridRow) + "," + std::to_string(c.gridColumn) + " " + std::to_string(c.rowSpan) + "x" +
-             std::to_string(c.columnSpan) + " (" + std::to_string(c.left) + "," + std::to_string(c.top) + ")-(" +
-             std::to_string(c.right) + "," + std::to_string(c.bottom) + ")";
-    }
-    out += "\n";
-  }
-  return out;
-}
+std::string DescribeWithRects(const ResolvedGrid& grid) { return Describe(grid, true); }
 
 }  // namespace ruledtest

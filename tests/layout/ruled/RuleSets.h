@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ResolvedGrid.h"
+#include "RuledCell.h"
 #include "RuledSegment.h"
 
 namespace ruledtest {
@@ -34,6 +35,20 @@ inline RuledSegment Rule(int32_t top, int32_t left, int32_t right, int32_t botto
   r.B = c.b;
   r.sources = std::move(ids);
   return r;
+}
+
+// A cell with 10-twip borders centred on its sides.
+inline RuledCell MakeCell(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  RuledCell c;
+  c.left = left;
+  c.top = top;
+  c.right = right;
+  c.bottom = bottom;
+  c.leftBorder = Rule(top, left - 5, left + 5, bottom);
+  c.rightBorder = Rule(top, right - 5, right + 5, bottom);
+  c.topBorder = Rule(top - 5, left, right, top + 5);
+  c.bottomBorder = Rule(bottom - 5, left, right, bottom + 5);
+  return c;
 }
 
 // How the lines of a generated grid are drawn.
@@ -79,7 +94,7 @@ class RuleSetBuilder {
 };
 
 // A grid as text: one line per row, "gridRow,gridColumn rowSpan x columnSpan" per cell.
-std::string Describe(const ResolvedGrid& grid);
+std::string Describe(const ResolvedGrid& grid, bool withRects = false);
 // The same with each cell's rectangle: "(left,top)-(right,bottom)".
 std::string DescribeWithRects(const ResolvedGrid& grid);
 

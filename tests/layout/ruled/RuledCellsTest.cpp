@@ -21,14 +21,7 @@ std::pair<RuleList, RuleList> Lines(const std::vector<int32_t>& ys, const std::v
   return {h, v};
 }
 
-RuledCell Cell(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  RuledCell c;
-  c.left = left;
-  c.top = top;
-  c.right = right;
-  c.bottom = bottom;
-  return c;
-}
+constexpr auto Cell = MakeCell;
 
 }  // namespace
 

@@ -106,32 +106,28 @@ TEST(RuledResults, SmallThrownAwayPiecesGoWithTheTable) {
   EXPECT_EQ(tables[0].borderSources.back(), dot);
 }
 
-TEST(RuledResults, APageWideRuleOverANarrowTableOverhangsIt) {
+// A two-column table of the given row lines under a rule running from 500 to 11500.
+static RuleList UnderAWideRule(const std::vector<int32_t>& rowLines) {
   RuleSetBuilder b;
-  const int32_t wide = b.Horizontal(995, 500, 11500);
-  b.Horizontal(1995, 995, 5005);
-  b.Vertical(995, 995, 2005);
-  b.Vertical(2995, 995, 2005);
-  b.Vertical(4995, 995, 2005);
+  b.Horizontal(995, 500, 11500);
+  for (int32_t y : rowLines) b.Horizontal(y - 5, 995, 5005);
+  for (int32_t x : {1000, 3000, 5000}) b.Vertical(x - 5, 995, rowLines.back() + 5);
+  return b.Rules();
+}
+
+TEST(RuledResults, APageWideRuleOverANarrowTableOverhangsIt) {
   RuledTableDetector d;
-  ASSERT_TRUE(d.Detect(b.Rules(), 12240, 15840, 1.0, nullptr));
+  ASSERT_TRUE(d.Detect(UnderAWideRule({2000}), 12240, 15840, 1.0, nullptr));
   std::vector<RuledTableDesc> tables = d.GetTables();
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(Describe(*tables[0].grid), "0,0 1x1 0,1 1x1\n");
-  EXPECT_EQ(tables[0].overhangingSources, (std::vector<int32_t>{wide}));
+  EXPECT_EQ(tables[0].overhangingSources, (std::vector<int32_t>{0}));
   EXPECT_EQ(tables[0].borderSources, Ids(0, 4));
 }
 
 TEST(RuledResults, WithMoreRowsAWideTopRuleWidensTheTableWithWhiteColumns) {
-  RuleSetBuilder b;
-  b.Horizontal(995, 500, 11500);
-  b.Horizontal(1495, 995, 5005);
-  b.Horizontal(1995, 995, 5005);
-  b.Vertical(995, 995, 2005);
-  b.Vertical(2995, 995, 2005);
-  b.Vertical(4995, 995, 2005);
   RuledTableDetector d;
-  ASSERT_TRUE(d.Detect(b.Rules(), 12240, 15840, 1.0, nullptr));
+  ASSERT_TRUE(d.Detect(UnderAWideRule({1500, 2000}), 12240, 15840, 1.0, nullptr));
   std::vector<RuledTableDesc> tables = d.GetTables();
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(Describe(*tables[0].grid), "0,0 2x1 0,1 1x1 0,2 1x1 0,3 2x1\n1,1 1x1 1,2 1x1\n");
@@ -159,14 +155,9 @@ TEST(RuledResults, CellSetsTheResolverRefusesAreKindTwo) {
   RuledTableDetector d;
   RuledTableCandidate candidate;
   candidate.rect = RuledRect{0, 0, 12240, 15840};
-  d.Cells() = {};
   auto cell = [](int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    RuledCell c;
-    c.left = left;
-    c.top = top;
-    c.right = right;
-    c.bottom = bottom;
-    c.topBorder = Rule(top - 5, left, right, top + 5, kBlack, {left + top});
+    RuledCell c = MakeCell(left, top, right, bottom);
+    c.topBorder.sources = {left + top};
     return c;
   };
   d.Cells() = {cell(1000, 1000, 2000, 1500), cell(2000, 1000, 3000, 1500), cell(1000, 1700, 2000, 2200)};

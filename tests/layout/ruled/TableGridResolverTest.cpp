@@ -1,6 +1,8 @@
 // The grid resolver on cell lists: rows by tops, columns by lefts, spans, and the final test.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "DocumentContext.h"
 #include "RuleSets.h"
 #include "RuledStatistics.h"
@@ -10,18 +12,7 @@ using namespace ruledtest;
 
 namespace {
 
-RuledCell Cell(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  RuledCell c;
-  c.left = left;
-  c.top = top;
-  c.right = right;
-  c.bottom = bottom;
-  c.leftBorder = Rule(top, left - 5, left + 5, bottom);
-  c.rightBorder = Rule(top, right - 5, right + 5, bottom);
-  c.topBorder = Rule(top - 5, left, right, top + 5);
-  c.bottomBorder = Rule(bottom - 5, left, right, bottom + 5);
-  return c;
-}
+constexpr auto Cell = MakeCell;
 
 struct Resolved {
   bool table;
@@ -146,6 +137,41 @@ TEST(TableGridResolver, OverlappingColumnsAreCutBackWithoutAGapToCopy) {
   Resolved r = Resolve({Cell(1000, 1000, 3500, 1500), Cell(3000, 1500, 5000, 2000)});
   ASSERT_EQ(r.grid->columnPositions.size(), 2u);
   EXPECT_EQ(r.grid->columnPositions[0].width, 2000);
+}
+
+TEST(TableGridResolver, CellsJoinTheFirstRowWithinTheTolerance) {
+  // Against a plain search of every row in order, for cells in scattered order.
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    ResolvedGrid grid;
+    std::vector<std::vector<int32_t>> expected;  // the tops of each row's cells, by row
+    std::vector<int32_t> rowTops;
+    for (int i = 0; i < 300; ++i) {
+      const int32_t top = int32_t(random() % 20000);
+      TableGridCell cell = TableGridCell::FromRuledCell(MakeCell(1000, top, 2000, top + 200));
+      size_t row = rowTops.size();
+      for (size_t k = 0; k < rowTops.size(); ++k) {
+        if (std::abs(rowTops[k] - top) < 105) {
+          row = k;
+          break;
+        }
+      }
+      if (row == rowTops.size()) {
+        row = 0;
+        while (row < rowTops.size() && rowTops[row] <= top) ++row;
+        rowTops.insert(rowTops.begin() + row, top);
+        expected.insert(expected.begin() + row, std::vector<int32_t>{});
+      }
+      rowTops[row] = std::min(rowTops[row], top);
+      expected[row].push_back(top);
+      ASSERT_EQ(grid.PlaceCell(cell, 105), row);
+    }
+    ASSERT_EQ(grid.rows.size(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r) {
+      EXPECT_EQ(grid.rows[r].top, rowTops[r]);
+      EXPECT_EQ(grid.rows[r].cells.size(), expected[r].size());
+    }
+  }
 }
 
 TEST(TableGridResolver, ABottomRowCanBeAppended) {
