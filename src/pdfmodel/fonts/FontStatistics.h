@@ -1,0 +1,52 @@
+#pragma once
+// Counters of the fonts area in the document's statistics block. The glyph templates and glyph
+// identification keep theirs from kStatsGlyphBase on.
+#include "PDFStatistics.h"
+
+enum FontStatistic : int32_t {
+  kStatFontNoLibraryFont = kStatsFontBase,
+  kStatFontType0,
+  kStatFontType3,
+  kStatFontMetricsFailed,
+  kStatFontSmallCapsByName,
+  kStatFontAllCapFlag,
+  kStatFontSmallCapFlag,
+  kStatFontCapsByMetrics,
+  kStatFontSymbolInstalledFace,
+  kStatFontEncodingReread,
+  kStatFontSpaceWidthAmbiguous,
+  kStatFontSpaceWidthFromSubstitute,
+  kStatFontNoRealBoldFace,
+  kStatFontMultiDescendants,
+  kStatFontCidToGidName,
+  kStatFontCidToGidStream,
+  kStatFontWidthByGlyphNamePrefix,
+  kStatFontWidthByGlyphName,
+  kStatFontWidthByCode,
+  kStatFontWidthFromPdf,
+  kStatFontMissingGlyphMeasured,
+  kStatFontCodeOutsideTable,
+  kStatFontZeroWidthDropped,
+  kStatToUnicodeFirstUnitMode,
+  kStatToUnicodeIdentity,
+  kStatToUnicodeSurrogatePair,
+  kStatToUnicodeUnknownPair,
+  kStatToUnicodeUnknownTriple,
+  kStatToUnicodeUnknownQuad,
+  kStatToUnicodeTooLong,
+  kStatToUnicodePeriodAsSpace,
+  kStatToUnicodeSpaceRepaired,
+  kStatToUnicodeRejected,
+  kStatToUnicodeCaseFixed,
+  kStatFontFileSharedByContent,
+  kStatFontFileEmbeddedLoaded,
+  kStatFontFileInstalledLoaded,
+  kStatTextRunSubscriptScaled,
+  kStatTextRunSuperscriptScaled,
+  kStatTextRunSmallCapsScaled,
+  kStatFontSubstituteChainCut,
+  kStatFontsEnd,
+  kStatsGlyphBase = kStatsFontBase + 70,
+};
+static_assert(kStatFontsEnd <= kStatsGlyphBase, "font counters run into the glyph counters");
+static_assert(kStatsGlyphBase < kStatsLayoutBase, "glyph counters must stay inside the fonts area");

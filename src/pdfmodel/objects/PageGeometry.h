@@ -1,0 +1,37 @@
+#pragma once
+// Page geometry in twips (1/20 point, y growing downward) and the small conversions that the page
+// model, the layout stages and the writers share.
+#include <cstdint>
+
+#include "ASFixed.h"
+
+struct PDFPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+struct PDFRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
+
+// A double as int32, truncated toward zero; out-of-range values saturate and NaN gives 0, so that a
+// degenerate matrix or zoom never turns into undefined behaviour.
+int32_t TruncateToInt32(double v);
+
+// v / 65536 x zoom x 20, truncated toward zero.
+int32_t FixedToTwips(ASFixed v, double zoom);
+PDFPoint FixedPointToTwips(ASFixed x, ASFixed y, double zoom);
+// 16.16 points to EMU: 65536 (one point) gives 12700.
+int32_t FixedToEMU(int32_t v);
+
+void GetQuadBounds(const PDFPoint quad[4], int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY);
+void GetQuadRect(const PDFPoint quad[4], PDFRect* rect);
+// The Euclidean distance, truncated.
+int32_t GetPointDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+double GetRectArea(const PDFRect& rect);
+// Inside when the point lies strictly on the same side of all four edges (either winding); a margin
+// grows the quad outward on each axis first. A point on an edge is outside.
+bool IsPointInQuad(const PDFPoint quad[4], PDFPoint point, int margin);

@@ -1,0 +1,104 @@
+#include "PDFGraphicState.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+int DashStyle(std::vector<double> dashes, double width, int cap = 0, int* count = nullptr) {
+  PDFGraphicState gs;
+  std::vector<ASFixed> fixed;
+  for (double d : dashes) fixed.push_back(DoubleToFixed(d));
+  gs.SetDash(0, static_cast<int>(fixed.size()), fixed.data());
+  gs.SetLineWidth(DoubleToFixed(width));
+  gs.SetLineCap(cap);
+  const int style = gs.GetDashStyle();
+  if (count != nullptr) *count = gs.GetDashCount();
+  return style;
+}
+
+TEST(PDFGraphicState, DashPatternsClassifyIntoLineStyles) {
+  struct Case {
+    std::vector<double> dashes;
+    double width;
+    int cap;
+    int style;
+  };
+  const Case cases[] = {
+      {{}, 1, 0, 0},
+      {{3, 1}, 1, 0, 1},
+      {{3, 1}, 1, 1, 1},  // round caps: [4 0]
+      {{1, 1}, 1, 0, 2},
+      {{1, 3}, 1, 0, 5},
+      {{4, 3}, 1, 0, 6},
+      {{8, 3}, 1, 0, 7},
+      {{2}, 1, 0, 6},  // odd: [2 2], ratio 1
+      {{0.5, 2}, 1, 0, 5},
+      {{5, 1}, 1, 0, 1},
+      {{10, 0}, 1, 0, 7},
+      {{2, 0}, 1, 0, 2},
+      {{3, 1, 1, 1}, 1, 0, 3},
+      {{4, 3, 1, 3}, 1, 0, 8},
+      {{8, 3, 1, 3}, 1, 0, 9},
+      {{4, 3, 1, 3}, 2, 0, 6},  // [2 1.5 0.5 1.5]
+      {{3, 1, 3, 2}, 1, 0, 6},
+      {{3, 1, 1, 1, 1, 1}, 1, 0, 4},
+      {{8, 3, 1, 3, 1, 3}, 1, 0, 10},
+      {{1, 2, 3, 4, 5, 6, 7, 8}, 1, 0, 6},
+      {{3, 1}, 0, 0, 1},  // hairline: raw 16.16 values, through the ratio rule
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DashStyle(c.dashes, c.width, c.cap), c.style) << ::testing::PrintToString(c.dashes) << " width " << c.width;
+  }
+}
+
+TEST(PDFGraphicState, RepeatedPairShortensTheStoredPattern) {
+  int count = 0;
+  EXPECT_EQ(DashStyle({3, 1, 3, 1}, 1, 0, &count), 1);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(DashStyle({3, 1, 3, 2}, 1, 0, &count), 6);
+  EXPECT_EQ(count, 4);
+}
+
+TEST(PDFGraphicState, LongDashArraysAreClamped) {
+  std::vector<ASFixed> many(40, 2 * fixedOne);
+  PDFGraphicState gs;
+  gs.SetDash(fixedOne, static_cast<int>(many.size()), many.data());
+  EXPECT_EQ(gs.GetDashCount(), PDFGraphicState::kMaxDashes);
+  EXPECT_EQ(gs.GetDashStyle(), 6);  // eleven equal entries, odd: [2 2 ...] repeated
+  gs.SetDash(0, -3, many.data());
+  EXPECT_EQ(gs.GetDashCount(), 0);
+  EXPECT_EQ(gs.GetDashStyle(), 0);
+}
+
+TEST(PDFGraphicState, BlendModeNamesAreExact) {
+  EXPECT_EQ(PDFGraphicState::BlendModeFromName("Multiply"), 2);
+  EXPECT_EQ(PDFGraphicState::BlendModeFromName("Darken"), 5);
+  EXPECT_EQ(PDFGraphicState::BlendModeFromName("Color"), 16);
+  EXPECT_EQ(PDFGraphicState::BlendModeFromName("Luminosity"), 13);
+  EXPECT_EQ(PDFGraphicState::BlendModeFromName("multiply"), 0);
+  EXPECT_EQ(PDFGraphicState::BlendModeFromName("Bogus"), 0);
+  EXPECT_EQ(PDFGraphicState::BlendModeFromName(nullptr), 0);
+}
+
+TEST(PDFGraphicState, ResetGivesTheDefaultsAndEqualityCoversEveryField) {
+  PDFGraphicState gs;
+  EXPECT_TRUE(gs.IsUnset());
+  EXPECT_EQ(gs.GetFillRGB(), -1);
+  EXPECT_EQ(gs.GetStrokeRGB(), -1);
+  EXPECT_EQ(gs.GetLineWidth(), fixedOne);
+  EXPECT_EQ(gs.GetMiterLimit(), 10 * fixedOne);
+  EXPECT_EQ(gs.GetFillOpacity(), fixedOne);
+  PDFGraphicState other;
+  EXPECT_EQ(gs, other);
+  other.MarkSet();
+  EXPECT_NE(gs, other);
+  other = gs;
+  other.FillColorRecord().values[6] = 1;
+  EXPECT_NE(gs, other);
+  other.Reset();
+  EXPECT_EQ(gs, other);
+}
+
+}  // namespace

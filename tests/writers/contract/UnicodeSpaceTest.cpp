@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include "UnicodeSpace.h"
+
+namespace {
+
+TEST(IsUnicodeSpace, ListedSpacesOnly) {
+  const char16_t spaces[] = {0x09, 0x0A, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x180E, 0x2000,
+                             0x200B, 0x200C, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+  for (char16_t c : spaces) EXPECT_TRUE(is_unicode_space(c)) << std::hex << int(c);
+  const char16_t others[] = {0x08, 0x0E, 0x1F, 0x21, 'a', 0x84, 0x86, 0x9F, 0xA1, 0x1FFF,
+                             0x200D, 0x2027, 0x202A, 0x205E, 0x2060, 0x3001, 0xFEFF, 0xFFFF};
+  for (char16_t c : others) EXPECT_FALSE(is_unicode_space(c)) << std::hex << int(c);
+}
+
+}  // namespace
