@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "PDDoc.h"
 #include "RenderDocument.h"
 
 namespace fs = std::filesystem;
@@ -92,17 +93,31 @@ double RenderWithLayer(const std::string& path, double scale, long& pixels) {
     std::fprintf(stderr, "cannot open %s\n", path.c_str());
     std::exit(1);
   }
+  // The page sizes come from the document layer, as the preview takes them.
+  PDDoc geometry = nullptr;
+  PDFLTry([&] {
+    ASPathNameHolder name(std::u16string(path.begin(), path.end()).c_str());
+    geometry = PDDocOpenEx(name.get(), ASGetDefaultFileSys(), nullptr, nullptr, true);
+  });
   std::vector<uint8_t> rgb;
   pixels = 0;
   for (int page = 0; page < doc.PageCount(); ++page) {
-    render::PageBox box;
-    if (!doc.GetPageBox(page, box)) continue;
-    double w, h;
-    render::ShownPageSize(box, w, h);
+    ASFixedRect shown;
+    if (geometry == nullptr || PDFLTry([&] {
+          PDPage p = PDDocAcquirePage(geometry, page);
+          ASFixedMatrix flipped;
+          PDPageGetFlippedMatrix(p, &flipped);
+          PDPageGetCropBox(p, &shown);
+          ASFixedMatrixTransformRect(&shown, &flipped, &shown);
+          PDPageRelease(p);
+        }) != kASErrNone)
+      continue;
+    const double w = FixedToDouble(shown.right - shown.left), h = FixedToDouble(shown.top - shown.bottom);
     const int width = static_cast<int>(std::ceil(w * scale)), height = static_cast<int>(std::ceil(h * scale));
     if (doc.RenderSlice(page, scale, 0, 0, width, height, rgb) == render::DrawResult::ok)
       pixels += static_cast<long>(width) * height;
   }
+  if (geometry != nullptr) PDDocClose(geometry);
   return Seconds(start);
 }
 

@@ -3,8 +3,6 @@
 #include "Log.h"
 #include "Messages.h"
 
-#include <qpdf/QUtil.hh>
-
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -14,17 +12,20 @@ namespace {
 const char* const kInfoKeys[] = {"Title", "Author", "Subject", "Keywords", "Creator", "Producer", "CreationDate",
                                  "ModDate"};
 
-void LogLibraryWarning(const char* text) { LogLine("[pdf] %s", text); }
-
 // Information strings: UTF-16BE after its byte-order mark, else PDFDocEncoding.
 std::u16string DecodeInfoBytes(const std::string& bytes) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF) {
-    std::u16string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-      text.push_back(static_cast<char16_t>((static_cast<unsigned char>(bytes[i]) << 8) | static_cast<unsigned char>(bytes[i + 1])));
-    return text;
-  }
-  return utf8to16(QUtil::pdf_doc_to_utf8(bytes));
+  std::u16string text;
+  PDFLTry([&] {
+    ASText decoded = ASTextFromSizedPDText(bytes.data(), bytes.size());
+    try {
+      text = utf8to16(ASTextGetUTF8(decoded));
+    } catch (...) {
+      ASTextDestroy(decoded);
+      throw;
+    }
+    ASTextDestroy(decoded);
+  });
+  return text;
 }
 
 std::u16string CleanInfoText(std::u16string text) {
@@ -39,7 +40,6 @@ std::u16string CleanInfoText(std::u16string text) {
 }  // namespace
 
 PDFDocument::PDFDocument() {
-  PDFLSetWarningHandler(LogLibraryWarning);
   ResetStatistics();
 }
 
@@ -73,6 +73,7 @@ bool PDFDocument::OpenPath(const char16_t* path, void* owner) {
     path_.clear();
     return false;
   }
+  LogLibraryWarnings(doc_);
   owner_ = owner;
 
   const size_t slash = path_.find_last_of(u'/');
@@ -86,8 +87,16 @@ bool PDFDocument::OpenPath(const char16_t* path, void* owner) {
   return true;
 }
 
+void PDFDocument::LogLibraryWarnings(PDDoc doc) {
+  if (doc == nullptr) return;
+  std::vector<std::string> warnings;
+  PDFLTry([&] { warnings = PDDocTakeWarnings(doc); });
+  for (const std::string& w : warnings) LogLine("[pdf] %s", w.c_str());
+}
+
 void PDFDocument::Close() {
   if (doc_ != nullptr) {
+    LogLibraryWarnings(doc_);
     PDFLTry([&] { PDDocClose(doc_); });
     doc_ = nullptr;
   }

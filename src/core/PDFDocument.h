@@ -146,6 +146,8 @@ class PDFDocument {
   bool SaveDocument(PDDoc doc, const char16_t* path, int saveFlags, int saveFlags2, bool keepExisting);
   void Fail(const std::string& text);
   void FailWithLibraryError(const char* what, ASErrorCode code, const std::string& detail);
+  // The library's warnings about doc (repairs, damage skipped) into the log.
+  static void LogLibraryWarnings(PDDoc doc);
   bool OpenMergeSource(const MergeItem& item, std::unique_ptr<PDFDocument>* out);
   MergeOutcome MergeRuns(const char16_t* outputPath, const MergeItem* items, int count, MergeSources* sources);
   bool MergePageByPage(const char16_t* outputPath, const MergeItem* items, int count, MergeSources* sources);

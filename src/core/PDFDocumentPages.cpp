@@ -531,6 +531,7 @@ bool PDFDocument::SaveDocument(PDDoc doc, const char16_t* path, int saveFlags, i
 bool PDFDocument::SaveAndClose(PDDoc doc, const char16_t* path, int saveFlags, int saveFlags2, bool keepExisting) {
   if (doc == nullptr) return false;
   const bool saved = SaveDocument(doc, path, saveFlags, saveFlags2, keepExisting);
+  LogLibraryWarnings(doc);
   CloseQuietly(doc);
   return saved;
 }

@@ -18,18 +18,19 @@ constexpr int kLineStep = 20;
 
 bool AuthorizeThunk(PDDoc doc, void* control) { return static_cast<PDFPreviewCtrl*>(control)->RequestPassword(doc); }
 
-// Crop box and rotation of a page, the page released on every path.
-ASErrorCode ReadPageBox(PDDoc doc, int index, render::PageBox& box) {
+// The flipped matrix of a page and its size as shown (points at zoom 1), the page released on every
+// path.
+ASErrorCode ReadPageGeometry(PDDoc doc, int index, ASFixedMatrix& flipped, double& width, double& height) {
   PDPage page = nullptr;
   const ASErrorCode err = PDFLTry([&] {
     page = PDDocAcquirePage(doc, index);
     ASFixedRect crop;
     PDPageGetCropBox(page, &crop);
-    box.left = FixedToDouble(crop.left);
-    box.bottom = FixedToDouble(crop.bottom);
-    box.right = FixedToDouble(crop.right);
-    box.top = FixedToDouble(crop.top);
-    box.rotate = PDPageGetRotate(page);
+    PDPageGetFlippedMatrix(page, &flipped);
+    ASFixedRect shown;
+    ASFixedMatrixTransformRect(&shown, &flipped, &crop);
+    width = FixedToDouble(shown.right - shown.left);
+    height = FixedToDouble(shown.top - shown.bottom);
   });
   if (page) PDFLTry([&] { PDPageRelease(page); });
   return err;
@@ -116,7 +117,7 @@ void PDFPreviewCtrl::CloseDocument() {
   }
   pages_.Close();
   pageWidth_ = pageHeight_ = 0;
-  pageBox_ = render::PageBox();
+  flipped_ = ASFixedMatrix();
   layoutSize_ = pagePixels_ = wxSize(0, 0);
   pageOffset_ = scrollPos_ = wxPoint(0, 0);
   currentPage_ = pageCount_ = zoomIndex_ = -1;
@@ -156,10 +157,10 @@ void PDFPreviewCtrl::SetPointCallback(PreviewPointCallback callback, void* userD
 bool PDFPreviewCtrl::ComputePageSize() {
   pageWidth_ = pageHeight_ = 0;
   if (!document_ || currentPage_ < 0) return false;
-  render::PageBox box;
-  if (ReadPageBox(document_, currentPage_, box) != kASErrNone) return false;
-  pageBox_ = box;
-  render::ShownPageSize(box, pageWidth_, pageHeight_);
+  double width = 0, height = 0;
+  if (ReadPageGeometry(document_, currentPage_, flipped_, width, height) != kASErrNone) return false;
+  pageWidth_ = width;
+  pageHeight_ = height;
   return true;
 }
 
@@ -373,14 +374,23 @@ wxRect PDFPreviewCtrl::PageRect() const {
   return wxRect(pageOffset_.x - scrollPos_.x, pageOffset_.y - scrollPos_.y, pagePixels_.x, pagePixels_.y);
 }
 
-bool PDFPreviewCtrl::DeviceMatrix(render::Matrix& m) const {
+bool PDFPreviewCtrl::DeviceMatrix(ASFixedMatrix& m) const {
   double factor;
   if (!document_ || currentPage_ < 0 || !GetZoomFactor(factor)) return false;
   const wxRect page = PageRect();
-  m = render::FlippedMatrix(pageBox_)
-          .Then(render::Matrix::Scale(FixedToDouble(DoubleToFixed(factor))))
-          .Then(render::Matrix::Translate(page.x, page.y));
+  const ASFixed s = DoubleToFixed(factor);
+  const ASFixedMatrix scale{s, 0, 0, s, 0, 0};
+  const ASFixedMatrix move{fixedOne, 0, 0, fixedOne, Int16ToFixed(page.x), Int16ToFixed(page.y)};
+  ASFixedMatrixConcat(&m, &scale, &flipped_);
+  ASFixedMatrixConcat(&m, &move, &m);
   return true;
+}
+
+wxPoint PDFPreviewCtrl::ToPixels(const ASFixedMatrix& device, const ASFixedPoint& page) {
+  ASFixedPoint p;
+  ASFixedMatrixTransform(&p, &device, &page);
+  // Truncated toward zero, as pixels are counted.
+  return wxPoint(p.h / fixedOne, p.v / fixedOne);
 }
 
 bool PDFPreviewCtrl::DeviceToPage(const wxPoint& client, ASFixedPoint& page) {
@@ -389,22 +399,18 @@ bool PDFPreviewCtrl::DeviceToPage(const wxPoint& client, ASFixedPoint& page) {
   if (p.x < pageOffset_.x || p.y < pageOffset_.y || p.x >= pageOffset_.x + pagePixels_.x ||
       p.y >= pageOffset_.y + pagePixels_.y)
     return false;
-  render::Matrix device, inverse;
-  if (!DeviceMatrix(device) || !device.Invert(inverse)) return false;
-  double x, y;
-  inverse.Apply(client.x, client.y, x, y);
-  page.h = DoubleToFixed(x);
-  page.v = DoubleToFixed(y);
+  ASFixedMatrix device, inverse;
+  if (!DeviceMatrix(device) || !ASFixedMatrixInvert(&inverse, &device)) return false;
+  const ASFixedPoint at{Int16ToFixed(client.x), Int16ToFixed(client.y)};
+  ASFixedMatrixTransform(&page, &inverse, &at);
   if (pointCallback_) pointCallback_(pointUser_, page.h, page.v);
   return true;
 }
 
 bool PDFPreviewCtrl::PageToDevice(const ASFixedPoint& page, wxPoint& client) const {
-  render::Matrix device;
+  ASFixedMatrix device;
   if (!DeviceMatrix(device)) return false;
-  double x, y;
-  device.Apply(FixedToDouble(page.h), FixedToDouble(page.v), x, y);
-  client = wxPoint(static_cast<int>(x), static_cast<int>(y));
+  client = ToPixels(device, page);
   return true;
 }
 
@@ -469,12 +475,9 @@ void PDFPreviewCtrl::DrawFrame(wxDC& dc, const wxRect& page) const {
   dc.DrawRectangle(grown.x + 4, bottom, right + 2 - (grown.x + 4), 2);
 }
 
-void PDFPreviewCtrl::DrawHighlight(wxMemoryDC& dc, wxBitmap& canvas, const render::Matrix& device) const {
-  double x1d, y1d, x2d, y2d;
-  device.Apply(FixedToDouble(highlight1_.h), FixedToDouble(highlight1_.v), x1d, y1d);
-  device.Apply(FixedToDouble(highlight2_.h), FixedToDouble(highlight2_.v), x2d, y2d);
-  const int x1 = static_cast<int>(x1d), y1 = static_cast<int>(y1d);
-  const int x2 = static_cast<int>(x2d), y2 = static_cast<int>(y2d);
+void PDFPreviewCtrl::DrawHighlight(wxMemoryDC& dc, wxBitmap& canvas, const ASFixedMatrix& device) const {
+  const wxPoint c1 = ToPixels(device, highlight1_), c2 = ToPixels(device, highlight2_);
+  const int x1 = c1.x, y1 = c1.y, x2 = c2.x, y2 = c2.y;
   const wxRect client(wxPoint(0, 0), GetClientSize());
   const wxRect area = wxRect(wxPoint(std::min(x1, x2), std::min(y1, y2)), wxPoint(std::max(x1, x2), std::max(y1, y2)))
                           .Intersect(client);
@@ -496,7 +499,7 @@ wxBitmap PDFPreviewCtrl::RenderClient() {
   const wxSize client = GetClientSize();
   wxBitmap canvas(std::max(client.x, 1), std::max(client.y, 1), 24);
   wxMemoryDC dc(canvas);
-  render::Matrix device;
+  ASFixedMatrix device;
   if (!document_ || currentPage_ < 0 || pagePixels_.x <= 0 || pagePixels_.y <= 0 || !DeviceMatrix(device)) {
     dc.SetBackground(wxBrush(kGrey));
     dc.Clear();

@@ -118,10 +118,11 @@ class PDFPreviewCtrl : public wxWindow {
   void Scroll(wxScrollBar* bar, int code, int thumbPos, bool horizontal);
   bool GoTo(int page);
   // Device matrix of the current page: flipped, scaled, moved to the page rectangle's corner.
-  bool DeviceMatrix(render::Matrix& m) const;
+  bool DeviceMatrix(ASFixedMatrix& m) const;
+  static wxPoint ToPixels(const ASFixedMatrix& device, const ASFixedPoint& page);
   wxRect PageRect() const;
   void DrawFrame(wxDC& dc, const wxRect& pageRect) const;
-  void DrawHighlight(wxMemoryDC& dc, wxBitmap& canvas, const render::Matrix& device) const;
+  void DrawHighlight(wxMemoryDC& dc, wxBitmap& canvas, const ASFixedMatrix& device) const;
   void PaintPageContents(wxDC& dc, const wxRect& pageRect);
   bool ConvertTrackerCorners();
   void OnScrollEvent(wxScrollEvent& event);
@@ -149,7 +150,7 @@ class PDFPreviewCtrl : public wxWindow {
   void* pointUser_ = nullptr;
   std::vector<ZOOM_DESC> zoomList_;
   wxString path_;
-  render::PageBox pageBox_;   // crop box and rotation of the current page
+  ASFixedMatrix flipped_;     // flipped matrix of the current page
   double pageWidth_ = 0;      // points at zoom 1, as shown
   double pageHeight_ = 0;
   wxSize layoutSize_{0, 0};

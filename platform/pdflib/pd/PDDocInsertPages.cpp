@@ -1,5 +1,5 @@
 // Copying whole pages between documents: page tree, form fields, link destinations and bookmarks.
-#include "PDDocInternal.h"
+#include "internal/PDDocInternal.h"
 
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 

@@ -25,6 +25,25 @@ ASFixed DoubleToFixed(double d) { return SaturateDouble(d * 65536.0); }
 float ASFixedToFloat(ASFixed f) { return static_cast<float>(f / 65536.0); }
 ASFixed FloatToASFixed(double d) { return SaturateDouble(std::round(d * 65536.0)); }
 
+ASFixed ASCStringToFixed(const char* text) {
+  if (text == nullptr) return 0;
+  // Parsed by hand: strtod would follow the user's locale (a decimal comma).
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  double value = 0;
+  bool digits = false;
+  for (; *p >= '0' && *p <= '9'; ++p, digits = true)
+    if (value < 1e12) value = value * 10 + (*p - '0');
+  if (*p == '.') {
+    double scale = 0.1;
+    for (++p; *p >= '0' && *p <= '9'; ++p, scale /= 10, digits = true) value += (*p - '0') * scale;
+  }
+  if (!digits) return 0;
+  return FloatToASFixed(negative ? -value : value);
+}
+
 ASFixed ASFixedMul(ASFixed a, ASFixed b) {
   int64_t p = static_cast<int64_t>(a) * b;
   // Round half away from zero, as the library does.

@@ -1,5 +1,6 @@
 #pragma once
 // Texts, atoms and path names of the library. Paths reach the operating system as UTF-8.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,8 @@ constexpr ASAtom ASAtomNull = 0;
 // text: NUL-terminated UTF-16 in host byte order. Never null for a non-null text; raises when memory
 // runs out.
 ASText ASTextFromUnicode(const char16_t* text);
+// Text as PDF strings hold it: UTF-16BE after its byte-order mark, else PDFDocEncoding.
+ASText ASTextFromSizedPDText(const char* bytes, size_t length);
 void ASTextDestroy(ASText text);
 const std::string& ASTextGetUTF8(ASText text);
 

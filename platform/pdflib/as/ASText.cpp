@@ -3,6 +3,8 @@
 #include "ASError.h"
 #include "TextEncoding.h"
 
+#include <qpdf/QUtil.hh>
+
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -38,6 +40,20 @@ ASText ASTextFromUnicode(const char16_t* text) {
   return PDFLGuard([&] {
     std::u16string_view view = text ? std::u16string_view(text) : std::u16string_view();
     return new ASTextRec{win::Utf16ToUtf8(view)};
+  });
+}
+
+ASText ASTextFromSizedPDText(const char* bytes, size_t length) {
+  return PDFLGuard([&] {
+    if (bytes == nullptr && length > 0) ASRaise(kASErrBadParm, "null text");
+    const std::string raw(bytes ? bytes : "", length);
+    if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFE && static_cast<unsigned char>(raw[1]) == 0xFF) {
+      std::u16string text;
+      for (size_t i = 2; i + 1 < raw.size(); i += 2)
+        text.push_back(static_cast<char16_t>((static_cast<unsigned char>(raw[i]) << 8) | static_cast<unsigned char>(raw[i + 1])));
+      return new ASTextRec{win::Utf16ToUtf8(text)};
+    }
+    return new ASTextRec{QUtil::pdf_doc_to_utf8(raw)};
   });
 }
 

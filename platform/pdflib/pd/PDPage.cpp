@@ -1,9 +1,10 @@
-#include "PDDocInternal.h"
+#include "internal/PDDocInternal.h"
 
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -149,5 +150,60 @@ PDPage PDDocCopyPage(PDDoc doc, int32_t afterPageNum, PDPage page) {
     QPDFObjectHandle source = PageObject(page);
     QPDFObjectHandle added = CopyPageWhole(data, afterPageNum, page->data, source);
     return new PDPageRec{doc->data, doc, added};
+  });
+}
+
+void PDPageGetFlippedMatrix(PDPage page, ASFixedMatrix* matrix) {
+  PDFLGuard([&] {
+    if (matrix == nullptr) ASRaise(kASErrBadParm, "null matrix");
+    ASFixedRect crop;
+    PDPageGetCropBox(page, &crop);
+    const ASFixed l = crop.left, b = crop.bottom, r = crop.right, t = crop.top;
+    switch (PDPageGetRotate(page)) {
+      case 90: *matrix = {0, fixedOne, fixedOne, 0, -b, -l}; break;     // (y - b, x - l)
+      case 180: *matrix = {-fixedOne, 0, 0, fixedOne, r, -b}; break;    // (r - x, y - b)
+      case 270: *matrix = {0, -fixedOne, -fixedOne, 0, t, r}; break;    // (t - y, r - x)
+      default: *matrix = {fixedOne, 0, 0, -fixedOne, -l, t}; break;     // (x - l, t - y)
+    }
+  });
+}
+
+CosObj PDPageGetCosObj(PDPage page) {
+  return PDFLGuard([&] { return CosWrap(PageObject(page)); });
+}
+
+QPDFObjectHandle InheritedPageAttribute(QPDFObjectHandle page, const char* key) {
+  // The page tree's /Parent links, followed a bounded number of steps: a loop among them ends the walk.
+  constexpr int kMaxTreeDepth = 64;
+  std::set<QPDFObjGen> visited;
+  QPDFObjectHandle node = page;
+  for (int depth = 0; depth < kMaxTreeDepth && node.isDictionary(); ++depth) {
+    if (node.isIndirect() && !visited.insert(node.getObjGen()).second) break;
+    QPDFObjectHandle value = node.getKey(key);
+    if (!value.isNull()) return value;
+    node = node.getKey("/Parent");
+  }
+  return QPDFObjectHandle::newNull();
+}
+
+CosObj PDPageGetCosResources(PDPage page) {
+  return PDFLGuard([&] {
+    QPDFObjectHandle resources = InheritedPageAttribute(PageObject(page), "/Resources");
+    return resources.isDictionary() ? CosWrap(resources) : CosObj();
+  });
+}
+
+int32_t PDPageNumFromCosObj(CosObj pageObj) {
+  return PDFLGuard([&]() -> int32_t {
+    QPDFObjectHandle page = CosHandle(pageObj);
+    if (!page.isInitialized() || !page.isDictionary() || !page.isIndirect() || page.getOwningQPDF() == nullptr)
+      return -1;
+    QPDF& q = *page.getOwningQPDF();
+    (void)q.getAllPages();
+    try {
+      return q.findPage(page.getObjGen());
+    } catch (const std::exception&) {
+      return -1;  // a dictionary that is not in the page tree
+    }
   });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The records behind PDDoc and PDPage, for the files of this layer only.
 #include "PDDoc.h"
+#include "cos/internal/CosInternal.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
@@ -23,8 +24,7 @@ bool GetFileIdentity(const std::string& path, FileIdentity* id);
 
 // One qpdf document and what the layer keeps beside it. Shared by the document handle, its pages and
 // the documents that copied from it (qpdf reads copied stream data from the source at save time).
-struct PDDocData {
-  std::unique_ptr<QPDF> qpdf;                  // null while locked
+struct PDDocData : CosDocRec {
   std::string path;                            // UTF-8; empty for a created document
   std::string openPassword;
   int encryptionRevision = 0;                  // of the file as opened; 0 when not encrypted
@@ -39,7 +39,6 @@ struct PDDocData {
   // Link destinations (arrays in copied annotations) still waiting for their target page to arrive.
   std::multimap<std::pair<const PDDocData*, QPDFObjGen>, QPDFObjectHandle> pendingLinks;
 
-  QPDF& Q();
   QPDFAcroFormDocumentHelper& AcroForm();
   QPDFOutlineDocumentHelper& Outlines();
   void AddSource(const std::shared_ptr<PDDocData>& source);
@@ -66,5 +65,6 @@ QPDFObjectHandle CopyPageWhole(PDDocData& target, int32_t afterPageNum, const st
 void CopyBookmarksOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages);
 // The article threads of source with beads on pages, rebuilt in target with those beads only.
 void CopyThreadsOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages);
+// An entry of the page or, when absent, of its nearest ancestor in the page tree; null when none has it.
+QPDFObjectHandle InheritedPageAttribute(QPDFObjectHandle page, const char* key);
 void ApplySecurity(PDDocData& doc, class QPDFWriter& writer);
-void ReportWarnings(QPDF& q);

@@ -1,5 +1,7 @@
 #include "RenderDocument.h"
 
+#include "PDDoc.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <iterator>
 
 using render::DrawResult;
-using render::PageBox;
 using render::PdfRenderDoc;
 
 namespace {
@@ -49,70 +50,46 @@ bool ReadPpm(const std::string& path, int& width, int& height, std::vector<uint8
 
 }  // namespace
 
-TEST(RenderMatrix, FlippedMatrixPutsTheShownTopLeftAtTheOrigin) {
-  // Crop box (100,50)-(500,350); the page point (200,100) under each rotation.
-  struct Case {
-    int rotate;
-    double x, y, width, height;
-  } cases[] = {{0, 100, 250, 400, 300}, {90, 50, 100, 300, 400}, {180, 300, 50, 400, 300}, {270, 250, 300, 300, 400}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.rotate);
-    const PageBox box{100, 50, 500, 350, c.rotate};
-    const render::Matrix m = render::FlippedMatrix(box);
-    double x, y;
-    m.Apply(200, 100, x, y);
-    EXPECT_DOUBLE_EQ(x, c.x);
-    EXPECT_DOUBLE_EQ(y, c.y);
-    double w, h;
-    render::ShownPageSize(box, w, h);
-    EXPECT_EQ(w, c.width);
-    EXPECT_EQ(h, c.height);
-    // The four corners of the crop box land on the four corners of the shown page.
-    for (auto [px, py] : {std::pair{100.0, 50.0}, {500.0, 50.0}, {100.0, 350.0}, {500.0, 350.0}}) {
-      m.Apply(px, py, x, y);
-      EXPECT_TRUE((x == 0 || x == w) && (y == 0 || y == h)) << px << "," << py << " -> " << x << "," << y;
-    }
-    render::Matrix inverse;
-    ASSERT_TRUE(m.Then(render::Matrix::Scale(2.5)).Invert(inverse));
-    m.Then(render::Matrix::Scale(2.5)).Apply(321, 123, x, y);
-    inverse.Apply(x, y, x, y);
-    EXPECT_NEAR(x, 321, 1e-9);
-    EXPECT_NEAR(y, 123, 1e-9);
-  }
-}
-
 TEST(PdfRenderDoc, DrawsTheMarkWhereTheFlippedMatrixPutsIt) {
   // geometry.pdf: a 20-point black square at (200,100)-(220,120) on four pages rotated 0, 90, 180
   // and 270, inside an offset crop box; the library draws, our matrix predicts.
   PdfRenderDoc doc;
   ASSERT_TRUE(doc.Open(Data("geometry.pdf"), ""));
   ASSERT_EQ(doc.PageCount(), 4);
+  PDDoc geometry = nullptr;
+  ASSERT_EQ(PDFLTry([&] {
+              const std::string path = Data("geometry.pdf");
+              ASPathNameHolder name(std::u16string(path.begin(), path.end()).c_str());
+              geometry = PDDocOpenEx(name.get(), ASGetDefaultFileSys(), nullptr, nullptr, true);
+            }),
+            kASErrNone);
   for (int page = 0; page < 4; ++page) {
     SCOPED_TRACE(page);
-    PageBox box;
-    ASSERT_TRUE(doc.GetPageBox(page, box));
-    EXPECT_EQ(box.rotate, page * 90);
-    EXPECT_EQ(box.left, 100);
-    EXPECT_EQ(box.bottom, 50);
-    EXPECT_EQ(box.right, 500);
-    EXPECT_EQ(box.top, 350);
+    ASFixedMatrix flipped;
+    ASFixedRect shown;
+    PDPage p = PDDocAcquirePage(geometry, page);
+    PDPageGetFlippedMatrix(p, &flipped);
+    PDPageGetCropBox(p, &shown);
+    ASFixedMatrixTransformRect(&shown, &flipped, &shown);
+    PDPageRelease(p);
     const double scale = 1.5;
-    double w, h;
-    render::ShownPageSize(box, w, h);
-    const int width = static_cast<int>(w * scale), height = static_cast<int>(h * scale);
+    const int width = static_cast<int>(FixedToDouble(shown.right - shown.left) * scale);
+    const int height = static_cast<int>(FixedToDouble(shown.top - shown.bottom) * scale);
     std::vector<uint8_t> rgb;
     ASSERT_EQ(doc.RenderSlice(page, scale, 0, 0, width, height, rgb), DrawResult::ok);
     ASSERT_EQ(rgb.size(), static_cast<size_t>(width) * height * 3);
     const Bounds found = DarkBounds(rgb, width, height);
-    const render::Matrix m = render::FlippedMatrix(box).Then(render::Matrix::Scale(scale));
-    double x1, y1, x2, y2;
-    m.Apply(200, 100, x1, y1);
-    m.Apply(220, 120, x2, y2);
+    ASFixedPoint c1{Int16ToFixed(200), Int16ToFixed(100)}, c2{Int16ToFixed(220), Int16ToFixed(120)};
+    ASFixedMatrixTransform(&c1, &flipped, &c1);
+    ASFixedMatrixTransform(&c2, &flipped, &c2);
+    const double x1 = FixedToDouble(c1.h) * scale, y1 = FixedToDouble(c1.v) * scale;
+    const double x2 = FixedToDouble(c2.h) * scale, y2 = FixedToDouble(c2.v) * scale;
     EXPECT_NEAR(found.left, std::min(x1, x2), 1.0);
     EXPECT_NEAR(found.top, std::min(y1, y2), 1.0);
     EXPECT_NEAR(found.right + 1, std::max(x1, x2), 1.0);
     EXPECT_NEAR(found.bottom + 1, std::max(y1, y2), 1.0);
   }
+  PDDocClose(geometry);
 }
 
 TEST(PdfRenderDoc, SliceEqualsTheSamePartOfTheWholePage) {

@@ -1,4 +1,4 @@
-#include "PDDocInternal.h"
+#include "internal/PDDocInternal.h"
 
 #include "TextEncoding.h"
 
@@ -9,12 +9,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace {
-
-std::atomic<PDFLWarningHandler> g_warningHandler{nullptr};
 
 std::unique_ptr<QPDF> NewQpdf(bool repair) {
   auto q = std::make_unique<QPDF>();
@@ -56,19 +53,9 @@ std::vector<std::string> PasswordCandidates(const std::u16string& password, int 
 void CheckPages(QPDF& q) {
   // Reading the page tree validates it; a document without one cannot be used.
   (void)q.getAllPages();
-  ReportWarnings(q);
 }
 
 }  // namespace
-
-void PDFLSetWarningHandler(PDFLWarningHandler handler) { g_warningHandler = handler; }
-
-void ReportWarnings(QPDF& q) {
-  std::vector<QPDFExc> warnings = q.getWarnings();
-  PDFLWarningHandler handler = g_warningHandler;
-  if (handler == nullptr) return;
-  for (const QPDFExc& w : warnings) handler(w.what());
-}
 
 bool GetFileIdentity(const std::string& path, FileIdentity* id) {
   struct stat st;
@@ -76,11 +63,6 @@ bool GetFileIdentity(const std::string& path, FileIdentity* id) {
   id->device = st.st_dev;
   id->inode = st.st_ino;
   return true;
-}
-
-QPDF& PDDocData::Q() {
-  if (!qpdf) ASRaise(kPDErrNeedPassword);
-  return *qpdf;
 }
 
 QPDFAcroFormDocumentHelper& PDDocData::AcroForm() {
@@ -187,6 +169,22 @@ int32_t PDDocGetInfo(PDDoc doc, const char* key, char* buffer, int32_t bufferSiz
       buffer[n] = '\0';
     }
     return static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX));
+  });
+}
+
+CosDoc PDDocGetCosDoc(PDDoc doc) {
+  return PDFLGuard([&]() -> CosDoc { return &DocData(doc); });
+}
+
+std::vector<std::string> PDDocTakeWarnings(PDDoc doc) {
+  return PDFLGuard([&] { return DocData(doc).TakeWarnings(); });
+}
+
+int64_t PDDocGetWarningCount(PDDoc doc) {
+  return PDFLGuard([&] {
+    PDDocData& d = DocData(doc);
+    d.CollectQpdfWarnings();
+    return d.WarningCount();
   });
 }
 

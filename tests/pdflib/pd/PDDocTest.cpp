@@ -1,6 +1,6 @@
 #include "PDDoc.h"
 
-#include "../support/PdfFixtures.h"
+#include "../../support/PdfFixtures.h"
 
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>

@@ -23,6 +23,11 @@ struct ASFixedRect {
   ASFixed bottom = 0;
 };
 
+// Corners in the order top-left, top-right, bottom-right, bottom-left.
+struct ASFixedQuad {
+  ASFixedPoint tl, tr, br, bl;
+};
+
 // [a b c d h v]: x' = a*x + c*y + h, y' = b*x + d*y + v.
 struct ASFixedMatrix {
   ASFixed a = fixedOne;
@@ -39,6 +44,9 @@ double FixedToDouble(ASFixed f);
 ASFixed DoubleToFixed(double d);
 float ASFixedToFloat(ASFixed f);
 ASFixed FloatToASFixed(double d);
+// Decimal text ("12", "-0.5", ".25") to 16.16, rounded; text that is not a number gives 0 and values
+// outside the range saturate.
+ASFixed ASCStringToFixed(const char* text);
 
 // Rounded to the nearest 1/65536; results outside the range saturate.
 ASFixed ASFixedMul(ASFixed a, ASFixed b);

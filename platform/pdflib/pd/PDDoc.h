@@ -4,9 +4,11 @@
 #include "ASError.h"
 #include "ASFixed.h"
 #include "ASText.h"
+#include "CosObj.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct PDDocRec;
 using PDDoc = PDDocRec*;
@@ -37,6 +39,7 @@ PDDoc PDDocCreate();
 void PDDocClose(PDDoc doc);
 
 int32_t PDDocGetNumPages(PDDoc doc);
+CosDoc PDDocGetCosDoc(PDDoc doc);
 
 // The raw bytes of an entry of the information dictionary (no terminator added when buffer is null).
 // Returns the entry's length; 0 when the entry is absent or not a string. With a buffer, at most
@@ -133,7 +136,15 @@ void PDPageGetCropBox(PDPage page, ASFixedRect* box);
 void PDPageSetMediaBox(PDPage page, const ASFixedRect* box);
 // 0, 90, 180 or 270.
 int32_t PDPageGetRotate(PDPage page);
+// User space to points with y down and the origin at the top-left corner of the crop box as it is
+// shown, the page's rotation applied.
+void PDPageGetFlippedMatrix(PDPage page, ASFixedMatrix* matrix);
 void PDPageSetRotate(PDPage page, int32_t angle);
+// The page dictionary, and its resources (inherited from the page tree; null when there are none).
+CosObj PDPageGetCosObj(PDPage page);
+CosObj PDPageGetCosResources(PDPage page);
+// The zero-based number of the page whose dictionary this is; -1 when it is no page of its document.
+int32_t PDPageNumFromCosObj(CosObj page);
 // A new empty page after afterPageNum (PDBeforeFirstPage: first).
 PDPage PDDocCreatePage(PDDoc doc, int32_t afterPageNum, ASFixedRect mediaBox);
 // A whole copy of page (content, resources, annotations and links, form fields) after afterPageNum.
@@ -142,6 +153,8 @@ PDPage PDDocCopyPage(PDDoc doc, int32_t afterPageNum, PDPage page);
 // Makes every following PDDocInsertPages raise, so callers' fallbacks can be tested.
 void PDDocSimulateInsertPagesFailure(bool fail);
 
-// Warnings of the library beneath (repairs, skipped damage) go to this handler; none by default.
-using PDFLWarningHandler = void (*)(const char* text);
-void PDFLSetWarningHandler(PDFLWarningHandler handler);
+// The document's warnings (repairs, damage skipped, content skipped at a limit of the layer), oldest
+// first, taken out of the document; and how many there were since it was opened. Each document keeps
+// its own, so documents read on several threads never mix them.
+std::vector<std::string> PDDocTakeWarnings(PDDoc doc);
+int64_t PDDocGetWarningCount(PDDoc doc);

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "RenderMatrix.h"
-
 namespace poppler {
 class document;
 }
@@ -40,9 +38,6 @@ class PdfRenderDoc {
 
   bool IsOpen() const { return doc_ != nullptr; }
   int PageCount() const { return pageCount_; }
-
-  // Crop box and rotation of a page (0-based). False for a page that cannot be had.
-  bool GetPageBox(int index, PageBox& box) const;
 
   // Draws the part (x, y, width, height) of the page shown at `scale` pixels per point, rotation
   // applied, pixel (0, 0) being the top-left corner of the shown crop box. `rgb` receives

@@ -81,24 +81,6 @@ bool PdfRenderDoc::OpenBytes(std::vector<char> bytes, const std::string& passwor
   return true;
 }
 
-bool PdfRenderDoc::GetPageBox(int index, PageBox& box) const {
-  if (!doc_ || index < 0 || index >= pageCount_) return false;
-  std::unique_ptr<poppler::page> page(doc_->create_page(index));
-  if (!page) return false;
-  const poppler::rectf r = page->page_rect(poppler::crop_box);
-  box.left = r.left();
-  box.bottom = r.top();  // poppler's "top" is the smaller y of the unrotated box
-  box.right = r.right();
-  box.top = r.bottom();
-  switch (page->orientation()) {
-    case poppler::page::landscape: box.rotate = 90; break;
-    case poppler::page::upside_down: box.rotate = 180; break;
-    case poppler::page::seascape: box.rotate = 270; break;
-    default: box.rotate = 0; break;
-  }
-  return true;
-}
-
 DrawResult PdfRenderDoc::RenderSlice(int index, double scale, int x, int y, int width, int height,
                                      std::vector<uint8_t>& rgb) const {
   rgb.clear();

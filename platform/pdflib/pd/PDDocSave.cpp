@@ -1,5 +1,5 @@
 // Saving and the Standard security handler.
-#include "PDDocInternal.h"
+#include "internal/PDDocInternal.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -191,7 +191,7 @@ void PDDocSaveWithParams(PDDoc doc, PDDocSaveParams params) {
     ApplySecurity(d, writer);
     writer.write();
     temp.Close();
-    ReportWarnings(q);
+    d.CollectQpdfWarnings();
     temp.MoveTo(target, params->keepExisting);
   });
 }
@@ -203,7 +203,7 @@ std::string PDDocSaveToMemory(PDDoc doc) {
     writer.setOutputMemory();
     writer.setPreserveEncryption(false);
     writer.write();
-    ReportWarnings(d.Q());
+    d.CollectQpdfWarnings();
     std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
     return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
   });

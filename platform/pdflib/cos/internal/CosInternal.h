@@ -1,0 +1,46 @@
+#pragma once
+// What the groups of the layer share about objects and documents: the qpdf handle behind a CosObj,
+// and the document record with its own warnings.
+#include "CosObj.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct CosObjAccess {
+  static QPDFObjectHandle Handle(const CosObj& obj);
+  static CosObj Wrap(QPDFObjectHandle handle);
+};
+
+inline QPDFObjectHandle CosHandle(const CosObj& obj) { return CosObjAccess::Handle(obj); }
+inline CosObj CosWrap(QPDFObjectHandle handle) { return CosObjAccess::Wrap(std::move(handle)); }
+
+// One qpdf document. Warnings (repairs, damage skipped, content skipped at a limit) are kept with the
+// document they concern, so documents read at once on several threads never mix them.
+struct CosDocRec {
+  std::unique_ptr<QPDF> qpdf;  // null while locked
+  CosDocRec();
+  virtual ~CosDocRec();
+
+  QPDF& Q();
+  void AddWarning(std::string text);
+  // Moves the warnings qpdf collected into the document's list.
+  void CollectQpdfWarnings();
+  std::vector<std::string> TakeWarnings();
+  int64_t WarningCount() const { return warningCount_; }
+
+ private:
+  std::vector<std::string> warnings_;
+  int64_t warningCount_ = 0;
+};
+
+// Decoded stream data with the layer's size limit; raises for undecodable filters.
+std::string ReadStreamData(QPDFObjectHandle stream, bool decode);
+
+// Biggest decoded stream the layer accepts (content, fonts, profiles, images before decoding).
+size_t MaxStreamBytes();
+// Tests lower the limit to reach it cheaply; 0 restores it.
+void SetMaxStreamBytesForTest(size_t limit);
