@@ -8,9 +8,11 @@
 
 #include "SkinImages.h"
 
-// The committed pictures in the source tree, found from this file's own folder (tests/ui).
+// The committed pictures in the source tree. Found from the test-data folder, whose path is
+// absolute: this file's own name may be relative to the build folder (compiler caches rewrite
+// it), and tests run in folders of their own.
 inline void UseSourceSkins() {
-  SetSkinFolder(wxFileName(__FILE__).GetPath() + "/../../resources/skins");
+  SetSkinFolder(wxString(VOZIVO_TEST_DATA) + "/../../resources/skins");
 }
 
 // Lets the toolkit handle pending events (showing, painting) for a short while.
