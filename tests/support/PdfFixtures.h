@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "ShellCommand.h"
+
 namespace fixtures {
 
 struct PdfOptions {
@@ -249,24 +251,8 @@ inline void WritePdf(const std::string& path, const PdfOptions& o) {
   w.write();
 }
 
-// Runs a shell command; its standard output in *out; returns the exit status.
-inline int Run(const std::string& command, std::string* out = nullptr) {
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::string text;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), n);
-  int status = ::pclose(pipe);
-  if (out != nullptr) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-inline std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using testsupport::Quote;
+using testsupport::Run;
 
 // qpdf --check accepts the file (exit 0, or 3 for warnings only is NOT accepted).
 inline bool QpdfCheckOk(const std::string& path, const std::string& password = "", std::string* report = nullptr) {

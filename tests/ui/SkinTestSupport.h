@@ -8,9 +8,12 @@
 
 #include "SkinImages.h"
 
-// The committed pictures in the source tree. (Not found from __FILE__: with ccache's base_dir the
-// compiler sees a path relative to the build folder, which ctest does not run the tests from.)
-inline void UseSourceSkins() { SetSkinFolder(wxString(VOZIVO_TEST_DATA) + "/../../resources/skins"); }
+// The committed pictures in the source tree. Found from the test-data folder, whose path is
+// absolute: this file's own name may be relative to the build folder (compiler caches rewrite
+// it), and tests run in folders of their own.
+inline void UseSourceSkins() {
+  SetSkinFolder(wxString(VOZIVO_TEST_DATA) + "/../../resources/skins");
+}
 
 // Lets the toolkit handle pending events (showing, painting) for a short while.
 inline void PumpEvents(int rounds = 20) {

@@ -8,6 +8,9 @@ enum MSWordPictureFormat : int32_t {
   kPicturePng = 2,
 };
 
+// Writers take pictures only as JPEG or PNG: true when the bytes are what the format says.
+bool IsWriterPicture(int32_t format, const uint8_t* data, int64_t size);
+
 struct MSWordImage {
   // The unrotated frame, centred on the picture's centre on the page.
   int32_t left = 0;

@@ -1,0 +1,5 @@
+#include "OleFuzzEntry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return FuzzCompoundFileRead(data, size);
+}

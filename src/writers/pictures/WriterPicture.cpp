@@ -1,0 +1,159 @@
+#include "WriterPicture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "MSWordImage.h"
+#include "PDFStatistics.h"
+#include "PictureEncoding.h"
+#include "PictureStatistics.h"
+#include "RasterImage.h"
+
+namespace {
+
+constexpr int32_t kDegree = 1 << 16;
+constexpr int32_t kGreyPictures = 0x10;
+
+bool IsBook(PDFDocumentOutputType type) { return type == PDFOUT_EPUB || type == PDFOUT_MOBI; }
+bool IsSideways(int32_t angle) { return angle == 90 * kDegree || angle == 270 * kDegree; }
+bool IsRightAngle(int32_t angle) { return angle == 0 || angle == 180 * kDegree || IsSideways(angle); }
+
+// Books leave out pictures of at most 16 pixels across the line (rules and dots).
+bool IsTooSmallForABook(const WriterPictureSource& s, int32_t angle) {
+  if (angle == 0 || angle == 180 * kDegree) return s.pixelWidth <= 16;
+  if (IsSideways(angle)) return s.pixelHeight <= 16;
+  return false;
+}
+
+// What is to be done to the pixels.
+struct Plan {
+  double scale = 1.0;
+  bool reduce = false;
+  bool makeGrey = false;
+  bool reencode = false;
+  bool rotated = false;
+};
+
+Plan PlanChanges(const WriterPictureSource& s, const WriterPicturePlacement& p, PDFDocumentOutputType type,
+                 int32_t flags) {
+  Plan plan;
+  plan.rotated = p.angle == 90 * kDegree || p.angle == 180 * kDegree || p.angle == 270 * kDegree;
+  if (s.transparentColor == -1) {
+    const bool lowResolutionOutput = type == PDFOUT_XLS || IsBook(type);
+    const double limit = lowResolutionOutput ? 200 : 1200;
+    // A frame without width or height says nothing of the resolution.
+    const bool known = p.frameWidth > 0 && p.frameHeight > 0;
+    const double dpiX = known ? double(s.pixelWidth) * 1440 / p.frameWidth : 0;
+    const double dpiY = known ? double(s.pixelHeight) * 1440 / p.frameHeight : 0;
+    if (dpiX > limit && dpiY > limit) plan.scale = limit / std::min(dpiX, dpiY);
+    if (IsBook(type) && s.pixelWidth > 0 && s.pixelHeight > 0) {
+      // At most 600 x 800 pixels shown.
+      const bool sideways = IsSideways(p.angle);
+      plan.scale = std::min({plan.scale, (sideways ? 800.0 : 600.0) / s.pixelWidth,
+                             (sideways ? 600.0 : 800.0) / s.pixelHeight});
+    }
+    plan.reduce = plan.scale < 1.0;
+    plan.makeGrey = (flags & kGreyPictures) != 0 && !s.grey;
+    plan.reencode = s.format != kPictureJpeg && std::max(dpiX, dpiY) >= 150 && !s.grey && !plan.makeGrey && !s.masked;
+  }
+  if (type == PDFOUT_MOBI && s.format == kPicturePng) plan.reencode = true;
+  return plan;
+}
+
+// Resampling, unmirroring, turning and greying, each as far as it succeeds; true when any did.
+bool ChangePixels(RasterImage& image, const Plan& plan, const WriterPictureSource& s, WriterPicture& out,
+                  int32_t* statistics) {
+  bool changed = false;
+  if (plan.reduce) {
+    const int32_t width = int32_t(s.pixelWidth * plan.scale + 0.5);
+    const int32_t height = int32_t(s.pixelHeight * plan.scale + 0.5);
+    if (width > 0 && height > 0 && (uint32_t(width) != image.GetWidth() || uint32_t(height) != image.GetHeight()) &&
+        image.Resample2(width, height, 6, 5)) {
+      CountStatistic(statistics, kStatsPictureResampled);
+      changed = true;
+    }
+  }
+  if (out.mirrored && image.Flip()) {
+    out.mirrored = false;
+    changed = true;
+  }
+  bool turned = false;
+  if (out.angle == 90 * kDegree)
+    turned = image.RotateLeft();
+  else if (out.angle == 180 * kDegree)
+    turned = image.Rotate180();
+  else if (out.angle == 270 * kDegree)
+    turned = image.RotateRight();
+  if (turned) {
+    out.angle = 0;
+    changed = true;
+  }
+  if (plan.makeGrey && image.GrayScale()) changed = true;
+  return changed;
+}
+
+// JPEG for a 24-bit picture worth re-encoding; bitmaps and GIFs, which no writer takes, become
+// PNG (JPEG in MOBI books); JPEG and PNG stay as they are.
+int32_t TargetFormat(const RasterImage& image, const Plan& plan, int32_t sourceFormat, PDFDocumentOutputType type) {
+  if (image.GetBpp() == 24 && plan.reencode) return kPictureJpeg;
+  if (sourceFormat == 0) return type == PDFOUT_MOBI ? kPictureJpeg : kPicturePng;
+  if (sourceFormat == kPictureJpeg || sourceFormat == kPicturePng) return sourceFormat;
+  return kPicturePng;
+}
+
+// JPEG holds no palette of colours: such pictures get 24 bits first, and PNG when JPEG fails.
+std::vector<uint8_t> EncodeForWriters(RasterImage& image, int32_t* format, int32_t sourceFormat, int32_t* statistics) {
+  if (*format == kPictureJpeg) {
+    if (image.IsIndexed() && !image.IsGrayScale()) image.IncreaseBpp(24);
+    std::vector<uint8_t> bytes = encode_image_to_memory(image, kPictureJpeg, sourceFormat, statistics);
+    if (!bytes.empty()) return bytes;
+    *format = kPicturePng;
+  }
+  return encode_image_to_memory(image, *format, sourceFormat, statistics);
+}
+
+}  // namespace
+
+bool PrepareWriterPicture(const WriterPictureSource& s, const WriterPicturePlacement& placement,
+                          PDFDocumentOutputType type, int32_t flags, int32_t* statistics, WriterPicture* out) {
+  if (s.data == nullptr || s.size <= 0 || out == nullptr) return false;
+  if (IsBook(type) && IsTooSmallForABook(s, placement.angle)) return false;
+  if (!IsRightAngle(placement.angle)) CountStatistic(statistics, kStatsPictureOddAngle);
+
+  *out = WriterPicture{};
+  out->data = s.data;
+  out->size = s.size;
+  out->format = s.format;
+  out->pixelWidth = s.pixelWidth;
+  out->pixelHeight = s.pixelHeight;
+  out->angle = placement.angle;
+  out->mirrored = placement.mirrored;
+
+  const Plan plan = PlanChanges(s, placement, type, flags);
+  const bool notForWriters = !IsWriterPicture(s.format, s.data, s.size);
+  if (plan.reduce || placement.mirrored || plan.rotated || plan.makeGrey || plan.reencode || notForWriters) {
+    RasterImage image(s.data, uint32_t(s.size), picture_type_to_raster_format(s.format));
+    if (image.IsValid()) {
+      WriterPicture changed = *out;
+      if (ChangePixels(image, plan, s, changed, statistics) || notForWriters || plan.reencode) {
+        int32_t format = TargetFormat(image, plan, s.format, type);
+        std::vector<uint8_t> bytes = EncodeForWriters(image, &format, s.format, statistics);
+        if (!bytes.empty()) {
+          *out = changed;
+          out->encoded = std::move(bytes);
+          out->data = out->encoded.data();
+          out->size = int32_t(out->encoded.size());
+          out->format = format;
+          out->pixelWidth = int32_t(image.GetWidth());
+          out->pixelHeight = int32_t(image.GetHeight());
+        }
+      }
+    }
+  }
+  // Whatever failed above leaves the source's bytes, which only a JPEG or PNG may be.
+  if (!IsWriterPicture(out->format, out->data, out->size)) {
+    CountStatistic(statistics, kStatsPictureNotWritable);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,153 @@
+#pragma once
+// Glyph template databases written by the tests themselves, template by template, so that a test
+// can place an exact bitmap, advance, font and name; and a capture of the engine's log lines.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineLog.h"
+#include "GlyphTemplateBuild.h"
+
+namespace glyphtest {
+
+// A bitmap drawn as text rows: '#' ink, anything else blank.
+inline std::vector<uint8_t> Bits(const std::vector<std::string>& rows) {
+  const size_t width = rows.empty() ? 0 : rows[0].size();
+  const size_t rowBytes = static_cast<size_t>(GlyphBitmapRowBytes(static_cast<int32_t>(width)));
+  std::vector<uint8_t> bits(rowBytes * rows.size(), 0);
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].size(); ++c)
+      if (rows[r][c] == '#') bits[r * rowBytes + c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
+  return bits;
+}
+
+struct CraftedTemplate {
+  int left = 0, top = 0;
+  std::vector<std::string> rows;  // the bitmap; its width is the length of the first row
+  int advance = 0;
+  int code = 0;
+  int fontKey = 0;
+  std::string name;
+  int bitmapOffset = -1;  // -1: where the writer puts the bitmap
+};
+
+inline const std::vector<GLYPH_FONT_DESC>& CraftedFonts() {
+  static const std::vector<GLYPH_FONT_DESC> fonts = [] {
+    std::vector<GLYPH_FONT_DESC> list;
+    list.push_back({400, 0, "Crafted Sans", "Crafted Sans", "CraftedSans", "Regular", {2, 11, 6, 4, 2, 2, 2, 2, 2, 4}});
+    list.push_back({700, 0, "", "Crafted Bold Family", "CraftedSans-Bold", "Bold", {}});
+    list.push_back({400, -12, "", "Crafted Italic Family", "", "Italic", {}});
+    for (int i = 3; i < 8; ++i) list.push_back({400, 0, "", "", "", "", {}});
+    return list;
+  }();
+  return fonts;
+}
+
+// Writes the templates in the order given (the caller sorts them by advance) into a file and keeps
+// the build that describes it.
+class CraftedDatabase {
+ public:
+  explicit CraftedDatabase(const std::vector<CraftedTemplate>& templates) {
+    for (const CraftedTemplate& t : templates) {
+      if (std::find(names_.begin(), names_.end(), t.name) == names_.end()) names_.push_back(t.name);
+    }
+    for (const std::string& name : names_) namePointers_.push_back(name.c_str());
+    std::vector<uint8_t> records;
+    for (const CraftedTemplate& t : templates) {
+      const std::vector<uint8_t> bits = Bits(t.rows);
+      const int32_t offset = t.bitmapOffset >= 0 ? t.bitmapOffset : static_cast<int32_t>(bitmaps_.size());
+      bitmaps_.insert(bitmaps_.end(), bits.begin(), bits.end());
+      const auto nameIndex = std::find(names_.begin(), names_.end(), t.name) - names_.begin();
+      const GLYPH_TEMPLATE record{static_cast<int8_t>(t.left),
+                                  static_cast<int8_t>(t.top),
+                                  static_cast<uint8_t>(t.rows.empty() ? 0 : t.rows[0].size()),
+                                  static_cast<uint8_t>(t.rows.size()),
+                                  static_cast<int16_t>(t.advance),
+                                  static_cast<int16_t>(t.code),
+                                  static_cast<int16_t>(t.fontKey),
+                                  static_cast<int16_t>(nameIndex),
+                                  offset};
+      const auto* raw = reinterpret_cast<const uint8_t*>(&record);
+      records.insert(records.end(), raw, raw + sizeof record);
+    }
+    const std::vector<GLYPH_FONT_DESC>& fonts = CraftedFonts();
+    build_ = GlyphTemplateBuild{static_cast<uint32_t>(templates.size()),
+                                static_cast<uint32_t>(bitmaps_.size()),
+                                crc32raw(records.data(), records.size()),
+                                crc32raw(bitmaps_.data(), bitmaps_.size()),
+                                GlyphTemplateTablesCrc(namePointers_.data(), static_cast<uint32_t>(namePointers_.size()),
+                                                       fonts.data(), static_cast<uint32_t>(fonts.size())),
+                                namePointers_.data(),
+                                static_cast<uint32_t>(namePointers_.size()),
+                                fonts.data(),
+                                static_cast<uint32_t>(fonts.size())};
+    const GlyphTemplateTrailer trailer{kGlyphTemplateVersion, build_.templateCount, static_cast<uint32_t>(records.size()),
+                                       build_.bitmapAreaSize, build_.recordAreaCrc, build_.bitmapAreaCrc,
+                                       build_.glyphNameCount, build_.fontCount, build_.tablesCrc};
+    uint8_t trailerBytes[kGlyphTemplateTrailerSize];
+    EncodeGlyphTemplateTrailer(trailer, trailerBytes);
+    bytes_ = records;
+    bytes_.insert(bytes_.end(), bitmaps_.begin(), bitmaps_.end());
+    bytes_.insert(bytes_.end(), trailerBytes, trailerBytes + sizeof trailerBytes);
+    path_ = std::filesystem::temp_directory_path() /
+            ("crafted-glyphs-" + std::to_string(getpid()) + "-" + std::to_string(Serial()) + ".bin");
+    Write(bytes_);
+  }
+  ~CraftedDatabase() {
+    glyphdbuse({}, nullptr);
+    std::filesystem::remove(path_);
+  }
+  CraftedDatabase(const CraftedDatabase&) = delete;
+  CraftedDatabase& operator=(const CraftedDatabase&) = delete;
+
+  const GlyphTemplateBuild& Build() const { return build_; }
+  const std::filesystem::path& Path() const { return path_; }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  // Makes the database the one the look-ups use.
+  void Use() const { glyphdbuse(path_, &build_); }
+  void Write(const std::vector<uint8_t>& bytes) const {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+ private:
+  static int Serial() {
+    static int serial = 0;
+    return ++serial;
+  }
+  std::vector<std::string> names_;
+  std::vector<const char*> namePointers_;
+  std::vector<uint8_t> bitmaps_;
+  std::vector<uint8_t> bytes_;
+  GlyphTemplateBuild build_{};
+  std::filesystem::path path_;
+};
+
+// Collects the engine's log lines while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    Lines().clear();
+    SetEngineLogSink([](const char* line) { Lines().push_back(line); });
+  }
+  ~LogCapture() { SetEngineLogSink(nullptr); }
+  static std::vector<std::string>& Lines() {
+    static std::vector<std::string> lines;
+    return lines;
+  }
+  std::string All() const {
+    std::string all;
+    for (const std::string& line : Lines()) all += line + "\n";
+    return all;
+  }
+};
+
+}  // namespace glyphtest
