@@ -9,10 +9,13 @@
 #include <sstream>
 
 #include "../../support/OlefileDump.h"
+#include "ReaderOutput.h"
 #include "WordTestUtil.h"
 #include "WriterScript.h"
 
 namespace fs = std::filesystem;
+using writer_script::ExpectInOrder;
+using writer_script::Lines;
 
 namespace {
 
@@ -131,33 +134,6 @@ std::string ReadFile(const fs::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// The lines must contain `expected` in this order (others may come between).
-void ExpectInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected,
-                   const std::string& what) {
-  size_t at = 0;
-  for (const std::string& line : expected) {
-    while (at < lines.size() && lines[at] != line) ++at;
-    if (at == lines.size()) {
-      std::string all;
-      for (const std::string& l : lines) all += l + "\n";
-      ADD_FAILURE() << what << ": missing or out of order: " << line << "\nwhole:\n" << all;
-      return;
-    }
-    ++at;
-  }
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
