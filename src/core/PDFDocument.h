@@ -110,6 +110,8 @@ class PDFDocument {
   // Page operations. Ranges are 1-based; outputs are written whole or not at all.
   bool CopyPage(PDDoc target, int afterIndex, PDDoc source, int pageIndex, bool keepPaths, bool keepImages,
                 bool keepText, bool extra);
+  // The elements of from that the switches keep become the content of to (extra: rotated text too).
+  static void CopyPageContentByKind(PDPage from, PDPage to, bool keepPaths, bool keepImages, bool keepText, bool extra);
   // One byte per page, 1 when selected; empty when pageCount <= 0.
   static std::vector<uint8_t> BuildPageMask(int pageCount, int rangeCount, const PageRange* ranges);
   // Zero-based indices of the selected pages, ascending.

@@ -4,6 +4,10 @@
 #include "Log.h"
 #include "Messages.h"
 
+#include "ContentCopy.h"
+#include "PDEContent.h"
+#include "PDPageSetPDEContent.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -45,10 +49,7 @@ PDDoc PDFDocument::NewDocument() {
 
 bool PDFDocument::CopyPage(PDDoc target, int afterIndex, PDDoc source, int pageIndex, bool keepPaths,
                            bool keepImages, bool keepText, bool extra) {
-  if (!(keepPaths && keepImages && keepText) || extra) {
-    Fail("copying pages with part of their content is not available");
-    return false;
-  }
+  const bool whole = keepPaths && keepImages && keepText && !extra;
   std::string detail;
   ASErrorCode error = PDFLTry(
       [&] {
@@ -56,10 +57,16 @@ bool PDFDocument::CopyPage(PDDoc target, int afterIndex, PDDoc source, int pageI
         ASFixedRect crop;
         PDPageGetCropBox(from.get(), &crop);
         const int32_t rotation = PDPageGetRotate(from.get());
-        // The whole page comes along; what the source showed (its crop box) becomes the new page.
-        PageHolder to(PDDocCopyPage(target, afterIndex, from.get()));
-        PDPageSetMediaBox(to.get(), &crop);
+        if (whole) {
+          // The whole page comes along; what the source showed (its crop box) becomes the new page.
+          PageHolder to(PDDocCopyPage(target, afterIndex, from.get()));
+          PDPageSetMediaBox(to.get(), &crop);
+          PDPageSetRotate(to.get(), rotation);
+          return;
+        }
+        PageHolder to(PDDocCreatePage(target, afterIndex, crop));
         PDPageSetRotate(to.get(), rotation);
+        CopyPageContentByKind(from.get(), to.get(), keepPaths, keepImages, keepText, extra);
       },
       &detail);
   if (error != kASErrNone) {
@@ -67,6 +74,24 @@ bool PDFDocument::CopyPage(PDDoc target, int afterIndex, PDDoc source, int pageI
     return false;
   }
   return true;
+}
+
+void PDFDocument::CopyPageContentByKind(PDPage from, PDPage to, bool keepPaths, bool keepImages, bool keepText,
+                                        bool extra) {
+  PDEContent source = PDPageAcquirePDEContent(from, 0);
+  PDEContent copy = nullptr;
+  try {
+    copy = PDPageAcquirePDEContent(to, 0);
+    const ASFixedMatrix identity;
+    CopyContentByKind(source, copy, &identity, keepPaths, keepImages, keepText, extra);
+    PDPageSetPDEContent(to, 0);
+  } catch (...) {
+    if (copy) PDPageReleasePDEContent(to, 0);
+    PDPageReleasePDEContent(from, 0);
+    throw;
+  }
+  PDPageReleasePDEContent(to, 0);
+  PDPageReleasePDEContent(from, 0);
 }
 
 std::vector<uint8_t> PDFDocument::BuildPageMask(int pageCount, int rangeCount, const PageRange* ranges) {

@@ -323,3 +323,24 @@ TEST(PageOperationsClosed, NothingOpenNothingWritten) {
   EXPECT_FALSE(doc.SaveAndClose(nullptr, U(dir / "a.pdf").c_str(), 33, 50));
   EXPECT_TRUE(dir.Files().empty());
 }
+
+TEST_F(PageOperations, CopyPageWithoutTextKeepsEverythingElse) {
+  // Page 2 has its crop box inside the media box: the copy shows what the source showed, as the
+  // whole-page copy does, but without its marker text.
+  const std::string before = ReadBytes(dir / "five.pdf");
+  PDDoc out = nullptr;
+  ASSERT_EQ(PDFLTry([&] { out = PDDocCreate(); }), kASErrNone);
+  ASSERT_TRUE(doc.CopyPage(out, -1, doc.GetPDDoc(), 1, true, true, false, false));
+  ASSERT_TRUE(doc.CopyPage(out, 0, doc.GetPDDoc(), 2, true, true, true, false));
+  ASSERT_TRUE(doc.SaveAndClose(out, U(dir / "notext.pdf").c_str(), 33, 50));
+  EXPECT_EQ(Checked(dir / "notext.pdf"), (std::vector<int>{0, 3}));  // 0: a page without a marker
+  std::string info;
+  fixtures::Run("pdfinfo -f 1 -l 2 " + Quote(dir / "notext.pdf"), &info);
+  EXPECT_NE(info.find("Page    1 size:  200 x 300 pts"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    2 rot:   90"), std::string::npos) << info;
+  EXPECT_EQ(ReadBytes(dir / "five.pdf"), before);
+  // A page that cannot be had fails without writing.
+  ASSERT_EQ(PDFLTry([&] { out = PDDocCreate(); }), kASErrNone);
+  EXPECT_FALSE(doc.CopyPage(out, -1, doc.GetPDDoc(), 9, false, true, true, false));
+  PDFLTry([&] { PDDocClose(out); });
+}

@@ -1,13 +1,51 @@
 // The document record: its qpdf and its own warnings.
 #include "internal/CosInternal.h"
 
+#include <mutex>
+#include <unordered_map>
+
 namespace {
 // Older warnings beyond this are only counted.
 constexpr size_t kKeptWarnings = 1000;
+
+// Objects know their qpdf document only; this finds the record around it.
+struct Registry {
+  std::mutex lock;
+  std::unordered_map<const QPDF*, std::weak_ptr<CosDocRec>> docs;
+};
+
+Registry& Docs() {
+  static Registry registry;
+  return registry;
+}
+
+void Unregister(const QPDF* q) {
+  if (q == nullptr) return;
+  Registry& r = Docs();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.docs.erase(q);
+}
+
 }  // namespace
 
 CosDocRec::CosDocRec() = default;
-CosDocRec::~CosDocRec() = default;
+CosDocRec::~CosDocRec() { Unregister(qpdf.get()); }
+
+void CosDocRec::SetQpdf(std::unique_ptr<QPDF> q) {
+  Unregister(qpdf.get());
+  qpdf = std::move(q);
+  if (!qpdf) return;
+  Registry& r = Docs();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.docs[qpdf.get()] = weak_from_this();
+}
+
+std::shared_ptr<CosDocRec> DocOfQpdf(QPDF* q) {
+  Registry& r = Docs();
+  std::lock_guard<std::mutex> guard(r.lock);
+  auto it = r.docs.find(q);
+  return it == r.docs.end() ? nullptr : it->second.lock();
+}
 
 QPDF& CosDocRec::Q() {
   if (!qpdf) ASRaise(kPDErrNeedPassword);

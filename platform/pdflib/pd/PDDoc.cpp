@@ -102,7 +102,7 @@ PDDoc PDDocOpenEx(ASPathName path, ASFileSys, PDAuthProc authProc, void* clientD
       q->processFile(file.c_str(), "");
       CheckPages(*q);
       data->encryptionRevision = q->isEncrypted() ? EncryptionRevisionOf(*q) : 0;
-      data->qpdf = std::move(q);
+      data->SetQpdf(std::move(q));
       return new PDDocRec{data};
     } catch (const QPDFExc& e) {
       if (e.getErrorCode() != qpdf_e_password) throw;
@@ -132,7 +132,7 @@ PDPermReqStatus PDDocPermRequest(PDDoc doc, int32_t object, int32_t operation, c
         throw;
       }
       CheckPages(*q);
-      data.qpdf = std::move(q);
+      data.SetQpdf(std::move(q));
       data.openPassword = candidate;
       return PDPermReqGranted;
     }
@@ -143,8 +143,9 @@ PDPermReqStatus PDDocPermRequest(PDDoc doc, int32_t object, int32_t operation, c
 PDDoc PDDocCreate() {
   return PDFLGuard([] {
     auto data = std::make_shared<PDDocData>();
-    data->qpdf = NewQpdf(true);
-    data->qpdf->emptyPDF();
+    auto q = NewQpdf(true);
+    q->emptyPDF();
+    data->SetQpdf(std::move(q));
     return new PDDocRec{data};
   });
 }

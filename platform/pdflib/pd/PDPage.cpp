@@ -58,7 +58,7 @@ PDPage PDDocAcquirePage(PDDoc doc, int32_t pageNum) {
     const std::vector<QPDFObjectHandle>& pages = data.Q().getAllPages();
     if (pageNum < 0 || static_cast<size_t>(pageNum) >= pages.size())
       ASRaise(kASErrBadParm, "page " + std::to_string(pageNum) + " out of range");
-    return new PDPageRec{doc->data, doc, pages[pageNum]};
+    return new PDPageRec{doc->data, doc, pages[pageNum], {}, 0};
   });
 }
 
@@ -140,7 +140,7 @@ PDPage PDDocCreatePage(PDDoc doc, int32_t afterPageNum, ASFixedRect mediaBox) {
     page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
     page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, ""));
     QPDFObjectHandle added = InsertPageObject(data, afterPageNum, q.makeIndirectObject(page));
-    return new PDPageRec{doc->data, doc, added};
+    return new PDPageRec{doc->data, doc, added, {}, 0};
   });
 }
 
@@ -149,7 +149,7 @@ PDPage PDDocCopyPage(PDDoc doc, int32_t afterPageNum, PDPage page) {
     PDDocData& data = DocData(doc);
     QPDFObjectHandle source = PageObject(page);
     QPDFObjectHandle added = CopyPageWhole(data, afterPageNum, page->data, source);
-    return new PDPageRec{doc->data, doc, added};
+    return new PDPageRec{doc->data, doc, added, {}, 0};
   });
 }
 

@@ -5,7 +5,6 @@
 #include "../support/LayerFixtures.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 
@@ -47,13 +46,6 @@ CosObj Probe(PDDoc doc) {
   return probe;
 }
 
-std::string Deflate(const std::string& data) {
-  uLongf size = compressBound(data.size());
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), data.size(), 9);
-  out.resize(size);
-  return out;
-}
 
 std::string ReadAll(ASStm stm) {
   std::string all;

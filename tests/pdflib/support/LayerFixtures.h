@@ -5,6 +5,8 @@
 
 #include "../../support/PdfFixtures.h"
 
+#include <zlib.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@ namespace layer {
 // One page: its content stream and its /Resources in PDF syntax (objects may be added first with
 // the callback, which receives the document and the page dictionary).
 struct PageSpec {
+  PageSpec() = default;
+  PageSpec(std::string c, std::string r = "<< >>") : content(std::move(c)), resources(std::move(r)) {}
   std::string content;
   std::string resources = "<< >>";
   std::string mediaBox = "[0 0 612 792]";
@@ -38,6 +42,15 @@ inline void WritePages(const std::string& path, const std::vector<PageSpec>& pag
   w.setStaticID(true);
   w.setCompressStreams(false);
   w.write();
+}
+
+// Flate-compressed bytes, for streams a test writes already encoded.
+inline std::string Deflate(const std::string& data) {
+  uLongf size = compressBound(data.size());
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), data.size(), 9);
+  out.resize(size);
+  return out;
 }
 
 inline PDDoc OpenDoc(const std::string& path) {

@@ -20,10 +20,13 @@ inline CosObj CosWrap(QPDFObjectHandle handle) { return CosObjAccess::Wrap(std::
 
 // One qpdf document. Warnings (repairs, damage skipped, content skipped at a limit) are kept with the
 // document they concern, so documents read at once on several threads never mix them.
-struct CosDocRec {
+struct CosDocRec : std::enable_shared_from_this<CosDocRec> {
   std::unique_ptr<QPDF> qpdf;  // null while locked
   CosDocRec();
   virtual ~CosDocRec();
+
+  // Sets the qpdf document and makes the record findable from objects of it.
+  void SetQpdf(std::unique_ptr<QPDF> q);
 
   QPDF& Q();
   void AddWarning(std::string text);
@@ -32,10 +35,16 @@ struct CosDocRec {
   std::vector<std::string> TakeWarnings();
   int64_t WarningCount() const { return warningCount_; }
 
+  // What the content elements of the document share (colour spaces, fonts), kept by that group.
+  std::shared_ptr<void> elementCache;
+
  private:
   std::vector<std::string> warnings_;
   int64_t warningCount_ = 0;
 };
+
+// The document record of objects of q (null when it is gone).
+std::shared_ptr<CosDocRec> DocOfQpdf(QPDF* q);
 
 // Decoded stream data with the layer's size limit; raises for undecodable filters.
 std::string ReadStreamData(QPDFObjectHandle stream, bool decode);

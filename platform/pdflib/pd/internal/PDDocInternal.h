@@ -52,6 +52,9 @@ struct PDPageRec {
   std::shared_ptr<PDDocData> data;
   PDDoc doc = nullptr;  // for PDPageGetDoc; valid while the caller keeps the document open
   QPDFObjectHandle page;
+  // The content tree handed out by PDPageAcquirePDEContent, and how many acquires are open.
+  std::shared_ptr<void> elements;
+  int elementUses = 0;
 };
 
 PDDocData& DocData(PDDoc doc);

@@ -1,0 +1,308 @@
+// Builds content elements from what the interpreter reports: the first of its consumers.
+#include "content/internal/ContentInterpreter.h"
+#include "internal/PDEInternal.h"
+
+#include "pd/internal/PDDocInternal.h"
+
+namespace {
+
+class ElementBuilder : public ContentSink {
+ public:
+  ElementBuilder(const std::shared_ptr<const ContentSource>& source, const ContentResources& resources)
+      : source_(source), doc_(*source->doc), resources_(resources) {
+    root_ = PDERef<PDEObjectRec>::Adopt(new PDEContentRec());
+    open_.push_back(static_cast<PDEContentRec*>(root_.get()));
+  }
+
+  PDERef<PDEObjectRec> Take() {
+    FlushText();
+    return root_;
+  }
+
+  void PaintPath(const ContentOp& op, const PathEvent& path) override {
+    // "n" draws nothing: its path lives on only in the clip.
+    if (path.paintOp == 0 || path.words->empty()) return;
+    auto* rec = new PDEPathRec();
+    Place(*rec, path.state, op.index);
+    rec->words = *path.words;
+    rec->paintOp = path.paintOp;
+    Append(rec);
+  }
+
+  void BeginText(const ContentOp& op, const StatePtr& state) override {
+    FlushText();
+    textState_ = state;
+    inText_ = true;
+  }
+
+  void ShowText(const ContentOp& op, const TextEvent& event) override {
+    if (event.glyphs->empty()) return;
+    if (!text_) StartTextElement(op.index);
+    AddRun(*text_.get(), event.state, *event.glyphs, op.index);
+  }
+
+  void EndText(const ContentOp&) override {
+    FlushText();
+    inText_ = false;
+  }
+
+  void DrawImage(const ContentOp& op, const ImageEvent& event) override {
+    auto* rec = new PDEImageRec();
+    Place(*rec, event.state, op.index);
+    if (CosObjGetType(event.stream) == CosStream) {
+      rec->stream = event.stream;
+    } else {
+      rec->inlineDict = ExpandInlineImageDict(*op.inlineDict);
+      rec->inlineData = std::string(op.inlineData);
+      rec->resources = event.resources ? event.resources->Dict() : CosObj();
+    }
+    Append(rec);
+  }
+
+  void DrawForm(const ContentOp& op, const FormEvent& event) override {
+    auto* rec = new PDEFormRec();
+    Place(*rec, event.state, op.index);
+    rec->stream = event.stream;
+    rec->name = event.name;
+    rec->fallbackResources.push_back(source_->resources);
+    for (const CosObj& r : source_->fallbackResources) rec->fallbackResources.push_back(r);
+    rec->ancestors = source_->ancestors;
+    Append(rec);
+  }
+
+  void PaintShading(const ContentOp& op, const ShadingEvent& event) override {
+    auto* rec = new PDEShadingRec();
+    Place(*rec, event.state, op.index);
+    rec->shading = event.shading;
+    Append(rec);
+  }
+
+  void BeginMarked(const ContentOp& op, const MarkedEvent& event) override {
+    // A marked sequence inside a text object splits it: containers hold whole elements.
+    FlushText();
+    auto* rec = new PDEContainerRec();
+    rec->doc = source_->doc;
+    rec->origin = Origin(op.index);
+    rec->tag = ASAtomFromString(event.context->tag.c_str());
+    rec->dict = event.context->properties;
+    rec->content = PDERef<PDEObjectRec>::Adopt(new PDEContentRec());
+    Append(rec);
+    open_.push_back(static_cast<PDEContentRec*>(rec->content.get()));
+    containerOps_.push_back(op.index);
+  }
+
+  void EndMarked(const ContentOp&) override {
+    FlushText();
+    if (open_.size() > 1) {
+      open_.pop_back();
+      containerOps_.pop_back();
+    }
+  }
+
+ private:
+  ElementOrigin Origin(int64_t opIndex) const {
+    ElementOrigin o;
+    o.source = source_;
+    o.opIndex = opIndex;
+    o.containerOp = containerOps_.empty() ? -1 : containerOps_.back();
+    return o;
+  }
+
+  void Place(PDEElementRec& rec, const StatePtr& state, int64_t opIndex) {
+    rec.doc = source_->doc;
+    rec.matrix = state->ctm.ToFixed();
+    rec.state = state;
+    rec.gstate = GState(state);
+    rec.clip = ClipFor(state->clip);
+    rec.origin = Origin(opIndex);
+  }
+
+  void Append(PDEObjectRec* rec) {
+    open_.back()->elements.push_back(PDERef<PDEObjectRec>::Adopt(rec));
+  }
+
+  GStatePtr GState(const StatePtr& state) {
+    auto it = states_.find(state.get());
+    if (it != states_.end()) return it->second.second;
+    GStatePtr record = MakeGStateRecord(doc_, *state, &resources_);
+    states_.emplace(state.get(), std::make_pair(state, record));
+    return record;
+  }
+
+  void StartTextElement(int64_t opIndex) {
+    // Text shown outside BT/ET has no text object of its own: the interpreter opened one.
+    if (!textState_) return;
+    auto* rec = new PDETextRec();
+    Place(*rec, textState_, opIndex);
+    text_ = PDERef<PDEObjectRec>::Adopt(rec);
+  }
+
+  void AddRun(PDEObjectRec& element, const StatePtr& state, const std::vector<GlyphRecord>& glyphs, int64_t opIndex) {
+    auto& text = static_cast<PDETextRec&>(element);
+    TextRun run;
+    run.font = InternFont(doc_, state->text.fontDict, state->text.font);
+    run.state = state;
+    run.gstate = GState(state);
+    run.firstChar = static_cast<int32_t>(text.glyphs.size());
+    run.numChars = static_cast<int32_t>(glyphs.size());
+    run.opIndex = opIndex;
+    const int32_t runIndex = static_cast<int32_t>(text.runs.size());
+    text.runs.push_back(std::move(run));
+    text.glyphs.insert(text.glyphs.end(), glyphs.begin(), glyphs.end());
+    text.glyphRun.insert(text.glyphRun.end(), glyphs.size(), runIndex);
+  }
+
+  void FlushText() {
+    if (text_) Append(text_.Release());
+    text_ = PDERef<PDEObjectRec>();
+  }
+
+  // One clip object per clip node: elements under an unchanged clip share it.
+  PDERef<PDEObjectRec> ClipFor(const ClipPtr& node) {
+    if (!node) return {};
+    auto it = clips_.find(node.get());
+    if (it != clips_.end()) return it->second.second;
+    auto* rec = new PDEClipRec();
+    PDERef<PDEObjectRec> clip = PDERef<PDEObjectRec>::Adopt(rec);
+    rec->node = node;
+    if (node->parent) {
+      PDERef<PDEObjectRec> parent = ClipFor(node->parent);
+      rec->elements = static_cast<PDEClipRec*>(parent.get())->elements;
+    }
+    rec->elements.push_back(ClipElement(node->entry));
+    clips_.emplace(node.get(), std::make_pair(node, clip));
+    return clip;
+  }
+
+  PDERef<PDEObjectRec> ClipElement(const ClipEntry& entry) {
+    PDERef<PDEObjectRec> element;
+    if (entry.kind == ClipEntry::Kind::path) {
+      auto* path = new PDEPathRec();
+      path->doc = source_->doc;
+      path->matrix = entry.matrix.ToFixed();
+      path->words = entry.pathWords;
+      path->paintOp = entry.evenOdd ? kPDEEOFill : kPDEFill;
+      element = PDERef<PDEObjectRec>::Adopt(path);
+    } else {
+      auto* text = new PDETextRec();
+      text->doc = source_->doc;
+      text->matrix = entry.matrix.ToFixed();
+      element = PDERef<PDEObjectRec>::Adopt(text);
+      for (const TextRunRecord& run : entry.textRuns) AddRun(*text, run.state, run.glyphs, -1);
+    }
+    if (!entry.marked) return element;
+    // A clip set inside marked content is a container holding it, with the clip's matrix.
+    auto* container = new PDEContainerRec();
+    container->doc = source_->doc;
+    container->matrix = entry.matrix.ToFixed();
+    container->tag = ASAtomFromString(entry.marked->tag.c_str());
+    container->dict = entry.marked->properties;
+    auto* content = new PDEContentRec();
+    content->elements.push_back(std::move(element));
+    container->content = PDERef<PDEObjectRec>::Adopt(content);
+    return PDERef<PDEObjectRec>::Adopt(container);
+  }
+
+  CosObj ExpandInlineImageDict(const Operand& dict);
+
+  std::shared_ptr<const ContentSource> source_;
+  CosDocRec& doc_;
+  const ContentResources& resources_;
+  PDERef<PDEObjectRec> root_;
+  std::vector<PDEContentRec*> open_;
+  std::vector<int64_t> containerOps_;
+  PDERef<PDEObjectRec> text_;
+  StatePtr textState_;
+  bool inText_ = false;
+  std::map<const GraphicsState*, std::pair<StatePtr, GStatePtr>> states_;
+  std::map<const ClipNode*, std::pair<ClipPtr, PDERef<PDEObjectRec>>> clips_;
+};
+
+// Inline images abbreviate their keys and some values; the element carries the full names.
+CosObj ElementBuilder::ExpandInlineImageDict(const Operand& dict) {
+  static const std::map<std::string, std::string> kKeys = {
+      {"BPC", "BitsPerComponent"}, {"CS", "ColorSpace"}, {"D", "Decode"}, {"DP", "DecodeParms"},
+      {"F", "Filter"},             {"H", "Height"},      {"IM", "ImageMask"}, {"I", "Interpolate"},
+      {"W", "Width"},              {"L", "Length"}};
+  static const std::map<std::string, std::string> kValues = {
+      {"G", "DeviceGray"},  {"RGB", "DeviceRGB"},       {"CMYK", "DeviceCMYK"}, {"I", "Indexed"},
+      {"AHx", "ASCIIHexDecode"}, {"A85", "ASCII85Decode"}, {"LZW", "LZWDecode"}, {"Fl", "FlateDecode"},
+      {"RL", "RunLengthDecode"}, {"CCF", "CCITTFaxDecode"}, {"DCT", "DCTDecode"}};
+  QPDFObjectHandle out = QPDFObjectHandle::newDictionary();
+  auto expandName = [&](QPDFObjectHandle v) {
+    if (v.isName()) {
+      auto it = kValues.find(v.getName().substr(1));
+      if (it != kValues.end()) return QPDFObjectHandle::newName("/" + it->second);
+    }
+    return v;
+  };
+  for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
+    if (!dict.items[i].IsName()) continue;
+    std::string key = dict.items[i].text;
+    auto k = kKeys.find(key);
+    if (k != kKeys.end()) key = k->second;
+    QPDFObjectHandle value = OperandToObject(dict.items[i + 1]);
+    if (key == "ColorSpace" || key == "Filter") {
+      if (value.isArray()) {
+        QPDFObjectHandle expanded = QPDFObjectHandle::newArray();
+        for (QPDFObjectHandle item : value.aitems()) expanded.appendItem(expandName(item));
+        value = expanded;
+      } else {
+        value = expandName(value);
+      }
+    }
+    out.replaceKey("/" + key, value);
+  }
+  return CosWrap(out);
+}
+
+}  // namespace
+
+ResourceChain::ResourceChain(CosObj own, const std::vector<CosObj>& fallbacks) {
+  std::vector<CosObj> all{own};
+  all.insert(all.end(), fallbacks.begin(), fallbacks.end());
+  chain_.reserve(all.size());
+  // Outermost first, each pointing at the one made before it; the innermost ends up last.
+  const ContentResources* next = nullptr;
+  for (size_t i = all.size(); i-- > 0;) {
+    chain_.emplace_back(all[i], next);
+    next = &chain_.back();
+  }
+}
+
+PDERef<PDEObjectRec> BuildContent(const std::shared_ptr<const ContentSource>& source) {
+  ResourceChain resources(source->resources, source->fallbackResources);
+  ElementBuilder builder(source, resources.Get());
+  CosDocRec& doc = *source->doc;
+  ContentInterpreter interpreter(builder, [&](const std::string& w) { doc.AddWarning("content: " + w); });
+  interpreter.Run(source->data, resources.Get(), source->initial);
+  return builder.Take();
+}
+
+ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page) {
+  ContentSource source;
+  source.doc = doc;
+  source.initial = DefaultGraphicsState();
+  QPDFObjectHandle resources = InheritedPageAttribute(page, "/Resources");
+  if (resources.isDictionary()) source.resources = CosWrap(resources);
+  std::vector<QPDFObjectHandle> streams;
+  QPDFObjectHandle contents = page.getKey("/Contents");
+  if (contents.isStream()) streams.push_back(contents);
+  else if (contents.isArray())
+    for (QPDFObjectHandle item : contents.aitems())
+      if (item.isStream()) streams.push_back(item);
+  for (QPDFObjectHandle& stream : streams) {
+    try {
+      std::string data = ReadStreamData(stream, true);
+      if (data.size() > MaxStreamBytes() - std::min(MaxStreamBytes(), source.data.size()))
+        ASRaise(kASErrLimit, "page content too large");
+      source.data += data;
+      // Streams of one page join as if one; a token must not run across the seam.
+      source.data += '\n';
+    } catch (const PDFLException& e) {
+      if (e.code() == kASErrLimit) throw;
+      doc->AddWarning(std::string("content stream skipped: ") + e.what());
+    }
+  }
+  return source;
+}

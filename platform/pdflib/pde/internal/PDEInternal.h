@@ -1,0 +1,241 @@
+#pragma once
+// The objects behind the PDE handles, for the groups of the layer.
+#include "PDEColorSpace.h"
+#include "PDEContent.h"
+#include "PDEForm.h"
+#include "PDEImage.h"
+#include "PDEText.h"
+#include "content/internal/ContentResources.h"
+#include "content/internal/ContentState.h"
+#include "cos/internal/CosInternal.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct PDEObjectRec {
+  explicit PDEObjectRec(PDEType t) : type(t) {}
+  virtual ~PDEObjectRec() = default;
+  PDEObjectRec(const PDEObjectRec&) = delete;
+  PDEObjectRec& operator=(const PDEObjectRec&) = delete;
+  const PDEType type;
+  std::atomic<int32_t> refs{1};
+};
+
+// A reference that releases itself.
+template <typename T>
+class PDERef {
+ public:
+  PDERef() = default;
+  // Takes over one reference already held.
+  static PDERef Adopt(T* obj) {
+    PDERef r;
+    r.obj_ = obj;
+    return r;
+  }
+  // Adds a reference of its own.
+  static PDERef Share(T* obj) {
+    if (obj) PDEAcquire(obj);
+    return Adopt(obj);
+  }
+  PDERef(const PDERef& o) : obj_(o.obj_) {
+    if (obj_) PDEAcquire(obj_);
+  }
+  PDERef(PDERef&& o) noexcept : obj_(o.obj_) { o.obj_ = nullptr; }
+  PDERef& operator=(PDERef o) noexcept {
+    std::swap(obj_, o.obj_);
+    return *this;
+  }
+  ~PDERef() {
+    if (obj_) PDERelease(obj_);
+  }
+  T* get() const { return obj_; }
+  T* operator->() const { return obj_; }
+  T& operator*() const { return *obj_; }
+  explicit operator bool() const { return obj_ != nullptr; }
+  // Hands the reference to the caller.
+  T* Release() {
+    T* o = obj_;
+    obj_ = nullptr;
+    return o;
+  }
+
+ private:
+  T* obj_ = nullptr;
+};
+
+// Where an element came from, so that a writer can run the same stream again and keep, drop or
+// change what each element drew.
+struct ContentSource;
+struct ElementOrigin {
+  std::shared_ptr<const ContentSource> source;  // the stream it was read from
+  int64_t opIndex = -1;      // the operator that drew it (the first show for text, BDC/BMC for containers)
+  int64_t containerOp = -1;  // the BDC/BMC of the innermost marked content around it
+};
+
+struct PDEColorSpaceRec : PDEObjectRec {
+  PDEColorSpaceRec() : PDEObjectRec(kPDEColorSpace) {}
+  CosObj obj;
+  ASAtom family = 0;
+  int32_t components = 0;
+  // Indexed: base components and highest index; the table is read and checked on first use.
+  int32_t baseComponents = 0;
+  int32_t hiVal = 0;
+};
+
+struct PDEExtGStateRec : PDEObjectRec {
+  PDEExtGStateRec() : PDEObjectRec(kPDEExtGState) {}
+  ExtGStateEffects effects;
+};
+
+struct PDEPatternRec : PDEObjectRec {
+  PDEPatternRec() : PDEObjectRec(kPDEPattern) {}
+  CosObj obj;
+};
+
+struct PDEDeviceNColorsRec : PDEObjectRec {
+  PDEDeviceNColorsRec() : PDEObjectRec(kPDEDeviceNColors) {}
+  std::vector<ASFixed> values;
+};
+
+struct PDEFontRec : PDEObjectRec {
+  PDEFontRec() : PDEObjectRec(kPDEFont) {}
+  CosObj dict;
+  ContentFontPtr font;
+};
+
+// A graphic state record with the objects it names, shared by the elements drawn in one state.
+struct GStateRecord {
+  PDEGraphicState record;
+  PDERef<PDEObjectRec> fillSpace, strokeSpace, fillObj, strokeObj, extGState;
+};
+using GStatePtr = std::shared_ptr<const GStateRecord>;
+
+// What the elements of one document share: colour spaces, fonts and graphic-state records, so
+// equal states compare equal by their handles.
+struct PDEDocCache {
+  std::map<std::string, PDERef<PDEObjectRec>> colourSpaces;  // by object number or serialised value
+  std::map<QPDFObjGen, PDERef<PDEObjectRec>> fonts;
+  std::map<QPDFObjGen, PDERef<PDEObjectRec>> patterns;
+};
+
+using DocPtr = std::shared_ptr<CosDocRec>;
+
+struct PDEElementRec : PDEObjectRec {
+  explicit PDEElementRec(PDEType t) : PDEObjectRec(t) {}
+  DocPtr doc;
+  ASFixedMatrix matrix;
+  StatePtr state;        // null for elements made by callers
+  GStatePtr gstate;
+  PDERef<PDEObjectRec> clip;
+  ElementOrigin origin;
+};
+
+struct PDEContentRec : PDEObjectRec {
+  PDEContentRec() : PDEObjectRec(kPDEContent) {}
+  std::vector<PDERef<PDEObjectRec>> elements;
+};
+
+struct PDEClipRec : PDEObjectRec {
+  PDEClipRec() : PDEObjectRec(kPDEClip) {}
+  std::vector<PDERef<PDEObjectRec>> elements;
+  ClipPtr node;
+};
+
+struct PDEPathRec : PDEElementRec {
+  PDEPathRec() : PDEElementRec(kPDEPath) {}
+  std::vector<int32_t> words;
+  int32_t paintOp = 0;
+};
+
+struct TextRun {
+  PDERef<PDEObjectRec> font;
+  StatePtr state;
+  GStatePtr gstate;
+  int32_t firstChar = 0;
+  int32_t numChars = 0;
+  int64_t opIndex = -1;  // the show operator
+};
+
+struct PDETextRec : PDEElementRec {
+  PDETextRec() : PDEElementRec(kPDEText) {}
+  std::vector<TextRun> runs;
+  std::vector<GlyphRecord> glyphs;
+  std::vector<int32_t> glyphRun;  // the run of each glyph
+};
+
+struct PDEImageRec : PDEElementRec {
+  PDEImageRec() : PDEElementRec(kPDEImage) {}
+  CosObj stream;        // null for an inline image
+  CosObj inlineDict;    // the inline image's dictionary, keys expanded
+  std::string inlineData;
+  CosObj resources;     // for an inline image's named colour space
+  PDERef<PDEObjectRec> colourSpace;  // read on first use
+  bool colourSpaceRead = false;
+};
+
+struct PDEFormRec : PDEElementRec {
+  PDEFormRec() : PDEElementRec(kPDEForm) {}
+  CosObj stream;
+  CosObj name;
+  std::vector<CosObj> fallbackResources;  // the resources of the contents around it, innermost first
+  ASFixedMatrix storedMatrix;             // of forms made over appearance streams
+  bool hasStoredMatrix = false;
+  std::vector<QPDFObjGen> ancestors;      // the forms it is drawn inside
+  PDERef<PDEObjectRec> content;           // read on first use, or set by a clone
+  bool contentRead = false;
+};
+
+struct PDEContainerRec : PDEElementRec {
+  PDEContainerRec() : PDEElementRec(kPDEContainer) {}
+  ASAtom tag = 0;
+  CosObj dict;
+  PDERef<PDEObjectRec> content;
+};
+
+struct PDEShadingRec : PDEElementRec {
+  PDEShadingRec() : PDEElementRec(kPDEShading) {}
+  CosObj shading;
+};
+
+// The object if it is of the type; raises kASErrBadParm otherwise.
+template <typename T>
+T& PDECast(PDEObject obj, PDEType type) {
+  if (obj == nullptr) ASRaise(kASErrBadParm, "null content element");
+  if (obj->type != type) ASRaise(kASErrBadParm, "content element of another kind");
+  return static_cast<T&>(*obj);
+}
+PDEElementRec& PDEElementOf(PDEObject obj);
+
+PDEDocCache& PDECacheOf(CosDocRec& doc);
+// A graphic state as a record, with its colour spaces, fonts and patterns interned.
+GStatePtr MakeGStateRecord(CosDocRec& doc, const GraphicsState& state, const ContentResources* resources);
+PDERef<PDEObjectRec> InternColourSpace(CosDocRec& doc, CosObj space, const ContentResources* resources);
+PDERef<PDEObjectRec> InternFont(CosDocRec& doc, CosObj dict, const ContentFontPtr& font);
+
+// Reads a content stream (its data, resources and the state it starts from) into elements.
+struct ContentSource {
+  DocPtr doc;
+  std::string data;
+  CosObj resources;
+  std::vector<CosObj> fallbackResources;
+  GraphicsState initial;
+  std::vector<QPDFObjGen> ancestors;  // forms around this content
+};
+PDERef<PDEObjectRec> BuildContent(const std::shared_ptr<const ContentSource>& source);
+// The resources of a source as the interpreter looks them up (own, then the fallbacks).
+class ResourceChain {
+ public:
+  ResourceChain(CosObj own, const std::vector<CosObj>& fallbacks);
+  const ContentResources& Get() const { return chain_.back(); }
+
+ private:
+  std::vector<ContentResources> chain_;
+};
+// What a form's content is read from: its stream, resources and the state of the operator that
+// drew it. Raises for a form drawn inside itself or nested too deep (kASErrLimit).
+std::shared_ptr<ContentSource> FormContentSource(const PDEFormRec& form);
+// The page's content stream(s) joined, and its resources.
+ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page);
