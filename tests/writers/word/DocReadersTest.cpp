@@ -241,6 +241,8 @@ TEST(DocReaders, LibreOfficeReadsTextLinksTablesFramesAndPictures) {
   std::string content;
   testsupport::Run("unzip -p " + testsupport::Quote((docs / "table.odt").string()) + " content.xml", &content);
   EXPECT_TRUE(Contains(content, "fo:background-color=\"#ffff00\"")) << "the shaded cell";
+  testsupport::Run("unzip -p " + testsupport::Quote((docs / "graphics.odt").string()) + " content.xml", &content);
+  EXPECT_TRUE(Contains(content, "<draw:a xlink:type=\"simple\" xlink:href=\"http://example.com/picture\"")) << "the picture's link";
 
   ExpectInOrder(Lines(ReadFile(docs / "text.txt")),
                 {"Plain words, bold words and italic words.", "a link then café 中文", "Back to page one"},
