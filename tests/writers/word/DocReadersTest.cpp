@@ -123,7 +123,7 @@ PaintPath 0 "http://example.com/shape"
 SetLineStyle 0 0 1 2 524288 0 0 65536
 SetFillStyle 1 0 65536 0 0 2 - 0
 InsertImage {left=1417 top=4000 right=2857 bottom=5080 pixelWidth=64 pixelHeight=48 format=2 zOrder=5 inFront=1 data=file:picture.png} "http://example.com/picture"
-InsertImage {left=3000 top=4000 right=4200 bottom=4900 pixelWidth=80 pixelHeight=60 format=1 zOrder=6 data=file:picture.jpg} -
+InsertImage {left=3000 top=4000 right=4200 bottom=4900 pixelWidth=80 pixelHeight=60 format=1 zOrder=6 data=file:picture.jpg} "bkm://bkmpage0"
 SetFillStyle 1 0 65536 0 0 2 - 0
 WriteTextShape 6000 4000 9000 4600 {size=36 face="Liberation Sans" bold=1} 5898240 7 "Turned" -
 )" + path + "EndPage 1\nSucceeded\n";
@@ -243,6 +243,7 @@ TEST(DocReaders, LibreOfficeReadsTextLinksTablesFramesAndPictures) {
   EXPECT_TRUE(Contains(content, "fo:background-color=\"#ffff00\"")) << "the shaded cell";
   testsupport::Run("unzip -p " + testsupport::Quote((docs / "graphics.odt").string()) + " content.xml", &content);
   EXPECT_TRUE(Contains(content, "<draw:a xlink:type=\"simple\" xlink:href=\"http://example.com/picture\"")) << "the picture's link";
+  EXPECT_TRUE(Contains(content, "<draw:a xlink:type=\"simple\" xlink:href=\"#bkmpage0\"")) << "a picture's link to a page";
 
   ExpectInOrder(Lines(ReadFile(docs / "text.txt")),
                 {"Plain words, bold words and italic words.", "a link then café 中文", "Back to page one"},
