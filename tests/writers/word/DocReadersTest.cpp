@@ -138,6 +138,16 @@ std::string ReadFile(const fs::path& path) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The content.xml of an OpenDocument file.
+std::string OdtContent(const fs::path& odt) {
+  std::string content;
+  testsupport::Run("/usr/bin/python3 -c 'import sys, zipfile; "
+                   "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(\"content.xml\").decode())' " +
+                       testsupport::Quote(odt.string()),
+                   &content);
+  return content;
+}
+
 class Documents {
  public:
   Documents() {
@@ -238,10 +248,9 @@ TEST(DocReaders, LibreOfficeReadsTextLinksTablesFramesAndPictures) {
                           [](const std::string& l) { return l.rfind("shape ", 0) == 0; }),
             2)
       << "the curve and the long path";
-  std::string content;
-  testsupport::Run("unzip -p " + testsupport::Quote((docs / "table.odt").string()) + " content.xml", &content);
+  std::string content = OdtContent(docs / "table.odt");
   EXPECT_TRUE(Contains(content, "fo:background-color=\"#ffff00\"")) << "the shaded cell";
-  testsupport::Run("unzip -p " + testsupport::Quote((docs / "graphics.odt").string()) + " content.xml", &content);
+  content = OdtContent(docs / "graphics.odt");
   EXPECT_TRUE(Contains(content, "<draw:a xlink:type=\"simple\" xlink:href=\"http://example.com/picture\"")) << "the picture's link";
   EXPECT_TRUE(Contains(content, "<draw:a xlink:type=\"simple\" xlink:href=\"#bkmpage0\"")) << "a picture's link to a page";
 
