@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CodecTestUtil.h"
+#include "HandMadeImages.h"
 #include "ImageTestUtil.h"
 #include "MemStream.h"
 #include "RasterImage.h"
@@ -250,4 +251,53 @@ TEST(GifCodec, DamagedFilesFailCleanly) {
   EXPECT_FALSE(writer.Encode(&out, pages, 2, RASTER_FORMAT_GIF));
   EXPECT_STREQ(writer.GetLastError(),
                "RasterImageGIF::Encode cannot create animated GIFs with a true color frame. Use DecreaseBpp before");
+}
+
+// "Restore to previous" on the first frame has nothing before it but the background: the next
+// frame is drawn over that, as ImageMagick composes it.
+TEST(GifCodec, RestoringBeforeTheFirstFrameRestoresTheBackground) {
+  std::string dir = imagetest::TempDir();
+  std::string path = dir + "/previous.gif";
+  ASSERT_TRUE(imagetest::RunConvert("-dispose Previous -page 8x8+0+0 -size 8x8 xc:red -dispose None "
+                                    "-page 8x8+2+2 -size 4x4 xc:blue -loop 0 " + path));
+  std::string raw = dir + "/previous.rgba";
+  ASSERT_TRUE(imagetest::RunConvert(path + " -coalesce -delete 0 -depth 8 rgba:" + raw));
+  std::vector<uint8_t> bytes = imagetest::ReadFile(path);
+  RasterImage second = DecodeGif(bytes, 1);
+  ASSERT_TRUE(second.IsValid()) << second.GetLastError();
+  EXPECT_EQ(imagetest::MaxDifferenceRgba(imagetest::ReadFile(raw), imagetest::ToRaw(second, true)), 0);
+}
+
+// A header that claims a huge picture with (next to) no image data is refused before any pixel
+// memory or work; a screen of 0 x 0 reports its first image's size, as the decode uses it.
+TEST(GifCodec, PicturesLargerThanTheirDataAreRefused) {
+  auto gif = [](uint16_t screen, uint16_t side, std::vector<uint8_t> data) {
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    imagetest::PutLE16(out, screen);
+    imagetest::PutLE16(out, screen);
+    out.insert(out.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255, 0x2C, 0, 0, 0, 0});
+    imagetest::PutLE16(out, side);
+    imagetest::PutLE16(out, side);
+    out.push_back(0);
+    out.insert(out.end(), data.begin(), data.end());
+    out.push_back(0x3B);
+    return out;
+  };
+  std::vector<std::vector<uint8_t>> cases = {
+      gif(30000, 30000, {2, 0}),                       // no data at all
+      gif(30000, 30000, {2, 2, 0x4C, 0x01, 0}),        // one pixel's worth
+      gif(0, 18000, {2, 4, 0x84, 0x8F, 0x09, 0x05, 0}),  // screen from the image
+  };
+  for (const auto& bytes : cases) {
+    ASSERT_LT(bytes.size(), 50u);
+    RasterImage img;
+    long grown = imagetest::PeakMemoryGrowthKb([&] { img.Decode(bytes.data(), uint32_t(bytes.size()), RASTER_FORMAT_GIF); });
+    EXPECT_FALSE(img.IsValid());
+    EXPECT_STREQ(img.GetLastError(), "GIF: no image");
+    EXPECT_LT(grown, 4 * 1024);
+  }
+  RasterImage header;
+  EXPECT_TRUE(header.CheckFormat(cases[2].data(), uint32_t(cases[2].size()), RASTER_FORMAT_GIF));
+  EXPECT_EQ(header.GetWidth(), 18000u);
+  EXPECT_EQ(header.GetHeight(), 18000u);
 }
