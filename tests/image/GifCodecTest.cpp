@@ -25,6 +25,15 @@ size_t CodeSizeOffset(const std::vector<uint8_t>& gif, uint32_t bits) {
   return 13 + 3 * (size_t(1) << bits) + 8 + 10;
 }
 
+// ImageMagick's composition of every frame of an animation, as raw bytes of the given layout
+// (rgb or rgba), frames one after the other, without the frames `drop` names (as -delete).
+std::vector<uint8_t> Coalesced(const std::string& path, const std::string& layout, const std::string& drop = "") {
+  std::string raw = path + "." + layout;
+  std::string options = " -coalesce " + (drop.empty() ? "" : "-delete " + drop + " ");
+  if (!imagetest::RunConvert(path + options + "-depth 8 " + layout + ":" + raw)) return {};
+  return imagetest::ReadFile(raw);
+}
+
 }  // namespace
 
 TEST(GifCodec, RoundTripsAtEveryDepthAndCoder) {
@@ -146,9 +155,7 @@ TEST(GifCodec, TransparencyAndTrueColourTiles) {
   EXPECT_TRUE(imagetest::SamePixels(rgb, back));
   std::string path = imagetest::TempDir() + "/tiles.gif";
   imagetest::WriteFile(path, bytes);
-  std::string raw = path + ".rgb";
-  ASSERT_TRUE(imagetest::RunConvert(path + " -coalesce -delete 0--2 -depth 8 rgb:" + raw));
-  EXPECT_EQ(imagetest::ReadFile(raw), imagetest::ToRaw(rgb, false));
+  EXPECT_EQ(Coalesced(path, "rgb", "0--2"), imagetest::ToRaw(rgb, false));
 }
 
 TEST(GifCodec, AnimationsBothWays) {
@@ -191,9 +198,7 @@ TEST(GifCodec, AnimationsBothWays) {
   std::string im = dir + "/im.gif";
   ASSERT_TRUE(imagetest::RunConvert("-size 30x20 xc:navy \\( -size 10x6 xc:yellow -repage +3+4 \\) "
                                     "\\( -size 8x8 xc:red -repage +15+9 \\) -set dispose none -loop 0 " + im));
-  std::string coalesced = dir + "/im.rgb";
-  ASSERT_TRUE(imagetest::RunConvert(im + " -coalesce -depth 8 rgb:" + coalesced));
-  std::vector<uint8_t> all = imagetest::ReadFile(coalesced);
+  std::vector<uint8_t> all = Coalesced(im, "rgb");
   ASSERT_EQ(all.size(), 3u * 30 * 20 * 3);
   std::vector<uint8_t> imBytes = imagetest::ReadFile(im);
   for (int f = 0; f < 3; ++f) {
@@ -260,12 +265,9 @@ TEST(GifCodec, RestoringBeforeTheFirstFrameRestoresTheBackground) {
   std::string path = dir + "/previous.gif";
   ASSERT_TRUE(imagetest::RunConvert("-dispose Previous -page 8x8+0+0 -size 8x8 xc:red -dispose None "
                                     "-page 8x8+2+2 -size 4x4 xc:blue -loop 0 " + path));
-  std::string raw = dir + "/previous.rgba";
-  ASSERT_TRUE(imagetest::RunConvert(path + " -coalesce -delete 0 -depth 8 rgba:" + raw));
-  std::vector<uint8_t> bytes = imagetest::ReadFile(path);
-  RasterImage second = DecodeGif(bytes, 1);
+  RasterImage second = DecodeGif(imagetest::ReadFile(path), 1);
   ASSERT_TRUE(second.IsValid()) << second.GetLastError();
-  EXPECT_EQ(imagetest::MaxDifferenceRgba(imagetest::ReadFile(raw), imagetest::ToRaw(second, true)), 0);
+  EXPECT_EQ(imagetest::MaxDifferenceRgba(Coalesced(path, "rgba", "0"), imagetest::ToRaw(second, true)), 0);
 }
 
 // A header that claims a huge picture with (next to) no image data is refused before any pixel
@@ -290,11 +292,10 @@ TEST(GifCodec, PicturesLargerThanTheirDataAreRefused) {
   };
   for (const auto& bytes : cases) {
     ASSERT_LT(bytes.size(), 50u);
-    RasterImage img;
-    long grown = imagetest::PeakMemoryGrowthKb([&] { img.Decode(bytes.data(), uint32_t(bytes.size()), RASTER_FORMAT_GIF); });
-    EXPECT_FALSE(img.IsValid());
-    EXPECT_STREQ(img.GetLastError(), "GIF: no image");
-    EXPECT_LT(grown, 4 * 1024);
+    imagetest::MeasuredDecode result = imagetest::DecodeMeasured(bytes, RASTER_FORMAT_GIF);
+    EXPECT_FALSE(result.decoded);
+    EXPECT_EQ(result.message, "GIF: no image");
+    EXPECT_LT(result.grownKb, 4 * 1024);
   }
   RasterImage header;
   EXPECT_TRUE(header.CheckFormat(cases[2].data(), uint32_t(cases[2].size()), RASTER_FORMAT_GIF));

@@ -230,11 +230,10 @@ TEST(JpegCodec, PicturesLargerThanTheirDataAreRefused) {
     bytes[at] = 12000 >> 8;
     bytes[at + 1] = 12000 & 0xFF;
   }
-  RasterImage img;
-  long grown = imagetest::PeakMemoryGrowthKb([&] { img.Decode(bytes.data(), uint32_t(bytes.size()), RASTER_FORMAT_JPG); });
-  EXPECT_FALSE(img.IsValid());
-  EXPECT_STREQ(img.GetLastError(), "JPEG: image data too short for the picture's size");
-  EXPECT_LT(grown, 8 * 1024);
+  imagetest::MeasuredDecode result = imagetest::DecodeMeasured(bytes, RASTER_FORMAT_JPG);
+  EXPECT_FALSE(result.decoded);
+  EXPECT_EQ(result.message, "JPEG: image data too short for the picture's size");
+  EXPECT_LT(result.grownKb, 8 * 1024);
   RasterImage header;
   EXPECT_TRUE(header.CheckFormat(bytes.data(), uint32_t(bytes.size()), RASTER_FORMAT_JPG));
   EXPECT_EQ(header.GetWidth(), 12000u);

@@ -212,11 +212,10 @@ TEST(PngCodec, HugeChunksAndShortDataAreRefusedWithoutMemory) {
   std::vector<uint8_t> bomb = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   for (const auto& chunk : {imagetest::PngHeaderChunk(16, 12, 8, 3), imagetest::PngChunk("PLTE", plte), text})
     bomb.insert(bomb.end(), chunk.begin(), chunk.end());
-  RasterImage out;
-  long grown = imagetest::PeakMemoryGrowthKb([&] { out.Decode(bomb.data(), uint32_t(bomb.size()), RASTER_FORMAT_PNG); });
-  EXPECT_FALSE(out.IsValid());
-  EXPECT_STRNE(out.GetLastError(), "");
-  EXPECT_LT(grown, 16 * 1024);
+  imagetest::MeasuredDecode bombed = imagetest::DecodeMeasured(bomb, RASTER_FORMAT_PNG);
+  EXPECT_FALSE(bombed.decoded);
+  EXPECT_NE(bombed.message, "");
+  EXPECT_LT(bombed.grownKb, 16 * 1024);
 
   // The same chunk in a whole file is stepped over.
   std::vector<uint8_t> whole = imagetest::HandMadePng(16, 12, 8, 3, {imagetest::PngChunk("PLTE", plte), imagetest::PngChunk("zTXt", std::vector<uint8_t>(300, 'x'))}, rows);
@@ -224,10 +223,10 @@ TEST(PngCodec, HugeChunksAndShortDataAreRefusedWithoutMemory) {
 
   // A picture far larger than its compressed data can hold is refused before any pixel work.
   std::vector<uint8_t> few = imagetest::HandMadePng(20000, 20000, 1, 0, {}, rows);
-  long fewGrown = imagetest::PeakMemoryGrowthKb([&] { out.Decode(few.data(), uint32_t(few.size()), RASTER_FORMAT_PNG); });
-  EXPECT_FALSE(out.IsValid());
-  EXPECT_STREQ(out.GetLastError(), "PNG: image data too short for the picture's size");
-  EXPECT_LT(fewGrown, 16 * 1024);
+  imagetest::MeasuredDecode short_ = imagetest::DecodeMeasured(few, RASTER_FORMAT_PNG);
+  EXPECT_FALSE(short_.decoded);
+  EXPECT_EQ(short_.message, "PNG: image data too short for the picture's size");
+  EXPECT_LT(short_.grownKb, 16 * 1024);
 }
 
 TEST(PngCodec, DamagedFilesFailCleanly) {

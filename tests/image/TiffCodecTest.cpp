@@ -354,10 +354,9 @@ TEST(TiffCodec, PicturesLargerThanTheirDataAreRefused) {
                                                {273, 4, {0xFFFFFFFF}}, {277, 3, {samples}},
                                                {278, 4, {12000}}, {279, 4, {200}}},
                                               strip);
-    RasterImage img;
-    long grown = imagetest::PeakMemoryGrowthKb([&] { img.Decode(bytes.data(), uint32_t(bytes.size()), RASTER_FORMAT_TIF); });
-    EXPECT_FALSE(img.IsValid()) << c.what;
-    EXPECT_STREQ(img.GetLastError(), "TIFF: image data too short for the picture's size") << c.what;
-    EXPECT_LT(grown, 8 * 1024) << c.what;
+    imagetest::MeasuredDecode result = imagetest::DecodeMeasured(bytes, RASTER_FORMAT_TIF);
+    EXPECT_FALSE(result.decoded) << c.what;
+    EXPECT_EQ(result.message, "TIFF: image data too short for the picture's size") << c.what;
+    EXPECT_LT(result.grownKb, 8 * 1024) << c.what;
   }
 }
