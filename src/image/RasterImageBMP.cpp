@@ -166,16 +166,18 @@ bool RasterImageBMP::Decode(ByteStream* file) {
       return true;
     }
 
-    // The pixels must be in the file before memory is set aside for them.
+    // The pixels must be in the file before memory is set aside for them; a bit count without
+    // a pixel layout has none to read.
     uint16_t bpp = bi.biBitCount;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+      throw Failure{"BMP: unsupported bit count"};
     int64_t dataStart = bf.bfOffBits ? start + int64_t(bf.bfOffBits) : file->Tell();
     int64_t total = file->Size();
     uint64_t dataBytes = total > dataStart ? uint64_t(total - dataStart) : 0;
     uint64_t pixels = uint64_t(bi.biWidth) * uint64_t(bi.biHeight);
     bool uncompressed = bi.biCompression == 0 || bi.biCompression == 3;
     bool runLength = bi.biCompression == 1 || bi.biCompression == 2;
-    if (total >= 0 && uncompressed && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32) &&
-        dataBytes < FileRowBytes(uint32_t(bi.biWidth), bpp) * uint64_t(bi.biHeight))
+    if (total >= 0 && uncompressed && dataBytes < FileRowBytes(uint32_t(bi.biWidth), bpp) * uint64_t(bi.biHeight))
       throw Failure{"BMP pixel data truncated"};
     // A run of run-length data paints at most 255 pixels with two bytes.
     if (total >= 0 && runLength && pixels > dataBytes * kRlePixelsPerByte)
@@ -310,7 +312,7 @@ bool RasterImageBMP::DecodePixels(ByteStream* file, const BITMAPINFOHEADER& bi, 
       return true;
     }
     default:
-      return true;
+      return fail("BMP: unsupported bit count");
   }
 }
 

@@ -266,6 +266,8 @@ TEST(BmpCodec, DamagedFilesFailCleanly) {
       {"palette count huge", patched(46, 0xFFFFFFF0), "Error reading BMP info"},
       {"odd header size", patched(14, 41), "Error reading BMP info"},
       {"unknown compression", patched(30, 9), "compression type not supported"},
+      {"two bits per pixel", patched(28, 2), "BMP: unsupported bit count"},
+      {"no bit count", patched(28, 0), "BMP: unsupported bit count"},
   };
   for (const Case& c : cases) {
     RasterImage img(2, 2, 24);
