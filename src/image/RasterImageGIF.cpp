@@ -484,6 +484,13 @@ bool RasterImageGIF::Decode(ByteStream* file) {
       bool keepAll = info_.retrieveAllFrames;
       uint8_t disposal = uint8_t((gceFlags_ >> 2) & 7);
       uint32_t delay = gceDelay_;
+      if (decodedAny && (previousDisposal == 0 || previousDisposal == 1)) {
+        // The picture so far is what a later "restore to previous" goes back to: it moves there
+        // instead of being copied.
+        previous = std::make_unique<RasterImage>();
+        previous->Transfer(*this, false);
+        previous->SetRetrieveAllFrames(false);
+      }
       Transfer(background, false);
       info_.frame = keepFrame;
       info_.frameCount = keepCount;
@@ -517,10 +524,6 @@ bool RasterImageGIF::Decode(ByteStream* file) {
       RasterImage* copy = new RasterImage(*this);
       copy->SetRetrieveAllFrames(false);
       if (!FrameAppend(copy)) delete copy;
-    }
-    if (previousDisposal == 0 || previousDisposal == 1) {
-      previous = std::make_unique<RasterImage>(*this);
-      previous->SetRetrieveAllFrames(false);
     }
     if (frameNumber == target) break;
     ++frameNumber;

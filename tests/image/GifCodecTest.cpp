@@ -268,6 +268,15 @@ TEST(GifCodec, RestoringBeforeTheFirstFrameRestoresTheBackground) {
   RasterImage second = DecodeGif(imagetest::ReadFile(path), 1);
   ASSERT_TRUE(second.IsValid()) << second.GetLastError();
   EXPECT_EQ(imagetest::MaxDifferenceRgba(Coalesced(path, "rgba", "0"), imagetest::ToRaw(second, true)), 0);
+
+  // Later, "restore to previous" goes back to the last frame kept in place.
+  std::string later = dir + "/later.gif";
+  ASSERT_TRUE(imagetest::RunConvert("-dispose None -page 8x8+0+0 -size 8x8 xc:red -dispose Previous "
+                                    "-page 8x8+1+1 -size 4x4 xc:blue -dispose None -page 8x8+4+4 -size 3x3 xc:lime "
+                                    "-loop 0 " + later));
+  RasterImage third = DecodeGif(imagetest::ReadFile(later), 2);
+  ASSERT_TRUE(third.IsValid()) << third.GetLastError();
+  EXPECT_EQ(imagetest::MaxDifferenceRgba(Coalesced(later, "rgba", "0-1"), imagetest::ToRaw(third, true)), 0);
 }
 
 // A header that claims a huge picture with (next to) no image data is refused before any pixel
