@@ -15,6 +15,7 @@ enum PDFStatisticsArea : int32_t {
   kStatsFontBase = 400,      // fonts, Unicode mapping, font programs, installed fonts, glyph templates
   kStatsLayoutBase = 500,    // layout stages
   kStatsTablesBase = 750,    // tables, rule lines and the ruled-table detector
+  kStatsRuledBase = 850,     //   its upper part: the ruled-table detector and the grid resolver
   kStatsExportBase = 900,    // export driver and writers
   kStatsEnd = kStatisticsCount,
 };

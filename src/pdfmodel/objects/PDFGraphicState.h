@@ -6,6 +6,9 @@
 
 #include "ASFixed.h"
 
+struct PDEGraphicState;
+class PDFColorTransformCollection;
+
 // A colour as the PDF library gives it: its first word, then the colour space, the component
 // values and the colour object. Only compared and copied; the handles are interned per document, so
 // equal handles mean equal colour spaces.
@@ -35,6 +38,9 @@ class PDFGraphicState {
 
   // Every field to its default; the state is then unset again.
   void Reset();
+  // Fills the state from a content element's graphic state and marks it set; colours that cannot be
+  // converted stay -1 (family 0). transforms: the document's colour transforms, or null.
+  void SetFromPDE(const PDEGraphicState* gs, PDFColorTransformCollection* transforms);
 
   // A state filled from a content element (or built on purpose) is set; a page object whose state
   // was never set has none.

@@ -1,5 +1,7 @@
 #include "PDFObject.h"
 
+#include "PDFShape.h"
+
 #include <cstdlib>
 
 namespace {
@@ -71,6 +73,10 @@ void PDFObject::UpdateLineWidth() {
 void PDFObject::UpdateBounds() { GetQuadRect(quad_, &bounds_); }
 
 bool PDFObject::DeleteIfOffPage(int pageWidth, int pageHeight) {
+  if (GetType() == PDFOBJ_SHAPE) {
+    static_cast<PDFShape*>(this)->RemoveOffPageSubpaths(pageWidth, pageHeight);
+    if (deleted_) return true;
+  }
   UpdateBounds();
   const int64_t w = (static_cast<int64_t>(pageWidth) + 8) / 8;
   const int64_t h = (static_cast<int64_t>(pageHeight) + 8) / 8;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <new>
 
+#include "ClampedMath.h"
 #include "OfficeDrawing.h"
 #include "OfficeDrawingProperties.h"
 
@@ -128,8 +129,8 @@ bool OfficeDrawing::PaintPath(FSPA* anchor, bool anchoredToParagraph, int32_t pa
   }
   *anchor = FSPA{shape->spid, b.left, b.top, b.right, b.bottom, FSPA::kPageAnchored, 0};
   if (anchoredToParagraph) {
-    anchor->yaTop = b.top - paragraphTop;
-    anchor->yaBottom = b.bottom - paragraphTop + 1;
+    anchor->yaTop = Clamped32(int64_t(b.top) - paragraphTop);
+    anchor->yaBottom = Clamped32(int64_t(b.bottom) - paragraphTop + 1);
     anchor->flags = FSPA::kParagraphAnchored;
   }
   shape->SetClientAnchor(clientAnchor, anchorLength);
@@ -143,8 +144,8 @@ bool OfficeDrawing::PaintPath(FSPA* anchor, bool anchoredToParagraph, int32_t pa
   if (geometry) AppendGeometry(shape->primary, path_, b, vertices, segments);
 
   OfficeArtPropertyTable& p = shape->primary;
-  p.Add(officeart::kGeoRight, false, false, b.right - b.left);
-  p.Add(officeart::kGeoBottom, false, false, b.bottom - b.top);
+  p.Add(officeart::kGeoRight, false, false, Clamped32(int64_t(b.right) - b.left));
+  p.Add(officeart::kGeoBottom, false, false, Clamped32(int64_t(b.bottom) - b.top));
   p.Add(officeart::kShapePath, false, false, 4);
   if (geometry) {
     p.Add(officeart::kPVertices, true, true, int32_t(4 * vertices));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "ClampedMath.h"
 #include "MD4.h"
 #include "OfficeDrawing.h"
 #include "OfficeDrawingProperties.h"
@@ -12,11 +13,9 @@ namespace {
 
 constexpr int32_t kTwipToEmu = 635;
 
-int32_t ToEmu(int32_t twips) {
-  return int32_t(std::clamp<int64_t>(int64_t(twips) * kTwipToEmu, INT32_MIN, INT32_MAX));
-}
+int32_t ToEmu(int32_t twips) { return Clamped32(int64_t(twips) * kTwipToEmu); }
 
-int32_t Negate(int32_t v) { return int32_t(std::clamp<int64_t>(-int64_t(v), INT32_MIN, INT32_MAX)); }
+int32_t Negate(int32_t v) { return Clamped32(-int64_t(v)); }
 
 uint8_t BlipType(int32_t format) {
   switch (format) {
@@ -44,11 +43,10 @@ void TurnFrameForRotation(FSPA* anchor, int32_t rotation) {
   int64_t cx2 = int64_t(anchor->xaLeft) + anchor->xaRight;
   int64_t cy2 = int64_t(anchor->yaTop) + anchor->yaBottom;
   int64_t w = int64_t(anchor->xaRight) - anchor->xaLeft, h = int64_t(anchor->yaBottom) - anchor->yaTop;
-  auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  anchor->xaLeft = clamp((cx2 - h) / 2);
-  anchor->xaRight = clamp((cx2 - h) / 2 + h);
-  anchor->yaTop = clamp((cy2 - w) / 2);
-  anchor->yaBottom = clamp((cy2 - w) / 2 + w);
+  anchor->xaLeft = Clamped32((cx2 - h) / 2);
+  anchor->xaRight = Clamped32((cx2 - h) / 2 + h);
+  anchor->yaTop = Clamped32((cy2 - w) / 2);
+  anchor->yaBottom = Clamped32((cy2 - w) / 2 + w);
 }
 
 int32_t TextLength(const char16_t* text) {
@@ -188,12 +186,13 @@ bool OfficeDrawing::AddPicture(FSPA* anchor, const MSWordImage& image, const cha
     --lastShapeId_;
     return false;
   }
-  *anchor = FSPA{shape->spid, image.left, image.top, image.right + 1, image.bottom + 1,
+  *anchor = FSPA{shape->spid, image.left, image.top, Clamped32(int64_t(image.right) + 1),
+                 Clamped32(int64_t(image.bottom) + 1),
                  uint16_t(0x006A | (image.inFront ? 0 : 0x4000)), 0};
   TurnFrameForRotation(anchor, Negate(image.rotation));
   if (image.paragraphAnchor) {
-    anchor->yaTop -= image.paragraphTop;
-    anchor->yaBottom -= image.paragraphTop;
+    anchor->yaTop = Clamped32(int64_t(anchor->yaTop) - image.paragraphTop);
+    anchor->yaBottom = Clamped32(int64_t(anchor->yaBottom) - image.paragraphTop);
     anchor->flags = uint16_t((anchor->flags & 0xFFF7) | 0x10);
   }
   shape->SetClientAnchor(clientAnchor, anchorLength);
@@ -264,8 +263,8 @@ bool OfficeDrawing::AddTextBox(FSPA* anchor, const MSWordTextBox* box, bool anch
   if (shape == nullptr) return false;
   *anchor = FSPA{shape->spid, box->left, box->top, box->right, box->bottom, FSPA::kPageAnchored, 0};
   if (anchoredToParagraph) {
-    anchor->yaTop = box->top - paragraphTop;
-    anchor->yaBottom = anchor->yaTop + (box->bottom - box->top) + 1;
+    anchor->yaTop = Clamped32(int64_t(box->top) - paragraphTop);
+    anchor->yaBottom = Clamped32(int64_t(box->bottom) - paragraphTop + 1);
     anchor->flags = FSPA::kParagraphAnchored;
   }
   shape->SetClientAnchor(clientAnchor, anchorLength);

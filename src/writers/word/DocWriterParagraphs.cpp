@@ -24,6 +24,48 @@ std::u16string Number(int n) {
   return std::u16string(s.begin(), s.end());
 }
 
+// A frame positioned on the page, one twip in from where it stands (0 would mean "left").
+void AppendFrameSprms(std::vector<uint8_t>& s, const MSWordParaFormat& f) {
+  sprm::Add32(s, sprm::kPDyaLine, 240 | 1u << 16);
+  sprm::Add16(s, sprm::kPDyaAfter, 0);
+  sprm::Add16(s, sprm::kPDxaAbs, f.left < 0 ? 1 : int64_t(f.left) + 1);
+  sprm::Add16(s, sprm::kPDyaAbs, std::max<int64_t>(f.top, 0) + 1);
+  sprm::Add8(s, sprm::kPPc, 0x90);
+  sprm::Add16(s, sprm::kPDxaFromText, 144);
+  sprm::Add8(s, sprm::kPFWidowControl, 0);
+  sprm::Add8(s, sprm::kPFAdjustRight, 0);
+  sprm::Add8(s, sprm::kPFAutoSpaceDE, 0);
+  sprm::Add8(s, sprm::kPFAutoSpaceDN, 0);
+}
+
+// A paragraph in running text: alignment, indents (in the old and the new sprms), spacing, and
+// the in-table mark when asked.
+void AppendFlowingSprms(std::vector<uint8_t>& s, const MSWordParaFormat& f, bool inTable) {
+  bool aligned = f.alignment >= 0 && f.alignment <= 3;
+  auto indents = [&](uint16_t right, uint16_t left, uint16_t first) {
+    if (f.rightIndent > 0 && Writes16(f.rightIndent)) sprm::Add16(s, right, f.rightIndent);
+    if (f.leftIndent > 0 && Writes16(f.leftIndent)) sprm::Add16(s, left, f.leftIndent);
+    if (f.firstLineIndent != 0 && Writes16(f.firstLineIndent)) sprm::Add16(s, first, f.firstLineIndent);
+  };
+  if (aligned) sprm::Add8(s, sprm::kPJc80, uint8_t(f.alignment));
+  indents(sprm::kPDxaRight80, sprm::kPDxaLeft80, sprm::kPDxaLeft180);
+  if (f.lineSpacingBase < 1 && f.lineSpacing != 0) {
+    sprm::Add32(s, sprm::kPDyaLine, sprm::Clamp16(-int64_t(f.lineSpacing)));  // exact
+  } else if (f.lineSpacingBase >= 1) {
+    int64_t multiple = int64_t(f.lineSpacing) * 240 / f.lineSpacingBase;
+    sprm::Add32(s, sprm::kPDyaLine, sprm::Clamp16(multiple) | 1u << 16);
+  }
+  if (f.spaceBefore > 0 && Writes16(f.spaceBefore)) sprm::Add16(s, sprm::kPDyaBefore, f.spaceBefore);
+  if (f.spaceAfter > 0 && Writes16(f.spaceAfter)) sprm::Add16(s, sprm::kPDyaAfter, f.spaceAfter);
+  if (inTable) sprm::Add8(s, sprm::kPFInTable, 1);
+  sprm::Add8(s, sprm::kPFWidowControl, 0);
+  sprm::Add8(s, sprm::kPFAdjustRight, 0);
+  sprm::Add8(s, sprm::kPFAutoSpaceDE, 0);
+  sprm::Add8(s, sprm::kPFAutoSpaceDN, 0);
+  indents(sprm::kPDxaRight, sprm::kPDxaLeft, sprm::kPDxaLeft1);
+  if (aligned) sprm::Add8(s, sprm::kPJc, uint8_t(f.alignment));
+}
+
 }  // namespace
 
 void DocWriter::AddRun(const std::u16string& text, std::vector<uint8_t> sprms, bool closed) {
@@ -136,45 +178,14 @@ bool DocWriter::BeginParagraph(const MSWordParaFormat* format) {
   std::vector<uint8_t>& s = Current().GetParagraph().bytes;
   if (s.size() >= kMaxParagraphSprms) return true;
   if (!inFlow_) {
-    // A frame positioned on the page.
-    sprm::Add32(s, sprm::kPDyaLine, 240 | 1u << 16);
-    sprm::Add16(s, sprm::kPDyaAfter, 0);
-    sprm::Add16(s, sprm::kPDxaAbs, format->left < 0 ? 1 : int64_t(format->left) + 1);
-    sprm::Add16(s, sprm::kPDyaAbs, std::max<int64_t>(format->top, 0) + 1);
-    sprm::Add8(s, sprm::kPPc, 0x90);
-    sprm::Add16(s, sprm::kPDxaFromText, 144);
-    sprm::Add8(s, sprm::kPFWidowControl, 0);
-    sprm::Add8(s, sprm::kPFAdjustRight, 0);
-    sprm::Add8(s, sprm::kPFAutoSpaceDE, 0);
-    sprm::Add8(s, sprm::kPFAutoSpaceDN, 0);
+    AppendFrameSprms(s, *format);
     return true;
   }
   if (anchorTopSet_) anchorTop_ = format->top;
   anchorTopSet_ = true;
-  const MSWordParaFormat& f = *format;
-  bool aligned = f.alignment >= 0 && f.alignment <= 3;
-  auto indents = [&](uint16_t right, uint16_t left, uint16_t first) {
-    if (f.rightIndent > 0 && Writes16(f.rightIndent)) sprm::Add16(s, right, f.rightIndent);
-    if (f.leftIndent > 0 && Writes16(f.leftIndent)) sprm::Add16(s, left, f.leftIndent);
-    if (f.firstLineIndent != 0 && Writes16(f.firstLineIndent)) sprm::Add16(s, first, f.firstLineIndent);
-  };
-  if (aligned) sprm::Add8(s, sprm::kPJc80, uint8_t(f.alignment));
-  indents(sprm::kPDxaRight80, sprm::kPDxaLeft80, sprm::kPDxaLeft180);
-  if (f.lineSpacingBase < 1 && f.lineSpacing != 0) {
-    sprm::Add32(s, sprm::kPDyaLine, sprm::Clamp16(-int64_t(f.lineSpacing)));  // exact
-  } else if (f.lineSpacingBase >= 1) {
-    int64_t multiple = int64_t(f.lineSpacing) * 240 / f.lineSpacingBase;
-    sprm::Add32(s, sprm::kPDyaLine, sprm::Clamp16(multiple) | 1u << 16);
-  }
-  if (f.spaceBefore > 0 && Writes16(f.spaceBefore)) sprm::Add16(s, sprm::kPDyaBefore, f.spaceBefore);
-  if (f.spaceAfter > 0 && Writes16(f.spaceAfter)) sprm::Add16(s, sprm::kPDyaAfter, f.spaceAfter);
-  if (inTable_ && nestedTables_ == 0) MarkInTable();
-  sprm::Add8(s, sprm::kPFWidowControl, 0);
-  sprm::Add8(s, sprm::kPFAdjustRight, 0);
-  sprm::Add8(s, sprm::kPFAutoSpaceDE, 0);
-  sprm::Add8(s, sprm::kPFAutoSpaceDN, 0);
-  indents(sprm::kPDxaRight, sprm::kPDxaLeft, sprm::kPDxaLeft1);
-  if (aligned) sprm::Add8(s, sprm::kPJc, uint8_t(f.alignment));
+  bool markInTable = inTable_ && nestedTables_ == 0 && !paragraphInTable_;
+  AppendFlowingSprms(s, *format, markInTable);
+  if (markInTable) paragraphInTable_ = true;
   return true;
 }
 

@@ -1,5 +1,6 @@
 // Paths, pictures, text effects and text boxes: shapes of the drawing layer, each anchored by a
 // character 8 in the text.
+#include "ClampedMath.h"
 #include "DocWriter.h"
 #include "LittleEndian.h"
 #include "WordSprm.h"
@@ -117,8 +118,10 @@ int32_t DocWriter::BeginTextBox(const MSWordTextBox* box) {
     drawing_.SetTextBoxText(id, int32_t(textBoxes_.size()) + 1);
   }
   CloseHyperlink();
-  BeginFlowRegion(box->innerLeft + box->marginLeft, box->innerTop + box->marginTop,
-                  box->innerRight - box->marginRight, box->innerBottom - box->marginBottom);
+  BeginFlowRegion(Clamped32(int64_t(box->innerLeft) + box->marginLeft),
+                  Clamped32(int64_t(box->innerTop) + box->marginTop),
+                  Clamped32(int64_t(box->innerRight) - box->marginRight),
+                  Clamped32(int64_t(box->innerBottom) - box->marginBottom));
   current_ = kTextBoxStory;
   Current().StartParagraph();
   if (box->alignment >= 0 && box->alignment <= 2)

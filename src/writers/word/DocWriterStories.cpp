@@ -17,6 +17,12 @@ bool PadTo512(ole::CompoundStream& stream) {
 }  // namespace
 
 void DocWriter::PrepareStories() {
+  // A story ends with a paragraph mark, also when calls came out of order.
+  for (int i : {kMainStory, kTextBoxStory}) {
+    current_ = i;
+    if (Current().ParagraphHoldsText()) WriteDefaultParagraph();
+  }
+  current_ = kMainStory;
   CloseTextBoxStory();
   AddClosingMark();
 }

@@ -52,6 +52,60 @@ void AppendCellDescriptor(std::vector<uint8_t>& out, const MSWordTableCell& cell
   }
 }
 
+// The cell edges (the first cell's left, then every right) and a descriptor per cell.
+std::vector<uint8_t> CellDefinitions(const std::vector<MSWordTableCell>& cells, size_t n) {
+  std::vector<uint8_t> s;
+  ole::AppendU16(s, sprm::kTDefTable);
+  ole::AppendU16(s, uint16_t(22 * n + 4));
+  s.push_back(uint8_t(n));
+  ole::AppendU16(s, sprm::Clamp16(cells.front().left));
+  for (size_t i = 0; i < n; ++i) ole::AppendU16(s, sprm::Clamp16(cells[i].right));
+  int32_t previous = cells.front().left;
+  for (size_t i = 0; i < n; ++i) {
+    AppendCellDescriptor(s, cells[i], previous);
+    previous = cells[i].right;
+  }
+  return s;
+}
+
+// Background colours, as colour indexes and as colours, when any cell has one.
+void AppendShading(std::vector<uint8_t>& s, const std::vector<MSWordTableCell>& cells, size_t n) {
+  bool shaded = std::any_of(cells.begin(), cells.end(),
+                            [](const MSWordTableCell& c) { return c.shading != -1; });
+  if (!shaded) return;
+  size_t m = std::min(n, kMaxShading80Cells);
+  ole::AppendU16(s, sprm::kTDefTableShd80);
+  s.push_back(uint8_t(2 * m));
+  for (size_t i = 0; i < m; ++i) {
+    int ico = cells[i].shading == -1 ? 0 : ColorToIco(cells[i].shading).index;
+    ole::AppendU16(s, uint16_t((ico & 0x1F) << 5));
+  }
+  m = std::min(n, kMaxShadingCells);
+  ole::AppendU16(s, sprm::kTDefTableShd);
+  s.push_back(uint8_t(10 * m));
+  for (size_t i = 0; i < m; ++i) {
+    ole::AppendU32(s, kAutoColor);
+    ole::AppendU32(s, cells[i].shading == -1 ? kAutoColor : uint32_t(cells[i].shading) & 0xFFFFFF);
+    ole::AppendU16(s, 0);
+  }
+}
+
+// Exact border colours for each side whose colours the colour index does not all hold.
+void AppendBorderColors(std::vector<uint8_t>& s, const std::vector<MSWordTableCell>& cells, size_t n) {
+  for (int side = 0; side < 4; ++side) {
+    const Side& k = kSides[side];
+    bool allExact = std::all_of(cells.begin(), cells.end(), [&](const MSWordTableCell& c) {
+      return (c.*k.has) && ColorToIco(c.*k.color).exact;
+    });
+    if (allExact) continue;
+    size_t m = std::min(n, kMaxColorCells);
+    ole::AppendU16(s, kSideColorSprms[side]);
+    s.push_back(uint8_t(4 * m));
+    for (size_t i = 0; i < m; ++i)
+      ole::AppendU32(s, cells[i].*k.has ? uint32_t(cells[i].*k.color) & 0xFFFFFF : kAutoColor);
+  }
+}
+
 }  // namespace
 
 void DocWriter::BeginTable(int32_t x, int32_t y) {
@@ -132,57 +186,17 @@ void DocWriter::WriteTableMark(bool rowMark, int32_t rowHeight) {
 }
 
 std::vector<uint8_t> DocWriter::TableDefinition(int32_t rowHeight) const {
-  std::vector<uint8_t> s;
   size_t n = std::min<size_t>(cells_.size(), kMaxCells);
-  // Cell edges, then a descriptor per cell.
-  ole::AppendU16(s, sprm::kTDefTable);
-  ole::AppendU16(s, uint16_t(22 * n + 4));
-  s.push_back(uint8_t(n));
-  ole::AppendU16(s, sprm::Clamp16(cells_.front().left));
-  for (size_t i = 0; i < n; ++i) ole::AppendU16(s, sprm::Clamp16(cells_[i].right));
-  int32_t previous = cells_.front().left;
-  for (size_t i = 0; i < n; ++i) {
-    AppendCellDescriptor(s, cells_[i], previous);
-    previous = cells_[i].right;
-  }
+  std::vector<uint8_t> s = CellDefinitions(cells_, n);
   sprm::Add16(s, sprm::kTDyaRowHeight, -int64_t(rowHeight));  // exact height
   sprm::Add8(s, sprm::kTPc, 0x90);
   sprm::Add16(s, sprm::kTDxaAbs, tableX_);
   sprm::Add16(s, sprm::kTDyaAbs, tableY_);
-  bool shaded = std::any_of(cells_.begin(), cells_.end(),
-                            [](const MSWordTableCell& c) { return c.shading != -1; });
-  if (shaded) {
-    size_t m = std::min(n, kMaxShading80Cells);
-    ole::AppendU16(s, sprm::kTDefTableShd80);
-    s.push_back(uint8_t(2 * m));
-    for (size_t i = 0; i < m; ++i) {
-      int ico = cells_[i].shading == -1 ? 0 : ColorToIco(cells_[i].shading).index;
-      ole::AppendU16(s, uint16_t((ico & 0x1F) << 5));
-    }
-    m = std::min(n, kMaxShadingCells);
-    ole::AppendU16(s, sprm::kTDefTableShd);
-    s.push_back(uint8_t(10 * m));
-    for (size_t i = 0; i < m; ++i) {
-      ole::AppendU32(s, kAutoColor);
-      ole::AppendU32(s, cells_[i].shading == -1 ? kAutoColor : uint32_t(cells_[i].shading) & 0xFFFFFF);
-      ole::AppendU16(s, 0);
-    }
-  }
+  AppendShading(s, cells_, n);
   ole::AppendU16(s, sprm::kTTableWidth);
   s.push_back(1);  // automatic width
   ole::AppendU16(s, 0);
-  for (int side = 0; side < 4; ++side) {
-    const Side& k = kSides[side];
-    bool allExact = std::all_of(cells_.begin(), cells_.end(), [&](const MSWordTableCell& c) {
-      return (c.*k.has) && ColorToIco(c.*k.color).exact;
-    });
-    if (allExact) continue;
-    size_t m = std::min(n, kMaxColorCells);
-    ole::AppendU16(s, kSideColorSprms[side]);
-    s.push_back(uint8_t(4 * m));
-    for (size_t i = 0; i < m; ++i)
-      ole::AppendU32(s, cells_[i].*k.has ? uint32_t(cells_[i].*k.color) & 0xFFFFFF : kAutoColor);
-  }
+  AppendBorderColors(s, cells_, n);
   ole::AppendU16(s, sprm::kTWidthIndent);
   s.push_back(3);
   ole::AppendU16(s, 3);

@@ -34,8 +34,19 @@ void DocWriterText::AddCharRun(DocWriterRun run) {
 }
 
 void DocWriterText::StartParagraph() {
-  paragraph_ = DocWriterRun();
-  paragraph_->startCp = GetCount();
+  // Characters the discarded paragraph already holds stay in the new one.
+  if (paragraph_) {
+    int32_t start = paragraph_->startCp;
+    paragraph_ = DocWriterRun();
+    paragraph_->startCp = start;
+    return;
+  }
+  GetParagraph();
+}
+
+bool DocWriterText::ParagraphHoldsText() const {
+  int32_t start = paragraph_ ? paragraph_->startCp : paragraphRuns_.empty() ? 0 : paragraphRuns_.back().endCp;
+  return start < GetCount();
 }
 
 DocWriterRun& DocWriterText::GetParagraph() {
@@ -59,6 +70,7 @@ void DocWriterText::CloseParagraph() {
   p.endCp = GetCount();
   p.closed = true;
   paragraphRuns_.push_back(std::move(p));
+  paragraph_.reset();
   StartParagraph();
 }
 

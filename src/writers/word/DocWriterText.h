@@ -31,8 +31,11 @@ class DocWriterText {
   void AddCharRun(DocWriterRun run);
   const std::vector<DocWriterRun>& CharRuns() const { return charRuns_; }
 
-  // Discards an unclosed paragraph and starts an empty one at the current count.
+  // Discards the properties of an unclosed paragraph and starts an empty one at the current
+  // count (or where the discarded one started, when it holds characters).
   void StartParagraph();
+  // Whether characters follow the last paragraph mark.
+  bool ParagraphHoldsText() const;
   // The paragraph being filled (started when there was none).
   DocWriterRun& GetParagraph();
   // Ends the current paragraph at the count (single spacing and no widow control when it has

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "ColorFixtures.h"
+#include "PDEContent.h"
+
 namespace {
 
 int DashStyle(std::vector<double> dashes, double width, int cap = 0, int* count = nullptr) {
@@ -99,6 +102,40 @@ TEST(PDFGraphicState, ResetGivesTheDefaultsAndEqualityCoversEveryField) {
   EXPECT_NE(gs, other);
   other.Reset();
   EXPECT_EQ(gs, other);
+}
+
+TEST(PDFGraphicState, FilledFromAContentElement) {
+  colour::Document doc(colour::Spaces{{"Sep", "[/Separation /Spot /DeviceRGB << /FunctionType 2 /C0 [1 1 1] /C1 [0 0 1] /N 1 >>]"}},
+                       {}, "q 0.5 g 1 0 0 RG [3 1] 0 d 2 w 1 J 7 M /GS0 gs 0 0 100 100 re B Q "
+                           "q /Sep cs 1 scn 0 0 50 50 re f Q",
+                       "<< /GS0 << /ca 0.5 /CA 0.25 /BM /Multiply /op true >> >>");
+  PDEContent content = PDPageAcquirePDEContent(doc.page(), 0);
+  ASSERT_EQ(PDEContentGetNumElems(content), 2);
+  PDEGraphicState pde;
+  ASSERT_TRUE(PDEElementHasGState(PDEContentGetElem(content, 0), &pde, sizeof pde));
+  PDFGraphicState gs;
+  gs.SetFromPDE(&pde, nullptr);
+  EXPECT_FALSE(gs.IsUnset());
+  EXPECT_EQ(gs.GetFillRGB(), 0x7F7F7F);
+  EXPECT_EQ(gs.GetFillFamily(), 1);
+  EXPECT_EQ(gs.GetStrokeRGB(), 0x0000FF);
+  EXPECT_EQ(gs.GetStrokeFamily(), 2);
+  EXPECT_EQ(gs.GetLineWidth(), 2 * fixedOne);
+  EXPECT_EQ(gs.GetLineCap(), 1);
+  EXPECT_EQ(gs.GetMiterLimit(), 7 * fixedOne);
+  EXPECT_EQ(gs.GetDashCount(), 2);
+  EXPECT_EQ(gs.GetBlendMode(), 2);
+  EXPECT_EQ(gs.GetFillOpacity(), fixedHalf);
+  EXPECT_EQ(gs.GetStrokeOpacity(), 0x4000);
+  EXPECT_EQ(gs.GetFillOverprint(), 1);
+  ASSERT_TRUE(PDEElementHasGState(PDEContentGetElem(content, 1), &pde, sizeof pde));
+  PDFGraphicState spot;
+  spot.SetFromPDE(&pde, nullptr);
+  EXPECT_EQ(spot.GetFillRGB(), 0xFF0000);
+  EXPECT_EQ(spot.GetFillFamily(), 10);
+  EXPECT_EQ(spot.GetBlendMode(), 0);
+  EXPECT_NE(gs, spot);
+  PDPageReleasePDEContent(doc.page(), 0);
 }
 
 }  // namespace

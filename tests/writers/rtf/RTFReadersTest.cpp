@@ -2,10 +2,13 @@
 // plain text) and unrtf. LibreOffice takes seconds to start, so every document goes through one
 // conversion call per format.
 #include "RTFTestSupport.h"
+#include "ReaderOutput.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using writer_script::ExpectInOrder;
+using writer_script::Lines;
 
 const char kTextDocument[] = R"(
 SetTitle "Tïtle 中 {1}"
@@ -93,33 +96,6 @@ InsertImage {left=3000 top=7000 right=4440 bottom=8080 pixelWidth=8 pixelHeight=
 WriteTextShape 1417 10000 5000 10500 {size=28 face="Liberation Sans" bold=1} 5898240 7 "Rotated" -
 EndPage 1
 )";
-
-// The lines of `lines` must contain `expected` in this order (others may come between).
-void ExpectInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected,
-                   const std::string& what) {
-  size_t at = 0;
-  for (const std::string& line : expected) {
-    while (at < lines.size() && lines[at] != line) ++at;
-    if (at == lines.size()) {
-      std::string all;
-      for (const std::string& l : lines) all += l + "\n";
-      ADD_FAILURE() << what << ": missing or out of order: " << line << "\nwhole:\n" << all;
-      return;
-    }
-    ++at;
-  }
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // the byte-order mark
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 fs::path WriteDocuments() {
   const fs::path dir = rtf_test::TempDir() / "readers";

@@ -282,3 +282,17 @@ TEST(DocWriterContent, ParagraphsThatFlowOnWriteNoMark) {
   ASSERT_TRUE(d.ok());
   EXPECT_NE(d.doc().Find(u"firstsecond\r"), -1);
 }
+
+TEST(DocWriterContent, LinkTargetsCannotBreakTheFieldCode) {
+  WrittenDoc d([](DocWriter& w) {
+    MSWordCharFormat f = Format();
+    f.link = "http://x.example/a\"b\\c";
+    MSWordParaFormat p = Frame(1440, 1440);
+    w.BeginParagraph(&p);
+    w.SetCharFormat(&f);
+    w.WriteText(u"odd");
+    w.EndParagraph(false);
+  });
+  ASSERT_TRUE(d.ok());
+  EXPECT_NE(d.doc().Find(u" HYPERLINK \"http://x.example/a%22b\\\\c\" \x14odd\x15"), -1);
+}

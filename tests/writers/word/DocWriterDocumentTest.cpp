@@ -366,3 +366,62 @@ TEST(DocWriterDocument, AParagraphJoinedAcrossManyRegionsStaysBounded) {
   for (const doctest::Sprm& s : para->sprms) bytes += 2 + s.operand.size();
   EXPECT_LT(bytes, 4096u + 100);  // one part's properties past the bound at the most
 }
+
+// Word keeps no floating shapes in text-box text: a picture met in a box is anchored in the
+// main text, where its page position holds.
+TEST(DocWriterDocument, ShapesInsideATextBoxAreAnchoredInTheMainText) {
+  WrittenDoc d([](DocWriter& w) {
+    MSWordTextBox box = Box(2000, 2000, 6000, 4000);
+    w.BeginTextBox(&box);
+    MSWordImage image = Picture();
+    EXPECT_EQ(w.InsertImage(&image, nullptr), 1027);
+    Paragraph(w, u"in the box", 2000);
+    w.EndTextBox();
+  });
+  ASSERT_TRUE(d.ok());
+  uint32_t main = d.doc().StoryLength(0);
+  std::u16string mainText = d.doc().Text().substr(0, main);
+  EXPECT_EQ(std::count(mainText.begin(), mainText.end(), u'\x08'), 2);  // the box and the picture
+  EXPECT_EQ(d.doc().Text().substr(main).find(u'\x08'), std::u16string::npos);
+  auto [cps, anchors] = d.doc().Plc(40, 26);
+  ASSERT_EQ(anchors.size(), 2u);
+  for (int32_t cp : {cps[0], cps[1]}) EXPECT_EQ(d.doc().Text()[size_t(cp)], 8);
+}
+
+// Word keeps no text box in text-box text and no table in a table: the inner content flows on
+// in the outer box or cell.
+TEST(DocWriterDocument, NestedBoxesAndTablesFlowIntoTheOuterOne) {
+  WrittenDoc d([](DocWriter& w) {
+    MSWordTextBox outer = Box(1000, 1000, 9000, 5000);
+    w.BeginTextBox(&outer);
+    Paragraph(w, u"outer", 1000);
+    MSWordTextBox inner = Box(2000, 2000, 4000, 3000);
+    EXPECT_EQ(w.BeginTextBox(&inner), -1);
+    Paragraph(w, u"inner", 2000);
+    w.EndTextBox();
+    w.BeginTable(1000, 3000);
+    w.BeginRow();
+    w.BeginCell();
+    w.BeginTable(1000, 3000);
+    w.BeginRow();
+    w.BeginCell();
+    w.BeginFlowRegion(1000, 3000, 2000, 3400);
+    Paragraph(w, u"deep", 3000);
+    w.EndFlowRegion();
+    MSWordTableCell cell;
+    cell.right = 1000;
+    w.EndCell(&cell);
+    w.EndRow(400, true);
+    w.EndTable();
+    w.EndCell(&cell);
+    w.EndRow(400, true);
+    w.EndTable();
+    Paragraph(w, u"after", 4000);
+    w.EndTextBox();
+  });
+  ASSERT_TRUE(d.ok());
+  EXPECT_EQ(d.doc().Plc(40, 26).second.size(), 1u);  // one shape: the outer box
+  std::u16string boxes = d.doc().Text().substr(d.doc().StoryLength(0));
+  EXPECT_NE(boxes.find(u"outer\rinner\rdeep\r\r\x07\x07"), std::u16string::npos) << std::string(boxes.begin(), boxes.end());
+  EXPECT_NE(boxes.find(u"after\r"), std::u16string::npos);
+}

@@ -1,0 +1,198 @@
+// Converting colours of the prepared space to RGB: single values, tables and image samples.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "PDFColorCollector.h"
+#include "PDFFunctionEval.h"
+#include "PackedBitmap.h"
+
+namespace {
+
+// A 16.16 component as a byte; components beyond 0..1 are taken as 0 or 1.
+int Byte(ASFixed x) { return static_cast<int>(static_cast<int64_t>(std::clamp<ASFixed>(x, 0, fixedOne)) * 255 / 65536); }
+
+int32_t Rgb(int r, int g, int b) { return r | g << 8 | b << 16; }
+
+// Lab's component scale: L in 0..100, a and b in their ranges, taken as they are.
+int LabComponent(ASFixed v) { return v / 65536; }
+
+}  // namespace
+
+int32_t PDFColorCollector::LabToRGB(int L, int a, int b) {
+  const double fy = (L + 16) * (1.0 / 116);
+  const double fx = fy + a * 0.002;
+  const double fz = fy - b * 0.005;
+  auto inverse = [](double f) {
+    const double cube = f * f * f;
+    return cube > 0.008856 ? cube : (f - 0.13793103448275862) * 0.1284191601386927;
+  };
+  const double x = inverse(fx) * 0.95047;
+  const double y = inverse(fy);
+  const double z = inverse(fz) * 1.08883;
+  const double linear[3] = {3.2406 * x - 1.5372 * y - 0.4986 * z, -0.9689 * x + 1.8758 * y + 0.0415 * z,
+                            0.0557 * x - 0.2040 * y + 1.0570 * z};
+  int bytes[3];
+  for (int i = 0; i < 3; ++i) {
+    double c = linear[i];
+    c = c > 0.0031308 ? 1.055 * std::pow(c, 0.4166666666666667) - 0.055 : 12.92 * c;
+    bytes[i] = static_cast<int>(std::clamp(c, 0.0, 1.0) * 255);
+  }
+  return Rgb(bytes[0], bytes[1], bytes[2]);
+}
+
+bool PDFColorCollector::ToRGB(const ASFixed values[], int32_t* out) {
+  if (values == nullptr || out == nullptr) return false;
+  switch (family_) {
+    case PDFCOLOR_DEVICEGRAY:
+    case PDFCOLOR_CALGRAY:
+      *out = Byte(values[0]) * 0x010101;
+      return true;
+    case PDFCOLOR_DEVICERGB:
+    case PDFCOLOR_CALRGB:
+      *out = Rgb(Byte(values[0]), Byte(values[1]), Byte(values[2]));
+      return true;
+    case PDFCOLOR_DEVICECMYK: {
+      auto channel = [&](ASFixed c) { return Byte(fixedOne - std::min<int64_t>(fixedOne, int64_t{c} + values[3])); };
+      *out = Rgb(channel(values[0]), channel(values[1]), channel(values[2]));
+      return true;
+    }
+    case PDFCOLOR_LAB:
+      *out = LabToRGB(LabComponent(values[0]), LabComponent(values[1]), LabComponent(values[2]));
+      return true;
+    case PDFCOLOR_ICCBASED:
+      return base_ != nullptr && base_->ToRGB(values, out);
+    case PDFCOLOR_PATTERN:
+      *out = 0xE0E0E0;
+      return true;
+    case PDFCOLOR_INDEXED: {
+      const int i = values[0] / 65536;
+      if (i < 0 || i >= entryCount_) return false;
+      *out = static_cast<int32_t>(lookup_[i]);
+      return true;
+    }
+    case PDFCOLOR_SEPARATION:
+    case PDFCOLOR_DEVICEN:
+      return TintToRGB(values, out);
+    default:
+      family_ = PDFCOLOR_NONE;
+      return false;
+  }
+}
+
+// The tint transform maps the colorants to the alternate space, whose evaluator finishes the job.
+bool PDFColorCollector::TintToRGB(const ASFixed values[], int32_t* out) {
+  if (base_ == nullptr) return false;
+  float inputs[kMaxColorComponents] = {};
+  for (int i = 0; i < components_; ++i) inputs[i] = static_cast<float>(values[i] / 65536.0);
+  const int outputs = base_->GetNumComponents();
+  float results[kMaxColorComponents] = {};
+  pdffunctioneval(tintTransform_, inputs, results, outputs, true);
+  ASFixed converted[kMaxColorComponents] = {};
+  for (int i = 0; i < outputs; ++i) converted[i] = DoubleToFixed(results[i]);
+  return base_->ToRGB(converted, out);
+}
+
+bool PDFColorCollector::ConvertColorSpec(const PDEColorSpecRec* spec, int32_t* out, ASAtom intentName) {
+  if (spec == nullptr || !SetColorSpace(spec->space, intentName)) return false;
+  ASFixed values[kMaxColorComponents];
+  std::copy(std::begin(spec->value.color), std::end(spec->value.color), values);
+  if (family_ == PDFCOLOR_DEVICEN && spec->value.colorObj != nullptr) {
+    // A colour of many colorants keeps its values in an object of its own.
+    PDFLTry([&] {
+      if (PDEObjectGetType(spec->value.colorObj) != kPDEDeviceNColors) return;
+      for (int i = 0; i < components_; ++i) values[i] = PDEDeviceNColorsGetColorValue(spec->value.colorObj, i);
+    });
+  }
+  return ToRGB(values, out);
+}
+
+void PDFColorCollector::ComponentScales(int bitsPerComponent, const ASFixed* decode, double scale[],
+                                        ASFixed minimum[]) const {
+  const double maxValue = std::ldexp(1.0, bitsPerComponent) - 1;
+  for (int k = 0; k < kMaxColorComponents; ++k) {
+    ASFixed lo = rangeMin_[k];
+    ASFixed hi = rangeMax_[k];
+    if (decode != nullptr && k < components_) {
+      lo = decode[2 * k];
+      hi = decode[2 * k + 1];
+    } else if (decode == nullptr && family_ == PDFCOLOR_INDEXED && k == 0) {
+      lo = 0;
+      hi = DoubleToFixed(maxValue);
+    }
+    scale[k] = (static_cast<double>(hi) - lo) / maxValue;
+    minimum[k] = lo;
+  }
+}
+
+bool PDFColorCollector::ConvertSamples(uint8_t (*slots)[8], int count, int bitsPerComponent, const ASFixed* decode) {
+  if (slots == nullptr || count <= 0 || bitsPerComponent < 1 || bitsPerComponent > 16) return false;
+  double scale[kMaxColorComponents];
+  ASFixed minimum[kMaxColorComponents];
+  ComponentScales(bitsPerComponent, decode, scale, minimum);
+  for (int s = 0; s < count; ++s) {
+    ASFixed values[kMaxColorComponents] = {};
+    for (int k = 0; k < std::min(components_, 8); ++k) {
+      values[k] = static_cast<ASFixed>(std::trunc(slots[s][k] * scale[k])) + minimum[k];
+    }
+    int32_t rgb = 0;
+    if (!ToRGB(values, &rgb)) return false;
+    const uint32_t v = static_cast<uint32_t>(rgb);
+    slots[s][0] = v & 0xFF;
+    slots[s][1] = v >> 8 & 0xFF;
+    slots[s][2] = v >> 16 & 0xFF;
+    slots[s][3] = v >> 24 & 0xFF;
+  }
+  return true;
+}
+
+BITMAPINFOHEADER* PDFColorCollector::ImageToDib(const uint8_t* samples, size_t sampleBytes, const uint8_t* mask,
+                                                int32_t maskColour, int width, int height, int bitsPerComponent,
+                                                const ASFixed* decode) {
+  if (samples == nullptr || width <= 0 || height <= 0 || components_ <= 0) return nullptr;
+  if (bitsPerComponent != 8 && bitsPerComponent != 16 && (bitsPerComponent < 1 || bitsPerComponent > 8)) return nullptr;
+  const size_t bytesPerSample = bitsPerComponent == 16 ? 2 : 1;
+  const size_t needed = static_cast<size_t>(width) * height * components_ * bytesPerSample;
+  if (sampleBytes < needed) return nullptr;
+  int stride = 0;
+  BITMAPINFOHEADER* dib = newdib(width, height, 24, &stride);
+  if (dib == nullptr) return nullptr;
+  uint8_t* pixels = DibPixels(dib);
+  double scale[kMaxColorComponents];
+  ASFixed minimum[kMaxColorComponents];
+  ComponentScales(bitsPerComponent, decode, scale, minimum);
+  ASFixed previous[kMaxColorComponents] = {};
+  int32_t remembered = 0;
+  bool haveRemembered = false;
+  size_t at = 0;  // next sample
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = pixels + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      int32_t colour = maskColour;
+      if (mask != nullptr && mask[static_cast<size_t>(y) * width + x] != 0) {
+        at += components_ * bytesPerSample;
+      } else {
+        ASFixed values[kMaxColorComponents] = {};
+        for (int k = 0; k < components_; ++k, at += bytesPerSample) {
+          const unsigned sample = bytesPerSample == 2 ? (samples[at] << 8 | samples[at + 1]) : samples[at];
+          values[k] = static_cast<ASFixed>(std::trunc(sample * scale[k])) + minimum[k];
+        }
+        // Neighbouring pixels are mostly alike: convert only what changed.
+        if (!haveRemembered || !std::equal(values, values + components_, previous)) {
+          if (!ToRGB(values, &remembered)) {
+            std::free(dib);
+            return nullptr;
+          }
+          std::copy(values, values + components_, previous);
+          haveRemembered = true;
+        }
+        colour = remembered;
+      }
+      uint8_t* p = row + 3 * x;
+      p[0] = colour >> 16 & 0xFF;
+      p[1] = colour >> 8 & 0xFF;
+      p[2] = colour & 0xFF;
+    }
+  }
+  return dib;
+}

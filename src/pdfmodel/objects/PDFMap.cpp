@@ -1,0 +1,316 @@
+#include "PDFMap.h"
+
+#include <algorithm>
+
+#include "DocumentContext.h"
+#include "ObjectStatistics.h"
+#include "PDFObject.h"
+
+namespace {
+
+// A page of 4096 x 4096 points is far beyond any page the reader lets through.
+constexpr int64_t kMaxCells = 4096 * 4096;
+
+bool IsEmptyEntry(const PDFRect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
+
+PDFRect WidenedCells(PDFRect r) {
+  if (r.right == r.left) ++r.right;
+  if (r.bottom == r.top) ++r.bottom;
+  return r;
+}
+
+bool SameRect(const PDFRect& a, const PDFRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+bool PDFMap::Create(int widthTwips, int heightTwips) {
+  grid_.clear();
+  width_ = height_ = 0;
+  textSizeSum_ = textCharCount_ = 0;
+  ruleConflicts_ = 0;
+  const int64_t w = (static_cast<int64_t>(widthTwips) + 19) / 20;
+  const int64_t h = (static_cast<int64_t>(heightTwips) + 19) / 20;
+  if (w <= 0 || h <= 0 || w * h > kMaxCells) return false;
+  try {
+    grid_.assign(static_cast<size_t>(w * h), kMapEmpty);
+  } catch (const std::exception&) {
+    return false;
+  }
+  width_ = static_cast<int>(w);
+  height_ = static_cast<int>(h);
+  return true;
+}
+
+uint8_t PDFMap::GetCell(int x, int y) const {
+  return Inside(x, y) ? grid_[static_cast<size_t>(y) * width_ + x] : static_cast<uint8_t>(kMapEmpty);
+}
+
+bool PDFMap::GetRegionRect(int i, PDFRect* rect) const {
+  if (i < 0 || i >= GetRegionCount()) return false;
+  const PDFRect& r = regions_[i];
+  *rect = PDFRect{r.left * 20, r.top * 20, r.right * 20 + 20, r.bottom * 20 + 20};
+  return true;
+}
+
+void PDFMap::SetDomainMode(int a, int b, DomainFill fill) {
+  domainMode_ = true;
+  domainParameterA_ = a;
+  domainParameterB_ = b;
+  domainFill_ = fill;
+}
+
+void PDFMap::FillCells(int x0, int y0, int x1, int y1, uint8_t value) {
+  for (int y = std::max(y0, 0); y <= std::min(y1, height_ - 1); ++y) {
+    for (int x = std::max(x0, 0); x <= std::min(x1, width_ - 1); ++x) {
+      uint8_t& c = Cell(x, y);
+      if (value == kMapEmpty) {
+        if (c != 255) ++c;
+      } else if (value >= kMapSingleColumnDomain && value <= kMapFlowingDomain) {
+        if (c != kMapDot && c != kMapOtherDomain) c = value;
+      } else {
+        c = value;
+      }
+    }
+  }
+  if (value < kMapSingleColumnDomain || value > kMapFlowingDomain) return;
+  // A dotted border: every odd row of the two side columns, every odd column of the two end rows.
+  for (int y = y0; y <= y1; ++y) {
+    if (y % 2 == 0) continue;
+    for (int x : {x0, x1}) {
+      if (Inside(x, y)) Cell(x, y) = kMapDot;
+    }
+  }
+  for (int x = x0; x <= x1; ++x) {
+    if (x % 2 == 0) continue;
+    for (int y : {y0, y1}) {
+      if (Inside(x, y)) Cell(x, y) = kMapDot;
+    }
+  }
+}
+
+// The cells a box of twips touches: from the cell of its start to the cell that holds its end.
+void PDFMap::MarkBoxCells(const PDFRect& box, uint8_t value) {
+  FillCells(box.left / 20, box.top / 20, (box.right + 19) / 20, (box.bottom + 19) / 20, value);
+}
+
+void PDFMap::AddObject(PDFObject* object) {
+  if (object == nullptr || grid_.empty()) return;
+  const PDF_OBJECT_TYPE type = object->GetType();
+  if (imageMode_) {
+    if (type != PDFOBJ_IMAGE) return;
+    for (int i = 0; i < 4; ++i) {
+      const PDFPoint& p = object->Quad()[i];
+      if (Inside(p.x / 20, p.y / 20)) Cell(p.x / 20, p.y / 20) = kMapContent;
+    }
+    return;
+  }
+  if (domainMode_) {
+    if (type != PDFOBJ_DOMAIN) return;
+    const PDFPoint* q = object->Quad();
+    const PDFRect rect{q[0].x, q[0].y, q[1].x, q[2].y};
+    MarkBoxCells(rect, domainFill_ != nullptr ? domainFill_(object) : kMapOtherDomain);
+    return;
+  }
+}
+
+void PDFMap::MarkText(const PDFRect& box, int fontSizeTwips, int length) {
+  MarkBoxCells(box, kMapContent);
+  textSizeSum_ += static_cast<int64_t>(fontSizeTwips) * length;
+  textCharCount_ += length;
+}
+
+void PDFMap::AddRule(int x, int y, int w, int h) {
+  if (imageMode_ || grid_.empty()) return;
+  const int64_t lw = w;
+  const int64_t lh = h;
+  const bool thin = lw >= 2 * lh || lh >= 2 * lw;
+  if (!thin || (w > 40 && h > 40)) return;
+  const int x0 = x / 20;
+  const int y0 = y / 20;
+  const int x1 = static_cast<int>((static_cast<int64_t>(x) + w - 1) / 20);
+  const int y1 = static_cast<int>((static_cast<int64_t>(y) + h - 1) / 20);
+  for (int cy = std::max(y0, 0); cy <= std::min(y1, height_ - 1); ++cy) {
+    for (int cx = std::max(x0, 0); cx <= std::min(x1, width_ - 1); ++cx) {
+      const uint8_t c = Cell(cx, cy);
+      if (c != kMapEmpty && c != kMapRule) {
+        ++ruleConflicts_;
+        return;
+      }
+    }
+  }
+  FillCells(x0, y0, x1, y1, kMapRule);
+}
+
+void PDFMap::MarkMargins() {
+  auto columnEmpty = [&](int x) {
+    for (int y = 0; y < height_; ++y) {
+      if (Cell(x, y) != kMapEmpty) return false;
+    }
+    return true;
+  };
+  int first = 0;
+  while (first < width_ && columnEmpty(first)) ++first;
+  if (first == width_) {
+    FillCells(0, 0, width_ - 1, height_ - 1, kMapMargin);
+    used_ = PDFRect{0, 0, 0, height_ - 1};
+    return;
+  }
+  int last = width_ - 1;
+  while (columnEmpty(last)) --last;
+  FillCells(0, 0, first - 1, height_ - 1, kMapMargin);
+  FillCells(last + 1, 0, width_ - 1, height_ - 1, kMapMargin);
+  auto rowEmpty = [&](int y) {
+    for (int x = first; x <= last; ++x) {
+      if (Cell(x, y) != kMapEmpty) return false;
+    }
+    return true;
+  };
+  int top = 0;
+  while (rowEmpty(top)) ++top;  // some column holds something: the loop ends inside the grid
+  int bottom = height_ - 1;
+  while (rowEmpty(bottom)) --bottom;
+  FillCells(0, 0, width_ - 1, top - 1, kMapMargin);
+  FillCells(0, bottom + 1, width_ - 1, height_ - 1, kMapMargin);
+  used_ = PDFRect{first, top, last, height_ - 1};
+}
+
+void PDFMap::ChooseGap(DocumentContext* owner) {
+  if (textCharCount_ <= 0) return;
+  const int64_t gap = (textSizeSum_ * 6 / textCharCount_ + 120) / 240;
+  gap_ = static_cast<int>(std::clamp<int64_t>(gap, 2, 12));
+  if (gap < 2) CountStatistic(owner, kStatMapGapClampedLow);
+  if (gap > 12) CountStatistic(owner, kStatMapGapClampedHigh);
+  if (gap_ != 6) CountStatistic(owner, kStatMapGapNotDefault);
+}
+
+void PDFMap::FindRegions(DocumentContext* owner) {
+  if (owner != nullptr) owner->Statistics()[kStatMapRuleConflicts] += ruleConflicts_;
+  ChooseGap(owner);
+  if (grid_.empty()) return;
+  MarkMargins();
+  DebugDump(1);
+  if (used_.right > used_.left && used_.bottom > used_.top) {
+    for (int y = used_.top; y <= used_.bottom; ++y) {
+      for (int x = used_.left; x <= used_.right; ++x) {
+        if (Cell(x, y) == kMapContent) GrowRegion(x, y);
+      }
+    }
+  }
+  MergeRegions();
+}
+
+// One pass over the four directions; true when the rectangle grew. Across empty cells a region
+// reaches gap columns sideways but only two rows up or down.
+bool PDFMap::GrowOnce(PDFRect& r) {
+  bool grew = false;
+  auto look = [&](int from, int to, int step, bool columns) {
+    for (int line = from; line != to + step; line += step) {
+      const int first = columns ? r.top : r.left;
+      const int last = columns ? r.bottom : r.right;
+      for (int k = first; k <= last; ++k) {
+        const int x = columns ? line : k;
+        const int y = columns ? k : line;
+        const uint8_t c = GetCell(x, y);
+        if (c == kMapEmpty) continue;
+        if (c != kMapContent) return;
+        // Out to the end of the unbroken run of content in that direction.
+        int ex = x;
+        int ey = y;
+        while (GetCell(columns ? ex + step : ex, columns ? ey : ey + step) == kMapContent) {
+          if (columns) ex += step; else ey += step;
+        }
+        if (columns) {
+          (step < 0 ? r.left : r.right) = ex;
+        } else {
+          (step < 0 ? r.top : r.bottom) = ey;
+        }
+        grew = true;
+        return;
+      }
+    }
+  };
+  look(r.left - 1, r.left - gap_, -1, true);
+  look(r.right + 1, r.right + gap_, 1, true);
+  look(r.top - 1, r.top - 2, -1, false);
+  look(r.bottom + 1, r.bottom + 2, 1, false);
+  return grew;
+}
+
+// A region next to an earlier one takes one more cell towards it on that side.
+bool PDFMap::JoinEarlierRegions(PDFRect& r) {
+  auto firstNonEmpty = [&](int x0, int y0, int dx, int dy, int n) -> uint8_t {
+    for (int i = 0; i < n; ++i) {
+      const uint8_t c = GetCell(x0 + i * dx, y0 + i * dy);
+      if (c != kMapEmpty) return c;
+    }
+    return kMapEmpty;
+  };
+  const int rows = r.bottom - r.top + 1;
+  const int columns = r.right - r.left + 1;
+  bool moved = false;
+  if (r.left > 0 && firstNonEmpty(r.left - 1, r.top, 0, 1, rows) == kMapRegion) --r.left, moved = true;
+  if (r.right < width_ - 1 && firstNonEmpty(r.right + 1, r.top, 0, 1, rows) == kMapRegion) ++r.right, moved = true;
+  if (r.top > 0 && firstNonEmpty(r.left, r.top - 1, 1, 0, columns) == kMapRegion) --r.top, moved = true;
+  if (r.bottom < height_ - 1 && firstNonEmpty(r.left, r.bottom + 1, 1, 0, columns) == kMapRegion) ++r.bottom, moved = true;
+  return moved;
+}
+
+void PDFMap::GrowRegion(int x, int y) {
+  PDFRect r{x, y, x, y};
+  do {
+    while (GrowOnce(r)) {
+    }
+  } while (JoinEarlierRegions(r));
+  FillCells(r.left, r.top, r.right, r.bottom, kMapRegion);
+  regions_.push_back(r);
+}
+
+bool PDFMap::AddRegion(int left, int top, int right, int bottom) {
+  try {
+    regions_.push_back(PDFRect{left, top, right, bottom});
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+// Regions that overlap merge: one inside the other is dropped, others become their union.
+void PDFMap::MergeRegions() {
+  auto usable = [](const PDFRect& r) { return !IsEmptyEntry(r) && r.right >= r.left && r.bottom >= r.top; };
+  for (PDFRect& b : regions_) {
+    for (PDFRect& e : regions_) {
+      if (&b == &e || !usable(b) || !usable(e)) continue;
+      const PDFRect wb = WidenedCells(b);
+      const PDFRect we = WidenedCells(e);
+      const bool overlap = SameRect(b, e) ||
+                           (wb.left < we.right && wb.top < we.bottom && we.left < wb.right && we.top < wb.bottom);
+      if (!overlap) continue;
+      const PDFRect i{std::max(wb.left, we.left), std::max(wb.top, we.top), std::min(wb.right, we.right),
+                      std::min(wb.bottom, we.bottom)};
+      if (SameRect(i, wb)) {
+        b = PDFRect{};
+      } else if (SameRect(i, we)) {
+        e = PDFRect{};
+      } else {
+        b = PDFRect{std::min(b.left, e.left), std::min(b.top, e.top), std::max(b.right, e.right),
+                    std::max(b.bottom, e.bottom)};
+        e = PDFRect{};
+      }
+    }
+  }
+  std::erase_if(regions_, IsEmptyEntry);
+}
+
+void PDFMap::ExtendRuleDown(int x, int y) {
+  if (GetCell(x, y + 1) != kMapEmpty) return;
+  for (int row = y + 1; row <= used_.bottom; ++row) {
+    const uint8_t c = GetCell(x, row);
+    if (c == kMapRule) {
+      FillCells(x, y, x, row - 1, kMapDot);
+      return;
+    }
+    if (c != kMapEmpty) return;
+  }
+}

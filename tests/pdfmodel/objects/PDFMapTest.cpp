@@ -1,0 +1,199 @@
+#include "PDFMap.h"
+
+#include <gtest/gtest.h>
+
+#include "DocumentContext.h"
+#include "ObjectStatistics.h"
+#include "PDFImage.h"
+
+namespace {
+
+// A block of text covering the cells [x0, x1] x [y0, y1] (inclusive), drawn at the given size.
+void TextBlock(PDFMap& map, int x0, int y0, int x1, int y1, int sizeTwips = 240) {
+  for (int y = y0; y <= y1; ++y) map.MarkText(PDFRect{x0 * 20, y * 20, x1 * 20, y * 20}, sizeTwips, x1 - x0 + 1);
+}
+
+std::vector<PDFRect> Regions(PDFMap& map) {
+  std::vector<PDFRect> out;
+  for (int i = 0; i < map.GetRegionCount(); ++i) {
+    PDFRect r;
+    EXPECT_TRUE(map.GetRegionRect(i, &r));
+    out.push_back(r);
+  }
+  return out;
+}
+
+TEST(PDFMap, GridCoversThePageInPointCells) {
+  PDFMap map;
+  ASSERT_TRUE(map.Create(12240, 15840));
+  EXPECT_EQ(map.GetWidth(), 612);
+  EXPECT_EQ(map.GetHeight(), 792);
+  ASSERT_TRUE(map.Create(21, 1));
+  EXPECT_EQ(map.GetWidth(), 2);
+  EXPECT_EQ(map.GetHeight(), 1);
+  EXPECT_FALSE(map.Create(0, 100));
+  EXPECT_FALSE(map.Create(100, -40));
+  EXPECT_FALSE(map.Create(INT32_MAX, INT32_MAX));  // refused, not attempted
+  PDFRect r;
+  EXPECT_FALSE(map.GetRegionRect(0, &r));
+}
+
+TEST(PDFMap, OnlyThinRulesAreMarkedAndOnlyWhereNothingElseIs) {
+  struct Case {
+    int x, y, w, h;
+    bool marked;
+  };
+  for (const Case& c : {Case{100, 100, 1000, 20, true}, Case{100, 100, 20, 1000, true}, Case{100, 100, 100, 60, false},
+                        Case{100, 100, 200, 100, false}, Case{100, 100, 80, 40, true}}) {
+    PDFMap map;
+    ASSERT_TRUE(map.Create(2000, 2000));
+    map.AddRule(c.x, c.y, c.w, c.h);
+    EXPECT_EQ(map.GetCell(5, 5) == kMapRule, c.marked) << c.w << " x " << c.h;
+  }
+  PDFMap map;
+  ASSERT_TRUE(map.Create(2000, 2000));
+  TextBlock(map, 10, 10, 20, 10);
+  map.AddRule(0, 200, 1000, 20);  // runs through the text
+  EXPECT_EQ(map.GetRuleConflicts(), 1);
+  EXPECT_EQ(map.GetCell(2, 10), kMapEmpty);
+  map.AddRule(0, 600, 1000, 20);
+  map.AddRule(0, 600, 1000, 20);  // over a rule is fine
+  EXPECT_EQ(map.GetRuleConflicts(), 1);
+  DocumentContext context;
+  map.FindRegions(&context);
+  EXPECT_EQ(context.Statistics()[kStatMapRuleConflicts], 1);
+}
+
+TEST(PDFMap, GapFollowsTheAverageTextSize) {
+  struct Case {
+    int sizeTwips;
+    int gap;
+    int low, high, other;
+  };
+  for (const Case& c : {Case{240, 6, 0, 0, 0}, Case{80, 2, 0, 0, 1}, Case{600, 12, 0, 1, 1}, Case{20, 2, 1, 0, 1}}) {
+    PDFMap map;
+    ASSERT_TRUE(map.Create(4000, 4000));
+    TextBlock(map, 10, 10, 20, 12, c.sizeTwips);
+    DocumentContext context;
+    map.FindRegions(&context);
+    EXPECT_EQ(map.GetGap(), c.gap) << c.sizeTwips;
+    EXPECT_EQ(context.Statistics()[kStatMapGapClampedLow], c.low);
+    EXPECT_EQ(context.Statistics()[kStatMapGapClampedHigh], c.high);
+    EXPECT_EQ(context.Statistics()[kStatMapGapNotDefault], c.other);
+  }
+}
+
+TEST(PDFMap, BlocksJoinAcrossGapsNarrowerThanTheTextSpacing) {
+  // Two blocks five empty columns apart: one region at gap 6 (12-point text), two at gap 4 (8-point).
+  for (auto [size, regions] : {std::pair{240, 1}, {160, 2}}) {
+    PDFMap map;
+    ASSERT_TRUE(map.Create(12240, 15840));
+    TextBlock(map, 10, 10, 19, 14, size);
+    TextBlock(map, 25, 10, 34, 14, size);
+    map.FindRegions(nullptr);
+    const auto found = Regions(map);
+    ASSERT_EQ(static_cast<int>(found.size()), regions) << size;
+    EXPECT_EQ(found[0].left, 200);
+    EXPECT_EQ(found[0].top, 200);
+  }
+  // Three empty rows keep blocks apart whatever the gap.
+  PDFMap map;
+  ASSERT_TRUE(map.Create(12240, 15840));
+  TextBlock(map, 10, 10, 19, 14, 600);
+  TextBlock(map, 10, 18, 19, 22, 600);
+  map.FindRegions(nullptr);
+  EXPECT_EQ(map.GetRegionCount(), 2);
+  // A region looks two rows down: across one empty row it reaches the next block.
+  PDFMap close;
+  ASSERT_TRUE(close.Create(12240, 15840));
+  TextBlock(close, 10, 10, 19, 14);
+  TextBlock(close, 10, 16, 19, 22);
+  close.FindRegions(nullptr);
+  ASSERT_EQ(close.GetRegionCount(), 1);
+  PDFRect r;
+  close.GetRegionRect(0, &r);
+  EXPECT_EQ(r.bottom, 23 * 20);
+}
+
+TEST(PDFMap, MarginsAndRegionsMerge) {
+  PDFMap map;
+  ASSERT_TRUE(map.Create(2000, 2000));
+  TextBlock(map, 5, 6, 8, 7);
+  map.MarkMargins();
+  EXPECT_EQ(map.GetCell(4, 50), kMapMargin);
+  EXPECT_EQ(map.GetCell(99, 0), kMapMargin);
+  EXPECT_EQ(map.GetCell(6, 5), kMapMargin);  // leading empty rows
+  EXPECT_EQ(map.GetCell(6, 8), kMapMargin);  // trailing empty rows
+  EXPECT_EQ(map.GetUsedExtent().left, 5);
+  EXPECT_EQ(map.GetUsedExtent().right, 8);
+  EXPECT_EQ(map.GetUsedExtent().top, 6);
+  EXPECT_EQ(map.GetUsedExtent().bottom, 99);
+  // Regions inside others go, overlapping ones become their union, one at cell (0, 0) is lost.
+  PDFMap merge;
+  ASSERT_TRUE(merge.Create(2000, 2000));
+  merge.AddRegion(0, 0, 0, 0);
+  merge.AddRegion(10, 10, 20, 20);
+  merge.AddRegion(12, 12, 15, 15);
+  merge.AddRegion(18, 18, 30, 25);
+  merge.AddRegion(50, 50, 60, 60);
+  merge.AddRegion(60, 50, 70, 60);  // sharing one column only: not an overlap
+  merge.FindRegions(nullptr);
+  const auto found = Regions(merge);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].left, 200);
+  EXPECT_EQ(found[0].right, 620);
+  EXPECT_EQ(found[0].bottom, 520);
+  EXPECT_EQ(found[1].left, 1000);
+  EXPECT_EQ(found[2].left, 1200);
+}
+
+TEST(PDFMap, FillsCountDomainsAndDotBorders) {
+  PDFMap map;
+  ASSERT_TRUE(map.Create(400, 400));
+  map.FillCells(0, 0, 1, 1, kMapEmpty);
+  EXPECT_EQ(map.GetCell(1, 1), 1);
+  for (int i = 0; i < 300; ++i) map.FillCells(0, 0, 0, 0, kMapEmpty);
+  EXPECT_EQ(map.GetCell(0, 0), 255);
+  map.FillCells(2, 2, 9, 9, kMapOtherDomain);
+  map.FillCells(4, 4, 12, 12, kMapFlowingDomain);  // does not paint over the other domain
+  EXPECT_EQ(map.GetCell(6, 6), kMapOtherDomain);
+  EXPECT_EQ(map.GetCell(11, 10), kMapFlowingDomain);
+  EXPECT_EQ(map.GetCell(4, 5), kMapDot);   // odd row of a side column
+  EXPECT_EQ(map.GetCell(4, 6), kMapOtherDomain);
+  EXPECT_EQ(map.GetCell(11, 12), kMapDot);  // odd column of an end row
+  map.FillCells(-5, -5, 100, 100, kMapFlowingDomain);  // cells outside the grid are skipped
+}
+
+TEST(PDFMap, ImageModeMarksCornersOnly) {
+  PDFMap map;
+  ASSERT_TRUE(map.Create(2000, 2000));
+  map.SetImageMode();
+  PDFImage image;
+  image.Quad()[0] = {100, 100};
+  image.Quad()[1] = {500, 100};
+  image.Quad()[2] = {500, 300};
+  image.Quad()[3] = {100, 300};
+  map.AddObject(&image);
+  EXPECT_EQ(map.GetCell(5, 5), kMapContent);
+  EXPECT_EQ(map.GetCell(25, 15), kMapContent);
+  EXPECT_EQ(map.GetCell(10, 10), kMapEmpty);
+  map.AddRule(0, 1000, 1000, 20);  // rules are not marked in image mode
+  EXPECT_EQ(map.GetCell(1, 50), kMapEmpty);
+}
+
+TEST(PDFMap, RuleExtensionRunsDownToTheNextRule) {
+  PDFMap map;
+  ASSERT_TRUE(map.Create(2000, 2000));
+  map.AddRule(0, 100, 1000, 20);
+  map.AddRule(0, 600, 1000, 20);
+  TextBlock(map, 80, 40, 90, 41);
+  map.MarkMargins();
+  map.ExtendRuleDown(10, 5);
+  EXPECT_EQ(map.GetCell(10, 5), kMapDot);
+  EXPECT_EQ(map.GetCell(10, 29), kMapDot);
+  EXPECT_EQ(map.GetCell(10, 30), kMapRule);
+  map.ExtendRuleDown(85, 35);  // text below: no extension
+  EXPECT_EQ(map.GetCell(85, 36), kMapEmpty);
+}
+
+}  // namespace
