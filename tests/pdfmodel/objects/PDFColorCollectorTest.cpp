@@ -187,6 +187,23 @@ TEST(PDFFunctionEval, StitchingThatContainsItselfEnds) {
   EXPECT_EQ(Convert(c, {0.5}), 0);  // outputs start at 0
 }
 
+TEST(PDFFunctionEval, StitchedFunctionsOfOtherKindsGoToTheLibrary) {
+  colour::Document doc(colour::Spaces{{"S", "[/Separation /S /DeviceGray << /FunctionType 3 /Domain [0 1] /Bounds [] "
+                                            "/Encode [0 1] /Functions [{calc}] >>]"}},
+                       {{"calc", {"<< /FunctionType 4 /Domain [0 1] /Range [0 1] >>", "{ 0.5 mul }"}}});
+  CosObj f = CosArrayGet(CosDictGetKeyString(CosDictGetKeyString(PDPageGetCosResources(doc.page()), "ColorSpace"), "S"), 3);
+  float in = 0.8f;
+  float out[1] = {-7};
+  pdffunctioneval(f, &in, out, 1, true);
+  EXPECT_FLOAT_EQ(out[0], 0.4f);
+  const CosObj calc = CosArrayGet(CosDictGetKeyString(f, "Functions"), 0);
+  out[0] = -7;
+  pdffunctioneval(calc, &in, out, 1, true);  // asked not to use the library: nothing written
+  EXPECT_FLOAT_EQ(out[0], -7);
+  pdffunctioneval(calc, &in, out, 1, false);
+  EXPECT_FLOAT_EQ(out[0], 0.4f);
+}
+
 TEST(PDFFunctionEval, ArrayReaders) {
   colour::Document doc(colour::Spaces{{"S", "[/Separation /S /DeviceGray << /A [1 2.5 100000] /B [1 /X 3] /C 5 >>]"}});
   CosObj d = CosArrayGet(CosDictGetKeyString(CosDictGetKeyString(PDPageGetCosResources(doc.page()), "ColorSpace"), "S"), 3);
