@@ -61,7 +61,7 @@ class SimpleFont : public ContentFont {
     if (CosObjGetType(dict) != CosDict) return;
     const CosObj descriptor = Key(dict, "FontDescriptor");
     missing_ = NumberOr(Key(descriptor, "MissingWidth"), 0);
-    const int first = static_cast<int>(NumberOr(Key(dict, "FirstChar"), 0));
+    const int first = DoubleToInt32(NumberOr(Key(dict, "FirstChar"), 0));
     const CosObj widths = Key(dict, "Widths");
     const int32_t n = std::min<int32_t>(Length(widths), 256);
     for (int32_t i = 0; i < n; ++i) {

@@ -25,7 +25,7 @@ bool IsMask(const CosObj& dict) {
 int32_t IntegerOr(const CosObj& dict, const char* key, int32_t fallback) {
   const CosObj v = CosDictGetKeyString(dict, key);
   if (CosObjGetType(v) == CosInteger) return CosIntegerValue(v);
-  if (CosObjGetType(v) == CosFixed) return static_cast<int32_t>(CosFloatValue(v));
+  if (CosObjGetType(v) == CosFixed) return DoubleToInt32(CosFloatValue(v));
   return fallback;
 }
 
@@ -58,18 +58,24 @@ Geometry GeometryOf(PDEImageRec& image) {
   return g;
 }
 
-// A qpdf document to hang inline image data on while its filters are decoded.
+// A qpdf stream to hang inline image data on while its filters are decoded: one per thread, its
+// data and dictionary replaced each time (new streams would pile up in the scratch document).
 QPDFObjectHandle ScratchStream(const CosObj& dict, const std::string& data) {
-  thread_local std::unique_ptr<QPDF> scratch;
-  if (!scratch) {
-    scratch = std::make_unique<QPDF>();
-    scratch->emptyPDF();
-  }
-  QPDFObjectHandle stream = QPDFObjectHandle::newStream(scratch.get(), data);
+  struct Scratch {
+    QPDF q;
+    QPDFObjectHandle stream;
+    Scratch() {
+      q.emptyPDF();
+      stream = QPDFObjectHandle::newStream(&q, "");
+    }
+  };
+  thread_local Scratch scratch;
   QPDFObjectHandle d = CosHandle(dict);
-  stream.replaceDict(d.isDictionary() ? d.shallowCopy() : QPDFObjectHandle::newDictionary());
-  stream.getDict().replaceKey("/Length", QPDFObjectHandle::newInteger(static_cast<long long>(data.size())));
-  return stream;
+  QPDFObjectHandle copy = d.isDictionary() ? d.shallowCopy() : QPDFObjectHandle::newDictionary();
+  scratch.stream.replaceStreamData(data, copy.getKey("/Filter"), copy.getKey("/DecodeParms"));
+  copy.replaceKey("/Length", QPDFObjectHandle::newInteger(static_cast<long long>(data.size())));
+  scratch.stream.replaceDict(copy);
+  return scratch.stream;
 }
 
 std::string DecodedData(PDEImageRec& image) {
