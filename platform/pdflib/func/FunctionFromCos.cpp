@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ASStm.h"
+#include "cos/internal/CosInternal.h"
 #include "ASText.h"
 #include "PDFunction.h"
 #include "PdfFunction.h"
@@ -39,15 +39,6 @@ std::vector<double> Numbers(CosObj dict, const char* key, size_t max = 1u << 16)
   return out;
 }
 
-std::string StreamText(CosObj stream) {
-  ASStm stm = CosStreamOpenStm(stream, cosOpenFiltered);
-  std::string bytes;
-  char buffer[65536];
-  size_t n;
-  while ((n = ASStmRead(buffer, 1, sizeof buffer, stm)) > 0) bytes.append(buffer, n);
-  ASStmClose(stm);
-  return bytes;
-}
 
 // Functions of an array evaluated on the same inputs, their outputs one after the other.
 class FunctionArray : public PdfFunction {
@@ -112,7 +103,7 @@ class Reader {
         spec.bitsPerSample = IsType(bits, CosInteger) ? CosIntegerValue(bits) : 0;
         spec.encode = Numbers(f, "Encode");
         spec.decode = Numbers(f, "Decode");
-        spec.samples = StreamText(f);
+        spec.samples = ReadStreamData(CosHandle(f), true);
         return MakeSampledFunction(spec);
       }
       case 2: {
@@ -131,7 +122,7 @@ class Reader {
       }
       case 4:
         if (!IsType(f, CosStream)) Malformed("calculator function without a program");
-        return MakePostScriptFunction(domain, range, StreamText(f));
+        return MakePostScriptFunction(domain, range, ReadStreamData(CosHandle(f), true));
       default:
         Malformed("unknown FunctionType");
     }
