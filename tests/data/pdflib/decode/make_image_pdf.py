@@ -26,21 +26,23 @@ def samples(width, height, comps, bits):
     return values
 
 
+def pack_bits(pairs):
+    """(value, bit count) pairs, most significant bit first, into bytes; the last byte padded with 0."""
+    acc, n, out = 0, 0, bytearray()
+    for value, bits in pairs:
+        acc = (acc << bits) | value
+        n += bits
+        while n >= 8:
+            n -= 8
+            out.append((acc >> n) & 0xFF)
+    if n:
+        out.append((acc << (8 - n)) & 0xFF)
+    return bytes(out)
+
+
 def pack(values, width, comps, bits):
-    rows = []
     per_row = width * comps
-    for r in range(0, len(values), per_row):
-        acc, n, out = 0, 0, bytearray()
-        for v in values[r:r + per_row]:
-            acc = (acc << bits) | v
-            n += bits
-            while n >= 8:
-                n -= 8
-                out.append((acc >> n) & 0xFF)
-        if n:
-            out.append((acc << (8 - n)) & 0xFF)
-        rows.append(bytes(out))
-    return rows
+    return [pack_bits((v, bits) for v in values[r:r + per_row]) for r in range(0, len(values), per_row)]
 
 
 def png_predict(rows, bpp):
@@ -78,7 +80,7 @@ def tiff_predict(rows, comps):
 
 def lzw(data, early):
     table = {bytes([i]): i for i in range(256)}
-    next_code, width, out_bits, out = 258, 9, [], bytearray()
+    next_code, width, out_bits = 258, 9, []
 
     def emit(code):
         out_bits.append((code, width))
@@ -104,16 +106,7 @@ def lzw(data, early):
     if w:
         emit(table[w])
     emit(257)
-    acc, n = 0, 0
-    for code, bits in out_bits:
-        acc = (acc << bits) | code
-        n += bits
-        while n >= 8:
-            n -= 8
-            out.append((acc >> n) & 0xFF)
-    if n:
-        out.append((acc << (8 - n)) & 0xFF)
-    return bytes(out)
+    return pack_bits(out_bits)
 
 
 def run_length(data):
