@@ -81,8 +81,8 @@ class DocumentFonts {
  private:
   static bool Add(CosObj, CosObj value, void* self) {
     auto* me = static_cast<DocumentFonts*>(self);
-    PDFFontDictionary dict(value);
-    if (PDFFont* font = me->fonts_.FindOrCreate(dict, &me->context_)) {
+    if (PDFFont* font = me->fonts_.FindOrCreate(value, &me->context_)) {
+      if (me->fonts_.Find(value) != font) ADD_FAILURE() << "a loaded dictionary is found again";
       const std::string name = font->GetBaseName().empty() ? "unknown" : font->GetBaseName();
       me->byName_.emplace(name, font);
     }
