@@ -4,7 +4,7 @@
 // rendering, shadings and page pictures take the part from kStatsReaderClipsBase.
 #include "PDFStatistics.h"
 
-inline constexpr int kStatsReaderClipsBase = kStatsReaderBase + 205;
+inline constexpr int kStatsReaderClipsBase = kStatsReaderBase + 210;
 
 enum PDFReaderStatistic : int32_t {
   // Driver.
@@ -27,12 +27,16 @@ enum PDFReaderStatistic : int32_t {
   kStatPageSecondPass,  // read again turned by a quarter
 
   // Content walk.
-  kStatDashLength0,  // + length, 0 to 10
-  kStatDashLengthLonger = kStatDashLength0 + 11,
-  kStatBlendMode0,  // + code, 0 to 17
-  kStatFillFamily1 = kStatBlendMode0 + 18,  // + family - 1, families 1 to 11
-  kStatStrokeFamily1 = kStatFillFamily1 + 11,
-  kStatFormContentFailed = kStatStrokeFamily1 + 11,
+  // Census of the elements' graphic states, folded into few counters.
+  kStatDashSolid,
+  kStatDashed,
+  kStatDashLonger,  // more entries than a state holds
+  kStatBlendNormal,
+  kStatBlendMultiply,
+  kStatBlendDarken,
+  kStatBlendOther,
+  kStatColourFamily1,  // + family - 1, families 1 to 11, of fill and stroke colours
+  kStatFormContentFailed = kStatColourFamily1 + 11,
   kStatFormMatrixUnreadable,
   kStatFormTooDeep,  // a form drawn inside itself, or nested beyond the depth limit
   kStatPatternMatrixUnreadable,
@@ -77,6 +81,88 @@ enum PDFReaderStatistic : int32_t {
   kStatTransparentDropped,
   kStatGreyPicture,
   kStatPictureEncodeFailed,
+
+  // Annotations and form fields.
+  kStatXfaForm,
+  kStatAnnotLink,
+  kStatAnnotWidget,
+  kStatAnnotPopup,
+  kStatAnnotOther,
+  kStatAnnotNotDictionary,
+  kStatFieldReadOnly,
+  kStatFieldButton,
+  kStatFieldCheckBox,
+  kStatFieldText,
+  kStatFieldChoice,
+  kStatFieldSignature,
+  kStatFieldOtherType,
+  kStatQuadding0,  // + 0, 1, 2
+  kStatAnnotInvisible = kStatQuadding0 + 3,
+  kStatAnnotHidden,
+  kStatAnnotNoView,
+  kStatPopupClosed,
+  kStatAnnotRectUnreadable,
+  kStatInheritanceTooDeep,
+  // Link targets.
+  kStatLinkNotUrlText,
+  kStatLinkInvalidUrl,
+  kStatLinkToPage,
+  kStatLinkOutside,
+  kStatLinkCutAtHash,
+  kStatActionUri,
+  kStatActionUriNotString,
+  kStatActionGoTo,
+  kStatGoToName,
+  kStatGoToString,
+  kStatGoToArray,
+  kStatActionOther,
+  kStatNoAction,
+  kStatDestName,
+  kStatDestString,
+  kStatDestResolvedArray,
+  kStatDestResolvedOther,
+  kStatDestArray,
+  kStatNoDest,
+  kStatDestsWithoutD,
+  kStatDestsUnusable,
+  kStatNameTreeInvalid,
+  kStatNameTreeWithoutD,
+  kStatNameTreeUnusable,
+  // Appearances.
+  kStatAppearanceNotDictionary,
+  kStatAppearanceNoNormal,
+  kStatAppearanceStateNotName,
+  kStatAppearanceState,
+  kStatAppearanceStateNotStream,
+  kStatAppearanceFieldNotOff,
+  kStatAppearanceNotStream,
+  kStatAppearanceNoBBox,
+  kStatAppearanceNoResources,
+  kStatAppearanceNoForm,
+  kStatAppearanceMatrixUnreadable,
+  kStatAppearanceMatrixNotCommuting,
+  kStatAppearanceTooDeep,  // an appearance that draws itself
+  // Field boxes.
+  kStatFieldDS,
+  kStatFieldRV,
+  kStatFieldAA,
+  kStatFieldColoured,
+  kStatFieldSize0,  // + 0: no size, below 10, below 20, below 40, 40 points and more
+  kStatFieldWrapped = kStatFieldSize0 + 5,
+  kStatFieldBox,
+  kStatFieldNoAppearanceRange,
+  kStatFieldFontMissing,
+  kStatFieldPlaceholder,
+  // Default appearance strings.
+  kStatDANotAscii,
+  kStatDATokenTooLong,
+  kStatDATooManyTokens,
+  kStatDATooFewTokens,
+  kStatDANoFontName,
+  kStatDANoTf,
+  kStatDAColour,       // one of the accepted colour forms
+  kStatDAWrongColour,  // a colour operator or token count of no accepted form
+  kStatDABadNumber,
 
   kStatReaderContentEnd,
 };
