@@ -110,12 +110,29 @@ inline GEOSGeometry* EvenOddRegion(GEOSContextHandle_t h, const Polygon& p) {
   return region;
 }
 
+// The areas of a result that also holds lines and points (where inputs only touch), as one geometry.
+inline GEOSGeometry* PolygonalPart(GEOSContextHandle_t h, GEOSGeometry* g) {
+  if (g == nullptr || GEOSGeomTypeId_r(h, g) != GEOS_GEOMETRYCOLLECTION) return g;
+  std::vector<GEOSGeometry*> parts;
+  for (int i = 0; i < GEOSGetNumGeometries_r(h, g); ++i) {
+    const GEOSGeometry* part = GEOSGetGeometryN_r(h, g, i);
+    const int type = GEOSGeomTypeId_r(h, part);
+    if (type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) parts.push_back(GEOSGeom_clone_r(h, part));
+  }
+  GEOSGeom_destroy_r(h, g);
+  GEOSGeometry* collection =
+      GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, parts.data(), static_cast<unsigned>(parts.size()));
+  GEOSGeometry* polygonal = GEOSUnaryUnion_r(h, collection);
+  GEOSGeom_destroy_r(h, collection);
+  return polygonal;
+}
+
 inline GEOSGeometry* Apply(GEOSContextHandle_t h, tClipOperation op, const GEOSGeometry* a, const GEOSGeometry* b) {
   switch (op) {
-    case CLIP_DIFFERENCE: return GEOSDifference_r(h, a, b);
-    case CLIP_INTERSECTION: return GEOSIntersection_r(h, a, b);
-    case CLIP_XOR: return GEOSSymDifference_r(h, a, b);
-    default: return GEOSUnion_r(h, a, b);
+    case CLIP_DIFFERENCE: return PolygonalPart(h, GEOSDifference_r(h, a, b));
+    case CLIP_INTERSECTION: return PolygonalPart(h, GEOSIntersection_r(h, a, b));
+    case CLIP_XOR: return PolygonalPart(h, GEOSSymDifference_r(h, a, b));
+    default: return PolygonalPart(h, GEOSUnion_r(h, a, b));
   }
 }
 
@@ -134,18 +151,34 @@ inline double Area(GEOSContextHandle_t h, const GEOSGeometry* g) {
   return area;
 }
 
-// A random polygon of 1 to maxContours contours with 3 to maxVertices vertices each inside the
-// square [0, size]: contours cross themselves and each other, which makes holes.
-inline Polygon RandomPolygon(std::mt19937& rng, int maxContours, int maxVertices, double size) {
+// A polygon of 1 to maxContours contours with 3 to maxVertices vertices each, coordinates from coord.
+template <typename Coordinate>
+Polygon RandomContours(std::mt19937& rng, int maxContours, int maxVertices, Coordinate coord) {
   std::uniform_int_distribution<int> contours(1, maxContours);
   std::uniform_int_distribution<int> vertices(3, maxVertices);
-  std::uniform_real_distribution<double> coord(0.0, size);
   Polygon p(contours(rng));
   for (auto& c : p) {
     c.v.resize(vertices(rng));
-    for (auto& v : c.v) v = tVertex{coord(rng), coord(rng)};
+    for (auto& v : c.v) {
+      const double x = coord(rng);
+      v = tVertex{x, coord(rng)};
+    }
   }
   return p;
+}
+
+// Random contours inside the square [0, size]: they cross themselves and each other, which makes
+// holes.
+inline Polygon RandomPolygon(std::mt19937& rng, int maxContours, int maxVertices, double size) {
+  std::uniform_real_distribution<double> coord(0.0, size);
+  return RandomContours(rng, maxContours, maxVertices, coord);
+}
+
+// Every coordinate on a coarse grid of step 10 in [0, 10 x cells]: edges meet in shared vertices, run
+// along each other, and three or more cross in one point.
+inline Polygon RandomGridPolygon(std::mt19937& rng, int maxContours, int maxVertices, int cells) {
+  std::uniform_int_distribution<int> cell(0, cells);
+  return RandomContours(rng, maxContours, maxVertices, [&](std::mt19937& r) { return cell(r) * 10.0; });
 }
 
 // A star-shaped contour around (cx, cy): n vertices at jittered, evenly spread angles (gaps below

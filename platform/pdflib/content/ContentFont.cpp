@@ -1,6 +1,8 @@
 // Fonts as the interpreter lays them out: widths from the font dictionary.
 #include "internal/ContentFont.h"
 
+#include "cos/internal/CosInternal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,8 +11,11 @@
 
 namespace {
 
-// Reads what a damaged dictionary allows: any error gives the fallback.
+// Reads what a damaged dictionary allows: anything else gives the fallback (without raising, which
+// costs more than the rest of reading a font).
 double NumberOr(CosObj obj, double fallback) {
+  const CosType type = CosObjGetType(obj);
+  if (type != CosInteger && type != CosFixed) return fallback;
   double v = fallback;
   if (PDFLTry([&] { v = CosFloatValue(obj); }) != kASErrNone) return fallback;
   return v;
@@ -18,7 +23,8 @@ double NumberOr(CosObj obj, double fallback) {
 
 CosObj Key(CosObj dict, const char* key) {
   CosObj v;
-  PDFLTry([&] { v = CosDictGetKeyString(dict, key); });
+  const CosType type = CosObjGetType(dict);
+  if (type == CosDict || type == CosStream) PDFLTry([&] { v = CosDictGetKeyString(dict, key); });
   return v;
 }
 
@@ -212,4 +218,30 @@ ContentFontPtr LoadContentFont(CosObj fontDict) {
   if (NameIs(subtype, "Type0")) return std::make_shared<Type0Font>(fontDict);
   if (NameIs(subtype, "Type3")) return std::make_shared<Type3Font>(fontDict);
   return std::make_shared<SimpleFont>(fontDict);
+}
+
+struct ContentFontCache::Impl {
+  std::map<QPDFObjGen, ContentFontPtr> indirect;
+  // Fonts written directly into a resource dictionary, found by identity.
+  std::vector<std::pair<QPDFObjectHandle, ContentFontPtr>> direct;
+};
+
+ContentFontCache::ContentFontCache() : impl_(std::make_unique<Impl>()) {}
+ContentFontCache::~ContentFontCache() = default;
+
+ContentFontPtr ContentFontCache::Get(CosObj fontDict) {
+  QPDFObjectHandle h = CosHandle(fontDict);
+  if (!h.isInitialized()) return LoadContentFont(fontDict);
+  if (h.isIndirect()) {
+    auto it = impl_->indirect.find(h.getObjGen());
+    if (it != impl_->indirect.end()) return it->second;
+    return impl_->indirect.emplace(h.getObjGen(), LoadContentFont(fontDict)).first->second;
+  }
+  for (auto& [handle, font] : impl_->direct)
+    if (handle.isSameObjectAs(h)) return font;
+  // A document of thousands of direct fonts is read without the cache beyond this.
+  constexpr size_t kMaxDirect = 256;
+  ContentFontPtr font = LoadContentFont(fontDict);
+  if (impl_->direct.size() < kMaxDirect) impl_->direct.emplace_back(h, font);
+  return font;
 }

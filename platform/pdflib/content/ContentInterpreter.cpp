@@ -169,8 +169,8 @@ bool ContentInterpreter::Impl::StateOperator(const ContentOp& op) {
   return true;
 }
 
-ContentInterpreter::ContentInterpreter(ContentSink& sink, WarningProc warn)
-    : impl_(std::make_unique<Impl>(sink, std::move(warn))) {}
+ContentInterpreter::ContentInterpreter(ContentSink& sink, WarningProc warn, ContentFontCache* fonts)
+    : impl_(std::make_unique<Impl>(sink, std::move(warn), fonts)) {}
 ContentInterpreter::~ContentInterpreter() = default;
 
 void ContentInterpreter::Run(std::string_view data, const ContentResources& resources, const GraphicsState& initial) {

@@ -154,33 +154,25 @@ struct ContentLexer::Impl {
 
   // BI: the dictionary up to ID, then the data up to EI.
   bool ReadInlineImage(ContentOp& op) {
-    inlineDict = Operand{OperandKind::Dict};
+    // The dictionary is read as an open dictionary frame, nested values in frames above it.
+    frames.clear();
+    skipDepth = 0;
+    frames.push_back(Operand(OperandKind::Dict));
     for (;;) {
       QPDFTokenizer::Token t = tokenizer.readToken(input, "inline image", true);
       if (t.getType() == QPDFTokenizer::tt_eof) {
         Warn("inline image without data");
         return false;
       }
-      if (t.isWord("ID")) break;
-      if (t.getType() == QPDFTokenizer::tt_word) {
-        Warn("unexpected operator in inline image dictionary");
+      if (t.isWord("ID") && frames.size() == 1 && skipDepth == 0) break;
+      if (t.getType() == QPDFTokenizer::tt_word || !Value(t) || frames.empty()) {
+        Warn("damaged inline image dictionary");
+        frames.clear();
         return false;
       }
-      // Values go into the dictionary frame being built.
-      frames.push_back(std::move(inlineDict));
-      Value(t);
-      while (frames.size() > 1) {
-        // An array or dictionary value: read until it closes.
-        QPDFTokenizer::Token inner = tokenizer.readToken(input, "inline image", true);
-        if (inner.getType() == QPDFTokenizer::tt_eof || !Value(inner)) {
-          frames.clear();
-          Warn("damaged inline image dictionary");
-          return false;
-        }
-      }
-      inlineDict = std::move(frames.back());
-      frames.pop_back();
     }
+    inlineDict = std::move(frames.back());
+    frames.clear();
     if (inlineDict.items.size() % 2 != 0) inlineDict.items.pop_back();
     // One white-space byte ends the ID operator; the data follow it.
     char ch;

@@ -10,17 +10,7 @@ bool Clips(int renderMode) { return renderMode >= 4 && renderMode <= 7; }
 
 }  // namespace
 
-ContentFontPtr ContentInterpreter::Impl::FontOf(CosObj dict) {
-  const QPDFObjectHandle h = CosHandle(dict);
-  if (h.isInitialized() && h.isIndirect()) {
-    auto it = fonts.find(h.getObjGen());
-    if (it != fonts.end()) return it->second;
-    ContentFontPtr font = LoadContentFont(dict);
-    fonts.emplace(h.getObjGen(), font);
-    return font;
-  }
-  return LoadContentFont(dict);
-}
+ContentFontPtr ContentInterpreter::Impl::FontOf(CosObj dict) { return fonts->Get(dict); }
 
 bool ContentInterpreter::Impl::TextOperator(const ContentOp& op) {
   const std::string_view name = op.name;

@@ -22,7 +22,8 @@ class ContentExporter {
     ResourceChain chain(source.resources, source.fallbackResources);
     FilterWriter writer(plan, [&](PDEFormRec& form) { return FormName(form, resources, depth); });
     CosDocRec& doc = *source.doc;
-    ContentInterpreter interpreter(writer, [&](const std::string& w) { doc.AddWarning("content: " + w); });
+    ContentInterpreter interpreter(writer, [&](const std::string& w) { doc.AddWarning("content: " + w); },
+                                   &ContentFontsOf(doc));
     interpreter.Run(source.data, chain.Get(), source.initial);
     return writer.Finish();
   }

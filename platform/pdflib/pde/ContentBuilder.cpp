@@ -270,11 +270,17 @@ ResourceChain::ResourceChain(CosObj own, const std::vector<CosObj>& fallbacks) {
   }
 }
 
+ContentFontCache& ContentFontsOf(CosDocRec& doc) {
+  if (!doc.contentFonts) doc.contentFonts = std::make_shared<ContentFontCache>();
+  return *static_cast<ContentFontCache*>(doc.contentFonts.get());
+}
+
 PDERef<PDEObjectRec> BuildContent(const std::shared_ptr<const ContentSource>& source) {
   ResourceChain resources(source->resources, source->fallbackResources);
   ElementBuilder builder(source, resources.Get());
   CosDocRec& doc = *source->doc;
-  ContentInterpreter interpreter(builder, [&](const std::string& w) { doc.AddWarning("content: " + w); });
+  ContentInterpreter interpreter(builder, [&](const std::string& w) { doc.AddWarning("content: " + w); },
+                                 &ContentFontsOf(doc));
   interpreter.Run(source->data, resources.Get(), source->initial);
   return builder.Take();
 }

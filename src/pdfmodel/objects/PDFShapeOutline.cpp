@@ -17,8 +17,13 @@ int32_t RoundOutline(double x) {
   return TruncateToInt32(x - t >= 0.5 ? x + 0.5 : x);
 }
 
+// Sums that leave the coordinate range saturate.
+PDFPoint Shifted(PDFPoint v, double dx, double dy) {
+  return PDFPoint{TruncateToInt32(static_cast<double>(v.x) + dx), TruncateToInt32(static_cast<double>(v.y) + dy)};
+}
+
 PDFPoint Offset(PDFPoint v, double angle, double distance) {
-  return PDFPoint{v.x + RoundOutline(distance * std::cos(angle)), v.y + RoundOutline(distance * std::sin(angle))};
+  return Shifted(v, RoundOutline(distance * std::cos(angle)), RoundOutline(distance * std::sin(angle)));
 }
 
 double Direction(PDFPoint from, PDFPoint to) {
@@ -78,15 +83,15 @@ void OutlineBuilder::AddCap(Side& r, PDFPoint v, PDFPoint neighbour) {
       const PDFPoint back{RoundOutline(w_ * std::cos(a)), RoundOutline(w_ * std::sin(a))};
       const PDFPoint p = Offset(v, a + kPi / 4, hC_ * std::sqrt(2.0));
       const PDFPoint q = Offset(v, a - kPi / 4, hF_ * std::sqrt(2.0));
-      r.push_back(PDFPoint{p.x - back.x, p.y - back.y});
-      r.push_back(PDFPoint{q.x - back.x, q.y - back.y});
+      r.push_back(Shifted(p, -back.x, -back.y));
+      r.push_back(Shifted(q, -back.x, -back.y));
       break;
     }
     case 1: {  // round: one cubic from one side to the other, bulging backwards
       const PDFPoint a0 = Offset(v, normal, hC_);
       const PDFPoint b0 = Offset(v, normal, -hF_);
       const PDFPoint k{RoundOutline(2 * w_ / 3 * std::cos(a)), RoundOutline(2 * w_ / 3 * std::sin(a))};
-      const PDFPoint curve[4] = {a0, {a0.x - k.x, a0.y - k.y}, {b0.x - k.x, b0.y - k.y}, b0};
+      const PDFPoint curve[4] = {a0, Shifted(a0, -k.x, -k.y), Shifted(b0, -k.x, -k.y), b0};
       r.push_back(a0);
       PDFShape arc;
       arc.SetGenerated(true);

@@ -503,9 +503,34 @@ void Sweep::BuildCrossingTable(double dy) {
   });
 }
 
+// True when e1's bundle (e1 and the bundle tails before it) directly follows e0, so that the two can
+// change places.
+bool AreNeighbours(const Edge* e0, const Edge* e1) {
+  for (const Edge* walk = e0->next; walk != nullptr; walk = walk->next) {
+    if (walk == e1) return true;
+    if (walk->state[kAbove] != kBundleTail) return false;
+  }
+  return false;
+}
+
+// Crossings at one point (three edges or more through it) are found in an order in which their
+// edges are not always neighbours when their turn comes; an edge can only change places with its
+// neighbour, so a crossing whose edges are neighbours by then is brought forward.
+void OrderCrossingsAsNeighbours(std::vector<Crossing>& crossings, size_t i) {
+  if (AreNeighbours(crossings[i].e0, crossings[i].e1)) return;
+  for (size_t j = i + 1; j < crossings.size(); ++j) {
+    if (AreNeighbours(crossings[j].e0, crossings[j].e1)) {
+      std::swap(crossings[i], crossings[j]);
+      return;
+    }
+  }
+}
+
 void Sweep::ProcessCrossings(double yb, double dy) {
   BuildCrossingTable(dy);
-  for (const Crossing& c : crossings_) {
+  for (size_t i = 0; i < crossings_.size(); ++i) {
+    OrderCrossingsAsNeighbours(crossings_, i);
+    const Crossing& c = crossings_[i];
     Edge* e0 = c.e0;
     Edge* e1 = c.e1;
     const bool e0Above = e0->bundle[kAbove][kClip] || e0->bundle[kAbove][kSubject];

@@ -5,38 +5,38 @@ namespace ruledtest {
 
 namespace {
 
-int MergeOf(const GridSpec& spec, int row, int column) {
-  for (size_t i = 0; i < spec.merges.size(); ++i) {
-    const auto& m = spec.merges[i];
+int MergeOf(const GridPlan& plan, int row, int column) {
+  for (size_t i = 0; i < plan.merges.size(); ++i) {
+    const auto& m = plan.merges[i];
     if (row >= m[0] && row < m[0] + m[2] && column >= m[1] && column < m[1] + m[3]) return int(i);
   }
   return -1;
 }
 
 // A line between two cells is drawn unless both lie in one merged cell.
-bool Separates(const GridSpec& spec, int r0, int c0, int r1, int c1) {
-  int a = MergeOf(spec, r0, c0);
-  return a == -1 || a != MergeOf(spec, r1, c1);
+bool Separates(const GridPlan& plan, int r0, int c0, int r1, int c1) {
+  int a = MergeOf(plan, r0, c0);
+  return a == -1 || a != MergeOf(plan, r1, c1);
 }
 
 }  // namespace
 
-void RuleSetBuilder::Grid(const GridSpec& spec) {
-  const int rows = int(spec.rowHeights.size());
-  const int columns = int(spec.columnWidths.size());
-  std::vector<int32_t> xs{spec.left};
-  for (int32_t w : spec.columnWidths) xs.push_back(xs.back() + w);
-  std::vector<int32_t> ys{spec.top};
-  for (int32_t h : spec.rowHeights) ys.push_back(ys.back() + h);
-  const int32_t t = spec.thickness;
+void RuleSetBuilder::Grid(const GridPlan& plan) {
+  const int rows = int(plan.rowHeights.size());
+  const int columns = int(plan.columnWidths.size());
+  std::vector<int32_t> xs{plan.left};
+  for (int32_t w : plan.columnWidths) xs.push_back(xs.back() + w);
+  std::vector<int32_t> ys{plan.top};
+  for (int32_t h : plan.rowHeights) ys.push_back(ys.back() + h);
+  const int32_t t = plan.thickness;
   const int32_t half = t / 2;
   auto drawH = [&](int32_t y, int32_t x0, int32_t x1) {
-    Horizontal(y - half, x0 - half, x1 + half, t, spec.colour);
-    if (spec.drawing == Drawing::kDoubled) Horizontal(y - half + 2, x0 - half, x1 + half, t, spec.colour);
+    Horizontal(y - half, x0 - half, x1 + half, t, plan.colour);
+    if (plan.drawing == Drawing::kDoubled) Horizontal(y - half + 2, x0 - half, x1 + half, t, plan.colour);
   };
   auto drawV = [&](int32_t x, int32_t y0, int32_t y1) {
-    Vertical(x - half, y0 - half, y1 + half, t, spec.colour);
-    if (spec.drawing == Drawing::kDoubled) Vertical(x - half + 2, y0 - half, y1 + half, t, spec.colour);
+    Vertical(x - half, y0 - half, y1 + half, t, plan.colour);
+    if (plan.drawing == Drawing::kDoubled) Vertical(x - half + 2, y0 - half, y1 + half, t, plan.colour);
   };
   // Line k of one direction lies before cell k across it; it is drawn in runs over the cells
   // it separates (one piece per cell when drawn by cell sides).
@@ -45,7 +45,7 @@ void RuleSetBuilder::Grid(const GridSpec& spec) {
       int start = -1;
       for (int c = 0; c <= cells; ++c) {
         bool drawn = c < cells && (k == 0 || k == lines || separates(k, c));
-        if (drawn && spec.drawing == Drawing::kPerCellSides) {
+        if (drawn && plan.drawing == Drawing::kPerCellSides) {
           draw(k, along[c], along[c + 1]);
           continue;
         }
@@ -58,10 +58,10 @@ void RuleSetBuilder::Grid(const GridSpec& spec) {
     }
   };
   drawLines(
-      rows, columns, xs, [&](int k, int c) { return Separates(spec, k - 1, c, k, c); },
+      rows, columns, xs, [&](int k, int c) { return Separates(plan, k - 1, c, k, c); },
       [&](int k, int32_t x0, int32_t x1) { drawH(ys[k], x0, x1); });
   drawLines(
-      columns, rows, ys, [&](int k, int r) { return Separates(spec, r, k - 1, r, k); },
+      columns, rows, ys, [&](int k, int r) { return Separates(plan, r, k - 1, r, k); },
       [&](int k, int32_t y0, int32_t y1) { drawV(xs[k], y0, y1); });
 }
 

@@ -58,7 +58,7 @@ enum class Drawing {
   kDoubled,       // every line drawn twice, the second a little lower or righter
 };
 
-struct GridSpec {
+struct GridPlan {
   int32_t left = 1000;
   int32_t top = 1000;
   std::vector<int32_t> columnWidths;
@@ -84,7 +84,7 @@ class RuleSetBuilder {
   int32_t Vertical(int32_t x, int32_t y0, int32_t y1, int32_t thick = 10, Colour c = kBlack) {
     return Add(Rule(y0, x, x + thick, y1, c));
   }
-  void Grid(const GridSpec& spec);
+  void Grid(const GridPlan& plan);
   const RuleList& Rules() const { return rules_; }
   RuleList& Rules() { return rules_; }
 

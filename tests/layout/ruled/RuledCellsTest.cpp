@@ -202,11 +202,11 @@ TEST(RuledCells, OverlappingAndDoubledRulesJoin) {
 
 TEST(RuledCells, ATableNestedInACellIsATableOfItsOwn) {
   RuleSetBuilder b;
-  GridSpec outer;
+  GridPlan outer;
   outer.columnWidths = {3000, 3000};
   outer.rowHeights = {2000, 2000};
   b.Grid(outer);
-  GridSpec inner;
+  GridPlan inner;
   inner.left = 1300;
   inner.top = 1300;
   inner.columnWidths = {1200, 1200};

@@ -18,15 +18,15 @@ namespace {
 // gridRow, gridColumn, rowSpan, columnSpan, left, top, right, bottom
 using CellKey = std::tuple<int, int, int, int, int32_t, int32_t, int32_t, int32_t>;
 
-// The cells a grid spec draws: unit cells and merged cells, at the centres of their lines.
-std::set<CellKey> ExpectedCells(const GridSpec& spec, int32_t shift = 0) {
-  std::vector<int32_t> xs{spec.left}, ys{spec.top};
-  for (int32_t w : spec.columnWidths) xs.push_back(xs.back() + w);
-  for (int32_t h : spec.rowHeights) ys.push_back(ys.back() + h);
-  const int rows = int(spec.rowHeights.size()), columns = int(spec.columnWidths.size());
+// The cells a grid plan draws: unit cells and merged cells, at the centres of their lines.
+std::set<CellKey> ExpectedCells(const GridPlan& plan, int32_t shift = 0) {
+  std::vector<int32_t> xs{plan.left}, ys{plan.top};
+  for (int32_t w : plan.columnWidths) xs.push_back(xs.back() + w);
+  for (int32_t h : plan.rowHeights) ys.push_back(ys.back() + h);
+  const int rows = int(plan.rowHeights.size()), columns = int(plan.columnWidths.size());
   std::set<CellKey> cells;
   std::set<std::pair<int, int>> covered;
-  for (const auto& m : spec.merges) {
+  for (const auto& m : plan.merges) {
     cells.insert({m[0], m[1], m[2], m[3], xs[m[1]] + shift, ys[m[0]] + shift, xs[m[1] + m[3]] + shift,
                   ys[m[0] + m[2]] + shift});
     for (int r = m[0]; r < m[0] + m[2]; ++r) {
@@ -79,15 +79,15 @@ const char* Name(Drawing d) {
   return d == Drawing::kWholeLines ? "whole lines" : d == Drawing::kPerCellSides ? "cell sides" : "doubled";
 }
 
-void ExpectOneTable(const GridSpec& spec, const RuleList& rules, const std::string& what) {
+void ExpectOneTable(const GridPlan& plan, const RuleList& rules, const std::string& what) {
   auto found = Detect(rules);
   ASSERT_TRUE(found->found) << what;
   ASSERT_EQ(found->tables.size(), 1u) << what;
   const RuledTableDesc& t = found->tables[0];
   EXPECT_EQ(t.kind, kRuledTableBuilt) << what;
-  const int32_t shift = spec.drawing == Drawing::kDoubled ? 1 : 0;
-  EXPECT_EQ(Show(CellsOf(*t.grid)), Show(ExpectedCells(spec, shift))) << what;
-  EXPECT_EQ(t.hasRegularGrid, spec.merges.empty() ? 0 : 1) << what;
+  const int32_t shift = plan.drawing == Drawing::kDoubled ? 1 : 0;
+  EXPECT_EQ(Show(CellsOf(*t.grid)), Show(ExpectedCells(plan, shift))) << what;
+  EXPECT_EQ(t.hasRegularGrid, plan.merges.empty() ? 0 : 1) << what;
   // Every piece drawn is a border of the table.
   EXPECT_EQ(t.borderSources.size(), rules.size()) << what;
 }
@@ -98,28 +98,28 @@ TEST(RuledGeneratedGrids, GridsOfManySizesAndDrawings) {
   const std::pair<int, int> sizes[] = {{1, 2}, {2, 1}, {2, 2}, {3, 5}, {10, 4}, {30, 8}, {45, 12}};
   for (Drawing drawing : {Drawing::kWholeLines, Drawing::kPerCellSides, Drawing::kDoubled}) {
     for (auto [rows, columns] : sizes) {
-      GridSpec spec;
-      spec.left = 600;
-      spec.top = 600;
-      spec.columnWidths = Repeat(columns, 10800 / columns / 10 * 10);
-      spec.rowHeights = Repeat(rows, std::min(1200, 14400 / rows / 10 * 10));
-      spec.drawing = drawing;
+      GridPlan plan;
+      plan.left = 600;
+      plan.top = 600;
+      plan.columnWidths = Repeat(columns, 10800 / columns / 10 * 10);
+      plan.rowHeights = Repeat(rows, std::min(1200, 14400 / rows / 10 * 10));
+      plan.drawing = drawing;
       RuleSetBuilder b;
-      b.Grid(spec);
-      ExpectOneTable(spec, b.Rules(), std::to_string(rows) + " x " + std::to_string(columns) + ", " + Name(drawing));
+      b.Grid(plan);
+      ExpectOneTable(plan, b.Rules(), std::to_string(rows) + " x " + std::to_string(columns) + ", " + Name(drawing));
     }
   }
 }
 
 TEST(RuledGeneratedGrids, UnevenRowsAndColumns) {
-  GridSpec spec;
-  spec.columnWidths = {800, 2500, 1200, 3100, 400};
-  spec.rowHeights = {300, 700, 250, 1900, 330, 180};
+  GridPlan plan;
+  plan.columnWidths = {800, 2500, 1200, 3100, 400};
+  plan.rowHeights = {300, 700, 250, 1900, 330, 180};
   for (Drawing drawing : {Drawing::kWholeLines, Drawing::kPerCellSides, Drawing::kDoubled}) {
-    spec.drawing = drawing;
+    plan.drawing = drawing;
     RuleSetBuilder b;
-    b.Grid(spec);
-    ExpectOneTable(spec, b.Rules(), Name(drawing));
+    b.Grid(plan);
+    ExpectOneTable(plan, b.Rules(), Name(drawing));
   }
 }
 
@@ -133,14 +133,14 @@ TEST(RuledGeneratedGrids, MergedCells) {
   };
   for (const auto& merges : cases) {
     for (Drawing drawing : {Drawing::kWholeLines, Drawing::kPerCellSides}) {
-      GridSpec spec;
-      spec.columnWidths = {1800, 1500, 1500, 2000};
-      spec.rowHeights = {450, 400, 400, 400, 500};
-      spec.merges = merges;
-      spec.drawing = drawing;
+      GridPlan plan;
+      plan.columnWidths = {1800, 1500, 1500, 2000};
+      plan.rowHeights = {450, 400, 400, 400, 500};
+      plan.merges = merges;
+      plan.drawing = drawing;
       RuleSetBuilder b;
-      b.Grid(spec);
-      ExpectOneTable(spec, b.Rules(), std::string(Name(drawing)) + ", merges from " + std::to_string(merges[0][0]) + "," +
+      b.Grid(plan);
+      ExpectOneTable(plan, b.Rules(), std::string(Name(drawing)) + ", merges from " + std::to_string(merges[0][0]) + "," +
                                           std::to_string(merges[0][1]));
     }
   }
@@ -148,11 +148,11 @@ TEST(RuledGeneratedGrids, MergedCells) {
 
 TEST(RuledGeneratedGrids, BrokenLinesJoinAgain) {
   // Every line drawn in pieces 600 long with gaps of 0 to 35 twips between them.
-  GridSpec spec;
-  spec.columnWidths = {2000, 2000, 2000};
-  spec.rowHeights = {600, 600, 600};
+  GridPlan plan;
+  plan.columnWidths = {2000, 2000, 2000};
+  plan.rowHeights = {600, 600, 600};
   RuleSetBuilder whole;
-  whole.Grid(spec);
+  whole.Grid(plan);
   RuleSetBuilder broken;
   int piece = 0;
   for (const RuledSegment& r : whole.Rules()) {
@@ -167,47 +167,47 @@ TEST(RuledGeneratedGrids, BrokenLinesJoinAgain) {
   }
   auto found = Detect(broken.Rules());
   ASSERT_EQ(found->tables.size(), 1u);
-  EXPECT_EQ(Show(CellsOf(*found->tables[0].grid)), Show(ExpectedCells(spec)));
+  EXPECT_EQ(Show(CellsOf(*found->tables[0].grid)), Show(ExpectedCells(plan)));
 }
 
 TEST(RuledGeneratedGrids, ColouredRules) {
-  GridSpec spec;
-  spec.columnWidths = {1500, 1500, 1500};
-  spec.rowHeights = {500, 500};
+  GridPlan plan;
+  plan.columnWidths = {1500, 1500, 1500};
+  plan.rowHeights = {500, 500};
   {
-    spec.colour = kGrey;
+    plan.colour = kGrey;
     RuleSetBuilder b;
-    b.Grid(spec);
-    ExpectOneTable(spec, b.Rules(), "grey");
-    spec.colour = kBlack;
+    b.Grid(plan);
+    ExpectOneTable(plan, b.Rules(), "grey");
+    plan.colour = kBlack;
   }
   {
     // Black rows, grey columns.
     RuleSetBuilder b;
-    b.Grid(spec);
+    b.Grid(plan);
     for (RuledSegment& r : b.Rules()) {
       if (r.bottom - r.top > r.right - r.left) r.R = r.G = r.B = 128;
     }
-    ExpectOneTable(spec, b.Rules(), "two colours");
+    ExpectOneTable(plan, b.Rules(), "two colours");
   }
   {
     // Red text underlines inside the cells and a red shading band under the header stay out.
     RuleSetBuilder b;
-    b.Grid(spec);
+    b.Grid(plan);
     b.Horizontal(1300, 1200, 2200, 8, kRed);
     b.Horizontal(1800, 3200, 4000, 8, kRed);
     b.Add(Rule(1010, 1010, 5490, 1480, kRed));
     auto found = Detect(b.Rules());
     ASSERT_EQ(found->tables.size(), 1u);
-    EXPECT_EQ(Show(CellsOf(*found->tables[0].grid)), Show(ExpectedCells(spec)));
+    EXPECT_EQ(Show(CellsOf(*found->tables[0].grid)), Show(ExpectedCells(plan)));
   }
 }
 
 TEST(RuledGeneratedGrids, ATableNestedInACell) {
-  GridSpec outer;
+  GridPlan outer;
   outer.columnWidths = {4000, 4000};
   outer.rowHeights = {3000, 3000};
-  GridSpec inner;
+  GridPlan inner;
   inner.left = 5300;
   inner.top = 4300;
   inner.columnWidths = {1000, 1200, 1000};
@@ -222,41 +222,41 @@ TEST(RuledGeneratedGrids, ATableNestedInACell) {
 }
 
 TEST(RuledGeneratedGrids, SeparateTablesOnOnePage) {
-  std::vector<GridSpec> specs;
+  std::vector<GridPlan> plans;
   for (int i = 0; i < 6; ++i) {
-    GridSpec s;
+    GridPlan s;
     s.left = 700 + (i % 2) * 5600;
     s.top = 700 + (i / 2) * 4800;
     s.columnWidths = Repeat(2 + i % 3, 4800 / (2 + i % 3) / 10 * 10);
     // Tables side by side share their row lines: lines of neighbouring tables closer than 50
     // twips would be snapped into one.
     s.rowHeights = Repeat(3 + i / 2, 3600 / (3 + i / 2) / 10 * 10);
-    specs.push_back(s);
+    plans.push_back(s);
   }
   RuleSetBuilder b;
-  for (const GridSpec& s : specs) b.Grid(s);
+  for (const GridPlan& s : plans) b.Grid(s);
   auto found = Detect(b.Rules());
-  ASSERT_EQ(found->tables.size(), specs.size());
+  ASSERT_EQ(found->tables.size(), plans.size());
   std::multiset<std::string> got, expected;
   for (const RuledTableDesc& t : found->tables) {
     EXPECT_EQ(t.kind, kRuledTableBuilt);
     got.insert(Show(CellsOf(*t.grid)));
   }
-  for (const GridSpec& s : specs) expected.insert(Show(ExpectedCells(s)));
+  for (const GridPlan& s : plans) expected.insert(Show(ExpectedCells(s)));
   EXPECT_EQ(got, expected);
 }
 
 TEST(RuledGeneratedGrids, TouchingTablesBecomeOneGrid) {
   // Side by side, sharing their middle line: one table of all the columns.
-  GridSpec left;
+  GridPlan left;
   left.columnWidths = {1500, 1500};
   left.rowHeights = {500, 500};
-  GridSpec right = left;
+  GridPlan right = left;
   right.left = 4000;
   RuleSetBuilder b;
   b.Grid(left);
   b.Grid(right);
-  GridSpec joined = left;
+  GridPlan joined = left;
   joined.columnWidths = {1500, 1500, 1500, 1500};
   {
     auto found = Detect(b.Rules());
@@ -264,10 +264,10 @@ TEST(RuledGeneratedGrids, TouchingTablesBecomeOneGrid) {
     EXPECT_EQ(Show(CellsOf(*found->tables[0].grid)), Show(ExpectedCells(joined)));
   }
   // One above the other with different columns: one grid whose cells span the columns they cover.
-  GridSpec top;
+  GridPlan top;
   top.columnWidths = {1500, 1500};
   top.rowHeights = {500, 500};
-  GridSpec bottom = top;
+  GridPlan bottom = top;
   bottom.top = 2000;
   bottom.columnWidths = {1000, 1000, 1000};
   RuleSetBuilder stacked;
@@ -285,19 +285,19 @@ TEST(RuledGeneratedGrids, TouchingTablesBecomeOneGrid) {
 TEST(RuledGeneratedGrids, ABigPageOfTables) {
   // Forty tables on a poster-sized page: each is found whole.
   RuleSetBuilder b;
-  std::vector<GridSpec> specs;
+  std::vector<GridPlan> plans;
   for (int i = 0; i < 40; ++i) {
-    GridSpec s;
+    GridPlan s;
     s.left = 1000 + (i % 8) * 9000;
     s.top = 1000 + (i / 8) * 6000;
     s.columnWidths = Repeat(6, 1200);
     s.rowHeights = Repeat(7 + i % 4, 500);
     s.drawing = i % 2 ? Drawing::kPerCellSides : Drawing::kWholeLines;
     b.Grid(s);
-    specs.push_back(s);
+    plans.push_back(s);
   }
   auto found = Detect(b.Rules(), 80000, 40000);
-  ASSERT_EQ(found->tables.size(), specs.size());
-  for (size_t i = 0; i < specs.size(); ++i) EXPECT_EQ(found->tables[i].kind, kRuledTableBuilt) << i;
-  EXPECT_EQ(found->detector.GetResolvedTables().size(), specs.size());
+  ASSERT_EQ(found->tables.size(), plans.size());
+  for (size_t i = 0; i < plans.size(); ++i) EXPECT_EQ(found->tables[i].kind, kRuledTableBuilt) << i;
+  EXPECT_EQ(found->detector.GetResolvedTables().size(), plans.size());
 }

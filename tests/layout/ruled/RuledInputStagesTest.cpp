@@ -44,10 +44,10 @@ TEST(RuledInputStages, WhiteRulesWinOnlyAgainstFewDarkOnes) {
 
 TEST(RuledInputStages, MoreThanSixtyColoursEndTheDetection) {
   RuleSetBuilder b;
-  GridSpec spec;
-  spec.columnWidths = {2000, 2000};
-  spec.rowHeights = {500, 500};
-  b.Grid(spec);
+  GridPlan plan;
+  plan.columnWidths = {2000, 2000};
+  plan.rowHeights = {500, 500};
+  b.Grid(plan);
   auto colourful = [&](int colours) {
     RuleList rules = b.Rules();
     for (int i = 0; i < colours - 1; ++i) rules.push_back(Rule(9000 + 40 * i, 1000, 1200, 9010 + 40 * i, {i + 1, 0, 0}));

@@ -28,8 +28,8 @@ std::unique_ptr<Detection> Detect(const RuleList& rules, DocumentContext* contex
   return d;
 }
 
-GridSpec Spec(int32_t left, int32_t top, std::vector<int32_t> widths, std::vector<int32_t> heights) {
-  GridSpec s;
+GridPlan Plan(int32_t left, int32_t top, std::vector<int32_t> widths, std::vector<int32_t> heights) {
+  GridPlan s;
   s.left = left;
   s.top = top;
   s.columnWidths = std::move(widths);
@@ -41,8 +41,8 @@ GridSpec Spec(int32_t left, int32_t top, std::vector<int32_t> widths, std::vecto
 
 TEST(RuledRegions, TablesSideBySideAreCandidatesOfTheirOwn) {
   RuleSetBuilder b;
-  b.Grid(Spec(1000, 1000, {1500, 1500}, {500, 500}));
-  b.Grid(Spec(5000, 1200, {1500, 1500, 1500}, {400, 400, 400}));
+  b.Grid(Plan(1000, 1000, {1500, 1500}, {500, 500}));
+  b.Grid(Plan(5000, 1200, {1500, 1500, 1500}, {400, 400, 400}));
   auto found = Detect(b.Rules());
   const std::vector<RuledTableDesc>& tables = found->tables;
   ASSERT_EQ(tables.size(), 2u);
@@ -105,7 +105,7 @@ TEST(RuledRegions, SplitRegionKeepsOnlyRealPieces) {
 
 TEST(RuledRegions, RegionsWithTooFewRulesGiveTheirIdsAway) {
   RuleSetBuilder b;
-  b.Grid(Spec(1000, 1000, {1500, 1500}, {500, 500}));
+  b.Grid(Plan(1000, 1000, {1500, 1500}, {500, 500}));
   const int32_t lone = b.Horizontal(9000, 6000, 9000);
   std::vector<int32_t> columns;
   for (int i = 0; i < 5; ++i) columns.push_back(b.Vertical(6000 + 700 * i, 9500, 11000));
@@ -127,7 +127,7 @@ TEST(RuledRegions, RowsAndColumnsMustBeSpacedLikeATable) {
   for (const Case& c : {Case{169, 1000, kRuledTableRejected}, Case{170, 162, kRuledTableBuilt},
                         Case{170, 161, kRuledTableRejected}, Case{400, 162, kRuledTableBuilt}}) {
     RuleSetBuilder b;
-    b.Grid(Spec(1000, 1000, std::vector<int32_t>(4, c.columnStep), std::vector<int32_t>(4, c.rowStep)));
+    b.Grid(Plan(1000, 1000, std::vector<int32_t>(4, c.columnStep), std::vector<int32_t>(4, c.rowStep)));
     auto found = Detect(b.Rules());
   const std::vector<RuledTableDesc>& tables = found->tables;
     ASSERT_EQ(tables.size(), 1u) << c.rowStep << " x " << c.columnStep;
@@ -137,7 +137,7 @@ TEST(RuledRegions, RowsAndColumnsMustBeSpacedLikeATable) {
 
 TEST(RuledRegions, ADoubleLineUnderTheHeaderDoesNotCountAsARow) {
   RuleSetBuilder b;
-  b.Grid(Spec(1000, 1000, {1500, 1500, 1500}, {300, 300, 300, 300}));
+  b.Grid(Plan(1000, 1000, {1500, 1500, 1500}, {300, 300, 300, 300}));
   b.Horizontal(1330, 1000, 5500, 6);
   auto found = Detect(b.Rules());
   const std::vector<RuledTableDesc>& tables = found->tables;
@@ -149,7 +149,7 @@ TEST(RuledRegions, ADoubleLineUnderTheHeaderDoesNotCountAsARow) {
 TEST(RuledRegions, AHeadingRuleAboveTheColumnsIsNotPartOfTheTable) {
   // Alone in its region above the table, the heading rule is thrown away...
   RuleSetBuilder b;
-  b.Grid(Spec(1000, 2000, {1500, 1500}, {500, 500}));
+  b.Grid(Plan(1000, 2000, {1500, 1500}, {500, 500}));
   const int32_t heading = b.Horizontal(1500, 1000, 4000);
   auto found = Detect(b.Rules());
   ASSERT_EQ(found->tables.size(), 1u);

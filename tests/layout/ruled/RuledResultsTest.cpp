@@ -12,8 +12,8 @@ using namespace ruledtest;
 
 namespace {
 
-GridSpec Spec(std::vector<int32_t> widths, std::vector<int32_t> heights) {
-  GridSpec s;
+GridPlan Plan(std::vector<int32_t> widths, std::vector<int32_t> heights) {
+  GridPlan s;
   s.columnWidths = std::move(widths);
   s.rowHeights = std::move(heights);
   return s;
@@ -30,9 +30,9 @@ std::vector<int32_t> Ids(int32_t first, int32_t last) {
 TEST(RuledResults, ATwoByTwoTableListsEveryBorderPiece) {
   for (Drawing drawing : {Drawing::kWholeLines, Drawing::kPerCellSides}) {
     RuleSetBuilder b;
-    GridSpec spec = Spec({2000, 2000}, {500, 500});
-    spec.drawing = drawing;
-    b.Grid(spec);
+    GridPlan plan = Plan({2000, 2000}, {500, 500});
+    plan.drawing = drawing;
+    b.Grid(plan);
     RuledTableDetector d;
     EXPECT_TRUE(d.Detect(b.Rules(), 12240, 15840, 1.0, nullptr));
     std::vector<RuledTableDesc> tables = d.GetTables();
@@ -50,9 +50,9 @@ TEST(RuledResults, ATwoByTwoTableListsEveryBorderPiece) {
 
 TEST(RuledResults, AHeaderOverTwoColumnsGivesARegularGrid) {
   RuleSetBuilder b;
-  GridSpec spec = Spec({2000, 2000}, {500, 500, 500});
-  spec.merges = {{0, 0, 1, 2}};
-  b.Grid(spec);
+  GridPlan plan = Plan({2000, 2000}, {500, 500, 500});
+  plan.merges = {{0, 0, 1, 2}};
+  b.Grid(plan);
   RuledTableDetector d;
   ASSERT_TRUE(d.Detect(b.Rules(), 12240, 15840, 1.0, nullptr));
   std::vector<RuledTableDesc> tables = d.GetTables();
@@ -71,10 +71,10 @@ TEST(RuledResults, AHeaderOverTwoColumnsGivesARegularGrid) {
 
 TEST(RuledResults, RowSpansCarryIntoTheRegularGrid) {
   RuleSetBuilder b;
-  GridSpec spec = Spec({2000, 2000, 2000}, {500, 500, 500});
-  spec.merges = {{1, 0, 2, 1}, {0, 1, 1, 2}};
-  spec.drawing = Drawing::kPerCellSides;
-  b.Grid(spec);
+  GridPlan plan = Plan({2000, 2000, 2000}, {500, 500, 500});
+  plan.merges = {{1, 0, 2, 1}, {0, 1, 1, 2}};
+  plan.drawing = Drawing::kPerCellSides;
+  b.Grid(plan);
   RuledTableDetector d;
   ASSERT_TRUE(d.Detect(b.Rules(), 12240, 15840, 1.0, nullptr));
   std::vector<RuledTableDesc> tables = d.GetTables();
@@ -97,7 +97,7 @@ TEST(RuledResults, SmallThrownAwayPiecesGoWithTheTable) {
 
   // A stray dot inside a table is dropped by the rule merge and handed to the table.
   RuleSetBuilder b;
-  b.Grid(Spec({2000, 2000}, {500, 500}));
+  b.Grid(Plan({2000, 2000}, {500, 500}));
   const int32_t dot = b.Add(Rule(1200, 1500, 1515, 1210));
   RuledTableDetector pipeline;
   ASSERT_TRUE(pipeline.Detect(b.Rules(), 12240, 15840, 1.0, nullptr));
@@ -137,7 +137,7 @@ TEST(RuledResults, WithMoreRowsAWideTopRuleWidensTheTableWithWhiteColumns) {
 
 TEST(RuledResults, RejectedCandidatesAreRecordedToo) {
   RuleSetBuilder b;
-  b.Grid(Spec({2000, 2000}, {100, 100}));
+  b.Grid(Plan({2000, 2000}, {100, 100}));
   RuledTableDetector d;
   EXPECT_FALSE(d.Detect(b.Rules(), 12240, 15840, 1.0, nullptr));
   std::vector<RuledTableDesc> tables = d.GetTables();

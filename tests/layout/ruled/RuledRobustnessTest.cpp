@@ -18,18 +18,18 @@ namespace {
 
 RuleList TwoTablesAndNoise() {
   RuleSetBuilder b;
-  GridSpec a;
+  GridPlan a;
   a.columnWidths = {1500, 1500, 1500};
   a.rowHeights = {500, 400, 400};
   a.merges = {{0, 0, 1, 2}};
   b.Grid(a);
-  GridSpec c;
+  GridPlan c;
   c.top = 5000;
   c.columnWidths = {3000, 3000};
   c.rowHeights = {2000, 2000};
   c.drawing = Drawing::kPerCellSides;
   b.Grid(c);
-  GridSpec nested;
+  GridPlan nested;
   nested.left = 1300;
   nested.top = 5300;
   nested.columnWidths = {1200, 1200};
@@ -37,7 +37,7 @@ RuleList TwoTablesAndNoise() {
   b.Grid(nested);
   b.Horizontal(12000, 1000, 3000, 8, kRed);
   b.Add(Rule(13000, 1000, 1015, 13012));
-  b.Grid(GridSpec{.left = 8000, .top = 9000, .columnWidths = {1500, 1500}, .rowHeights = {100, 100}, .merges = {}});
+  b.Grid(GridPlan{.left = 8000, .top = 9000, .columnWidths = {1500, 1500}, .rowHeights = {100, 100}, .merges = {}});
   return b.Rules();
 }
 
@@ -104,10 +104,10 @@ TEST(RuledRobustness, ImpossibleScalesAndEmptyInput) {
 TEST(RuledRobustness, ScaledDetectionsFindTheSameTables) {
   // Rules given at twice the size with scale 0.5 are the same rules to the crossing tests.
   RuleSetBuilder b;
-  GridSpec spec;
-  spec.columnWidths = {1500, 1500};
-  spec.rowHeights = {600, 600};
-  b.Grid(spec);
+  GridPlan plan;
+  plan.columnWidths = {1500, 1500};
+  plan.rowHeights = {600, 600};
+  b.Grid(plan);
   RuledTableDetector d;
   EXPECT_TRUE(d.Detect(b.Rules(), 12240, 15840, 0.5, nullptr));
   EXPECT_EQ(d.GetTolerances().crossingReach, 160);

@@ -382,6 +382,24 @@ TEST(PDFShape, RoundJoinStepsAroundTheCorner) {
   EXPECT_TRUE(Has(points, 1010, 0));
 }
 
+TEST(PDFShape, DegenerateStrokesGiveFiniteOutlines) {
+  // Repeated points (zero-length segments), a width below one twip, and every cap and join.
+  for (int32_t width : {300, 12700}) {
+    for (int style = 0; style < 9; ++style) {
+      auto line = Polyline({{{100, 100}, {100, 100}, {500, 100}, {500, 100}, {500, 400}}}, PDFPAINT_STROKE, width, style % 2 == 0,
+                           style % 3, style / 3);
+      std::unique_ptr<PDFShape> outline(line->CreateStrokeOutline(true));
+      ASSERT_TRUE(outline) << width << " " << style;
+      PDFRect box;
+      ASSERT_TRUE(outline->GetBounds(&box, true));
+      EXPECT_GE(box.left, 100 - 30);
+      EXPECT_LE(box.right, 500 + 30);
+      EXPECT_GE(box.top, 100 - 30);
+      EXPECT_LE(box.bottom, 400 + 30);
+    }
+  }
+}
+
 // The outline's even-odd region against GEOS's buffer of the same line (flat caps, mitre joins), on
 // lines that never come back over themselves: the inner corners are drawn without intersecting the
 // offsets, so the two differ a little there.

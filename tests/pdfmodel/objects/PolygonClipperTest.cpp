@@ -180,6 +180,7 @@ struct Agreement {
   int compared = 0;
   int rawHoleChecks = 0;
   int sameRawHoles = 0;
+  bool compareHoles = true;  // off where degenerate output may be drawn another way than GEOS's
 };
 
 // Compares one operation with GEOS: the area of the result read through its hole flags, the area
@@ -197,10 +198,14 @@ void CompareWithGeos(GEOSContextHandle_t h, tClipOperation op, const Polygon& su
   EXPECT_NEAR(RegionArea(r.result), expectedArea, tolerance) << "op " << op;
   GEOSGeometry* ours = ResultRegion(h, r.result);
   GEOSGeometry* apart = GEOSSymDifference_r(h, ours, expected);
+  // GEOS's floating overlay can give up on nearly coincident edges; its snapping overlay does not.
+  if (apart == nullptr) apart = GEOSSymDifferencePrec_r(h, ours, expected, 1e-9);
   ASSERT_NE(apart, nullptr);
   EXPECT_LT(geos_oracle::Area(h, apart), tolerance) << "op " << op;
   const int expectedHoles = geos_oracle::HoleCount(h, expected);
-  EXPECT_EQ(geos_oracle::HoleCount(h, ours), expectedHoles) << "op " << op;
+  if (agreement.compareHoles) {
+    EXPECT_EQ(geos_oracle::HoleCount(h, ours), expectedHoles) << "op " << op;
+  }
   // An exclusive-or pinches wherever the two boundaries cross.
   if (op != CLIP_XOR) {
     ++agreement.rawHoleChecks;
@@ -212,10 +217,11 @@ void CompareWithGeos(GEOSContextHandle_t h, tClipOperation op, const Polygon& su
 
 // Runs every operation on rounds of random subject and clip polygons made by make.
 template <typename MakePolygon>
-Agreement CompareRandomPolygons(uint32_t seed, int rounds, MakePolygon make) {
+Agreement CompareRandomPolygons(uint32_t seed, int rounds, MakePolygon make, bool compareHoles = true) {
   geos_oracle::Context geos;
   std::mt19937 rng(seed);
   Agreement agreement;
+  agreement.compareHoles = compareHoles;
   for (int round = 0; round < rounds && !testing::Test::HasFailure(); ++round) {
     SCOPED_TRACE(round);
     const Polygon subject = make(rng);
@@ -244,6 +250,18 @@ TEST(PolygonClipper, AgreesWithGeosOnRandomPolygonsWithHoles) {
       CompareRandomPolygons(7031, 500, [](std::mt19937& rng) { return geos_oracle::RandomPolygonWithHole(rng, 100.0); });
   EXPECT_EQ(agreement.compared, 2000);
   EXPECT_EQ(agreement.sameRawHoles, agreement.rawHoleChecks);
+}
+
+// Shared vertices, edges along each other and three edges through one point: the region must still
+// be exactly GEOS's (its drawing may differ, for example a hole touching its outer contour).
+TEST(PolygonClipper, AgreesWithGeosOnDegeneratePolygons) {
+  for (auto [cells, vertices] : {std::pair{10, 3}, {4, 3}, {4, 8}, {2, 6}}) {
+    SCOPED_TRACE(testing::Message() << cells << " cells, " << vertices << " vertices");
+    const Agreement agreement = CompareRandomPolygons(
+        17 + cells, 150, [&](std::mt19937& rng) { return geos_oracle::RandomGridPolygon(rng, 3, vertices, cells); },
+        false);
+    EXPECT_EQ(agreement.compared, 600);
+  }
 }
 
 }  // namespace

@@ -37,3 +37,15 @@ using ContentFontPtr = std::shared_ptr<const ContentFont>;
 // The font of a font dictionary; never null (a dictionary that is no font lays out as a simple font
 // with default widths).
 ContentFontPtr LoadContentFont(CosObj fontDict);
+
+// The fonts of one document, each read once however many pages and forms use it.
+class ContentFontCache {
+ public:
+  ContentFontCache();
+  ~ContentFontCache();
+  ContentFontPtr Get(CosObj fontDict);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

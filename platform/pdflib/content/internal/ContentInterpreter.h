@@ -19,7 +19,8 @@ class ContentInterpreter {
   static constexpr size_t kMaxClipDepth = 4096;      // clip paths in force at once
   static constexpr size_t kMaxDashItems = 64;
 
-  ContentInterpreter(ContentSink& sink, WarningProc warn);
+  // fonts: the document's font cache; without one the interpreter reads each font once for itself.
+  ContentInterpreter(ContentSink& sink, WarningProc warn, ContentFontCache* fonts = nullptr);
   ~ContentInterpreter();
   ContentInterpreter(const ContentInterpreter&) = delete;
   ContentInterpreter& operator=(const ContentInterpreter&) = delete;

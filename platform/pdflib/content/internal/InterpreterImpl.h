@@ -36,10 +36,16 @@ struct ContentInterpreter::Impl {
   MarkedPtr marked;
   int markedDepth = 0;
   int compatibilityDepth = 0;
-  std::map<QPDFObjGen, ContentFontPtr> fonts;
+  ContentFontCache* fonts = nullptr;  // the document's, or own
+  std::unique_ptr<ContentFontCache> ownFonts;
   std::unordered_map<std::string, int> warned;
 
-  Impl(ContentSink& s, WarningProc w) : sink(s), warn(std::move(w)) {}
+  Impl(ContentSink& s, WarningProc w, ContentFontCache* cache) : sink(s), warn(std::move(w)), fonts(cache) {
+    if (!fonts) {
+      ownFonts = std::make_unique<ContentFontCache>();
+      fonts = ownFonts.get();
+    }
+  }
 
   void Warn(const std::string& text);
   void Changed() { snapshot.reset(); }

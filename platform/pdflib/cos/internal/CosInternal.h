@@ -35,8 +35,10 @@ struct CosDocRec : std::enable_shared_from_this<CosDocRec> {
   std::vector<std::string> TakeWarnings();
   int64_t WarningCount() const { return warningCount_; }
 
-  // What the content elements of the document share (colour spaces, fonts), kept by that group.
+  // What the content elements of the document share (colour spaces, fonts), kept by that group,
+  // and the fonts as the interpreter lays them out.
   std::shared_ptr<void> elementCache;
+  std::shared_ptr<void> contentFonts;
 
  private:
   std::vector<std::string> warnings_;

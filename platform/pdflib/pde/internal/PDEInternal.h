@@ -210,6 +210,8 @@ T& PDECast(PDEObject obj, PDEType type) {
 PDEElementRec& PDEElementOf(PDEObject obj);
 
 PDEDocCache& PDECacheOf(CosDocRec& doc);
+// The fonts of the document as the interpreter lays them out.
+ContentFontCache& ContentFontsOf(CosDocRec& doc);
 // A graphic state as a record, with its colour spaces, fonts and patterns interned.
 GStatePtr MakeGStateRecord(CosDocRec& doc, const GraphicsState& state, const ContentResources* resources);
 PDERef<PDEObjectRec> InternColourSpace(CosDocRec& doc, CosObj space, const ContentResources* resources);

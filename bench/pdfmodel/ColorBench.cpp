@@ -1,0 +1,111 @@
+// Times the colour evaluator: a million colours through each colour-space family (ToRGB, every
+// value different from the last), and the same number as image samples (ImageToDib, which converts
+// a pixel only when it differs from the one before).
+//   ColorBench [colours]     (default 1000000)
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ImageMagickTiming.h"
+#include "PDDoc.h"
+#include "PDFColorCollector.h"
+#include "PackedBitmap.h"
+
+namespace {
+
+struct Family {
+  const char* name;
+  const char* space;  // PDF syntax
+  int components;
+};
+
+const Family kFamilies[] = {
+    {"DeviceGray", "/DeviceGray", 1},
+    {"DeviceRGB", "/DeviceRGB", 3},
+    {"DeviceCMYK", "/DeviceCMYK", 4},
+    {"CalGray", "[/CalGray << /WhitePoint [0.9505 1 1.089] /Gamma 2.2 >>]", 1},
+    {"CalRGB", "[/CalRGB << /WhitePoint [0.9505 1 1.089] /Gamma [2.2 2.2 2.2] >>]", 3},
+    {"Lab", "[/Lab << /WhitePoint [0.9505 1 1.089] >>]", 3},
+    {"Indexed", "[/Indexed /DeviceRGB 3 <FF000000FF000000FF808080>]", 1},
+    {"Separation 2", "[/Separation /S /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 1 0] /N 1 >>]", 1},
+    {"DeviceN 3", "[/DeviceN [/A /B] /DeviceRGB << /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] "
+                  "/Functions [<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 1 0] /N 1 >> "
+                  "<< /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 1] /N 2 >>] >>]", 2},
+};
+
+// A one-page document whose resources name every family's space CS0, CS1, ...
+std::string WriteDocument(const std::filesystem::path& path) {
+  std::string resources;
+  for (size_t i = 0; i < std::size(kFamilies); ++i) resources += "/CS" + std::to_string(i) + " " + kFamilies[i].space + " ";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /ColorSpace << " + resources +
+          ">> >> /Contents 4 0 R >>",
+      "<< /Length 0 >>\nstream\n\nendstream"};
+  std::string pdf = "%PDF-1.5\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t o : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  std::ofstream(path, std::ios::binary) << pdf;
+  return path.string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vozivo-colour-bench";
+  std::filesystem::create_directories(dir);
+  const std::string file = WriteDocument(dir / "colours.pdf");
+  ASPathNameHolder name(std::u16string(file.begin(), file.end()).c_str());
+  PDDoc doc = PDDocOpenEx(name.get(), ASGetDefaultFileSys(), nullptr, nullptr, true);
+  PDPage page = PDDocAcquirePage(doc, 0);
+  const CosObj spaces = CosDictGetKeyString(PDPageGetCosResources(page), "ColorSpace");
+  std::printf("%d colours per family\n%-14s %12s %12s\n", count, "family", "ToRGB ns", "image ns");
+  for (size_t i = 0; i < std::size(kFamilies); ++i) {
+    const Family& f = kFamilies[i];
+    PDEColorSpace space = PDEColorSpaceCreateFromCosObj(CosDictGetKeyString(spaces, ("CS" + std::to_string(i)).c_str()));
+    PDFColorCollector collector(nullptr);
+    if (!collector.SetColorSpace(space, ASAtomNull)) {
+      std::printf("%-14s cannot be prepared\n", f.name);
+      continue;
+    }
+    // Values that change every time; Indexed takes its four entries in turn.
+    int64_t checksum = 0;
+    const double single = bench::Best(3, [&] {
+      ASFixed v[kMaxColorComponents] = {};
+      for (int n = 0; n < count; ++n) {
+        for (int k = 0; k < f.components; ++k) v[k] = i == 6 ? (n % 4) << 16 : ((n * 7919 + k * 104729) & 0xFFFF);
+        int32_t rgb = 0;
+        collector.ToRGB(v, &rgb);
+        checksum += rgb;
+      }
+    });
+    std::vector<uint8_t> samples(static_cast<size_t>(count) * f.components);
+    for (size_t s = 0; s < samples.size(); ++s) samples[s] = i == 6 ? s % 4 : static_cast<uint8_t>(s * 31 / 7);
+    const double image = bench::Best(3, [&] {
+      BITMAPINFOHEADER* dib = collector.ImageToDib(samples.data(), samples.size(), nullptr, 0, count, 1, 8, nullptr);
+      std::free(dib);
+    });
+    std::printf("%-14s %12.1f %12.1f   (%lld)\n", f.name, single * 1e9 / count, image * 1e9 / count,
+                static_cast<long long>(checksum % 1000));
+    PDERelease(space);
+  }
+  PDPageRelease(page);
+  PDDocClose(doc);
+  return 0;
+}

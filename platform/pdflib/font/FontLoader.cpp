@@ -1,0 +1,156 @@
+// Reading a font dictionary into a font record.
+#include <algorithm>
+#include <cmath>
+
+#include "ASError.h"
+#include "CosRead.h"
+#include "FontRecord.h"
+
+using namespace fontcos;
+
+namespace {
+
+// Subset fonts carry a tag of six capitals and a plus sign before the name.
+std::string WithoutSubsetTag(const std::string& name) {
+  if (name.size() > 7 && name[6] == '+' &&
+      std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; }))
+    return name.substr(7);
+  return name;
+}
+
+bool HasFontFile(CosObj descriptor) {
+  for (const char* key : {"FontFile", "FontFile2", "FontFile3"})
+    if (Is(Get(descriptor, key), CosStream)) return true;
+  return false;
+}
+
+bool IsFontSubtype(const std::string& s) {
+  return s == "Type1" || s == "MMType1" || s == "TrueType" || s == "Type3" || s == "Type0";
+}
+
+// The ToUnicode map; a damaged one is left out.
+CMapPtr LoadToUnicode(CosObj dict) {
+  CosObj stream = Get(dict, "ToUnicode");
+  if (!Is(stream, CosStream)) return nullptr;
+  CMapPtr map;
+  PDFLTry([&] { map = CMap::Parse(StreamBytes(stream)); });
+  return map && map->HasUnicode() ? map : nullptr;
+}
+
+// Depth of /UseCMap chains between embedded CMaps that the reader follows.
+constexpr int kMaxUseCMapStreams = 4;
+
+// An embedded CMap: its /UseCMap (a name or another embedded CMap) comes first, then its own text.
+CMapPtr LoadEmbeddedCMap(CosObj stream, int depth) {
+  CosObj used = Get(stream, "UseCMap");
+  CMapPtr parent;
+  std::string prefix;
+  if (Is(used, CosName)) {
+    prefix = "/" + NameOf(used) + " usecmap\n";
+  } else if (Is(used, CosStream) && depth < kMaxUseCMapStreams && !CosObjEqual(used, stream)) {
+    PDFLTry([&] { parent = LoadEmbeddedCMap(used, depth + 1); });
+    if (parent) prefix = "/.embedded usecmap\n";
+  }
+  CMapPtr map = CMap::Parse(prefix + StreamBytes(stream), [&](std::string_view name) -> CMapPtr {
+    if (name == ".embedded") return parent;
+    return FindPredefinedCMap(name);
+  });
+  // A vertical parent does not make its child vertical unless the stream says so.
+  return map;
+}
+
+CMapPtr LoadEncodingCMap(CosObj encoding) {
+  CMapPtr map;
+  if (Is(encoding, CosName)) {
+    map = FindPredefinedCMap(NameOf(encoding));
+  } else if (Is(encoding, CosStream)) {
+    PDFLTry([&] { map = LoadEmbeddedCMap(encoding, 0); });
+  }
+  // Without a usable CMap the codes are read as two-byte CIDs, as most composite fonts have them.
+  return map ? map : CMap::Identity(false);
+}
+
+}  // namespace
+
+double PDFontRec::SimpleWidth(uint32_t code) const {
+  if (hasWidths) {
+    int64_t i = int64_t(code) - firstChar;
+    if (i >= 0 && i < int64_t(widths.size())) return widths[size_t(i)];
+  } else if (base14 != nullptr && code < 256 && glyphNameArray[code] != nullptr) {
+    int w = base14->Width(glyphNameArray[code]);
+    if (w >= 0) return w;
+  }
+  return metrics.missingWidth;
+}
+
+void LoadSimpleFont(PDFontRec& font) {
+  CosObj dict = font.dict;
+  CosObj descriptor = Get(dict, "FontDescriptor");
+  font.type3 = font.subtype == "Type3";
+  font.name = font.type3 ? NameOf(Get(dict, "Name")) : NameOf(Get(dict, "BaseFont"));
+  font.embedded = HasFontFile(descriptor);
+  font.base14 = Base14FontFind(WithoutSubsetTag(font.name));
+  font.zapfDingbats = font.base14 != nullptr && font.base14->builtInEncoding == PDEncoding::kZapfDingbats;
+  if (font.type3) {
+    std::vector<double> m;
+    if (NumbersOf(Get(dict, "FontMatrix"), &m, 6) && (m[0] * m[3] - m[1] * m[2]) != 0) std::copy(m.begin(), m.end(), font.fontMatrix);
+  }
+  double first = NumberOr(Get(dict, "FirstChar"), 0);
+  font.firstChar = int(std::clamp(first, 0.0, 255.0));
+  CosObj widths = Get(dict, "Widths");
+  if (Is(widths, CosArray)) {
+    font.hasWidths = true;
+    int32_t n = std::min<int32_t>(CosArrayLength(widths), 256 - font.firstChar);
+    for (int32_t i = 0; i < n; ++i) font.widths.push_back(NumberOr(CosArrayGet(widths, i), 0));
+  }
+  LoadMetrics(font, descriptor);
+  LoadEncoding(font, descriptor);
+}
+
+void LoadType0Font(PDFontRec& font) {
+  CosObj dict = font.dict;
+  font.type0 = true;
+  font.name = NameOf(Get(dict, "BaseFont"));
+  font.cmap = LoadEncodingCMap(Get(dict, "Encoding"));
+  CosObj descendants = Get(dict, "DescendantFonts");
+  CosObj cidFont = Is(descendants, CosArray) ? CosArrayGet(descendants, 0) : descendants;
+  if (!IsDictLike(cidFont)) cidFont = CosNewNull();
+  CosObj descriptor = Get(cidFont, "FontDescriptor");
+  font.embedded = HasFontFile(descriptor);
+  CosObj info = Get(cidFont, "CIDSystemInfo");
+  if (StringOf(Get(info, "Registry")) == "Adobe")
+    font.collection = FindCollectionToUnicode("Adobe-" + StringOf(Get(info, "Ordering")));
+  font.defaultWidth = NumberOr(Get(cidFont, "DW"), 1000);
+  LoadCIDMetrics(Get(cidFont, "W"), false, &font.cidWidths);
+  std::vector<double> dw2;
+  if (NumbersOf(Get(cidFont, "DW2"), &dw2, 2)) {
+    font.defaultVertical[0] = dw2[0];
+    font.defaultVertical[1] = dw2[1];
+  }
+  LoadCIDMetrics(Get(cidFont, "W2"), true, &font.cidVertical);
+  LoadMetrics(font, descriptor);
+}
+
+PDFont PDFontFromCosObj(CosObj dict) {
+  return PDFLGuard([&]() -> PDFont {
+    if (!IsDictLike(dict)) return nullptr;
+    std::string type = NameOf(Get(dict, "Type"));
+    std::string subtype = NameOf(Get(dict, "Subtype"));
+    if ((!type.empty() && type != "Font") || !IsFontSubtype(subtype)) return nullptr;
+    auto font = std::make_unique<PDFontRec>();
+    font->dict = dict;
+    font->subtype = subtype;
+    if (subtype == "Type0")
+      LoadType0Font(*font);
+    else
+      LoadSimpleFont(*font);
+    font->toUnicode = LoadToUnicode(dict);
+    return font.release();
+  });
+}
+
+PDEFont PDEFontCreateFromCosObj(CosObj dict) {
+  PDFont font = PDFontFromCosObj(dict);
+  if (font == nullptr) ASRaise(kCosErrBadType, "not a font dictionary");
+  return font;
+}

@@ -1,0 +1,4 @@
+#include "../CorpusReplay.h"
+#include "pdflib/ImageDecodeFuzzEntry.h"
+
+TEST(ImageDecodeFuzzCorpus, DataDecodesSafely) { EXPECT_GT(ReplayCorpus("imagedecode", FuzzImageDecode, 61), 0); }
