@@ -7,6 +7,7 @@
 #include "ChainEdits.h"
 #include "ChainWalk.h"
 #include "DocumentContext.h"
+#include "LayoutRect.h"
 #include "LayoutStatistics.h"
 #include "PDFObjectDomain.h"
 #include "RunGeometry.h"
