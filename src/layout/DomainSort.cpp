@@ -15,68 +15,57 @@
 namespace {
 
 // Every child gets one key, compared as a whole: the order is then a strict weak order whatever
-// mix of objects the domain holds, and the slot index breaks ties.
-using SortKey = std::array<int64_t, 8>;
+// mix of objects the domain holds, and the slot index breaks ties. The parts are packed into three
+// words (small fields, then the position down and across, then order number and slot).
+using SortKey = std::array<uint64_t, 3>;
+
+uint64_t Biased(int64_t v) { return static_cast<uint64_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX) + 0x80000000LL); }
+uint64_t Pair(int64_t high, int64_t low) { return Biased(high) << 32 | Biased(low); }
 
 // A line's position: its descriptor's top and left when it has one, else its baseline and origin.
 // Comparing one value per run keeps the order transitive when only some lines have descriptors.
-void TextRunPosition(PDFTextRun* r, int64_t* down, int64_t* across) {
-  if (const FLOWING_LINE_DESC* d = r->GetLineDesc()) {
-    *down = d->top;
-    *across = d->left;
-  } else {
-    *down = r->origin.y;
-    *across = r->origin.x;
-  }
+uint64_t TextRunPosition(PDFTextRun* r) {
+  if (const FLOWING_LINE_DESC* d = r->GetLineDesc()) return Pair(d->top, d->left);
+  return Pair(r->origin.y, r->origin.x);
 }
 
+uint64_t Orientation(PDFTextRun* r) { return static_cast<uint64_t>(std::clamp(r->orientation, 0, 15)); }
+
 SortKey ReadingKey(PDFObject* o, int index) {
-  SortKey k{};
-  k[0] = o->IsRaised() ? 1 : 0;
-  const PDF_OBJECT_TYPE type = o->GetType();
-  if (type == PDFOBJ_TEXTRUN && !static_cast<PDFTextRun*>(o)->IsOversized()) {
+  uint64_t small = o->IsRaised() ? 1u << 12 : 0, position = 0;
+  if (o->GetType() == PDFOBJ_TEXTRUN && !static_cast<PDFTextRun*>(o)->IsOversized()) {
     auto* r = static_cast<PDFTextRun*>(o);
-    k[1] = 2;
-    k[3] = r->orientation;
-    TextRunPosition(r, &k[4], &k[5]);
+    small |= 2u << 8 | Orientation(r);
+    position = TextRunPosition(r);
   } else if (IsDomainObject(o)) {
-    k[1] = 1;
-    k[2] = static_cast<PDFObjectDomain*>(o)->IsFlowing() ? 0 : 1;
+    small |= 1u << 8 | (static_cast<PDFObjectDomain*>(o)->IsFlowing() ? 0 : 1u << 4);
   }
-  k[6] = o->GetOrderNumber();
-  k[7] = index;
-  return k;
+  return {small, position, Pair(o->GetOrderNumber(), index)};
 }
 
 SortKey SheetKey(PDFObject* o, int index) {
-  SortKey k{};
+  uint64_t small = 1u << 8, position = 0;
   switch (o->GetType()) {
     case PDFOBJ_TABLE: {
-      int x = 0, y = 0;
-      if (!static_cast<PDFTable*>(o)->GetGridOrigin(&x, &y)) x = y = INT_MAX;
-      k[0] = 0;
-      k[1] = y;
-      k[2] = x;
+      int x = INT32_MAX, y = INT32_MAX;
+      if (!static_cast<PDFTable*>(o)->GetGridOrigin(&x, &y)) x = y = INT32_MAX;
+      small = 0;
+      position = Pair(y, x);
       break;
     }
     case PDFOBJ_DOMAIN:
-      k[0] = 2;
-      k[1] = static_cast<PDFObjectDomain*>(o)->IsFlowing() ? 0 : 1;
+      small = 2u << 8 | (static_cast<PDFObjectDomain*>(o)->IsFlowing() ? 0 : 1u << 4);
       break;
     case PDFOBJ_TEXTRUN: {
       auto* r = static_cast<PDFTextRun*>(o);
-      k[0] = 3;
-      k[3] = r->orientation;
-      TextRunPosition(r, &k[4], &k[5]);
+      small = 3u << 8 | Orientation(r);
+      position = TextRunPosition(r);
       break;
     }
     default:
-      k[0] = 1;
       break;
   }
-  k[6] = o->GetOrderNumber();
-  k[7] = index;
-  return k;
+  return {small, position, Pair(o->GetOrderNumber(), index)};
 }
 
 }  // namespace
@@ -108,12 +97,47 @@ void PDFObjectDomain::SortByOrderNumber() {
   OrderChildrenByChains();
 }
 
+// The usual case, sound chains that stay in the domain, without hashing: every child names this
+// domain as its parent, so the parent tells members apart, and every object must be reached from
+// the previous object it names. Anything else (a child naming another parent, a chain that leaves
+// the domain, links that do not agree, a circle, a count that does not add up) returns false.
+bool PDFObjectDomain::OrderChainsByParents() {
+  for (PDFObject* o : children_)
+    if (o->GetParent() != this) return false;
+  auto isMember = [this](PDFObject* o) { return o->GetParent() == this; };
+  std::vector<PDFObject*> ordered;
+  ordered.reserve(children_.size());
+  for (PDFObject* head : children_) {
+    PDFObject* prev = head->GetPrev();
+    if (prev != nullptr) {
+      if (isMember(prev)) continue;
+      return false;
+    }
+    PDFObject* last = nullptr;
+    PDFObject* o = head;
+    for (; o != nullptr && isMember(o); o = o->GetNext()) {
+      if (ordered.size() == children_.size() || (last != nullptr && o->GetPrev() != last)) return false;
+      ordered.push_back(o);
+      last = o;
+    }
+    if (o != nullptr) return false;
+  }
+  if (ordered.size() != children_.size()) return false;
+  children_.swap(ordered);
+  return true;
+}
+
 // Each chain's objects follow its head. Links are followed only through this domain's own
 // children and each child is placed once: a child whose previous object lies elsewhere starts a
 // chain of its own, and children that no walk reaches (a damaged, circular chain) keep their
 // order at the end. Either case is counted.
 void PDFObjectDomain::OrderChildrenByChains() {
   Compact();
+  try {
+    if (OrderChainsByParents()) return;
+  } catch (const std::exception&) {
+    return;
+  }
   std::vector<PDFObject*> ordered;
   std::unordered_set<PDFObject*> members;
   std::unordered_set<PDFObject*> placed;

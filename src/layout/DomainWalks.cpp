@@ -69,10 +69,15 @@ std::vector<PDFTextRun*> PDFObjectDomain::CollectTextRuns(int key, bool skipOver
   return runs;
 }
 
-std::vector<PDFTextRun*> PDFObjectDomain::GetSortedTextRuns(int order) const {
+std::vector<PDFTextRun*> PDFObjectDomain::GetSortedTextRuns(int order) const { return SortedRuns(order, false); }
+
+std::vector<PDFTextRun*> PDFObjectDomain::GetSortedChainHeads(int order) const { return SortedRuns(order, true); }
+
+std::vector<PDFTextRun*> PDFObjectDomain::SortedRuns(int order, bool headsOnly) const {
   if (order < 0 || order > 7) return {};
   const RunKeys& k = kOrders[order];
   std::vector<PDFTextRun*> runs = CollectTextRuns(k.key, k.skipOversized);
+  if (headsOnly) std::erase_if(runs, [](const PDFTextRun* r) { return r->GetPrev() != nullptr; });
   std::stable_sort(runs.begin(), runs.end(),
                    [order](const PDFTextRun* a, const PDFTextRun* b) { return LessInOrder(order, a, b); });
   return runs;

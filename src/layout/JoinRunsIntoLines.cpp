@@ -194,7 +194,7 @@ class LineJoiner {
 void PDFObjectDomain::JoinRunsIntoLines() {
   static constexpr int kOrders[3] = {1, 3, 5};
   for (int orientation = 0; orientation < 3; ++orientation) {
-    std::vector<PDFTextRun*> runs = GetSortedTextRuns(kOrders[orientation]);
+    std::vector<PDFTextRun*> runs = GetSortedChainHeads(kOrders[orientation]);
     if (runs.size() > 1) LineJoiner(*this, orientation, std::move(runs)).Run();
   }
 }

@@ -123,6 +123,9 @@ class PDFObjectDomain : public PDFObject {
   std::vector<PDFTextRun*> CollectTextRuns(int key, bool skipOversized) const;
   // Text runs sorted by one of eight orders; empty for an unknown order.
   std::vector<PDFTextRun*> GetSortedTextRuns(int order) const;
+  // The same list of the runs that head their chains. Stages that act on chain heads only take it
+  // instead: a run that heads no chain at the start of such a stage never comes to head one.
+  std::vector<PDFTextRun*> GetSortedChainHeads(int order) const;
   void SortChildren();
   void SortByOrderNumber();
   void OrderChildrenByChains();
@@ -253,10 +256,13 @@ class PDFObjectDomain : public PDFObject {
     std::unique_ptr<char[]> target;
   };
 
+  std::vector<PDFTextRun*> SortedRuns(int order, bool headsOnly) const;
+  bool OrderChainsByParents();
   void CopyFrameFrom(const PDFObjectDomain& source);
   bool CopyChainsFrom(const PDFObjectDomain& source);
   void DestroyChild(int i);
-  // A new sub-domain of this page (document, root, options); null when memory runs out.
+  // A new sub-domain of this page (document, root, options), with room made to adopt it; null
+  // when memory runs out.
   PDFObjectDomain* CreateSubDomain();
   // Adds a filled sub-domain as a child and frames it on rect, fitted to its children; false (the
   // caller still owns it) when it cannot be added.

@@ -35,6 +35,7 @@ void MarkText(PDFMap& map, PDFTextRun* r) {
 }  // namespace
 
 PDFObjectDomain* PDFObjectDomain::CreateSubDomain() {
+  if (!ReserveChildren(GetChildCount() + 1)) return nullptr;
   auto* d = new (std::nothrow) PDFObjectDomain();
   if (d == nullptr) return nullptr;
   d->SetDocument(document_);
@@ -81,7 +82,7 @@ void PDFObjectDomain::CutRegionsByMap(int pageWidth, int pageHeight) {
   map.FindRegions(document_);
   for (int i = 0; i < map.GetRegionCount(); ++i) {
     PDFRect region;
-    if (!map.GetRegionRect(i, &region) || !ReserveChildren(GetChildCount() + 1)) continue;
+    if (!map.GetRegionRect(i, &region)) continue;
     PDFObjectDomain* d = CreateSubDomain();
     if (d == nullptr) continue;
     ObjectMoveOptions options;
@@ -137,7 +138,6 @@ int PDFObjectDomain::SplitOffDropCaps() {
       if (N == nullptr) continue;
       int baseline = 0, rest = 0;
       if (!N->GetChainMaxFontSize(&baseline, &rest) || rest >= R->fontSizeTwips / 3) continue;
-      if (!ReserveChildren(GetChildCount() + 1)) continue;
       PDFObjectDomain* d = CreateSubDomain();
       if (d == nullptr) continue;
       if (!d->ReserveChildren(1)) {
@@ -171,7 +171,7 @@ int PDFObjectDomain::SplitMultiColumnDomains() {
     const PDFRect rect = S->GetRect();
     for (int i = 0; i < S->GetChildCount(); ++i) {
       PDFObject* head = S->GetChild(i);
-      if (head == nullptr || head->GetPrev() != nullptr || !ReserveChildren(GetChildCount() + 1)) continue;
+      if (head == nullptr || head->GetPrev() != nullptr) continue;
       PDFObjectDomain* d = CreateSubDomain();
       if (d == nullptr) continue;
       if (!S->MoveChainTo(i, d)) {

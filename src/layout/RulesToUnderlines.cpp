@@ -95,7 +95,7 @@ void PDFObjectDomain::ConvertRulesToUnderlines(bool mergeRules) {
   if (mergeRules) MergeCollinearHVLines(rules.first);
   if (rules.first == nullptr) return;
   UnderlineMatcher matcher(rules, document_);
-  for (PDFTextRun* run : GetSortedTextRuns(0))
+  for (PDFTextRun* run : GetSortedChainHeads(0))
     if (run->IsChainHead()) matcher.MatchChain(run);
   RemoveDeletedHVLines(rules);
   FreeHVLines(rules);

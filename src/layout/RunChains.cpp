@@ -33,7 +33,7 @@ void PDFObjectDomain::BuildRunChains(bool joinAllOutputs) {
 
 // Runs drawn one right after the other that continue each other on one line are linked.
 void PDFObjectDomain::LinkRunsInDrawingOrder(bool skipWhitespace) {
-  std::vector<PDFTextRun*> runs = GetSortedTextRuns(7);
+  std::vector<PDFTextRun*> runs = GetSortedChainHeads(7);
   PDFTextRun* P = nullptr;
   for (PDFTextRun* R : runs) {
     if (!R->IsChainHead()) continue;
