@@ -50,3 +50,56 @@ bool LinesBreakColumn(const ChainSummary& a, const ChainSummary& b, bool useDesc
   return WithinReach(a.largestBaseline, b.largestBaseline, b.largestSize) ||
          WithinReach(b.largestBaseline, a.largestBaseline, a.largestSize);
 }
+
+namespace {
+
+// Everything of a line that a break could involve lies within [low, high] down the page.
+struct Reach {
+  int64_t low;
+  int64_t high;
+};
+
+Reach ReachOf(const ChainSummary& s, bool useDesc) {
+  Reach r{int64_t{s.largestBaseline} - int64_t{s.largestSize} * 7 / 10, s.largestBaseline};
+  auto extend = [&r](int64_t lo, int64_t hi) {
+    r.low = std::min(r.low, lo);
+    r.high = std::max(r.high, hi);
+  };
+  if (useDesc) {
+    extend(s.baseline, s.baseline);
+    if (s.hasDesc) extend(s.descTop, s.descBottom);
+  }
+  if (s.distinctRotated) extend(s.rotatedTop, s.rotatedBottom);
+  return r;
+}
+
+}  // namespace
+
+int FindBreakingLine(const std::vector<ChainSummary>& chains, const std::vector<int>* groups, bool useDesc,
+                     bool allowSameBaseline, bool firstOnly) {
+  const size_t n = chains.size();
+  std::vector<Reach> reach(n);
+  std::vector<int> order(n);
+  for (size_t i = 0; i < n; ++i) {
+    reach[i] = ReachOf(chains[i], useDesc);
+    order[i] = static_cast<int>(i);
+  }
+  std::sort(order.begin(), order.end(), [&reach](int a, int b) { return reach[a].low < reach[b].low; });
+  std::vector<int> active;
+  int first = -1;
+  for (int c : order) {
+    std::erase_if(active, [&](int i) { return reach[i].high < reach[c].low; });
+    for (int i : active) {
+      if (groups != nullptr && (*groups)[i] == (*groups)[c]) continue;
+      const ChainSummary& a = chains[std::min(i, c)];
+      const ChainSummary& b = chains[std::max(i, c)];
+      if (allowSameBaseline && a.baseline == b.baseline) continue;
+      if (!LinesBreakColumn(a, b, useDesc)) continue;
+      const int line = std::min(i, c);
+      if (first < 0 || line < first) first = line;
+      if (firstOnly) return first;
+    }
+    active.push_back(c);
+  }
+  return first;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // What the column tests need to know of one line (a chain of text runs), measured once.
 #include <cstdint>
+#include <vector>
 
 class DocumentContext;
 class PDFTextRun;
@@ -27,3 +28,11 @@ ChainSummary SummarizeChain(PDFTextRun* head, bool measure, DocumentContext* doc
 // (when useDesc), overlapping rotated extents, or baselines within seven tenths of the larger
 // run's size.
 bool LinesBreakColumn(const ChainSummary& a, const ChainSummary& b, bool useDesc);
+
+// The first line (smallest position in chains) that breaks the column with a later line, or -1.
+// groups (when given) puts each line in a group and only pairs from different groups count;
+// allowSameBaseline passes over pairs on one baseline (lines that continue each other side by
+// side). Only lines whose vertical reaches overlap are compared. firstOnly stops at the first
+// breaking pair found (the answer is then some breaking line, not the first).
+int FindBreakingLine(const std::vector<ChainSummary>& chains, const std::vector<int>* groups, bool useDesc,
+                     bool allowSameBaseline, bool firstOnly);

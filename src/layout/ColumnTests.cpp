@@ -28,32 +28,32 @@ bool PDFObjectDomain::IsSingleColumnList(PDFObject* const* objects, int count, i
     chains.push_back(SummarizeChain(head, false, nullptr));
     indices.push_back(i);
   }
-  for (size_t a = 0; a < chains.size(); ++a)
-    for (size_t b = a + 1; b < chains.size(); ++b) {
-      if (outIndex != nullptr) *outIndex = indices[a];
-      if (LinesBreakColumn(chains[a], chains[b], true)) return false;
-    }
-  return true;
+  const int broken = FindBreakingLine(chains, nullptr, true, false, outIndex == nullptr);
+  if (outIndex != nullptr) {
+    // The line the pairwise scan stopped at: the breaking one, or the last one it began from.
+    if (broken >= 0) *outIndex = indices[static_cast<size_t>(broken)];
+    else if (chains.size() >= 2) *outIndex = indices[chains.size() - 2];
+  }
+  return broken < 0;
 }
 
 bool PDFObjectDomain::CanJoinSideBySide(PDFObject* const* groupA, int countA, PDFObject* const* groupB, int countB) {
   if (countA <= 0 || countB <= 0) return false;
-  std::vector<ChainSummary> a, b;
-  auto collect = [this](PDFObject* const* group, int count, std::vector<ChainSummary>& out) {
+  std::vector<ChainSummary> chains;
+  std::vector<int> groups;
+  auto collect = [&](PDFObject* const* group, int count, int id) {
     for (int i = 0; i < count; ++i) {
       PDFTextRun* head = AsTextHead(group[i]);
       if (head == nullptr) continue;
       ChainSummary s = SummarizeChain(head, true, document_);
       if (head->IsOversized() || head->orientation != 0 || !s.measurable) return false;
-      out.push_back(s);
+      chains.push_back(s);
+      groups.push_back(id);
     }
     return true;
   };
-  if (!collect(groupA, countA, a) || !collect(groupB, countB, b)) return false;
-  for (const ChainSummary& x : a)
-    for (const ChainSummary& y : b)
-      if (x.baseline != y.baseline && LinesBreakColumn(x, y, false)) return false;
-  return true;
+  if (!collect(groupA, countA, 0) || !collect(groupB, countB, 1)) return false;
+  return FindBreakingLine(chains, &groups, false, true, true) < 0;
 }
 
 bool PDFObjectDomain::IsSingleChain() {

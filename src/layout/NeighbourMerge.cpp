@@ -39,6 +39,7 @@ class NeighbourMerge {
  private:
   bool Sweep(int pass) {
     records_ = domain_.CollectSubDomains();
+    IndexRecords();
     bool merged = false;
     for (size_t a = 0; a < records_.size(); ++a) {
       while (records_[a].singleColumn && (!sheet_ || SideBySidePass(pass))) {
@@ -55,7 +56,8 @@ class NeighbourMerge {
     for (SubDomainRecord& r : records_) r.mark = false;
     for (size_t b = 0; b < records_.size(); ++b) {
       if (b == a || !records_[b].singleColumn || !FollowsRule(pass, records_[a], records_[b])) continue;
-      if (Conflicts(pass, a, b) || !ColumnsJoin(pass, records_[a], records_[b])) continue;
+      const bool conflicts = mode_ == NeighbourMergeMode::kPlain ? Conflicts(pass, a, b) : ConflictsNear(pass, a, b);
+      if (conflicts || !ColumnsJoin(pass, records_[a], records_[b])) continue;
       records_[b].mark = true;
     }
     int best = -1;
@@ -124,6 +126,52 @@ class NeighbourMerge {
     return false;
   }
 
+  // The records by their tops, for ConflictsNear.
+  void IndexRecords() {
+    byTop_.resize(records_.size());
+    tallest_ = 0;
+    for (size_t i = 0; i < records_.size(); ++i) {
+      byTop_[i] = static_cast<int>(i);
+      const PDFRect& r = records_[i].rect;
+      if (IsValidRect(r)) tallest_ = std::max<int64_t>(tallest_, int64_t{r.bottom} - r.top);
+    }
+    std::sort(byTop_.begin(), byTop_.end(),
+              [this](int x, int y) { return records_[static_cast<size_t>(x)].rect.top < records_[static_cast<size_t>(y)].rect.top; });
+  }
+
+  // Conflicts() without its three arrays: only the records that can meet the union are looked at
+  // (those whose tops lie within the tallest record's height above it, down to its bottom), and the
+  // first one that rejects ends the look. The answer is the same.
+  bool ConflictsNear(int pass, size_t a, size_t b) const {
+    const PDFRect& ar = records_[a].rect;
+    const PDFRect& br = records_[b].rect;
+    const PDFRect u = Union(ar, br);
+    const int64_t from = int64_t{u.top} - tallest_ - 1;
+    auto it = std::lower_bound(byTop_.begin(), byTop_.end(), from,
+                               [this](int x, int64_t top) { return records_[static_cast<size_t>(x)].rect.top < top; });
+    int count = 0;
+    for (; it != byTop_.end() && records_[static_cast<size_t>(*it)].rect.top <= int64_t{u.bottom} + 1; ++it) {
+      const size_t r = static_cast<size_t>(*it);
+      const SubDomainRecord& record = records_[r];
+      if (r == a || r == b || record.domain == nullptr || record.domain->IsDeleted()) continue;
+      PDFRect shared;
+      if (!IntersectRects(record.rect, u, &shared)) continue;
+      if (pass <= 1) {
+        count += record.rect.top <= br.top ? 2 : 1;
+        if (count > 1) return true;
+        continue;
+      }
+      if (!record.singleColumn) continue;
+      PDFRect withA, withB;
+      const bool meetsA = IntersectRects(record.rect, ar, &withA);
+      const bool meetsB = IntersectRects(record.rect, br, &withB);
+      if (!meetsA && !meetsB) return true;
+      const double combined = (meetsA ? GetRectArea(withA) : 0) + (meetsB ? GetRectArea(withB) : 0);
+      if (GetRectArea(shared) > 2 * combined) return true;
+    }
+    return false;
+  }
+
   bool ColumnsJoin(int pass, const SubDomainRecord& A, const SubDomainRecord& B) {
     PDFObjectDomain* a = A.domain;
     PDFObjectDomain* b = B.domain;
@@ -158,12 +206,15 @@ class NeighbourMerge {
     records_[b].singleColumn = false;
     records_[b].amount = 0;
     records_[b].rect = B->GetRect();
+    IndexRecords();
   }
 
   PDFObjectDomain& domain_;
   NeighbourMergeMode mode_;
   bool sheet_;
   std::vector<SubDomainRecord> records_;
+  std::vector<int> byTop_;
+  int64_t tallest_ = 0;
   bool lostColumn_ = false;
 };
 

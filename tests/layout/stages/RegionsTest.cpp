@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "ChainSummary.h"
 #include "ChainWalk.h"
 #include "LayoutKit.h"
 #include "LayoutStatistics.h"
@@ -286,29 +287,76 @@ TEST(NeighbourMerge, SheetsOnlyMergeSideBySideAndOverlapping) {
 // Random small pages of line domains: the fast merge must end exactly where the plain one does.
 TEST(NeighbourMerge, FastMergeMatchesThePlainRules) {
   std::mt19937 random(11);
-  for (int round = 0; round < 60; ++round) {
+  int merged = 0;
+  for (int round = 0; round < 80; ++round) {
     const PDFDocumentOutputType type = round % 5 == 0 ? PDFOUT_XLS : PDFOUT_DOC;
     TestPage plain(type), fast(type);
-    const int count = 2 + static_cast<int>(random() % 14);
+    const int count = 2 + static_cast<int>(random() % 24);
     for (int i = 0; i < count; ++i) {
-      const int x = 1000 + static_cast<int>(random() % 4) * 2500 + static_cast<int>(random() % 3) * 15;
+      const int x = 1000 + static_cast<int>(random() % 4) * 2500 + static_cast<int>(random() % 3) * 15 +
+                    (random() % 6 == 0 ? static_cast<int>(random() % 2000) : 0);
       const int y = 1500 + static_cast<int>(random() % 12) * 260 + static_cast<int>(random() % 3) * 40;
       RunOptions o;
       o.size = 200 + static_cast<int>(random() % 3) * 80;
       const std::u16string word(1 + random() % 6, u'w');
+      const bool twoLines = random() % 4 == 0;
       for (TestPage* page : {&plain, &fast}) {
         PDFTextRun* r = MakeRun(word, x, y, o);
         PDFObjectDomain* d = page->Add(MakeDomain(r->GetBounds(), {r}));
+        if (twoLines) d->AddChild(MakeRun(word, x, y + 300, o));
         d->SetDocument(&page->Context());
+        d->FitQuadToChildren(false);
       }
     }
     for (TestPage* page : {&plain, &fast}) {
       page->Prepare();
       page->Root().SetParentLinks();
     }
+    const int before = plain.Root().CountSubDomains(nullptr);
     RunNeighbourMerge(plain.Root(), NeighbourMergeMode::kPlain);
     RunNeighbourMerge(fast.Root(), NeighbourMergeMode::kFast);
+    merged += before - plain.Root().CountSubDomains(nullptr);
     ASSERT_EQ(DumpTree(fast.Root()), DumpTree(plain.Root())) << "round " << round;
+  }
+  EXPECT_GT(merged, 200);  // the pages give the merge work to do
+}
+
+}  // namespace
+
+namespace {
+
+// The column sweep compares only lines whose reaches overlap; it must find what comparing every
+// pair finds.
+TEST(Columns, SweepFindsWhatEveryPairFinds) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<ChainSummary> chains(2 + random() % 12);
+    std::vector<int> groups;
+    for (ChainSummary& s : chains) {
+      s.baseline = static_cast<int32_t>(random() % 3000);
+      s.largestBaseline = s.baseline + static_cast<int32_t>(random() % 3) * 20;
+      s.largestSize = 100 + static_cast<int32_t>(random() % 400);
+      s.hasDesc = random() % 3 == 0;
+      s.descTop = s.baseline - static_cast<int32_t>(random() % 300);
+      s.descBottom = s.baseline + static_cast<int32_t>(random() % 100);
+      s.distinctRotated = random() % 4 == 0;
+      s.rotatedTop = s.baseline - static_cast<int32_t>(random() % 500);
+      s.rotatedBottom = s.baseline + static_cast<int32_t>(random() % 200);
+      groups.push_back(static_cast<int>(random() % 2));
+    }
+    for (bool side : {false, true}) {
+      int expected = -1;
+      for (size_t a = 0; a < chains.size() && expected < 0; ++a)
+        for (size_t b = a + 1; b < chains.size(); ++b) {
+          if (side && (groups[a] == groups[b] || chains[a].baseline == chains[b].baseline)) continue;
+          if (LinesBreakColumn(chains[a], chains[b], !side)) {
+            expected = static_cast<int>(a);
+            break;
+          }
+        }
+      EXPECT_EQ(FindBreakingLine(chains, side ? &groups : nullptr, !side, side, false), expected) << round;
+      EXPECT_EQ(FindBreakingLine(chains, side ? &groups : nullptr, !side, side, true) >= 0, expected >= 0) << round;
+    }
   }
 }
 
