@@ -3,7 +3,7 @@
 // and prints the time per run at each size and the growth of that cost from the smallest page to
 // the largest (near-linear means close to 1). Beside it, poppler's pdftotext lays out the same
 // words drawn into a PDF by reportlab, in the same run, with the ratio.
-//   LayoutBench [runs]
+//   LayoutBench [runs] [stages]     (stages: the time of each stage group on the largest pages)
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,10 +81,25 @@ void Build(TestPage& page, const std::vector<Word>& words) {
   }
 }
 
-double LayOut(const std::vector<Word>& words) {
+// With stages set, the time each stage group took, printed.
+class StageClock : public PageReaderHooks {
+ public:
+  explicit StageClock(bool print) : print_(print), last_(std::chrono::steady_clock::now()) {}
+  void TraceStage(const char* label) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (print_) std::printf("    %-26s %9.2f ms\n", label, std::chrono::duration<double>(now - last_).count() * 1e3);
+    last_ = now;
+  }
+
+ private:
+  bool print_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+double LayOut(const std::vector<Word>& words, bool stages = false) {
   TestPage page(PDFOUT_DOC);
   Build(page, words);
-  PageReaderHooks reader;
+  StageClock reader(stages);
   PageMargins margins{1080, 1080, 1080, 1080};
   LayoutPage p;
   p.root = &page.Root();
@@ -126,6 +141,13 @@ double PdfToText(const std::string& pdf) {
 
 int main(int argc, char** argv) {
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  if (argc > 2 && std::string(argv[2]) == "stages") {
+    for (bool tight : {false, true}) {
+      std::printf("stages of the 10,000-run page, columns %s\n", tight ? "60 twips apart" : "720 twips apart");
+      LayOut(SetPage(10000, tight), true);
+    }
+    return 0;
+  }
   const auto folder = std::filesystem::temp_directory_path() / ("layout-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   for (bool tight : {false, true}) {
