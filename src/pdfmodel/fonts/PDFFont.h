@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ASFixed.h"
+#include "CosObj.h"
 #include "PDFFontFile.h"
 #include "PDFFontSource.h"
 #include "Type3Glyph.h"
@@ -76,6 +77,8 @@ class PDFFont {
   // The whole loading sequence; false when the PDF layer has no font for the dictionary or its
   // metrics cannot be read.
   bool Load(const PDFFontSource& source);
+  // Loading from a font dictionary of the document.
+  bool Load(CosObj dict);
   void SetFontFileCollection(PDFFontFileCollection* files) { fontFiles_ = files; }
   void SetPage(void* page) { page_ = page; }
   int32_t GetObjectId() const { return objectId_; }

@@ -1,6 +1,8 @@
 // Finding, loading and naming the fonts of a document.
 #include "PDFFontCollection.h"
 
+#include "PDFFontDictionary.h"
+
 PDFFont* PDFFontCollection::Find(const PDFFontSource& dict) const {
   const int32_t id = dict.ObjectId();
   const std::string base = id == -1 ? dict.BaseName() : std::string();
@@ -19,6 +21,12 @@ PDFFont* PDFFontCollection::FindOrCreate(const PDFFontSource& dict, DocumentCont
   fonts_.push_back({std::move(font), id});
   return fonts_.back().font.get();
 }
+
+PDFFont* PDFFontCollection::FindOrCreate(CosObj dict, DocumentContext* owner) {
+  return FindOrCreate(PDFFontDictionary(dict), owner);
+}
+
+PDFFont* PDFFontCollection::Find(CosObj dict) const { return Find(PDFFontDictionary(dict)); }
 
 void PDFFontCollection::AddNamedFont(const std::string& name, std::shared_ptr<const PDFFontSource> dict,
                                      DocumentContext* owner) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CosObj.h"
 #include "PDFFont.h"
 #include "PDFFontSource.h"
 
@@ -21,6 +22,9 @@ class PDFFontCollection {
   // The font of a dictionary, loaded when new; null when it cannot be loaded (nothing is kept).
   PDFFont* FindOrCreate(const PDFFontSource& dict, DocumentContext* owner);
   PDFFont* Find(const PDFFontSource& dict) const;
+  // The same for a font dictionary of the document.
+  PDFFont* FindOrCreate(CosObj dict, DocumentContext* owner);
+  PDFFont* Find(CosObj dict) const;
   // Remembers a resource name for a dictionary and loads its font.
   void AddNamedFont(const std::string& name, std::shared_ptr<const PDFFontSource> dict, DocumentContext* owner);
   // The font of a remembered resource name; never loads one.

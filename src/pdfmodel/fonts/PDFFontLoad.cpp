@@ -10,6 +10,7 @@
 #include "GlyphNames.h"
 #include "GlyphTemplateDatabase.h"
 #include "PDFFont.h"
+#include "PDFFontDictionary.h"
 #include "PDFFontFileCollection.h"
 
 namespace {
@@ -206,6 +207,8 @@ void PDFFont::SettleSpaceWidth() {
   }
   if (regular != nullptr) substituteSpaceWidth_ = regular->GetSpaceWidth();
 }
+
+bool PDFFont::Load(CosObj dict) { return Load(PDFFontDictionary(dict)); }
 
 bool PDFFont::Load(const PDFFontSource& source) {
   if (!source.HasLibraryFont()) {

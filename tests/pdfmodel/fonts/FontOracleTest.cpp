@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -17,6 +17,7 @@
 #include "PDFFontCollection.h"
 #include "PDFFontDictionary.h"
 #include "PDFFontFileCollection.h"
+#include "ShellCommand.h"
 
 namespace {
 
@@ -30,12 +31,15 @@ struct OracleCode {
 };
 
 std::vector<OracleCode> PdfminerCodes(const std::string& pdf) {
-  const std::string command = "/usr/bin/python3 " + std::string(VOZIVO_TEST_SOURCE) + "/oracle/pdfminer_codes.py '" + pdf + "'";
+  std::string out;
+  testsupport::Run("/usr/bin/python3 " + testsupport::Quote(std::string(VOZIVO_TEST_SOURCE) + "/oracle/pdfminer_codes.py") +
+                       " " + testsupport::Quote(pdf),
+                   &out);
   std::vector<OracleCode> codes;
-  FILE* out = popen(command.c_str(), "r");
-  if (out == nullptr) return codes;
-  char line[1024];
-  while (std::fgets(line, sizeof line, out) != nullptr) {
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (std::count(line.begin(), line.end(), '\t') != 4) continue;  // a warning, not a code
     std::istringstream fields(line);
     OracleCode c;
     std::string units;
@@ -46,7 +50,6 @@ std::vector<OracleCode> PdfminerCodes(const std::string& pdf) {
       c.text.push_back(static_cast<char16_t>(std::stoul(units.substr(i, 4), nullptr, 16)));
     codes.push_back(c);
   }
-  pclose(out);
   return codes;
 }
 
@@ -78,8 +81,8 @@ class DocumentFonts {
  private:
   static bool Add(CosObj, CosObj value, void* self) {
     auto* me = static_cast<DocumentFonts*>(self);
-    PDFFontDictionary dict(value);
-    if (PDFFont* font = me->fonts_.FindOrCreate(dict, &me->context_)) {
+    if (PDFFont* font = me->fonts_.FindOrCreate(value, &me->context_)) {
+      if (me->fonts_.Find(value) != font) ADD_FAILURE() << "a loaded dictionary is found again";
       const std::string name = font->GetBaseName().empty() ? "unknown" : font->GetBaseName();
       me->byName_.emplace(name, font);
     }

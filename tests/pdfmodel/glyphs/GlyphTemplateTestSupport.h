@@ -52,13 +52,14 @@ inline const std::vector<GLYPH_FONT_DESC>& CraftedFonts() {
 }
 
 // Writes the templates in the order given (the caller sorts them by advance) into a file and keeps
-// the build that describes it.
+// the build that describes it. The glyph-name table holds the templates' names, then `moreNames`.
 class CraftedDatabase {
  public:
-  explicit CraftedDatabase(const std::vector<CraftedTemplate>& templates) {
+  explicit CraftedDatabase(const std::vector<CraftedTemplate>& templates, const std::vector<std::string>& moreNames = {}) {
     for (const CraftedTemplate& t : templates) {
       if (std::find(names_.begin(), names_.end(), t.name) == names_.end()) names_.push_back(t.name);
     }
+    names_.insert(names_.end(), moreNames.begin(), moreNames.end());
     for (const std::string& name : names_) namePointers_.push_back(name.c_str());
     std::vector<uint8_t> records;
     for (const CraftedTemplate& t : templates) {
