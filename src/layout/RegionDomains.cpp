@@ -24,14 +24,6 @@ PDFTextRun* AsTextHead(PDFObject* o) {
   return r->GetPrev() == nullptr ? r : nullptr;
 }
 
-// The occupancy map marks text that shows: not oversized, and protected or not white space.
-void MarkText(PDFMap& map, PDFTextRun* r) {
-  if (r->IsOversized() || (!r->isProtected && r->IsWhitespace())) return;
-  const PDFRect box = QuadBox(r->hasRotatedQuad ? r->rotatedQuad : r->Quad());
-  const PDFRect cells{box.left, box.top, box.right, box.bottom};
-  map.MarkText(cells, r->fontSizeTwips, static_cast<int>(r->text.size()));
-}
-
 }  // namespace
 
 PDFObjectDomain* PDFObjectDomain::CreateSubDomain() {
@@ -68,11 +60,8 @@ void PDFObjectDomain::CutRegionsByMap(int pageWidth, int pageHeight) {
   if (!cutRegions_) return;
   PDFMap map;
   if (!map.Create(pageWidth, pageHeight)) return;
-  for (PDFObject* o : children_) {
-    if (o == nullptr || o->IsDeleted()) continue;
-    if (o->GetType() == PDFOBJ_TEXTRUN) MarkText(map, static_cast<PDFTextRun*>(o));
-    else map.AddObject(o);
-  }
+  for (PDFObject* o : children_)
+    if (o != nullptr && !o->IsDeleted()) map.AddObject(o);
   {
     tHVLineList rules;
     BuildHVLines(rules, true, false, true);
