@@ -11,6 +11,8 @@ namespace {
 
 constexpr double kPixelsPerEm = 48;
 constexpr double kShifts[] = {0, -0.25, 0.25};
+// Pictures larger than this are no glyphs the templates could name; they are not resampled.
+constexpr int32_t kLargestPicture = 2048;
 
 // The unit square of the picture, through the glyph's matrix and the font matrix, in grid pixels.
 struct Placement {
@@ -57,7 +59,8 @@ bool PlaceType3GlyphOnTemplateGrid(const Type3Picture& picture, double dx, doubl
   m.h += dx;
   m.v += dy;
   const double scale = std::max(std::fabs(m.a), std::fabs(m.d));
-  if (bitmap.width <= 0 || bitmap.height <= 0 || std::fabs(m.a) < 1e-6 || std::fabs(m.d) < 1e-6 ||
+  if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > kLargestPicture || bitmap.height > kLargestPicture ||
+      bitmap.bits.size() < (size_t(bitmap.width) + 7) / 8 * size_t(bitmap.height) || std::fabs(m.a) < 1e-6 || std::fabs(m.d) < 1e-6 ||
       std::fabs(m.b) > scale * 1e-3 || std::fabs(m.c) > scale * 1e-3)
     return false;
   const double left = std::min(m.h, m.h + m.a), right = std::max(m.h, m.h + m.a);

@@ -6,18 +6,12 @@
 
 #include <algorithm>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "CosObj.h"
-#include "DocumentContext.h"
 #include "GlyphTemplateBuild.h"
-#include "PDDoc.h"
-#include "PDFFontCollection.h"
-#include "PDFFontDictionary.h"
-#include "PDFFontFileCollection.h"
+#include "PageFonts.h"
 #include "ShellCommand.h"
 
 namespace {
@@ -48,49 +42,10 @@ std::vector<ShownCode> PdfminerCodes(const std::string& pdf) {
   return codes;
 }
 
-// The fonts of the first page, loaded as the page reader loads them, by the name pdfminer gives.
-class PageFonts {
- public:
-  explicit PageFonts(const std::string& path) {
-    ASPathNameHolder name(std::u16string(path.begin(), path.end()).c_str());
-    doc_ = PDDocOpenEx(name.get(), ASGetDefaultFileSys(), nullptr, nullptr, true);
-    if (doc_ == nullptr) return;
-    page_ = PDDocAcquirePage(doc_, 0);
-    fonts_.SetFontFileCollection(&files_);
-    fonts_.SetPage(page_);
-    const CosObj fontDict = CosDictGetKeyString(PDPageGetCosResources(page_), "Font");
-    if (CosObjGetType(fontDict) == CosDict) CosObjEnum(fontDict, &PageFonts::Add, this);
-  }
-  ~PageFonts() {
-    fonts_.Clear();
-    files_.Clear();
-    if (page_) PDPageRelease(page_);
-    if (doc_) PDDocClose(doc_);
-  }
-  PDFFont* Find(const std::string& name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : it->second;
-  }
-
- private:
-  static bool Add(CosObj, CosObj value, void* self) {
-    auto* me = static_cast<PageFonts*>(self);
-    PDFFontDictionary dict(value);
-    if (PDFFont* font = me->fonts_.FindOrCreate(dict, &me->context_))
-      me->byName_.emplace(font->GetBaseName().empty() ? "unknown" : font->GetBaseName(), font);
-    return true;
-  }
-
-  PDDoc doc_ = nullptr;
-  PDPage page_ = nullptr;
-  DocumentContext context_;
-  PDFFontFileCollection files_;
-  PDFFontCollection fonts_;
-  std::map<std::string, PDFFont*> byName_;
-};
-
 std::u16string ShownText(const std::string& pdf) {
-  PageFonts fonts(pdf);
+  testsupport::OpenDocument doc(pdf);
+  if (doc.get() == nullptr) return {};
+  testsupport::PageFonts fonts(doc.get(), 0);
   std::u16string text;
   for (const ShownCode& c : PdfminerCodes(pdf)) {
     PDFFont* font = fonts.Find(c.font);

@@ -11,11 +11,8 @@
 #include "GlyphIdentification.h"
 #include "GlyphIdentificationCandidates.h"
 #include "GlyphTemplateBuild.h"
+#include "GlyphTemplateTestSupport.h"
 #include "PDFFontFile.h"
-
-namespace tiny {
-extern const GlyphTemplateBuild kGlyphTemplateBuild;
-}
 
 namespace {
 
@@ -24,11 +21,8 @@ std::vector<uint8_t> Fixture(const std::string& name) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-class ProgramIdentification : public testing::Test {
+class ProgramIdentification : public glyphtest::TinyDatabaseTest {
  protected:
-  void SetUp() override { glyphdbuse(TINY_GLYPH_DATABASE, &tiny::kGlyphTemplateBuild); }
-  void TearDown() override { glyphdbuse({}, nullptr); }
-
   // An embedded program whose Unicode the document does not vouch for: identification is on.
   void Load(const std::string& name) {
     const std::vector<uint8_t> bytes = Fixture(name);

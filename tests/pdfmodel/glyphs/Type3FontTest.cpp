@@ -3,38 +3,24 @@
 // characters by the glyph templates where the encoding gives none.
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <cstdio>
 #include <string>
 
 #include "DocumentContext.h"
 #include "GlyphTemplateBuild.h"
 #include "GlyphTemplateRender.h"
+#include "GlyphTemplateTestSupport.h"
 #include "PDFFontCollection.h"
 #include "PDFFontDictionary.h"
 #include "PDFFontFileCollection.h"
 #include "Type3TestSupport.h"
-
-namespace tiny {
-extern const GlyphTemplateBuild kGlyphTemplateBuild;
-}
 
 namespace {
 
 // The o of the tiny database's Liberation Sans, as an inline image mask placed where the glyph's
 // pixels lie at 48 pixels per em (glyph space in thousandths of an em).
 std::string PictureOfO() {
-  FT_Library library;
-  FT_Face face;
-  FT_Init_FreeType(&library);
-  FT_New_Face(library, VOZIVO_TEST_DATA "/glyphs/tiny-sans.ttf", 0, &face);
-  FT_Set_Char_Size(face, 0, kTemplateCharSize, 0, 0);
-  RenderedGlyph o;
-  RenderTemplateGlyph(face, FT_Get_Char_Index(face, 'o'), &o);
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
+  const RenderedGlyph o = glyphtest::Face(VOZIVO_TEST_DATA "/glyphs/tiny-sans.ttf").Render('o');
   std::string rows;
   const int32_t rowBytes = GlyphBitmapRowBytes(o.width);
   for (int32_t r = 0; r < o.height; ++r)
@@ -81,10 +67,7 @@ class Type3Page {
   }
 
  private:
-  struct TinyDatabase {
-    TinyDatabase() { glyphdbuse(TINY_GLYPH_DATABASE, &tiny::kGlyphTemplateBuild); }
-    ~TinyDatabase() { glyphdbuse({}, nullptr); }
-  } database_;
+  glyphtest::UseTinyDatabase database_;
   glyphtest::Type3Document document_;
   DocumentContext context_;
   PDFFontFileCollection files_;
