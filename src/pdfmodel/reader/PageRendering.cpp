@@ -1,0 +1,179 @@
+#include "PageRendering.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+#include "ASError.h"
+#include "DocumentContext.h"
+#include "PDFImage.h"
+#include "PDFImageList.h"
+#include "PDPageDrawToMemory.h"
+#include "PackedBitmap.h"
+#include "PageCopy.h"
+#include "ReaderClipStatistics.h"
+
+namespace {
+
+// The caller's limit, within the hard one.
+int64_t PixelLimit(int maxPixels) {
+  return maxPixels > 0 ? std::min<int64_t>(maxPixels, kMaxPagePicturePixels) : kMaxPagePicturePixels;
+}
+
+struct Window {
+  int64_t firstColumn = INT64_MIN, lastColumn = INT64_MAX;
+  int64_t firstRow = INT64_MIN, lastRow = INT64_MAX;
+  bool Contains(int64_t column, int64_t row) const {
+    return column >= firstColumn && column <= lastColumn && row >= firstRow && row <= lastRow;
+  }
+};
+
+// The target rectangle's pixels (rows from the top of the picture), when it limits the picture.
+Window TargetWindow(const ASFixedMatrix& f, const ASFixedRect& b, int maxPixels, DocumentContext* context) {
+  Window window;
+  if (context == nullptr || !context->Options().targetRectOn || maxPixels != 25000000) return window;
+  const int32_t* t = context->Options().targetRect;
+  ASFixedPoint corners[2] = {{t[0], t[1]}, {t[2], t[3]}};
+  for (ASFixedPoint& c : corners) ASFixedMatrixTransform(&c, &f, &c);
+  window.firstColumn = (int64_t{std::min(corners[0].h, corners[1].h)} - b.left) / 65536;
+  window.lastColumn = (int64_t{std::max(corners[0].h, corners[1].h)} - b.left) / 65536;
+  window.firstRow = (int64_t{std::min(corners[0].v, corners[1].v)} - b.bottom) / 65536;
+  window.lastRow = (int64_t{std::max(corners[0].v, corners[1].v)} - b.bottom) / 65536;
+  return window;
+}
+
+// The renderer's rows (top first, R, G, B) into the bitmap's order (bottom first, B, G, R), with
+// the pixels outside the window turned white.
+void SettlePixels(uint8_t* pixels, int width, int height, int stride, int bytesPerPixel, const Window& window) {
+  for (int row = 0; row < height; ++row) {
+    uint8_t* p = pixels + static_cast<size_t>(row) * stride;
+    for (int column = 0; column < width; ++column, p += bytesPerPixel) {
+      if (bytesPerPixel == 3) std::swap(p[0], p[2]);
+      if (!window.Contains(column, row)) std::fill(p, p + bytesPerPixel, uint8_t{0xFF});
+    }
+  }
+  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    std::swap_ranges(pixels + static_cast<size_t>(top) * stride, pixels + static_cast<size_t>(top + 1) * stride,
+                     pixels + static_cast<size_t>(bottom) * stride);
+  }
+}
+
+struct PageHolder {
+  PDPage page = nullptr;
+  ~PageHolder() {
+    if (page != nullptr) PDFLTry([&] { PDPageRelease(page); });
+  }
+};
+
+}  // namespace
+
+BITMAPINFOHEADER* RenderPageToDib(PDDoc doc, int pageIndex, const ASFixedMatrix* matrix, int dpi, bool smooth,
+                                  bool grey, int maxPixels, DocumentContext* context) {
+  if (doc == nullptr || pageIndex < 0 || dpi <= 0) return nullptr;
+  PageHolder holder;
+  BITMAPINFOHEADER* dib = nullptr;
+  const ASErrorCode error = PDFLTry([&] {
+    holder.page = PDDocAcquirePage(doc, pageIndex);
+    ASFixedRect crop;
+    PDPageGetCropBox(holder.page, &crop);
+    ASFixedMatrix f;
+    PDPageGetFlippedMatrix(holder.page, &f);
+    const ASFixed s = static_cast<ASFixed>(static_cast<int64_t>(dpi * (1.0 / 72.0) * 65536.0));
+    const ASFixedMatrix scale{s, 0, 0, s, 0, 0};
+    ASFixedMatrixConcat(&f, &f, &scale);
+    if (matrix != nullptr) ASFixedMatrixConcat(&f, &f, matrix);
+    ASFixedRect b;
+    ASFixedMatrixTransformRect(&b, &f, &crop);
+    b.left = b.left / 65536 * 65536;
+    b.right = b.right / 65536 * 65536;
+    b.top = b.top / 65536 * 65536;
+    b.bottom = b.bottom / 65536 * 65536;
+    const int64_t width = (int64_t{b.right} - b.left) / 65536;
+    const int64_t height = (int64_t{b.top} - b.bottom) / 65536;
+    if (width <= 0 || height <= 0) {
+      CountStatistic(context, kStatRenderEmptyBox);
+      return;
+    }
+    if (width * height > PixelLimit(maxPixels)) {
+      CountStatistic(context, kStatRenderTooManyPixels);
+      return;
+    }
+    const ASAtom space = ASAtomFromString(grey ? "DeviceGray" : "DeviceRGB");
+    int32_t size = 0;
+    if (PDFLTry([&] {
+          size = PDPageDrawContentsToMemory(holder.page, 1, &f, nullptr, 0, space, 8, &b, nullptr, 0, nullptr,
+                                            nullptr);
+        }) != 0) {
+      CountStatistic(context, kStatRenderSizeFailed);
+      size = 0;
+    }
+    if (size <= 0) {
+      CountStatistic(context, kStatRenderNoSize);
+      return;
+    }
+    int stride = 0;
+    const int bytesPerPixel = grey ? 1 : 3;
+    BITMAPINFOHEADER* made = newdib(static_cast<int>(width), static_cast<int>(height), 8 * bytesPerPixel, &stride);
+    if (made == nullptr) return;
+    if (static_cast<int64_t>(stride) * height != size) {
+      // The renderer's rows must be the bitmap's rows.
+      std::free(made);
+      CountStatistic(context, kStatRenderFailed);
+      return;
+    }
+    uint8_t* pixels = DibPixels(made);
+    std::fill(pixels, pixels + size, uint8_t{0xFF});
+    dib = made;
+    PDPageDrawContentsToMemory(holder.page, 65, &f, nullptr, smooth ? 7 : 0, space, 8, &b, pixels, size, nullptr,
+                               nullptr);
+    SettlePixels(pixels, static_cast<int>(width), static_cast<int>(height), stride, bytesPerPixel,
+                 TargetWindow(f, b, maxPixels, context));
+  });
+  if (error != 0) {
+    CountStatistic(context, kStatRenderFailed);
+    std::free(dib);
+    return nullptr;
+  }
+  return dib;
+}
+
+PDDoc CreateSinglePageDoc(PDDoc source, int pageIndex, bool keepPaths, bool keepImages, bool keepText,
+                          bool keepRotatedText) {
+  if (source == nullptr) return nullptr;
+  PDDoc doc = nullptr;
+  if (PDFLTry([&] { doc = PDDocCreate(); }) != 0 || doc == nullptr) return nullptr;
+  if (PDFLTry([&] { CopyPageByKind(doc, -1, source, pageIndex, keepPaths, keepImages, keepText, keepRotatedText); }) !=
+      0) {
+    PDFLTry([&] { PDDocClose(doc); });
+    return nullptr;
+  }
+  return doc;
+}
+
+PDFImage* RenderPageAsImage(PDDoc doc, int pageIndex, const ASFixedMatrix* matrix, int dpi, bool keepText,
+                            PDFImageList* images, DocumentContext* context) {
+  if (doc == nullptr || images == nullptr) return nullptr;
+  const ConversionOptions* options = context != nullptr ? &context->Options() : nullptr;
+  if (options != nullptr && options->useMediaBox) return nullptr;
+  int32_t pages = 0;
+  if (PDFLTry([&] { pages = PDDocGetNumPages(doc); }) != 0 || pages <= 0) return nullptr;
+  const bool keepPaths = options == nullptr || options->readPaths;
+  const bool keepImages = options == nullptr || options->readImages;
+  const bool html = options != nullptr && options->outputType == PDFOUT_HTML;
+  PDDoc single = CreateSinglePageDoc(doc, pageIndex, keepPaths, keepImages, keepText, html);
+  if (single == nullptr) return nullptr;
+  const bool smooth = options == nullptr || options->renderOption;
+  BITMAPINFOHEADER* dib = RenderPageToDib(single, 0, matrix, dpi, smooth, false, 0, context);
+  PDFLTry([&] { PDDocClose(single); });
+  if (dib == nullptr) return nullptr;
+  const int32_t width = dib->biWidth;
+  const int32_t height = dib->biHeight;
+  PDF_IMAGE_DATA* data = create_image_data(-1, dib, width, height, 24, -1, nullptr, 0, 0, true, dpi, images);
+  if (data == nullptr) return nullptr;
+  auto* image = new (std::nothrow) PDFImage;
+  if (image == nullptr) return nullptr;
+  image->SetInterpolate(true);
+  image->SetImageData(data);
+  return image;
+}

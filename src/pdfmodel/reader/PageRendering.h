@@ -1,0 +1,31 @@
+#pragma once
+// Pictures of pages: a page (or a copy of it holding only chosen kinds of content) rendered into a
+// packed bitmap, and that bitmap wrapped as a page image.
+#include "ASFixed.h"
+#include "PDDoc.h"
+#include "RasterTypes.h"
+
+class DocumentContext;
+class PDFImage;
+class PDFImageList;
+
+// The most pixels a page picture may have, whatever the caller asks for.
+inline constexpr int64_t kMaxPagePicturePixels = int64_t{1} << 26;
+
+// Page pageIndex of doc at dpi (matrix, when given, applied after the scale) as a new packed
+// bitmap (24-bit B, G, R, or 8-bit grey), white where nothing is drawn, rows bottom-up as bitmaps
+// keep them; null when the page cannot be drawn or has more pixels than maxPixels (0: no limit of
+// the caller's) or the hard limit. The caller frees it. With a target rectangle in the context's
+// options and maxPixels 25000000, pixels outside the target come out white.
+BITMAPINFOHEADER* RenderPageToDib(PDDoc doc, int pageIndex, const ASFixedMatrix* matrix, int dpi, bool smooth,
+                                  bool grey, int maxPixels, DocumentContext* context);
+
+// A new document holding a copy of one page of source with the kinds of content the switches keep
+// (keepRotatedText: text that is not horizontal as well); the caller closes it. Null on failure.
+PDDoc CreateSinglePageDoc(PDDoc source, int pageIndex, bool keepPaths, bool keepImages, bool keepText,
+                          bool keepRotatedText);
+
+// The page rendered (with its text when keepText) as a new image object over a PNG record of
+// images, owned by the caller; null when there is no page to render or the rendering fails.
+PDFImage* RenderPageAsImage(PDDoc doc, int pageIndex, const ASFixedMatrix* matrix, int dpi, bool keepText,
+                            PDFImageList* images, DocumentContext* context);
