@@ -14,8 +14,8 @@
 #include "PDFObjectDomain.h"
 #include "PDFShape.h"
 #include "PDFTextRun.h"
-#include "PackedBitmap.h"
 #include "ReaderClipStatistics.h"
+#include "PictureFixtures.h"
 #include "ReaderFixtures.h"
 
 namespace {
@@ -303,27 +303,8 @@ TEST(ObjectClipping, TextRunsOutsideTheirClipGoAndTheSwitchTurnsClippingOff) {
   }
 }
 
-// An upright picture of width x height pixels, left half red and right half blue, drawn on a
-// letter page with the PDF matrix [w 0 0 h x y] (points).
 PDFImage* TwoColourImage(Page& page, int width, int height, double w, double h, double x, double y) {
-  int stride = 0;
-  BITMAPINFOHEADER* dib = newdib(width, height, 24, &stride);
-  uint8_t* bits = DibPixels(dib);
-  for (int row = 0; row < height; ++row) {
-    for (int col = 0; col < width; ++col) {
-      uint8_t* p = bits + size_t(row) * stride + size_t(col) * 3;
-      p[0] = col < width / 2 ? 0 : 255;  // B, G, R
-      p[2] = col < width / 2 ? 255 : 0;
-    }
-  }
-  PDF_IMAGE_DATA* data = create_image_data(-1, dib, width, height, 24, -1, nullptr, 0, 0, true, 72, &page.images);
-  auto* image = new PDFImage;
-  image->SetImageData(data);
-  image->SetImageMatrix(pde::Matrix(w, 0, 0, h, x, y));
-  const ASFixedMatrix flip{fixedOne, 0, 0, -fixedOne, 0, 792 << 16};
-  image->Transform(&flip, 1.0);
-  image->UpdateBounds();
-  return image;
+  return reader::TwoColourImage(page.images, width, height, pde::Matrix(w, 0, 0, h, x, y));
 }
 
 TEST(ObjectClipping, ImagesAreCroppedToTheirClip) {

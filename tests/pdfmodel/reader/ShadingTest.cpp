@@ -1,0 +1,137 @@
+#include "ShadingReading.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DocumentContext.h"
+#include "PDFImage.h"
+#include "PDFImageList.h"
+#include "PDFShape.h"
+#include "RasterImage.h"
+#include "ReaderClipStatistics.h"
+#include "ReaderFixtures.h"
+
+namespace {
+
+const char* kWhiteToBlack = "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 0 0] /N 1 >>";
+
+struct Shaded {
+  explicit Shaded(const std::string& shading)
+      : page(layer::PageSpec("/Sh0 sh", "<< /Shading << /Sh0 " + shading + " >> >>")) {
+    images.SetContext(&context);
+  }
+  std::unique_ptr<PDFObject> Read() {
+    std::vector<PDEElement> found;
+    reader::CollectElements(page.content(), kPDEShading, &found);
+    if (found.empty()) return nullptr;
+    const ASFixedMatrix identity{fixedOne, 0, 0, fixedOne, 0, 0};
+    ShadingPlace place;
+    place.matrix = &identity;
+    place.pageBox = ASFixedRect{0, 792 << 16, 612 << 16, 0};
+    return std::unique_ptr<PDFObject>(ApproximateShading(found[0], place, &images, nullptr, &context));
+  }
+  DocumentContext context;
+  PDFImageList images;
+  pde::PageContent page;
+};
+
+std::string Axial(const std::string& coords, const std::string& extra = "") {
+  return std::string("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [") + coords + "] " + kWhiteToBlack + " " +
+         extra + " >>";
+}
+
+// The band colours of a strip picture, as grey levels.
+std::vector<int> Bands(PDFImage* image) {
+  PDF_IMAGE_DATA* d = image->GetImageData();
+  RasterImage picture(d->encoded, uint32_t(d->encodedSize), d->format == PDFPICTURE_PNG ? RASTER_FORMAT_PNG : RASTER_FORMAT_BMP);
+  std::vector<int> levels;
+  for (int x = 0; x < int(picture.GetWidth()); ++x) levels.push_back(picture.GetPixelColor(x, 0, false).rgbRed);
+  return levels;
+}
+
+TEST(Shading, AVerticalAxisBecomesABandStripBetweenItsEnds) {
+  Shaded s(Axial("0 100 0 300"));
+  std::unique_ptr<PDFObject> o = s.Read();
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->GetType(), PDFOBJ_IMAGE);
+  auto* image = static_cast<PDFImage*>(o.get());
+  EXPECT_TRUE(image->GetInterpolate());
+  const std::vector<int> bands = Bands(image);
+  ASSERT_EQ(bands.size(), 256u);
+  EXPECT_EQ(bands.front(), 255);
+  EXPECT_EQ(bands.back(), 0);
+  const ASFixedMatrix& m = image->GetMatrix();
+  EXPECT_EQ(m.b, 200 << 16);  // along y from 100 to 300
+  EXPECT_EQ(m.v, 100 << 16);
+  EXPECT_EQ(m.c, 612 << 16);  // across the whole page width
+  EXPECT_EQ(m.h, 0);
+}
+
+TEST(Shading, ExtendedAxesRepeatTheirEndColours) {
+  Shaded s(Axial("100 0 300 0", "/Extend [true true]"));
+  std::unique_ptr<PDFObject> o = s.Read();
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->GetType(), PDFOBJ_IMAGE);
+  const std::vector<int> bands = Bands(static_cast<PDFImage*>(o.get()));
+  ASSERT_GT(bands.size(), 256u);
+  EXPECT_EQ(bands.size() % 8, 0u);
+  EXPECT_EQ(bands.front(), 255);
+  EXPECT_EQ(bands.back(), 0);
+  const ASFixedMatrix& m = o->GetMatrix();
+  EXPECT_LE(m.h, 0);                    // the strip starts at or before the page's left edge
+  EXPECT_GE(m.h + m.a, 612 << 16);      // and ends at or after its right edge
+}
+
+TEST(Shading, OtherShadingsBecomeOneShapeOfTheirAverageColour) {
+  struct Case {
+    std::string shading;
+    int32_t colour;
+  } cases[] = {
+      {Axial("0 0 300 300"), 0x7F7F7F},  // oblique axis
+      {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 0 300] /Function << /FunctionType 2 /Domain [0 1]"
+       " /C0 [1 0 0] /C1 [1 0 0] /N 1 >> >>",
+       0x0000FF},  // constant red
+      {"<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [100 100 0 100 100 50] " + std::string(kWhiteToBlack) + " >>",
+       0x7F7F7F},
+      {Axial("50 50 50 50", "/Extend [true true]"), 0x7F7F7F},  // an axis of no length
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shading);
+    Shaded s(c.shading);
+    std::unique_ptr<PDFObject> o = s.Read();
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->GetType(), PDFOBJ_SHAPE);
+    for (int channel = 0; channel < 3; ++channel)  // mid grey within rounding
+      EXPECT_NEAR((o->GetFillColor() >> (8 * channel)) & 0xFF, (c.colour >> (8 * channel)) & 0xFF, 2);
+  }
+  // The radial shading covers the box of its two circles.
+  Shaded radial(cases[2].shading);
+  std::unique_ptr<PDFObject> o = radial.Read();
+  PDFRect box;
+  ASSERT_TRUE(static_cast<PDFShape*>(o.get())->GetBounds(&box, false));
+  EXPECT_EQ(std::min(box.left, box.right), 50 << 16);
+  EXPECT_EQ(std::max(box.left, box.right), 150 << 16);
+}
+
+TEST(Shading, MeshesAndBrokenShadingsGiveNothing) {
+  const std::string broken[] = {
+      "<< /ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8"
+      " /Decode [0 1 0 1 0 1 0 1 0 1] >>",
+      "<< /ShadingType 2 /Coords [0 0 0 1] " + std::string(kWhiteToBlack) + " >>",  // no colour space
+      "<< /ShadingType 2 /ColorSpace /DeviceRGB " + std::string(kWhiteToBlack) + " >>",  // no axis
+      "<< /ShadingType /Axial /ColorSpace /DeviceRGB /Coords [0 0 0 1] >>",
+  };
+  for (const std::string& shading : broken) {
+    SCOPED_TRACE(shading);
+    Shaded s(shading);
+    EXPECT_EQ(s.Read(), nullptr);
+  }
+  Shaded off(Axial("0 100 0 300"));
+  off.context.Options().readShadings = false;
+  EXPECT_EQ(off.Read(), nullptr);
+}
+
+}  // namespace
