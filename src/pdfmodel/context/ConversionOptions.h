@@ -33,6 +33,7 @@ struct ConversionOptions {
   bool showClipGroups = false;
   bool scanInstalledFonts = true;
   bool pagesAsImages = false;
+  bool htmlPagePictures = false;  // set by the HTML export: the graphics of every page become one picture
   int32_t ocrMode = 0;      // 0 automatic, 1 always recognise, 2 never
   int32_t exportFlags = 0;  // the conversion flags word handed to every writer
   int32_t imageResolution = 300;

@@ -1,6 +1,7 @@
 #include "PageRendering.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -9,12 +10,16 @@
 #include "DocumentContext.h"
 #include "PDFImage.h"
 #include "PDFImageList.h"
+#include "PDFObjectDomain.h"
 #include "PDPageDrawToMemory.h"
 #include "PackedBitmap.h"
 #include "PageCopy.h"
 #include "ReaderClipStatistics.h"
 
 namespace {
+
+// Pages of more shapes and images than this become one picture of their graphics.
+constexpr int kDensePageObjects = 3500;
 
 // The caller's limit, within the hard one.
 int64_t PixelLimit(int maxPixels) {
@@ -176,4 +181,41 @@ PDFImage* RenderPageAsImage(PDDoc doc, int pageIndex, const ASFixedMatrix* matri
   image->SetInterpolate(true);
   image->SetImageData(data);
   return image;
+}
+
+bool RasterizeDensePage(PDFObjectDomain* root, PDDoc doc, int pageIndex, int width, int height,
+                        const ASFixedMatrix* rotation, PDFImageList* images, DocumentContext* context,
+                        const std::function<void()>& contentBounds) {
+  if (root == nullptr || context == nullptr) return false;
+  const ConversionOptions& options = context->Options();
+  if (options.outputType == PDFOUT_TEXT) return false;
+  int graphics = 0;
+  int heads = 0;
+  for (int i = 0; i < root->GetChildCount(); ++i) {
+    PDFObject* o = root->GetChild(i);
+    if (o == nullptr || (o->GetType() != PDFOBJ_SHAPE && o->GetType() != PDFOBJ_IMAGE)) continue;
+    ++graphics;
+    if (o->GetPrev() == nullptr) ++heads;
+  }
+  const bool html = options.outputType == PDFOUT_HTML;
+  if (html ? !(options.htmlPagePictures && heads > 0) : !(options.rasterizeDensePages && heads > kDensePageObjects))
+    return false;
+  CountStatistic(context, kStatRasterisedPages);
+  const bool keepText = root->GetChildCount() == graphics;
+  PDFImage* image = RenderPageAsImage(doc, pageIndex, rotation, html ? 96 : 300, keepText, images, context);
+  if (image == nullptr && !html) image = RenderPageAsImage(doc, pageIndex, rotation, 150, keepText, images, context);
+  if (image == nullptr) return false;
+  image->SetImageMatrix(ASFixedMatrix{fixedOne, 0, 0, -fixedOne, 0, 0});
+  PDFPoint* q = image->Quad();
+  q[0] = {0, 0};
+  q[1] = {width, 0};
+  q[2] = {width, height};
+  q[3] = {0, height};
+  image->UpdateBounds();
+  image->SetOrderNumber(INT32_MIN);
+  root->RemoveNonTextObjects();
+  if (contentBounds) contentBounds();
+  PDF_IMAGE_DATA* data = image->GetImageData();
+  if (data == nullptr || data->singleColor == 0xFFFFFF || !root->AddChild(image)) delete image;
+  return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Pictures of pages: a page (or a copy of it holding only chosen kinds of content) rendered into a
 // packed bitmap, and that bitmap wrapped as a page image.
+#include <functional>
+
 #include "ASFixed.h"
 #include "PDDoc.h"
 #include "RasterTypes.h"
@@ -29,3 +31,13 @@ PDDoc CreateSinglePageDoc(PDDoc source, int pageIndex, bool keepPaths, bool keep
 // images, owned by the caller; null when there is no page to render or the rendering fails.
 PDFImage* RenderPageAsImage(PDDoc doc, int pageIndex, const ASFixedMatrix* matrix, int dpi, bool keepText,
                             PDFImageList* images, DocumentContext* context);
+
+class PDFObjectDomain;
+
+// A page of more than 3500 shapes and images (or, for HTML with page pictures on, any page with
+// graphics) keeps its text runs and gets its graphics replaced by one picture of them covering the
+// page (width x height twips; rotation: the reading pass's). contentBounds runs once the graphics
+// are gone, before the picture comes. False when the page stays as it was.
+bool RasterizeDensePage(PDFObjectDomain* root, PDDoc doc, int pageIndex, int width, int height,
+                        const ASFixedMatrix* rotation, PDFImageList* images, DocumentContext* context,
+                        const std::function<void()>& contentBounds);
