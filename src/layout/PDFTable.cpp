@@ -242,21 +242,6 @@ bool PDFTable::ValidateGrid() {
   return true;
 }
 
-void PDFTable::MarkVerticalMerges() {
-  for (const auto& spanning : cells_) {
-    if (spanning->GetRowSpan() <= 1) continue;
-    const int64_t gc = spanning->GetGridColumn(), gr = spanning->GetGridRow();
-    const int64_t lastColumn = gc + spanning->GetColumnSpan() - 1, lastRow = gr + spanning->GetRowSpan() - 1;
-    for (const auto& other : cells_) {
-      if (other == spanning) continue;
-      const int64_t c = other->GetGridColumn(), r = other->GetGridRow();
-      if (c < gc || c > lastColumn || r < gr || r > lastRow) continue;
-      if (c == gc) other->SetColumnSpan(spanning->GetColumnSpan());
-      if (r > gr) other->SetMergeContinuation(true);
-    }
-  }
-}
-
 bool PDFTable::RemoveWhitespaceChains(bool includeProtected) {
   bool removed = false;
   for (const auto& cell : cells_) removed |= cell->GetDomain()->RemoveWhitespaceChains(includeProtected);

@@ -72,7 +72,8 @@ class PDFTable : public PDFObjectDomain {
   void DistributeObjectsToCells();
   // Row shading, then each cell's content laid out like a small page.
   void AnalyseCells(bool joinShapes);
-  // Cells under a cell that spans rows are marked as its continuation.
+  // Cells covered by a cell spanning rows take its column span (in its first column) and are
+  // marked as continuing its vertical merge (in the rows below its first).
   void MarkVerticalMerges();
 
   // The layout stages on every cell's domain.
