@@ -6,12 +6,17 @@
 
 #include "RasterImage.h"
 
+// Pictures above these sizes are only sized up, or only decoded: their pixel work makes a run
+// slow without reaching code that small pictures do not reach (the limits on large pictures
+// have tests of their own).
+constexpr uint64_t kFuzzLargestDecoded = uint64_t(1) << 16;
+constexpr uint64_t kFuzzLargestReencoded = uint64_t(1) << 14;
+
 inline int FuzzCodecDecode(uint32_t type, const uint8_t* data, size_t size) {
   if (size > (1u << 24)) return 0;
-  // The size alone first: pictures of millions of pixels only make the run slow.
   RasterImage probe;
   if (probe.CheckFormat(data, uint32_t(size), type) &&
-      uint64_t(probe.GetWidth()) * probe.GetHeight() > (1u << 22))
+      uint64_t(probe.GetWidth()) * probe.GetHeight() > kFuzzLargestDecoded)
     return 0;
   RasterImage image;
   // Multi-frame formats: the second frame, every frame kept, exercises the composing paths.
@@ -22,7 +27,7 @@ inline int FuzzCodecDecode(uint32_t type, const uint8_t* data, size_t size) {
     second.Decode(data, uint32_t(size), type);
   }
   if (!image.Decode(data, uint32_t(size), type)) return 0;
-  if (uint64_t(image.GetWidth()) * image.GetHeight() > (1u << 20)) return 0;
+  if (uint64_t(image.GetWidth()) * image.GetHeight() > kFuzzLargestReencoded) return 0;
   // Small pictures go once more through the encoder and back.
   uint8_t* encoded = nullptr;
   int32_t encodedSize = 0;

@@ -393,9 +393,10 @@ class RasterImage {
   void LayerDeleteAll();
   RasterImage* GetLayer(int32_t position) const;
 
-  // Used by the BMP decoder: bit-field pixels into 24-bit rows.
+  // Used by the BMP decoder: 16- or 32-bit bit-field pixels into 24-bit rows, each channel
+  // scaled to a byte; with an alpha mask and an alpha plane, the alpha too.
   void Bitfield2RGB(uint8_t* source, uint32_t redMask, uint32_t greenMask, uint32_t blueMask,
-                    uint8_t bpp);
+                    uint8_t bpp, uint32_t alphaMask = 0);
 
   // ---- Tone, colour and mixing; colour spaces and channel pictures ----
   bool Lut(const uint8_t* table);

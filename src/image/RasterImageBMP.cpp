@@ -13,6 +13,9 @@ constexpr uint16_t kBmpSignature = 0x4D42;  // "BM"
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kOs2HeaderSize = 64;
 constexpr uint32_t kMaxHeaderSize = 4096;
+// Header sizes from which the alpha mask follows the three colour masks inside the header.
+constexpr uint32_t kAlphaMaskHeaderSize = 56;
+constexpr uint64_t kRlePixelsPerByte = 128;
 
 // Stored row size of a file row of this width and bit count.
 uint64_t FileRowBytes(uint64_t width, uint64_t bpp) { return ((bpp * width + 31) / 32) * 4; }
@@ -163,15 +166,22 @@ bool RasterImageBMP::Decode(ByteStream* file) {
       return true;
     }
 
-    // Uncompressed pixels must be in the file before memory is set aside for them.
-    bool uncompressed = bi.biCompression == 0 || bi.biCompression == 3;
+    // The pixels must be in the file before memory is set aside for them; a bit count without
+    // a pixel layout has none to read.
     uint16_t bpp = bi.biBitCount;
-    if (uncompressed && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) {
-      int32_t total = file->Size();
-      uint64_t needed = FileRowBytes(uint32_t(bi.biWidth), bpp) * uint64_t(bi.biHeight);
-      if (total >= 0 && uint64_t(total) < uint64_t(start) + needed)
-        throw Failure{"BMP pixel data truncated"};
-    }
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+      throw Failure{"BMP: unsupported bit count"};
+    int64_t dataStart = bf.bfOffBits ? start + int64_t(bf.bfOffBits) : file->Tell();
+    int64_t total = file->Size();
+    uint64_t dataBytes = total > dataStart ? uint64_t(total - dataStart) : 0;
+    uint64_t pixels = uint64_t(bi.biWidth) * uint64_t(bi.biHeight);
+    bool uncompressed = bi.biCompression == 0 || bi.biCompression == 3;
+    bool runLength = bi.biCompression == 1 || bi.biCompression == 2;
+    if (total >= 0 && uncompressed && dataBytes < FileRowBytes(uint32_t(bi.biWidth), bpp) * uint64_t(bi.biHeight))
+      throw Failure{"BMP pixel data truncated"};
+    // A run of run-length data paints at most 255 pixels with two bytes.
+    if (total >= 0 && runLength && pixels > dataBytes * kRlePixelsPerByte)
+      throw Failure{"BMP: image data too short for the picture's size"};
 
     if (!Create(uint32_t(bi.biWidth), uint32_t(bi.biHeight), bpp, RASTER_FORMAT_BMP)) return false;
     SetXDPI(int32_t(std::floor(bi.biXPelsPerMeter * 0.0254 + 0.5)));
@@ -212,13 +222,18 @@ bool RasterImageBMP::ReadPalette(ByteStream* file, const BITMAPINFOHEADER& bi) {
   return true;
 }
 
-bool RasterImageBMP::ReadMasks(ByteStream* file, const BITMAPINFOHEADER& bi, uint32_t masks[3]) {
-  uint8_t raw[12];
-  if (!ReadExactly(file, raw, sizeof(raw))) return false;
-  for (int i = 0; i < 3; ++i) masks[i] = ReadLE32(raw + 4 * i);
+bool RasterImageBMP::ReadMasks(ByteStream* file, const BITMAPINFOHEADER& bi, uint32_t masks[4]) {
+  // Red, green and blue follow the first 40 bytes; headers of 56 bytes and more hold the alpha
+  // mask next.
+  bool withAlpha = bi.biSize >= kAlphaMaskHeaderSize && bi.biSize <= kMaxHeaderSize;
+  uint32_t count = withAlpha ? 4 : 3;
+  uint8_t raw[16];
+  if (!ReadExactly(file, raw, 4 * count)) return false;
+  for (uint32_t i = 0; i < count; ++i) masks[i] = ReadLE32(raw + 4 * i);
+  masks[3] = withAlpha ? masks[3] : 0;
   // A longer header goes on after its masks.
-  if (bi.biSize > kBitmapInfoHeaderSize + 12 && bi.biSize <= kMaxHeaderSize)
-    return file->Seek(int32_t(bi.biSize - kBitmapInfoHeaderSize - 12), 1);
+  uint32_t used = kBitmapInfoHeaderSize + 4 * count;
+  if (bi.biSize > used && bi.biSize <= kMaxHeaderSize) return file->Seek(int32_t(bi.biSize - used), 1);
   return true;
 }
 
@@ -256,7 +271,7 @@ bool RasterImageBMP::DecodePixels(ByteStream* file, const BITMAPINFOHEADER& bi, 
           return fail("compression type not supported");
       }
     case 16: {
-      uint32_t masks[3] = {0x7C00, 0x3E0, 0x1F};
+      uint32_t masks[4] = {0x7C00, 0x3E0, 0x1F, 0};
       if (bi.biCompression == 3) {
         if (!ReadMasks(file, bi, masks)) return fail("Error reading BMP info");
       } else if (bi.biCompression != 0) {
@@ -265,7 +280,9 @@ bool RasterImageBMP::DecodePixels(ByteStream* file, const BITMAPINFOHEADER& bi, 
       if (!seekToPixels()) return fail("BMP pixel data truncated");
       size_t n = size_t(h) * ((w + 1) / 2) * 4;
       if (!ReadExactly(file, info_.pixels, n)) return fail("BMP pixel data truncated");
-      Bitfield2RGB(info_.pixels, masks[0], masks[1], masks[2], 16);
+      if (masks[3] && !AlphaCreate()) return fail("can't allocate memory");
+      Bitfield2RGB(info_.pixels, masks[0], masks[1], masks[2], 16, masks[3]);
+      OpaqueWhenAlphaAllZero();
       return true;
     }
     case 24:
@@ -275,7 +292,7 @@ bool RasterImageBMP::DecodePixels(ByteStream* file, const BITMAPINFOHEADER& bi, 
         return fail("BMP pixel data truncated");
       return true;
     case 32: {
-      uint32_t masks[3] = {0xFF0000, 0xFF00, 0xFF};
+      uint32_t masks[4] = {0xFF0000, 0xFF00, 0xFF, 0};
       if (bi.biCompression == 3) {
         if (!ReadMasks(file, bi, masks)) return fail("Error reading BMP info");
       } else if (bi.biCompression != 0) {
@@ -287,20 +304,15 @@ bool RasterImageBMP::DecodePixels(ByteStream* file, const BITMAPINFOHEADER& bi, 
                                                            &std::free);
       if (!buffer) return fail("can't allocate memory");
       if (!ReadExactly(file, buffer.get(), n)) return fail("BMP pixel data truncated");
-      if (bi.biCompression == 0 && AlphaCreate()) {
-        bool anyAlpha = false;
-        for (size_t i = 0; i < size_t(w) * h; ++i) {
-          alpha_[i] = buffer.get()[4 * i + 3];
-          anyAlpha = anyAlpha || alpha_[i];
-        }
-        // Many writers leave the fourth byte 0: such a picture is opaque, not invisible.
-        if (!anyAlpha) AlphaInvert();
-      }
-      Bitfield2RGB(buffer.get(), masks[0], masks[1], masks[2], 32);
+      // Without masks the fourth byte is the alpha.
+      if (bi.biCompression == 0) masks[3] = 0xFF000000;
+      if (masks[3] && !AlphaCreate()) return fail("can't allocate memory");
+      Bitfield2RGB(buffer.get(), masks[0], masks[1], masks[2], 32, masks[3]);
+      OpaqueWhenAlphaAllZero();
       return true;
     }
     default:
-      return true;
+      return fail("BMP: unsupported bit count");
   }
 }
 
@@ -369,59 +381,63 @@ void RasterImageBMP::DecodeRle(ByteStream* file, bool nibbles) {
 // ---------------------------------------------------------------------------------------------
 // Bit fields
 
+void RasterImageBMP::OpaqueWhenAlphaAllZero() {
+  // Many writers leave the alpha bits 0: such a picture is opaque, not invisible.
+  if (!alpha_) return;
+  size_t n = size_t(GetWidth()) * GetHeight();
+  if (std::all_of(alpha_, alpha_ + n, [](uint8_t a) { return a == 0; })) AlphaInvert();
+}
+
 namespace {
 
-int CountBits16(uint32_t mask) {
-  int n = 0;
-  for (int i = 0; i < 16; ++i) n += (mask >> i) & 1;
-  return n;
-}
+// One channel of a bit-field pixel: where its bits lie and how many there are.
+struct BitField {
+  uint32_t mask;
+  int shift;
+  int width;
 
-uint8_t ShiftToByte(uint32_t v, int right) {
-  return uint8_t(right >= 0 ? (right >= 32 ? 0 : v >> right) : (-right >= 32 ? 0 : v << -right));
-}
+  explicit BitField(uint32_t m) : mask(m), shift(0), width(0) {
+    if (!m) return;
+    while (!((m >> shift) & 1)) ++shift;
+    while (shift + width < 32 && ((m >> (shift + width)) & 1)) ++width;
+  }
 
-int BytePosition(uint32_t mask) {
-  int n = 0;
-  for (int shift = 8; shift <= 24; shift += 8) n += (mask >> shift) != 0;
-  return n;
-}
+  // The channel as a byte: narrower channels repeat their bits downwards (so that all ones
+  // become 255), wider ones are scaled and rounded.
+  uint8_t Byte(uint32_t pixel) const {
+    if (!width) return 0;
+    uint32_t largest = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+    uint32_t v = ((pixel & mask) >> shift) & largest;
+    if (width >= 8) return uint8_t((uint64_t(v) * 255 + largest / 2) / largest);
+    uint32_t out = 0;
+    for (int filled = 0; filled < 8; filled += width) out |= (v << (8 - width)) >> filled;
+    return uint8_t(out);
+  }
+};
 
 }  // namespace
 
 void RasterImage::Bitfield2RGB(uint8_t* source, uint32_t redMask, uint32_t greenMask,
-                               uint32_t blueMask, uint8_t bpp) {
-  if (!dib_ || !source) return;
+                               uint32_t blueMask, uint8_t bpp, uint32_t alphaMask) {
+  if (!dib_ || !source || (bpp != 16 && bpp != 32)) return;
   int32_t w = header_.biWidth, h = header_.biHeight;
-  if (bpp == 16) {
-    int r = CountBits16(redMask), g = CountBits16(greenMask), b = CountBits16(blueMask);
-    size_t srcRow = size_t((w + 1) / 2) * 4;
-    for (int32_t y = h - 1; y >= 0; --y) {
-      const uint8_t* src = source + size_t(y) * srcRow;
-      uint8_t* dst = RowPointer(y);
-      for (int32_t x = w - 1; x >= 0; --x) {
-        uint32_t v = ReadLE16(src + 2 * size_t(x));
-        uint8_t blue = ShiftToByte(v & blueMask, r - 8);
-        uint8_t green = ShiftToByte(v & greenMask, r + g - 8);
-        uint8_t red = ShiftToByte(v & redMask, r + g + b - 8);
-        dst[3 * size_t(x)] = blue;
-        dst[3 * size_t(x) + 1] = green;
-        dst[3 * size_t(x) + 2] = red;
-      }
-    }
-  } else if (bpp == 32) {
-    int rp = BytePosition(redMask), gp = BytePosition(greenMask), bp = BytePosition(blueMask);
-    size_t srcRow = size_t(w) * 4;
-    for (int32_t y = h - 1; y >= 0; --y) {
-      const uint8_t* src = source + size_t(y) * srcRow;
-      uint8_t* dst = RowPointer(y);
-      for (int32_t x = w - 1; x >= 0; --x) {
-        const uint8_t* p = src + 4 * size_t(x);
-        uint8_t blue = p[bp], green = p[gp], red = p[rp];
-        dst[3 * size_t(x)] = blue;
-        dst[3 * size_t(x) + 1] = green;
-        dst[3 * size_t(x) + 2] = red;
-      }
+  uint32_t within = bpp == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+  BitField red(redMask & within), green(greenMask & within), blue(blueMask & within);
+  BitField alpha(alpha_ ? alphaMask & within : 0);
+  size_t bytes = bpp / 8;
+  size_t srcRow = bpp == 16 ? size_t((w + 1) / 2) * 4 : size_t(w) * 4;
+  // From the last pixel back, so that the 16-bit rows may be widened in place.
+  for (int32_t y = h - 1; y >= 0; --y) {
+    const uint8_t* src = source + size_t(y) * srcRow;
+    uint8_t* dst = RowPointer(y);
+    uint8_t* a = alpha.mask ? alpha_ + size_t(y) * size_t(w) : nullptr;
+    for (int32_t x = w - 1; x >= 0; --x) {
+      const uint8_t* p = src + bytes * size_t(x);
+      uint32_t v = bpp == 16 ? ReadLE16(p) : ReadLE32(p);
+      dst[3 * size_t(x)] = blue.Byte(v);
+      dst[3 * size_t(x) + 1] = green.Byte(v);
+      dst[3 * size_t(x) + 2] = red.Byte(v);
+      if (a) a[x] = alpha.Byte(v);
     }
   }
 }

@@ -15,6 +15,8 @@ class RasterImageBMP : public RasterImage {
   bool DecodePixels(ByteStream* file, const BITMAPINFOHEADER& bi, int64_t pixelStart);
   bool ReadPalette(ByteStream* file, const BITMAPINFOHEADER& bi);
   bool ReadExactly(ByteStream* file, void* buffer, size_t n);
-  bool ReadMasks(ByteStream* file, const BITMAPINFOHEADER& bi, uint32_t masks[3]);
+  // Red, green, blue and alpha masks (alpha 0 when the header has none).
+  bool ReadMasks(ByteStream* file, const BITMAPINFOHEADER& bi, uint32_t masks[4]);
+  void OpaqueWhenAlphaAllZero();
   void DecodeRle(ByteStream* file, bool nibbles);
 };

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "RasterDataBounds.h"
+
 namespace {
 
 constexpr int kExtension = 0x21;
@@ -18,6 +20,8 @@ bool ReadBytes(ByteStream* file, void* buffer, size_t n) { return n == 0 || file
 int32_t TableSize(uint8_t flags) { return 1 << ((flags & 7) + 1); }
 
 uint32_t BitsFor(int32_t colours) { return colours <= 2 ? 1 : colours <= 16 ? 4 : 8; }
+
+
 
 }  // namespace
 
@@ -272,8 +276,7 @@ int32_t RasterImageGIF::CountFrames(ByteStream* file, int32_t& screenWidth, int3
         screenWidth = d.width;
         screenHeight = d.height;
       }
-      if (d.left + d.width <= screenWidth && d.top + d.height <= screenHeight) ++frames;
-      DecodeLZW(file, nullptr, false);
+      if (IsDecodable(d, screenWidth, screenHeight, SkipImageData(file))) ++frames;
     } else if (c == kTrailer) {
       break;
     } else {
@@ -282,6 +285,29 @@ int32_t RasterImageGIF::CountFrames(ByteStream* file, int32_t& screenWidth, int3
   }
   file->Seek(start, 0);
   return frames;
+}
+
+RasterImageGIF::LzwData RasterImageGIF::SkipImageData(ByteStream* file) {
+  LzwData data{file->GetC(), 0};
+  if (data.codeSize < 0) return data;
+  for (;;) {
+    int32_t n = file->GetC();
+    if (n <= 0) break;
+    int64_t left = RasterBytesLeft(file);
+    data.bytes += uint64_t(left < 0 ? n : std::min<int64_t>(n, left));
+    if (!file->Seek(n, 1)) break;
+  }
+  return data;
+}
+
+bool RasterImageGIF::IsDecodable(const Descriptor& d, int32_t screenWidth, int32_t screenHeight,
+                                 const LzwData& data) {
+  // Inside the screen, and not more pixels than its data can unpack to: anything else is
+  // stepped over, so that a damaged descriptor never costs a picture's memory.
+  if (d.width == 0 || d.height == 0 || d.left + d.width > screenWidth || d.top + d.height > screenHeight)
+    return false;
+  if (data.codeSize < 2 || data.codeSize > 9) return false;
+  return uint64_t(d.width) * uint64_t(d.height) <= RasterLzwMaxOutput(data.bytes, uint32_t(data.codeSize) + 1);
 }
 
 void RasterImageGIF::GifMix(RasterImage& background, const RasterImage& frame, const Descriptor& d) {
@@ -299,13 +325,36 @@ void RasterImageGIF::GifMix(RasterImage& background, const RasterImage& frame, c
     }
 }
 
+void RasterImageGIF::FirstImageSize(ByteStream* file, uint8_t screenFlags, int32_t& width, int32_t& height) {
+  if ((screenFlags & 0x80) && !file->Seek(TableSize(screenFlags) * 3, 1)) return;
+  for (;;) {
+    int32_t c = file->GetC();
+    if (c == kExtension) {
+      if (!DecodeExtension(file)) return;
+    } else if (c == kImage) {
+      uint8_t b[9];
+      if (!ReadBytes(file, b, 9)) return;
+      width = ReadLE16(b + 4);
+      height = ReadLE16(b + 6);
+      return;
+    } else if (c != 0) {
+      return;
+    }
+  }
+}
+
 bool RasterImageGIF::Decode(ByteStream* file) {
   if (!file) return false;
   uint8_t header[13];
-  if (!ReadBytes(file, header, 13) || std::memcmp(header, "GIF8", 4) != 0) return false;
+  if (!ReadBytes(file, header, 13) || std::memcmp(header, "GIF8", 4) != 0) {
+    SetLastError("GIF: not a GIF file");
+    return false;
+  }
   int32_t screenWidth = ReadLE16(header + 6), screenHeight = ReadLE16(header + 8);
   uint8_t screenFlags = header[10];
   if (info_.escape == -1) {
+    // A screen of 0 x 0 takes the first image's size, as the full decode does.
+    if (screenWidth == 0 && screenHeight == 0) FirstImageSize(file, screenFlags, screenWidth, screenHeight);
     header_.biWidth = screenWidth;
     header_.biHeight = screenHeight;
     info_.type = RASTER_FORMAT_GIF;
@@ -321,7 +370,10 @@ bool RasterImageGIF::Decode(ByteStream* file) {
     ++trueColourVotes;
   }
   info_.frameCount = CountFrames(file, screenWidth, screenHeight, global);
-  if (info_.frame < 0 || info_.frame >= info_.frameCount) return false;
+  if (info_.frame < 0 || info_.frame >= info_.frameCount) {
+    SetLastError(info_.frameCount ? "GIF: frame not present in file" : "GIF: no image");
+    return false;
+  }
   if (info_.frameCount == 1) trueColourVotes = 0;
   // The extensions met while counting are read again with their frames.
   info_.backgroundIndex = -1;
@@ -358,10 +410,9 @@ bool RasterImageGIF::Decode(ByteStream* file) {
     Descriptor d;
     Palette local;
     if (!ReadDescriptor(file, &d, &local)) break;
-    if (d.left + d.width > screenWidth || d.top + d.height > screenHeight || d.width == 0 || d.height == 0) {
-      DecodeLZW(file, nullptr, false);
-      continue;
-    }
+    int32_t dataStart = file->Tell();
+    if (!IsDecodable(d, screenWidth, screenHeight, SkipImageData(file))) continue;
+    file->Seek(dataStart, 0);
     if (!decodedAny && d.width != screenWidth && d.height != screenHeight) ++trueColourVotes;
     const Palette& table = local.count ? local : global;
     uint32_t bits = BitsFor(table.count ? table.count : 256);
@@ -377,8 +428,8 @@ bool RasterImageGIF::Decode(ByteStream* file) {
       }
       firstTransparent = info_.backgroundIndex;
       background.Clear(gceTransparent_);
-      previous = std::make_unique<RasterImage>(background);
-    } else if (previousDisposal == 2) {
+    } else if (previousDisposal == 2 || (previousDisposal == 3 && !previous)) {
+      // Restoring what was there before a first frame is restoring the background.
       background.Copy(*this, false, false, false);
       background.Clear(uint8_t(std::max(firstTransparent, 0)));
     } else if (previousDisposal == 3 && previous) {
@@ -433,6 +484,13 @@ bool RasterImageGIF::Decode(ByteStream* file) {
       bool keepAll = info_.retrieveAllFrames;
       uint8_t disposal = uint8_t((gceFlags_ >> 2) & 7);
       uint32_t delay = gceDelay_;
+      if (decodedAny && (previousDisposal == 0 || previousDisposal == 1)) {
+        // The picture so far is what a later "restore to previous" goes back to: it moves there
+        // instead of being copied.
+        previous = std::make_unique<RasterImage>();
+        previous->Transfer(*this, false);
+        previous->SetRetrieveAllFrames(false);
+      }
       Transfer(background, false);
       info_.frame = keepFrame;
       info_.frameCount = keepCount;
@@ -466,10 +524,6 @@ bool RasterImageGIF::Decode(ByteStream* file) {
       RasterImage* copy = new RasterImage(*this);
       copy->SetRetrieveAllFrames(false);
       if (!FrameAppend(copy)) delete copy;
-    }
-    if (previousDisposal == 0 || previousDisposal == 1) {
-      previous = std::make_unique<RasterImage>(*this);
-      previous->SetRetrieveAllFrames(false);
     }
     if (frameNumber == target) break;
     ++frameNumber;

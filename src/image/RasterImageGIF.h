@@ -29,6 +29,17 @@ class RasterImageGIF : public RasterImage {
 
   // Decoding
   bool DecodeExtension(ByteStream* file);
+  // The size of the first image, for a file whose screen is 0 x 0.
+  void FirstImageSize(ByteStream* file, uint8_t screenFlags, int32_t& width, int32_t& height);
+  // The LZW data of one image: its first code size and the bytes of its sub-blocks that the
+  // file holds.
+  struct LzwData {
+    int32_t codeSize;
+    uint64_t bytes;
+  };
+  // Steps over one image's data, from its code-size byte to just past its terminator.
+  static LzwData SkipImageData(ByteStream* file);
+  static bool IsDecodable(const Descriptor& d, int32_t screenWidth, int32_t screenHeight, const LzwData& data);
   int32_t CountFrames(ByteStream* file, int32_t& screenWidth, int32_t& screenHeight,
                       const Palette& global);
   bool ReadDescriptor(ByteStream* file, Descriptor* d, Palette* local);

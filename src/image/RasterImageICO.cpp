@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MemStream.h"
+#include "RasterDataBounds.h"
 
 namespace {
 
@@ -22,7 +23,10 @@ bool RasterImageICO::DecodePng(ByteStream* file, bool headerOnly) {
   RasterImage png;
   if (headerOnly) png.SetEscape(-1);
   int32_t frames = info_.frameCount, frame = info_.frame;
-  if (!png.Decode(file, RASTER_FORMAT_PNG)) return false;
+  if (!png.Decode(file, RASTER_FORMAT_PNG)) {
+    SetLastError(png.GetLastError());
+    return false;
+  }
   Transfer(png, true);
   info_.frameCount = frames;
   info_.frame = frame;
@@ -31,21 +35,26 @@ bool RasterImageICO::DecodePng(ByteStream* file, bool headerOnly) {
   return true;
 }
 
+bool RasterImageICO::Fail(const char* message) {
+  SetLastError(message);
+  return false;
+}
+
 bool RasterImageICO::Decode(ByteStream* file) {
   if (!file) return false;
   int32_t start = file->Tell();
   uint8_t head[6];
-  if (!ReadBytes(file, head, 6)) return false;
+  if (!ReadBytes(file, head, 6)) return Fail("ICO: not an icon file");
   uint16_t reserved = ReadLE16(head), type = ReadLE16(head + 2), count = ReadLE16(head + 4);
-  if (reserved != 0 || (type != 1 && type != 2) || count == 0) return false;
+  if (reserved != 0 || (type != 1 && type != 2) || count == 0) return Fail("ICO: not an icon file");
   info_.frameCount = count;
   std::vector<uint8_t> raw(size_t(count) * kEntrySize);
-  if (!ReadBytes(file, raw.data(), raw.size())) return false;
-  if (info_.frame < 0 || info_.frame >= count) return false;
+  if (!ReadBytes(file, raw.data(), raw.size())) return Fail("ICO: icon directory truncated");
+  if (info_.frame < 0 || info_.frame >= count) return Fail("ICO: image not present in file");
   const uint8_t* e = raw.data() + size_t(info_.frame) * kEntrySize;
   Entry entry{e[0], e[1], e[2], e[3], ReadLE16(e + 4), ReadLE16(e + 6), ReadLE32(e + 8), ReadLE32(e + 12)};
   if (uint64_t(start) + entry.imageOffset > INT32_MAX || !file->Seek(int32_t(start + int64_t(entry.imageOffset)), 0))
-    return false;
+    return Fail("ICO: image offset outside the file");
   // The body says what it is: a PNG stream, or a bitmap header.
   uint8_t signature[8];
   bool isPng = ReadBytes(file, signature, 8) && std::memcmp(signature, kPngSignature, 8) == 0;
@@ -57,17 +66,13 @@ bool RasterImageICO::Decode(ByteStream* file) {
     info_.type = RASTER_FORMAT_ICO;
     return true;
   }
-  if (isPng) {
-    DecodePng(file, false);
-    info_.type = RASTER_FORMAT_ICO;
-    return IsValid();
-  }
+  if (isPng) return DecodePng(file, false);
   return DecodeBitmap(file, entry);
 }
 
 bool RasterImageICO::DecodeBitmap(ByteStream* file, const Entry& entry) {
   uint8_t raw[kBitmapInfoHeaderSize];
-  if (!ReadBytes(file, raw, sizeof(raw))) return false;
+  if (!ReadBytes(file, raw, sizeof(raw))) return Fail("ICO: image data truncated");
   BITMAPINFOHEADER bi = ReadBitmapInfoHeader(raw);
   uint32_t c = bi.biBitCount;
   // Sizes come from the directory (0 means 256) and must agree with the bitmap header before
@@ -75,15 +80,18 @@ bool RasterImageICO::DecodeBitmap(ByteStream* file, const Entry& entry) {
   uint32_t w = entry.width ? entry.width : 256, h = entry.height ? entry.height : 256;
   if (bi.biSize < kBitmapInfoHeaderSize || uint32_t(bi.biWidth) != w || uint32_t(bi.biHeight) != 2 * h ||
       bi.biCompression != 0 || (c != 1 && c != 4 && c != 8 && c != 24 && c != 32))
-    return false;
+    return Fail("ICO: unsupported or damaged bitmap header");
   if (bi.biSize > kBitmapInfoHeaderSize && (bi.biSize > 4096 || !file->Seek(int32_t(bi.biSize - kBitmapInfoHeaderSize), 1)))
-    return false;
+    return Fail("ICO: unsupported or damaged bitmap header");
+  uint32_t colours = bi.biClrUsed ? bi.biClrUsed : (c <= 8 ? 1u << c : 0);
+  if (colours > 65536) return Fail("ICO: unsupported or damaged bitmap header");
+  // The colour table and the pixels must be in the file before the picture is made.
+  uint64_t pixelBytes = c <= 24 ? ((uint64_t(w) * c + 31) / 32) * 4 * h : uint64_t(w) * h * 4;
+  if (!RasterStreamHolds(file, uint64_t(colours) * 4 + pixelBytes)) return Fail("ICO: image data truncated");
   if (!Create(w, h, c, RASTER_FORMAT_ICO)) return false;
 
-  uint32_t colours = bi.biClrUsed ? bi.biClrUsed : GetNumColors();
-  if (colours > 65536) return false;
   std::vector<uint8_t> table(size_t(colours) * 4);
-  if (!ReadBytes(file, table.data(), table.size())) return false;
+  if (!ReadBytes(file, table.data(), table.size())) return Fail("ICO: image data truncated");
   if (IsIndexed()) {
     uint32_t kept = std::min({colours, 256u, GetNumColors()});
     RGBQUAD* pal = GetPalette();
@@ -91,10 +99,11 @@ bool RasterImageICO::DecodeBitmap(ByteStream* file, const Entry& entry) {
   }
 
   if (c <= 24) {
-    if (!ReadBytes(file, info_.pixels, header_.biSizeImage)) return false;
+    if (!ReadBytes(file, info_.pixels, header_.biSizeImage)) return Fail("ICO: image data truncated");
   } else {
     std::vector<uint8_t> pixels(size_t(w) * h * 4);
-    if (!ReadBytes(file, pixels.data(), pixels.size()) || !AlphaCreate()) return false;
+    if (!ReadBytes(file, pixels.data(), pixels.size())) return Fail("ICO: image data truncated");
+    if (!AlphaCreate()) return Fail("ICO: can't allocate memory");
     for (uint32_t y = 0; y < h; ++y) {
       uint8_t* dst = RowPointer(int32_t(y));
       for (uint32_t x = 0; x < w; ++x) {
@@ -122,7 +131,7 @@ void RasterImageICO::ApplyMask(const uint8_t* mask, uint32_t maskRow, uint32_t c
     Negative();
     return;
   }
-  auto masked = [&](uint32_t x, uint32_t y) { return (mask[size_t(y) * maskRow + x / 8] >> (7 - x % 8)) & 1; };
+  MaskTest masked = [&](uint32_t x, uint32_t y) { return ((mask[size_t(y) * maskRow + x / 8] >> (7 - x % 8)) & 1) != 0; };
   if (!AlphaCreate()) return;
   bool any = false;
   for (uint32_t y = 0; y < h; ++y)
@@ -135,46 +144,71 @@ void RasterImageICO::ApplyMask(const uint8_t* mask, uint32_t maskRow, uint32_t c
     if (c != 32) AlphaDelete();
     return;
   }
-  // All masked pixels of one colour: that colour is the transparent one.
-  bool first = true, same = true;
-  RGBQUAD colour{0, 0, 0, 0};
-  int32_t firstIndex = 0;
-  for (uint32_t y = 0; y < h && same; ++y)
-    for (uint32_t x = 0; x < w && same; ++x) {
+  // A 32-bit icon says its transparency in its own alpha bytes.
+  if (c == 32) return;
+  if (TakeMaskedValueAsTransparent(masked)) return;
+  if (c <= 8) GiveMaskedPixelsAFreeIndex(masked);
+  // Otherwise the alpha plane says which pixels are transparent.
+}
+
+bool RasterImageICO::TakeMaskedValueAsTransparent(const MaskTest& masked) {
+  // The masked pixels' one index (palette) or colour (true colour) becomes the transparent one,
+  // but only when no visible pixel shares it: those would vanish with them.
+  uint32_t w = GetWidth(), h = GetHeight();
+  bool indexed = IsIndexed();
+  auto valueAt = [&](uint32_t x, uint32_t y) {
+    if (indexed) return RGBQUAD{GetPixelIndex(int32_t(x), int32_t(y)), 0, 0, 0};
+    return GetPixelColor(int32_t(x), int32_t(y), false);
+  };
+  bool found = false;
+  RGBQUAD value{0, 0, 0, 0};
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
       if (!masked(x, y)) continue;
-      RGBQUAD p = GetPixelColor(int32_t(x), int32_t(y), false);
-      if (first) {
-        colour = p;
-        firstIndex = IsIndexed() ? GetPixelIndex(int32_t(x), int32_t(y)) : 0;
-        first = false;
-      } else {
-        same = p == colour;
+      RGBQUAD v = valueAt(x, y);
+      if (!found) {
+        value = v;
+        found = true;
+      } else if (!(v == value)) {
+        return false;
       }
     }
-  if (same && c != 32) {
-    info_.backgroundColor = colour;
-    info_.backgroundIndex = firstIndex;
-    AlphaDelete();
-    return;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      if (!masked(x, y) && valueAt(x, y) == value) return false;
+  if (indexed) {
+    info_.backgroundIndex = value.rgbBlue;
+    info_.backgroundColor = GetPaletteColor(value.rgbBlue);
+    info_.backgroundColor.rgbReserved = 0;
+  } else {
+    info_.backgroundColor = value;
+    info_.backgroundIndex = 0;
   }
-  if (c <= 8) {
-    std::vector<bool> used(256, false);
-    for (uint32_t y = 0; y < h; ++y)
-      for (uint32_t x = 0; x < w; ++x) used[GetPixelIndex(int32_t(x), int32_t(y))] = true;
-    for (int32_t i = int32_t(GetNumColors()) - 1; i >= 0; --i) {
-      if (used[size_t(i)]) continue;
-      bool set = false;
-      for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x)
-          if (masked(x, y)) {
-            SetPixelIndex(int32_t(x), int32_t(y), uint8_t(i));
-            set = true;
-          }
-      if (set) info_.backgroundIndex = i;
-      AlphaDelete();
-      break;
+  AlphaDelete();
+  return true;
+}
+
+void RasterImageICO::GiveMaskedPixelsAFreeIndex(const MaskTest& masked) {
+  // Best an index no pixel uses; else one that only masked pixels use.
+  uint32_t w = GetWidth(), h = GetHeight();
+  std::vector<bool> used(256, false), visible(256, false);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t index = GetPixelIndex(int32_t(x), int32_t(y));
+      used[index] = true;
+      if (!masked(x, y)) visible[index] = true;
     }
-  }
+  int32_t free = -1;
+  for (int32_t i = int32_t(GetNumColors()) - 1; i >= 0 && free < 0; --i)
+    if (!used[size_t(i)]) free = i;
+  for (int32_t i = int32_t(GetNumColors()) - 1; i >= 0 && free < 0; --i)
+    if (!visible[size_t(i)]) free = i;
+  if (free < 0) return;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      if (masked(x, y)) SetPixelIndex(int32_t(x), int32_t(y), uint8_t(free));
+  info_.backgroundIndex = free;
+  AlphaDelete();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
 // Windows icon and cursor files: one image read at a time, single- and multi-image icons
 // written; bitmaps carry their transparency in an AND mask, large images are PNG streams.
+#include <functional>
+
 #include "RasterImage.h"
 
 class RasterImageICO : public RasterImage {
@@ -17,9 +19,14 @@ class RasterImageICO : public RasterImage {
     uint16_t planes, bitCount;
     uint32_t bytesInRes, imageOffset;
   };
+  using MaskTest = std::function<bool(uint32_t x, uint32_t y)>;
+  bool Fail(const char* message);
   bool DecodePng(ByteStream* file, bool headerOnly);
   bool DecodeBitmap(ByteStream* file, const Entry& entry);
+  // Turns the AND mask into an alpha plane, a transparent colour or a transparent index.
   void ApplyMask(const uint8_t* mask, uint32_t maskRow, uint32_t bitCount);
+  bool TakeMaskedValueAsTransparent(const MaskTest& masked);
+  void GiveMaskedPixelsAFreeIndex(const MaskTest& masked);
 
   uint32_t nextImageOffset_;
 };

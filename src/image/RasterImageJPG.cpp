@@ -6,6 +6,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "RasterDataBounds.h"
 #include "RasterJpgStream.h"
 
 namespace {
@@ -45,6 +46,14 @@ unsigned int ScaleDenominator(uint8_t scale) {
   if (scale >= 4) return 4;
   if (scale >= 2) return 2;
   return 1;
+}
+
+// Every 8 x 8 block of the fullest component takes at least a bit of Huffman-coded data;
+// arithmetic coding may take less, so it gets a looser bound.
+bool DataCanHoldPicture(uint32_t width, uint32_t height, bool arithmetic, int64_t available) {
+  if (available < 0) return true;
+  uint64_t pixelsPerByte = 8 * 64 * (arithmetic ? 64 : 1);
+  return uint64_t(width) * height <= (uint64_t(available) + 1) * pixelsPerByte;
 }
 
 }  // namespace
@@ -107,6 +116,7 @@ bool RasterImageJPG::PrepareRun(RasterJpgStream* stream, void* errorManager, Byt
 }
 
 bool RasterImageJPG::DecodeWithLibjpeg(ByteStream* file, bool haveExif) {
+  int64_t available = RasterBytesLeft(file);
   jpeg_decompress_struct cinfo;
   JpegErrorManager err;
   RasterJpgStream stream;
@@ -147,6 +157,12 @@ bool RasterImageJPG::DecodeWithLibjpeg(ByteStream* file, bool haveExif) {
     return true;
   }
 
+  if (!DataCanHoldPicture(cinfo.image_width, cinfo.image_height, cinfo.arith_code, available)) {
+    jpeg_destroy_decompress(&cinfo);
+    stream.Close();
+    SetLastError("JPEG: image data too short for the picture's size");
+    return false;
+  }
   jpeg_start_decompress(&cinfo);
   bool cmyk = cinfo.output_components == 4 && !cinfo.quantize_colors;
   if (cinfo.output_components != 1 && cinfo.output_components != 3 && !cmyk)

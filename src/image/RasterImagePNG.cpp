@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "RasterDataBounds.h"
+
 // Everything a libpng run allocates, kept outside the function that holds the jump point so
 // that it can be released whichever way the run ends.
 struct RasterImagePNG::State {
@@ -19,6 +21,7 @@ struct RasterImagePNG::State {
   int channels;
   size_t rowBytes;
   int swappedIndex;  // palette entry moved to 0 for writing, -1 none
+  uint64_t idatBytes;  // compressed picture data in the stream, found before libpng starts
 };
 
 namespace {
@@ -27,6 +30,31 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 // Encode errors carry one fixed message; only the jump matters here.
 void EncodeErrorFn(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// Bounds on what a stream may make libpng do: no picture side above this, no chunk held in
+// memory above this size, and only so many ancillary chunks kept.
+constexpr png_uint_32 kMaxSide = 1000000;
+constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
+constexpr png_uint_32 kMaxKeptChunks = 64;
+
+// The bytes of every IDAT chunk from the signature at the position on, the position then
+// restored. The walk ends at IEND, at the end of the data or at a length no PNG can have.
+uint64_t CountIdatBytes(ByteStream* file) {
+  int32_t start = file->Tell();
+  uint64_t total = 0;
+  uint8_t head[8];
+  if (file->Read(head, 1, 8) == 8) {
+    while (file->Read(head, 1, 8) == 8) {
+      uint32_t length = ReadBE32(head);
+      if (length > 0x7FFFFFFFu) break;
+      if (std::memcmp(head + 4, "IDAT", 4) == 0) total += length;
+      if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+      if (!RasterStreamHolds(file, uint64_t(length) + 4) || !file->Seek(int32_t(length + 4), 1)) break;
+    }
+  }
+  file->Seek(start, 0);
+  return total;
+}
 
 }  // namespace
 
@@ -70,6 +98,7 @@ bool RasterImagePNG::Decode(ByteStream* file) {
   State st;
   std::memset(&st, 0, sizeof(st));
   st.swappedIndex = -1;
+  st.idatBytes = CountIdatBytes(file);
   bool ok = DecodeWithLibpng(file, &st);
   std::free(st.row);
   std::free(st.whole);
@@ -85,9 +114,10 @@ void RasterImagePNG::TakeTransparency(State* st) {
   if (!png_get_tRNS(st->png, st->info, &alpha, &count, &colour)) return;
   int shift = st->bitDepth == 16 ? 8 : 0;
   if (st->colorType == PNG_COLOR_TYPE_PALETTE) {
-    if (count == 1) {
+    if (count == 1 && alpha && alpha[0] == 0) {
+      // One fully transparent entry: the transparent index, as this codec writes it.
       info_.backgroundIndex = 0;
-    } else if (count > 1 && alpha) {
+    } else if (count >= 1 && alpha) {
       RGBQUAD* pal = GetPalette();
       uint32_t n = GetNumColors();
       for (uint32_t i = 0; i < n; ++i)
@@ -140,6 +170,14 @@ bool RasterImagePNG::DecodeWithLibpng(ByteStream* file, State* st) {
   }
   if (setjmp(png_jmpbuf(st->png))) return false;
   png_set_read_fn(st->png, file, &ReadData);
+  png_set_user_limits(st->png, kMaxSide, kMaxSide);
+  png_set_chunk_malloc_max(st->png, kMaxChunkBytes);
+  png_set_chunk_cache_max(st->png, kMaxKeptChunks);
+  // Text, profiles and the like are never used: libpng steps over them without reading them
+  // into memory. The resolution is the one ancillary chunk read.
+  static const png_byte kResolution[] = "pHYs";
+  png_set_keep_unknown_chunks(st->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_keep_unknown_chunks(st->png, PNG_HANDLE_CHUNK_AS_DEFAULT, kResolution, 1);
   png_read_info(st->png, st->info);
 
   int interlace = 0;
@@ -165,6 +203,13 @@ bool RasterImagePNG::DecodeWithLibpng(ByteStream* file, State* st) {
     default:
       SetLastError("unknown PNG color type");
       return false;
+  }
+  // Every row is a filter byte and its samples, all inside the compressed data.
+  uint64_t rawRow = (uint64_t(st->width) * uint64_t(png_get_channels(st->png, st->info)) *
+                         uint64_t(st->bitDepth) + 7) / 8 + 1;
+  if (rawRow * st->height > (st->idatBytes + 1) * kRasterDeflateMaxRatio) {
+    SetLastError("PNG: image data too short for the picture's size");
+    return false;
   }
   if (!Create(st->width, st->height, bits, RASTER_FORMAT_PNG)) return false;
 
@@ -262,8 +307,12 @@ bool RasterImagePNG::Encode(ByteStream* file) {
 
 void RasterImagePNG::BuildRow(uint8_t* target, int32_t y, State* st) {
   bool gray = st->colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
+  // Pixels of a palette picture's transparent index stay transparent beside the alpha plane.
+  int32_t transparent = IsIndexed() ? info_.backgroundIndex : -1;
   uint8_t* p = target;
   for (int32_t x = 0; x < int32_t(st->width); ++x) {
+    uint8_t alpha = BlindAlphaGet(x, y);
+    if (transparent >= 0 && BlindGetPixelIndex(x, y) == transparent) alpha = 0;
     if (gray) {
       *p++ = BlindGetPixelIndex(x, y);
     } else {
@@ -272,7 +321,7 @@ void RasterImagePNG::BuildRow(uint8_t* target, int32_t y, State* st) {
       *p++ = c.rgbGreen;
       *p++ = c.rgbBlue;
     }
-    *p++ = BlindAlphaGet(x, y);
+    *p++ = alpha;
   }
 }
 
@@ -300,6 +349,11 @@ bool RasterImagePNG::EncodeWithLibpng(ByteStream* file, State* st) {
   bool gray = IsIndexed() && IsGrayScale();
   st->colorType = IsIndexed() ? (gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE) : PNG_COLOR_TYPE_RGB;
   if (AlphaIsValid()) {
+    // A palette cannot carry an alpha per pixel: such a picture goes out as colour with alpha.
+    if (st->colorType == PNG_COLOR_TYPE_PALETTE) {
+      st->colorType = PNG_COLOR_TYPE_RGB;
+      st->channels = 3;
+    }
     st->colorType |= PNG_COLOR_MASK_ALPHA;
     st->channels += 1;
     st->bitDepth = 8;
@@ -345,7 +399,7 @@ bool RasterImagePNG::EncodeWithLibpng(ByteStream* file, State* st) {
 
   png_color plte[256];
   png_byte plteAlpha[256];
-  if (IsIndexed() && !gray) {
+  if (st->colorType == PNG_COLOR_TYPE_PALETTE) {
     uint32_t n = GetClrImportant() ? GetClrImportant() : GetNumColors();
     if (n > 256) n = 256;
     for (uint32_t i = 0; i < n; ++i) {

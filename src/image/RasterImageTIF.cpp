@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "RasterTiffSamples.h"
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------
@@ -123,6 +125,9 @@ struct RasterImageTIF::Fields {
   uint16_t orientation = 1;
   uint16_t compression = 1;
   uint16_t planar = PLANARCONFIG_CONTIG;
+  uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+  bool associatedAlpha = false;
+  bool narrow = false;  // samples pass through TiffNarrowRow on their way into the rows
   bool largePalette = false;
   bool lab = false;
   bool rgb = false;
@@ -132,7 +137,7 @@ struct RasterImageTIF::Fields {
 };
 
 RasterImageTIF::RasterImageTIF()
-    : RasterImage(RASTER_FORMAT_TIF), handle_(nullptr), multiPage_(false), pages_(0),
+    : RasterImage(RASTER_FORMAT_TIF), handle_(nullptr), multiPage_(false), pages_(0), pageTotal_(0),
       handleFile_(nullptr), memory_(nullptr) {}
 
 RasterImageTIF::~RasterImageTIF() { CloseHandle(); }
@@ -219,6 +224,11 @@ bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
   TIFFGetField(tif, TIFFTAG_ORIENTATION, &f.orientation);
   TIFFGetField(tif, TIFFTAG_COMPRESSION, &f.compression);
   TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &f.planar);
+  TIFFGetField(tif, TIFFTAG_SAMPLEFORMAT, &f.sampleFormat);
+  uint16_t extraCount = 0;
+  uint16_t* extra = nullptr;
+  f.associatedAlpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra &&
+                      extra[extraCount - 1] == EXTRASAMPLE_ASSOCALPHA;
 
   if (info_.escape == -1) {
     header_.biWidth = int32_t(f.width);
@@ -246,10 +256,12 @@ bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
   info_.backgroundIndex = -1;
   if (f.rowsPerStrip > f.height) f.rowsPerStrip = f.height;
 
-  // Plain 8-bit RGB is read strip by strip too: libtiff's RGBA reader would hand back colours
-  // premultiplied by an unassociated alpha.
-  f.rgb = f.photometric == PHOTOMETRIC_RGB && f.bits == 8 && (f.samples == 3 || f.samples == 4) &&
-          f.planar == PLANARCONFIG_CONTIG;
+  // RGB of 8 and 16 bits and of floating-point samples is read strip by strip too: libtiff's
+  // RGBA reader narrows to 8 bits with colours premultiplied by the alpha, and knows no floats.
+  bool floating = f.sampleFormat == SAMPLEFORMAT_IEEEFP;
+  if (floating && f.bits != 32 && f.bits != 64) throw Failure{"Unsupported TIFF sample layout"};
+  f.rgb = f.photometric == PHOTOMETRIC_RGB && (f.bits == 8 || f.bits == 16 || floating) &&
+          (f.samples == 3 || f.samples == 4) && f.planar == PLANARCONFIG_CONTIG;
   bool rgba = IsRgbaPhotometric(f.photometric) && !f.rgb;
   uint32_t depth;
   if (rgba) {
@@ -258,7 +270,8 @@ bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
     // Layouts read strip by strip: one sample of 1 to 32 bits (gray or palette), gray with
     // alpha, or CIE Lab with or without alpha, samples side by side. Others are refused.
     bool gray = f.photometric == PHOTOMETRIC_MINISWHITE || f.photometric == PHOTOMETRIC_MINISBLACK;
-    bool known = f.rgb || (f.bits >= 1 && f.bits <= 32 &&
+    bool known = f.rgb || (floating && gray && (f.samples == 1 || f.samples == 2)) ||
+                 (!floating && f.bits >= 1 && f.bits <= 32 &&
                  ((f.samples == 1 && (gray || f.photometric == PHOTOMETRIC_PALETTE)) ||
                   (f.samples == 2 && gray && (f.bits == 8 || f.bits == 16)) ||
                   (f.samples == 2 && f.photometric == PHOTOMETRIC_PALETTE && f.bits == 8) ||
@@ -268,6 +281,9 @@ bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
       throw Failure{"Unsupported TIFF sample layout"};
     f.lab = IsLab(f.photometric);
     f.largePalette = f.photometric == PHOTOMETRIC_PALETTE && f.bits > 8;
+    // Floats, and 16 bits beside an alpha, are scaled to bytes; colours multiplied by their
+    // alpha are divided by it again. A lone 16-bit gray keeps its own scaling below.
+    f.narrow = floating || (!f.lab && f.samples >= 2 && (f.bits == 16 || (f.bits == 8 && f.associatedAlpha)));
     if (f.lab || f.largePalette || f.rgb)
       depth = 24;
     else if (f.bits == 1)
@@ -279,6 +295,7 @@ bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
   }
 
   if (info_.escape) throw Failure{"Cancelled"};
+  if (!DataCanHoldPicture(tif, f)) throw Failure{"TIFF: image data too short for the picture's size"};
   if (!Create(f.width, f.height, depth, RASTER_FORMAT_TIF))
     throw Failure{"RasterImageTIF can't create image"};
   if (f.samples == 4 || f.samples == 2) {
@@ -286,6 +303,24 @@ bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
   }
   SetCodecOption(f.compression, RASTER_FORMAT_TIF);
   return rgba ? DecodeRgba(tif, f) : DecodeStrips(tif, f);
+}
+
+bool RasterImageTIF::DataCanHoldPicture(TIFF* tif, const Fields& f) {
+  // The strips or tiles as far as they lie in the file, against what their scheme can unpack.
+  uint64_t planes = f.planar == PLANARCONFIG_SEPARATE ? f.samples : 1;
+  uint64_t line = uint64_t(TIFFScanlineSize64(tif));
+  uint64_t needed = uint64_t(TIFFVStripSize64(tif, f.height)) * planes;
+  if (!line || !needed) return true;
+  int64_t fileSize = static_cast<ByteStream*>(TIFFClientdata(tif))->Size();
+  if (fileSize < 0) return true;
+  uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  uint64_t encoded = 0;
+  for (uint32_t i = 0; i < pieces; ++i) {
+    uint64_t offset = TIFFGetStrileOffset(tif, i), count = TIFFGetStrileByteCount(tif, i);
+    if (offset < uint64_t(fileSize)) encoded += std::min<uint64_t>(count, uint64_t(fileSize) - offset);
+    if (TiffMaxDecodedBytes(f.compression, encoded, line) >= needed) return true;
+  }
+  return TiffMaxDecodedBytes(f.compression, encoded, line) >= needed;
 }
 
 bool RasterImageTIF::DecodeRgba(TIFF* tif, Fields& f) {
@@ -386,7 +421,13 @@ void RasterImageTIF::StoreRow(const uint8_t* row, size_t rowBytes, int32_t y, Fi
   uint32_t w = f.width;
   uint32_t bits = f.bits;
   size_t values = size_t(w) * f.samples;
-  if (bits == 16 && !f.largePalette) {
+  if (f.narrow) {
+    TiffNarrowRow(row, rowBytes, w, TiffSamples{f.bits, f.samples, f.sampleFormat == SAMPLEFORMAT_IEEEFP, f.associatedAlpha},
+                  f.converted.data());
+    row = f.converted.data();
+    rowBytes = values;
+    bits = 8;
+  } else if (bits == 16 && !f.largePalette) {
     // 16-bit samples become bytes; a single gray sample keeps the row's own scale for now,
     // evened out over the page at the end.
     uint32_t highest = 0;
@@ -478,10 +519,8 @@ bool RasterImageTIF::DecodeStrips(TIFF* tif, Fields& f) {
   try {
     band.resize(size_t(bandSize));
     if (tiled) tile.resize(size_t(tileSize));
-    if (f.bits == 16) {
-      f.converted.resize(size_t(f.width) * f.samples);
-      f.shifts.assign(f.height, 8);
-    }
+    if (f.bits == 16 || f.narrow) f.converted.resize(size_t(f.width) * f.samples);
+    if (f.bits == 16 && !f.narrow) f.shifts.assign(f.height, 8);
   } catch (const std::bad_alloc&) {
     throw Failure{"RasterImageTIF can't allocate memory"};
   }
@@ -508,7 +547,7 @@ bool RasterImageTIF::DecodeStrips(TIFF* tif, Fields& f) {
                large, f.largeSize);
   }
 
-  if (f.bits == 16 && f.samples == 1 && !f.largePalette) {
+  if (f.bits == 16 && f.samples == 1 && !f.largePalette && !f.narrow) {
     uint8_t least = 8;
     for (uint8_t k : f.shifts) least = std::min(least, k);
     for (uint32_t y = 0; y < f.height; ++y) {
@@ -577,7 +616,7 @@ bool RasterImageTIF::Encode(ByteStream* file, bool append) {
   }
   multiPage_ = append || pages_ > 0;
   ++pages_;
-  if (!EncodeBody(handle_, multiPage_, pages_, pages_)) return fail("Error saving TIFF file");
+  if (!EncodeBody(handle_, multiPage_, pages_, pageTotal_)) return fail("Error saving TIFF file");
   if (append) {
     if (!TIFFWriteDirectory(handle_)) return fail("Error saving TIFF directory");
     return true;
@@ -593,6 +632,7 @@ bool RasterImageTIF::Encode(ByteStream* file, bool append) {
 bool RasterImageTIF::Encode(ByteStream* file, RasterImage** pages, int32_t count) {
   if (!CheckEncodePages(file, pages, count, "multipage TIFF, no images!")) return false;
   RasterImageTIF writer;
+  writer.pageTotal_ = count;
   for (int32_t i = 0; i < count; ++i) {
     writer.Ghost(pages[i]);
     if (!writer.Encode(file, true)) {
@@ -654,7 +694,8 @@ bool RasterImageTIF::EncodeBody(TIFF* tif, bool multiPage, int32_t page, int32_t
     char name[32];
     std::snprintf(name, sizeof(name), "Page %d", page);
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(pageCount));
+    // Page numbers count from 0; a total of 0 means the count is not known.
+    TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page - 1), uint16_t(pageCount));
     TIFFSetField(tif, TIFFTAG_PAGENAME, name);
   } else {
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);

@@ -33,6 +33,8 @@ class RasterImageTIF : public RasterImage {
  private:
   struct Fields;
   bool DecodePage(TIFF* tif, Fields& f);
+  // False when the strips or tiles in the file cannot unpack to the whole picture.
+  bool DataCanHoldPicture(TIFF* tif, const Fields& f);
   bool DecodeRgba(TIFF* tif, Fields& f);
   bool DecodeStrips(TIFF* tif, Fields& f);
   bool BuildPalette(TIFF* tif, Fields& f, RGBQUAD** large);
@@ -48,6 +50,7 @@ class RasterImageTIF : public RasterImage {
   TIFF* handle_;
   bool multiPage_;
   int32_t pages_;
+  int32_t pageTotal_;  // pages of the file being written, 0 when not known
   ByteStream* handleFile_;
   // libtiff reads back what it wrote when it links directories; a new file is therefore built
   // here and written to its stream when the handle closes.

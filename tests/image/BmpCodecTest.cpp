@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "CodecTestUtil.h"
+#include "HandMadeImages.h"
 #include "ImageTestUtil.h"
 #include "MemStream.h"
 #include "RasterImage.h"
@@ -77,7 +79,7 @@ TEST(BmpCodec, ReadsWhatImageMagickWrites) {
   struct Case {
     const char* options;
     bool alpha;         // compare the alpha channel too
-    int tolerance = 0;  // 5- and 6-bit channels widen by a shift here, by scaling there
+    int tolerance = 0;  // 4-bit channels: ImageMagick shifts them without filling the low bits
   } cases[] = {
       {"BMP3:", false},                                    // 24 bits, 40-byte header
       {"BMP:", false},                                     // 24 bits, 124-byte header
@@ -88,8 +90,11 @@ TEST(BmpCodec, ReadsWhatImageMagickWrites) {
       {"-monochrome BMP3:", false},                        // 1 bit
       {"-monochrome BMP:", false},                         // 1 bit, 108-byte header
       {"-type Palette -compress RLE BMP3:", false},        // RLE8
-      {"-define bmp:subtype=RGB565 BMP:", false, 7},       // 16 bits with masks
-      {"-alpha set -channel A -evaluate set 50% BMP:", false},  // 32-bit bit fields
+      {"-define bmp:subtype=RGB565 BMP:", false},          // 16 bits with masks
+      {"-define bmp:subtype=RGB555 BMP:", false},          // 16 bits with masks
+      // 16 and 32 bits with an alpha mask
+      {"-alpha set -channel A -fx i/w +channel -define bmp:subtype=ARGB4444 BMP:", true, 15},
+      {"-alpha set -channel A -fx i/w +channel BMP:", true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -102,11 +107,62 @@ TEST(BmpCodec, ReadsWhatImageMagickWrites) {
     ASSERT_TRUE(img.IsValid()) << c.options << ": " << img.GetLastError();
     EXPECT_EQ(img.GetWidth(), 29u);
     EXPECT_EQ(img.GetHeight(), 11u);
+    EXPECT_EQ(img.AlphaIsValid(), c.alpha) << c.options;
     std::vector<uint8_t> ours = imagetest::ToRaw(img, c.alpha);
     std::vector<uint8_t> theirs = imagetest::ConvertToRaw(path, c.alpha);
     ASSERT_EQ(ours.size(), theirs.size()) << c.options;
     for (size_t i = 0; i < ours.size(); ++i)
       ASSERT_LE(std::abs(int(ours[i]) - int(theirs[i])), c.tolerance) << c.options << " byte " << i;
+  }
+}
+
+// Bit-field channels of any width and place are scaled to bytes (all ones is 255), each by its
+// own mask; the alpha mask of a long header gives the alpha plane.
+TEST(BmpCodec, BitFieldChannelsScaleByTheirOwnMasks) {
+  std::string dir = imagetest::TempDir();
+  struct Case {
+    const char* name;
+    uint32_t bpp, headerSize;
+    uint32_t masks[4];
+    int tolerance;     // ImageMagick widens a 6-bit blue by a shift, narrows 10 bits a level lower
+    bool alphaLikeIm;  // ImageMagick widens 1- and 2-bit alphas by a shift (1 is half opaque)
+  } cases[] = {
+      {"5-5-6", 16, 40, {0xF800, 0x07C0, 0x003F, 0}, 3, true},
+      {"1-5-5-5", 16, 124, {0x7C00, 0x03E0, 0x001F, 0x8000}, 0, false},
+      {"10-10-10-2", 32, 108, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, 1, false},
+  };
+  for (const Case& c : cases) {
+    const uint32_t w = 64, h = 3;
+    std::vector<std::vector<uint32_t>> pixels(h, std::vector<uint32_t>(w));
+    for (uint32_t x = 0; x < w; ++x) {
+      pixels[0][x] = 0xFFFFFFFF;  // every channel at its largest
+      pixels[1][x] = x * 0x01010101u * 4;
+      pixels[2][x] = ~(x * 0x00410203u);
+    }
+    std::vector<uint8_t> bytes = imagetest::HandMadeBitfieldBmp(w, h, c.bpp, c.headerSize, c.masks, pixels);
+    std::string path = dir + "/" + std::string(c.name) + ".bmp";
+    imagetest::WriteFile(path, bytes);
+    RasterImage img = DecodeBmp(bytes);
+    ASSERT_TRUE(img.IsValid()) << c.name << ": " << img.GetLastError();
+    RGBQUAD top = img.GetPixelColor(5, 2, true);
+    EXPECT_EQ(top.rgbRed, 255) << c.name;
+    EXPECT_EQ(top.rgbGreen, 255) << c.name;
+    EXPECT_EQ(top.rgbBlue, 255) << c.name;
+    bool alpha = c.masks[3] != 0;
+    EXPECT_EQ(img.AlphaIsValid(), alpha) << c.name;
+    if (alpha) {
+      EXPECT_EQ(top.rgbReserved, 255) << c.name;
+    }
+    if (c.alphaLikeIm) {
+      EXPECT_LE(imagetest::MaxDifferenceRgba(imagetest::ConvertToRaw(path, true), imagetest::ToRaw(img, true)),
+                c.tolerance)
+          << c.name;
+    } else {
+      EXPECT_LE(imagetest::MaxDifference(imagetest::ConvertToRaw(path, false), imagetest::ToRaw(img, false)),
+                c.tolerance)
+          << c.name;
+      EXPECT_EQ(img.AlphaGet(3, 1), 0) << c.name;
+    }
   }
 }
 
@@ -140,7 +196,7 @@ TEST(BmpCodec, TopDownBareDibCoreHeaderAndSixteenBits) {
   RasterImage sixteen = DecodeBmp(HandMadeBmp(1, 1, 16, 0, {}, {0x00, 0x7C, 0, 0}));
   ASSERT_TRUE(sixteen.IsValid()) << sixteen.GetLastError();
   EXPECT_EQ(sixteen.GetBpp(), 24u);
-  EXPECT_EQ(sixteen.GetPixelColor(0, 0).rgbRed, 248);
+  EXPECT_EQ(sixteen.GetPixelColor(0, 0).rgbRed, 255);
   EXPECT_EQ(sixteen.GetPixelColor(0, 0).rgbBlue, 0);
 }
 
@@ -199,7 +255,8 @@ TEST(BmpCodec, DamagedFilesFailCleanly) {
       {"palette cut", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 100), "BMP pixel data truncated"},
       {"huge width", patched(18, 0x7FFFFFFF), "BMP pixel data truncated"},
       {"huge height", patched(22, 0x40000000), "BMP pixel data truncated"},
-      {"huge run-length picture", patched2(18, 0x7FFFFFFF, 30, 1), "RASTER_MAX_MEMORY exceeded"},
+      {"huge run-length picture", patched2(18, 0x7FFFFFFF, 30, 1), "BMP: image data too short for the picture's size"},
+      {"run-length picture beyond the data", patched2(18, 20000, 30, 1), "BMP: image data too short for the picture's size"},
       {"width beyond the data", patched(18, 20000), "BMP pixel data truncated"},
       {"negative width", patched(18, 0xFFFFFFF0), "Error reading BMP info"},
       {"zero height", patched(22, 0), "Error reading BMP info"},
@@ -209,6 +266,8 @@ TEST(BmpCodec, DamagedFilesFailCleanly) {
       {"palette count huge", patched(46, 0xFFFFFFF0), "Error reading BMP info"},
       {"odd header size", patched(14, 41), "Error reading BMP info"},
       {"unknown compression", patched(30, 9), "compression type not supported"},
+      {"two bits per pixel", patched(28, 2), "BMP: unsupported bit count"},
+      {"no bit count", patched(28, 0), "BMP: unsupported bit count"},
   };
   for (const Case& c : cases) {
     RasterImage img(2, 2, 24);

@@ -2,7 +2,11 @@
 // Helpers of the codec tests.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+#include "ImageTestUtil.h"
+#include "RasterImage.h"
 
 namespace imagetest {
 
@@ -13,6 +17,19 @@ inline int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_
   int worst = 0;
   for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
   return worst;
+}
+
+// One decode of bytes, with what it left and the memory it touched on the way.
+struct MeasuredDecode {
+  bool decoded;
+  std::string message;
+  long grownKb;
+};
+
+inline MeasuredDecode DecodeMeasured(const std::vector<uint8_t>& bytes, uint32_t type) {
+  RasterImage img;
+  long grown = PeakMemoryGrowthKb([&] { img.Decode(bytes.data(), uint32_t(bytes.size()), type); });
+  return {img.IsValid(), img.GetLastError(), grown};
 }
 
 }  // namespace imagetest

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CodecTestUtil.h"
+#include "HandMadeImages.h"
 #include "ImageTestUtil.h"
 #include "MemStream.h"
 #include "RasterImage.h"
@@ -22,6 +23,15 @@ RasterImage DecodeGif(const std::vector<uint8_t>& bytes, int32_t frame = 0, bool
 // Offset of the image descriptor's code size byte in a file we wrote without a comment.
 size_t CodeSizeOffset(const std::vector<uint8_t>& gif, uint32_t bits) {
   return 13 + 3 * (size_t(1) << bits) + 8 + 10;
+}
+
+// ImageMagick's composition of every frame of an animation, as raw bytes of the given layout
+// (rgb or rgba), frames one after the other, without the frames `drop` names (as -delete).
+std::vector<uint8_t> Coalesced(const std::string& path, const std::string& layout, const std::string& drop = "") {
+  std::string raw = path + "." + layout;
+  std::string options = " -coalesce " + (drop.empty() ? "" : "-delete " + drop + " ");
+  if (!imagetest::RunConvert(path + options + "-depth 8 " + layout + ":" + raw)) return {};
+  return imagetest::ReadFile(raw);
 }
 
 }  // namespace
@@ -145,9 +155,7 @@ TEST(GifCodec, TransparencyAndTrueColourTiles) {
   EXPECT_TRUE(imagetest::SamePixels(rgb, back));
   std::string path = imagetest::TempDir() + "/tiles.gif";
   imagetest::WriteFile(path, bytes);
-  std::string raw = path + ".rgb";
-  ASSERT_TRUE(imagetest::RunConvert(path + " -coalesce -delete 0--2 -depth 8 rgb:" + raw));
-  EXPECT_EQ(imagetest::ReadFile(raw), imagetest::ToRaw(rgb, false));
+  EXPECT_EQ(Coalesced(path, "rgb", "0--2"), imagetest::ToRaw(rgb, false));
 }
 
 TEST(GifCodec, AnimationsBothWays) {
@@ -190,9 +198,7 @@ TEST(GifCodec, AnimationsBothWays) {
   std::string im = dir + "/im.gif";
   ASSERT_TRUE(imagetest::RunConvert("-size 30x20 xc:navy \\( -size 10x6 xc:yellow -repage +3+4 \\) "
                                     "\\( -size 8x8 xc:red -repage +15+9 \\) -set dispose none -loop 0 " + im));
-  std::string coalesced = dir + "/im.rgb";
-  ASSERT_TRUE(imagetest::RunConvert(im + " -coalesce -depth 8 rgb:" + coalesced));
-  std::vector<uint8_t> all = imagetest::ReadFile(coalesced);
+  std::vector<uint8_t> all = Coalesced(im, "rgb");
   ASSERT_EQ(all.size(), 3u * 30 * 20 * 3);
   std::vector<uint8_t> imBytes = imagetest::ReadFile(im);
   for (int f = 0; f < 3; ++f) {
@@ -250,4 +256,58 @@ TEST(GifCodec, DamagedFilesFailCleanly) {
   EXPECT_FALSE(writer.Encode(&out, pages, 2, RASTER_FORMAT_GIF));
   EXPECT_STREQ(writer.GetLastError(),
                "RasterImageGIF::Encode cannot create animated GIFs with a true color frame. Use DecreaseBpp before");
+}
+
+// "Restore to previous" on the first frame has nothing before it but the background: the next
+// frame is drawn over that, as ImageMagick composes it.
+TEST(GifCodec, RestoringBeforeTheFirstFrameRestoresTheBackground) {
+  std::string dir = imagetest::TempDir();
+  std::string path = dir + "/previous.gif";
+  ASSERT_TRUE(imagetest::RunConvert("-dispose Previous -page 8x8+0+0 -size 8x8 xc:red -dispose None "
+                                    "-page 8x8+2+2 -size 4x4 xc:blue -loop 0 " + path));
+  RasterImage second = DecodeGif(imagetest::ReadFile(path), 1);
+  ASSERT_TRUE(second.IsValid()) << second.GetLastError();
+  EXPECT_EQ(imagetest::MaxDifferenceRgba(Coalesced(path, "rgba", "0"), imagetest::ToRaw(second, true)), 0);
+
+  // Later, "restore to previous" goes back to the last frame kept in place.
+  std::string later = dir + "/later.gif";
+  ASSERT_TRUE(imagetest::RunConvert("-dispose None -page 8x8+0+0 -size 8x8 xc:red -dispose Previous "
+                                    "-page 8x8+1+1 -size 4x4 xc:blue -dispose None -page 8x8+4+4 -size 3x3 xc:lime "
+                                    "-loop 0 " + later));
+  RasterImage third = DecodeGif(imagetest::ReadFile(later), 2);
+  ASSERT_TRUE(third.IsValid()) << third.GetLastError();
+  EXPECT_EQ(imagetest::MaxDifferenceRgba(Coalesced(later, "rgba", "0-1"), imagetest::ToRaw(third, true)), 0);
+}
+
+// A header that claims a huge picture with (next to) no image data is refused before any pixel
+// memory or work; a screen of 0 x 0 reports its first image's size, as the decode uses it.
+TEST(GifCodec, PicturesLargerThanTheirDataAreRefused) {
+  auto gif = [](uint16_t screen, uint16_t side, std::vector<uint8_t> data) {
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    imagetest::PutLE16(out, screen);
+    imagetest::PutLE16(out, screen);
+    out.insert(out.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255, 0x2C, 0, 0, 0, 0});
+    imagetest::PutLE16(out, side);
+    imagetest::PutLE16(out, side);
+    out.push_back(0);
+    out.insert(out.end(), data.begin(), data.end());
+    out.push_back(0x3B);
+    return out;
+  };
+  std::vector<std::vector<uint8_t>> cases = {
+      gif(30000, 30000, {2, 0}),                       // no data at all
+      gif(30000, 30000, {2, 2, 0x4C, 0x01, 0}),        // one pixel's worth
+      gif(0, 18000, {2, 4, 0x84, 0x8F, 0x09, 0x05, 0}),  // screen from the image
+  };
+  for (const auto& bytes : cases) {
+    ASSERT_LT(bytes.size(), 50u);
+    imagetest::MeasuredDecode result = imagetest::DecodeMeasured(bytes, RASTER_FORMAT_GIF);
+    EXPECT_FALSE(result.decoded);
+    EXPECT_EQ(result.message, "GIF: no image");
+    EXPECT_LT(result.grownKb, 4 * 1024);
+  }
+  RasterImage header;
+  EXPECT_TRUE(header.CheckFormat(cases[2].data(), uint32_t(cases[2].size()), RASTER_FORMAT_GIF));
+  EXPECT_EQ(header.GetWidth(), 18000u);
+  EXPECT_EQ(header.GetHeight(), 18000u);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CodecTestUtil.h"
+#include "HandMadeImages.h"
 #include "ImageTestUtil.h"
 #include "MemStream.h"
 #include "RasterImage.h"
@@ -132,13 +133,72 @@ TEST(IcoCodec, HostileDirectoriesAreRefused) {
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = good;
     bad[c.offset] = c.value;
-    EXPECT_FALSE(DecodeIco(bad).IsValid()) << c.offset;
+    RasterImage img = DecodeIco(bad);
+    EXPECT_FALSE(img.IsValid()) << c.offset;
+    EXPECT_STRNE(img.GetLastError(), "") << c.offset;
   }
-  for (size_t cut = 0; cut < good.size(); cut += 41) {
+  // Cut anywhere before the mask (64 bytes here), the icon fails and says why.
+  for (size_t cut = 0; cut < good.size() - 64; cut += 41) {
     std::vector<uint8_t> part(good.begin(), good.begin() + cut);
-    DecodeIco(part);
+    RasterImage img = DecodeIco(part);
+    EXPECT_FALSE(img.IsValid()) << cut;
+    EXPECT_STRNE(img.GetLastError(), "") << cut;
   }
+  RasterImage beyond = DecodeIco(good, 1);
+  EXPECT_STREQ(beyond.GetLastError(), "ICO: image not present in file");
   RasterImage header;
   EXPECT_TRUE(header.CheckFormat(good.data(), uint32_t(good.size()), RASTER_FORMAT_ICO));
   EXPECT_EQ(header.GetWidth(), 16u);
+}
+
+// Icons whose masked pixels share their index or colour with visible pixels: nothing visible
+// may vanish, and the decoded picture must go out as PNG too. Compared with ImageMagick.
+TEST(IcoCodec, MaskedPixelsNeverTakeVisiblePixelsAlong) {
+  struct Case {
+    const char* name;
+    uint32_t bpp;
+    std::vector<imagetest::Rgb> palette;
+    uint32_t (*pixel)(uint32_t x, uint32_t y);
+    bool keepsAlpha;         // no index or colour is free for the masked pixels
+    int32_t transparent;     // expected transparent index otherwise
+  } cases[] = {
+      // Black and white, masked pixels black like half the visible ones.
+      {"mono", 1, {{0, 0, 0}, {255, 255, 255}}, [](uint32_t x, uint32_t y) { return (x / 4 + y / 4) % 2; }, true, -1},
+      // Sixteen colours, three in use: a free index takes the masked pixels.
+      {"four-bit", 4, std::vector<imagetest::Rgb>(16, {0, 0, 0}), [](uint32_t x, uint32_t y) { return (x + y) % 3; }, false, 15},
+      // True colour, masked pixels black like visible ones.
+      {"true colour shared", 24, {}, [](uint32_t x, uint32_t y) { return (x + y) % 2 ? 0x102030u : 0u; }, true, -1},
+      // True colour, masked pixels of a colour no visible pixel has: that colour is transparent.
+      {"true colour own", 24, {}, [](uint32_t x, uint32_t y) { return (x + y) % 2 ? 0x102030u : 0x405060u; }, false, 0},
+  };
+  std::string dir = imagetest::TempDir();
+  int n = 0;
+  for (Case& c : cases) {
+    if (c.bpp == 4)
+      for (int i = 1; i < 16; ++i) c.palette[size_t(i)] = {uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i * 5)};
+    const uint32_t w = 32, h = 32;
+    std::vector<std::vector<uint32_t>> pixels(h, std::vector<uint32_t>(w));
+    std::vector<std::vector<int>> mask(h, std::vector<int>(w));
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        mask[y][x] = x < 6 || y < 6;
+        pixels[y][x] = mask[y][x] ? 0 : c.pixel(x, y);
+        if (c.bpp == 24 && mask[y][x] && !c.keepsAlpha) pixels[y][x] = 0xFF00FF;
+      }
+    std::string path = dir + "/masked" + std::to_string(n++) + ".ico";
+    imagetest::WriteFile(path, imagetest::HandMadeIcon(w, h, c.bpp, c.palette, pixels, mask));
+    RasterImage icon;
+    ASSERT_TRUE(icon.Load(path.c_str(), RASTER_FORMAT_ICO)) << c.name << ": " << icon.GetLastError();
+    EXPECT_EQ(icon.GetBpp(), c.bpp) << c.name;
+    EXPECT_EQ(icon.AlphaIsValid(), c.keepsAlpha) << c.name;
+    if (!c.keepsAlpha) {
+      EXPECT_EQ(icon.GetTransIndex(), c.transparent) << c.name;
+    }
+    std::vector<uint8_t> expected = imagetest::ConvertToRaw(path, true);
+    EXPECT_EQ(imagetest::MaxDifferenceRgba(expected, imagetest::ToRaw(icon, true)), 0) << c.name;
+
+    std::string png = path + ".png";
+    ASSERT_TRUE(icon.Save(png.c_str(), RASTER_FORMAT_PNG)) << c.name << ": " << icon.GetLastError();
+    EXPECT_EQ(imagetest::MaxDifferenceRgba(expected, imagetest::ConvertToRaw(png, true)), 0) << c.name;
+  }
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Small helpers shared by the image library tests.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,6 +105,15 @@ inline std::vector<uint8_t> ConvertToRaw(const std::string& file, bool withAlpha
   return ReadFile(out);
 }
 
+// How opaque a pixel of our picture is: its alpha plane, its palette alpha, or 0 for the
+// transparent index or colour.
+inline uint8_t Opacity(const RasterImage& img, int32_t x, int32_t y) {
+  RGBQUAD c = img.GetPixelColor(x, y, true);
+  if (img.AlphaIsValid()) return c.rgbReserved;
+  if (img.IsIndexed() && img.AlphaPaletteIsEnabled()) return c.rgbReserved;
+  return img.IsTransparent() && img.IsTransparent(x, y) ? 0 : 255;
+}
+
 // Our decoded picture in the same layout.
 inline std::vector<uint8_t> ToRaw(const RasterImage& img, bool withAlpha) {
   std::vector<uint8_t> raw;
@@ -112,9 +123,40 @@ inline std::vector<uint8_t> ToRaw(const RasterImage& img, bool withAlpha) {
       raw.push_back(c.rgbRed);
       raw.push_back(c.rgbGreen);
       raw.push_back(c.rgbBlue);
-      if (withAlpha) raw.push_back(img.AlphaIsValid() ? c.rgbReserved : 255);
+      if (withAlpha) raw.push_back(Opacity(img, x, y));
     }
   return raw;
+}
+
+// Largest difference of any byte between two red, green, blue, alpha pictures, where the colour
+// of a pixel invisible in both does not count; 1000 when the sizes differ or nothing was read.
+inline int MaxDifferenceRgba(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty() || a.size() % 4) return 1000;
+  int worst = 0;
+  for (size_t i = 0; i < a.size(); i += 4) {
+    if (a[i + 3] == 0 && b[i + 3] == 0) continue;
+    for (size_t k = i; k < i + 4; ++k) worst = std::max(worst, std::abs(int(a[k]) - int(b[k])));
+  }
+  return worst;
+}
+
+// The memory a piece of work touches beyond what the process held before, in KiB (the peak
+// resident size, reset first).
+template <typename Work>
+long PeakMemoryGrowthKb(Work&& work) {
+  auto field = [](const char* name) {
+    std::vector<uint8_t> status = ReadFile("/proc/self/status");
+    std::string text(status.begin(), status.end());
+    size_t at = text.find(name);
+    return at == std::string::npos ? -1L : std::strtol(text.c_str() + at + std::strlen(name), nullptr, 10);
+  };
+  if (FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", reset);
+    std::fclose(reset);
+  }
+  long before = field("VmRSS:");
+  work();
+  return field("VmHWM:") - before;
 }
 
 }  // namespace imagetest

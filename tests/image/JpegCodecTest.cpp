@@ -215,3 +215,26 @@ TEST(JpegCodec, QuantizedAndGrayDecodeOptions) {
   EXPECT_EQ(quant.GetBpp(), 8u);
   EXPECT_FALSE(quant.IsGrayScale());
 }
+
+// A frame header that claims a picture its coded data could never fill is refused before the
+// pixel memory is set aside.
+TEST(JpegCodec, PicturesLargerThanTheirDataAreRefused) {
+  std::string path = imagetest::TempDir() + "/small.jpg";
+  ASSERT_TRUE(imagetest::RunConvert("-size 16x16 gradient:red-blue -quality 50 " + path));
+  std::vector<uint8_t> bytes = imagetest::ReadFile(path);
+  size_t sof = 0;
+  for (size_t i = 0; i + 9 < bytes.size() && !sof; ++i)
+    if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) sof = i;
+  ASSERT_NE(sof, 0u);
+  for (size_t at : {sof + 5, sof + 7}) {  // height, width: 12000
+    bytes[at] = 12000 >> 8;
+    bytes[at + 1] = 12000 & 0xFF;
+  }
+  imagetest::MeasuredDecode result = imagetest::DecodeMeasured(bytes, RASTER_FORMAT_JPG);
+  EXPECT_FALSE(result.decoded);
+  EXPECT_EQ(result.message, "JPEG: image data too short for the picture's size");
+  EXPECT_LT(result.grownKb, 8 * 1024);
+  RasterImage header;
+  EXPECT_TRUE(header.CheckFormat(bytes.data(), uint32_t(bytes.size()), RASTER_FORMAT_JPG));
+  EXPECT_EQ(header.GetWidth(), 12000u);
+}

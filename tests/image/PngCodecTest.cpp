@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CodecTestUtil.h"
+#include "HandMadeImages.h"
 #include "ImageTestUtil.h"
 #include "MemStream.h"
 #include "RasterImage.h"
@@ -166,11 +167,66 @@ TEST(PngCodec, TransparencyByIndexColourAndPalette) {
   EXPECT_EQ(back.GetPaletteColor(1).rgbReserved, 50);
   EXPECT_EQ(back.GetPaletteColor(9).rgbReserved, 255);
 
-  // A colour palette with an alpha plane has no PNG colour type.
-  RasterImage bad = imagetest::Pattern(4, 4, 8);
-  bad.AlphaCreate();
-  EXPECT_TRUE(imagetest::EncodeToMemory(bad, RASTER_FORMAT_PNG).empty());
-  EXPECT_STREQ(bad.GetLastError(), "Error saving PNG file");
+  // A colour palette with an alpha plane goes out as colour with alpha; its transparent index
+  // stays transparent.
+  std::string dir = imagetest::TempDir();
+  for (int32_t transparent : {-1, 3}) {
+    RasterImage mixed = imagetest::Pattern(9, 5, 8);
+    mixed.AlphaCreate();
+    for (int32_t x = 0; x < 9; ++x) mixed.AlphaSet(x, 1, uint8_t(x * 30));
+    mixed.SetTransIndex(transparent);
+    bytes = imagetest::EncodeToMemory(mixed, RASTER_FORMAT_PNG);
+    ASSERT_FALSE(bytes.empty()) << mixed.GetLastError();
+    EXPECT_EQ(DepthAndType(bytes), std::make_pair(8, 6));
+    std::string path = dir + "/mixed" + std::to_string(transparent) + ".png";
+    imagetest::WriteFile(path, bytes);
+    EXPECT_EQ(imagetest::MaxDifferenceRgba(imagetest::ConvertToRaw(path, true), imagetest::ToRaw(mixed, true)), 0);
+  }
+}
+
+// A tRNS chunk of one entry gives entry 0 that alpha; only alpha 0 makes it the transparent
+// index. Compared with ImageMagick.
+TEST(PngCodec, SingleTransparencyEntryKeepsItsAlpha) {
+  std::string dir = imagetest::TempDir();
+  std::vector<uint8_t> plte = {200, 10, 10, 10, 200, 10, 10, 10, 200, 250, 250, 250};
+  std::vector<std::vector<uint8_t>> rows = {{0, 1, 2, 3}, {3, 2, 1, 0}};
+  for (uint8_t alpha : {uint8_t(128), uint8_t(0)}) {
+    std::vector<uint8_t> png = imagetest::HandMadePng(4, 2, 8, 3, {imagetest::PngChunk("PLTE", plte), imagetest::PngChunk("tRNS", {alpha})}, rows);
+    std::string path = dir + "/trns" + std::to_string(alpha) + ".png";
+    imagetest::WriteFile(path, png);
+    RasterImage img = DecodePng(png);
+    ASSERT_TRUE(img.IsValid()) << img.GetLastError();
+    EXPECT_EQ(img.GetTransIndex(), alpha ? -1 : 0);
+    EXPECT_EQ(img.AlphaPaletteIsEnabled(), alpha != 0);
+    EXPECT_EQ(imagetest::MaxDifferenceRgba(imagetest::ConvertToRaw(path, true), imagetest::ToRaw(img, true)), 0) << int(alpha);
+  }
+}
+
+// Damaged files must not make libpng set aside memory for more than the picture.
+TEST(PngCodec, HugeChunksAndShortDataAreRefusedWithoutMemory) {
+  std::vector<uint8_t> plte = {0, 0, 0, 255, 255, 255};
+  std::vector<std::vector<uint8_t>> rows(12, std::vector<uint8_t>(16, 1));
+  // A text chunk that claims a gigabyte and ends after a few bytes.
+  std::vector<uint8_t> text = imagetest::PngChunk("tEXt", {'d', 'a', 't', 'e', 0, '2', '0'}, 1258291237);
+  text.resize(text.size() - 4);
+  std::vector<uint8_t> bomb = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  for (const auto& chunk : {imagetest::PngHeaderChunk(16, 12, 8, 3), imagetest::PngChunk("PLTE", plte), text})
+    bomb.insert(bomb.end(), chunk.begin(), chunk.end());
+  imagetest::MeasuredDecode bombed = imagetest::DecodeMeasured(bomb, RASTER_FORMAT_PNG);
+  EXPECT_FALSE(bombed.decoded);
+  EXPECT_NE(bombed.message, "");
+  EXPECT_LT(bombed.grownKb, 16 * 1024);
+
+  // The same chunk in a whole file is stepped over.
+  std::vector<uint8_t> whole = imagetest::HandMadePng(16, 12, 8, 3, {imagetest::PngChunk("PLTE", plte), imagetest::PngChunk("zTXt", std::vector<uint8_t>(300, 'x'))}, rows);
+  EXPECT_TRUE(DecodePng(whole).IsValid());
+
+  // A picture far larger than its compressed data can hold is refused before any pixel work.
+  std::vector<uint8_t> few = imagetest::HandMadePng(20000, 20000, 1, 0, {}, rows);
+  imagetest::MeasuredDecode short_ = imagetest::DecodeMeasured(few, RASTER_FORMAT_PNG);
+  EXPECT_FALSE(short_.decoded);
+  EXPECT_EQ(short_.message, "PNG: image data too short for the picture's size");
+  EXPECT_LT(short_.grownKb, 16 * 1024);
 }
 
 TEST(PngCodec, DamagedFilesFailCleanly) {

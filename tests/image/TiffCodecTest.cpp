@@ -167,13 +167,14 @@ TEST(TiffCodec, MultiPageFiles) {
 
   TIFF* tif = TIFFOpen(path.c_str(), "r");
   ASSERT_NE(tif, nullptr);
+  // Page numbers count from 0, beside the number of pages.
   for (int i = 1; i <= 3; ++i) {
     uint16_t page = 0, count = 0;
     char* name = nullptr;
     ASSERT_TRUE(TIFFGetField(tif, TIFFTAG_PAGENUMBER, &page, &count));
     ASSERT_TRUE(TIFFGetField(tif, TIFFTAG_PAGENAME, &name));
-    EXPECT_EQ(page, i);
-    EXPECT_EQ(count, i);
+    EXPECT_EQ(page, i - 1);
+    EXPECT_EQ(count, 3);
     EXPECT_EQ(std::string(name), "Page " + std::to_string(i));
     TIFFReadDirectory(tif);
   }
@@ -297,4 +298,65 @@ TEST(TiffCodec, DamagedAndUnsupportedFilesFailCleanly) {
   EXPECT_TRUE(header.CheckFormat(bytes.data(), uint32_t(bytes.size()), RASTER_FORMAT_TIF));
   EXPECT_EQ(header.GetWidth(), 64u);
   EXPECT_FALSE(header.IsValid());
+}
+
+// Samples wider than a byte and floating-point samples keep their precision down to the byte,
+// with straight (not premultiplied) colours. ImageMagick's alpha can be a level above ours (it
+// narrows the opacity, not the alpha), and so can floats that fall between two levels.
+TEST(TiffCodec, WideAndFloatingSamplesMatchImageMagick) {
+  std::string dir = imagetest::TempDir();
+  const char* lowAlpha = "-alpha set -channel A -fx '(i+1)/w*0.1' +channel";
+  const char* ramp = "-alpha set -channel A -fx 'i/w' +channel";
+  struct Case {
+    std::string options;
+    bool alpha;
+    uint32_t bpp;
+  } cases[] = {
+      {std::string(lowAlpha) + " -depth 16", true, 24},
+      {std::string(lowAlpha) + " -depth 16 -define tiff:alpha=associated", true, 24},
+      {std::string(lowAlpha) + " -depth 8 -define tiff:alpha=associated", true, 24},
+      {"-depth 16", false, 24},
+      {"-define quantum:format=floating-point -depth 32 -compress Zip", false, 24},
+      {std::string(ramp) + " -define quantum:format=floating-point -depth 32 -compress Zip", true, 24},
+      {"-colorspace Gray -define quantum:format=floating-point -depth 32 -compress Zip", false, 8},
+      {"-colorspace Gray -define quantum:format=floating-point -depth 64 -compress Zip", false, 8},
+      {"-colorspace Gray " + std::string(ramp) + " -depth 16", true, 8},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string path = dir + "/wide" + std::to_string(n++) + ".tif";
+    ASSERT_TRUE(imagetest::RunConvert("-size 64x4 gradient:orange-navy " + c.options + " " + path)) << c.options;
+    RasterImage img;
+    ASSERT_TRUE(img.Load(path.c_str(), RASTER_FORMAT_TIF)) << img.GetLastError() << " " << c.options;
+    EXPECT_EQ(img.GetBpp(), c.bpp) << c.options;
+    EXPECT_EQ(img.AlphaIsValid(), c.alpha) << c.options;
+    EXPECT_LE(imagetest::MaxDifferenceRgba(imagetest::ConvertToRaw(path, true), imagetest::ToRaw(img, true)), 1)
+        << c.options;
+  }
+}
+
+// A directory that promises more picture than its strips can unpack to is refused before any
+// memory is set aside for the pixels.
+TEST(TiffCodec, PicturesLargerThanTheirDataAreRefused) {
+  struct Case {
+    const char* what;
+    uint32_t compression, bits, photometric;
+  } cases[] = {
+      {"uncompressed", 1, 8, 1}, {"LZW", 5, 8, 1}, {"PackBits", 32773, 8, 1}, {"Deflate", 8, 8, 1},
+      {"Group 4", 4, 1, 0}, {"JPEG", 7, 8, 2},
+  };
+  for (const Case& c : cases) {
+    uint32_t samples = c.photometric == 2 ? 3 : 1;
+    std::vector<uint32_t> bits(samples, c.bits);
+    std::vector<uint8_t> strip(200, 0);
+    std::vector<uint8_t> bytes = HandMadeTiff({{256, 4, {12000}}, {257, 4, {12000}}, {258, 3, bits},
+                                               {259, 3, {c.compression}}, {262, 3, {c.photometric}},
+                                               {273, 4, {0xFFFFFFFF}}, {277, 3, {samples}},
+                                               {278, 4, {12000}}, {279, 4, {200}}},
+                                              strip);
+    imagetest::MeasuredDecode result = imagetest::DecodeMeasured(bytes, RASTER_FORMAT_TIF);
+    EXPECT_FALSE(result.decoded) << c.what;
+    EXPECT_EQ(result.message, "TIFF: image data too short for the picture's size") << c.what;
+    EXPECT_LT(result.grownKb, 8 * 1024) << c.what;
+  }
 }
