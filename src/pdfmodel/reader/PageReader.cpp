@@ -39,9 +39,19 @@ void PageReader::ClearPageCaches() {
   rootDomain_.Clear(true);
   clipCounter_ = 0;
   clipDomain_.Clear(true);
+  fontsById_.clear();
   fonts_.Clear();
   fontFiles_.Clear();
   images_.ClearImageData();
+}
+
+PDFFont* PageReader::FontFor(CosObj fontDict) {
+  const int32_t id = CosObjGetID(fontDict);
+  if (id == 0) return fonts_.FindOrCreate(fontDict, context_);
+  if (auto known = fontsById_.find(id); known != fontsById_.end()) return known->second;
+  PDFFont* font = fonts_.FindOrCreate(fontDict, context_);
+  fontsById_.emplace(id, font);
+  return font;
 }
 
 void PageReader::AppendToRoot(PDFObject* object) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ASFixed.h"
@@ -136,6 +137,9 @@ class PageReader : public PageReaderHooks {
                           const PDFGraphicState* gs, ASFixed fillAlpha, ASFixed strokeAlpha, PDFClipContainer* clip,
                           bool opaqueContext, bool* drawn);
   void AppendToRoot(PDFObject* object);
+  // The document's font for a font dictionary, remembered by object number (also when it cannot be
+  // loaded, so that it is not tried again for every run).
+  PDFFont* FontFor(CosObj fontDict);
   bool EnterForm(CosObj form);
   void LeaveForm();
   void CountGraphicState(const PDFGraphicState& gs);
@@ -169,6 +173,7 @@ class PageReader : public PageReaderHooks {
   // Forms and appearances being read, innermost last: what keeps a form from drawing itself.
   std::vector<int32_t> formStack_;
   int contentDepth_ = 0;
+  std::unordered_map<int32_t, PDFFont*> fontsById_;
   // Resource font dictionaries whose fonts were registered by name for this page.
   std::set<int32_t> enumeratedFontDicts_;
 };

@@ -117,7 +117,7 @@ void PageReader::ReadText(PDFObjectDomain* domain, PDEText text, const ASFixedMa
       CountStatistic(context_, kStatTextElementError);
       continue;
     }
-    PDFFont* font = fonts_.FindOrCreate(fontDict, context_);
+    PDFFont* font = FontFor(fontDict);
     if (font == nullptr) continue;
     PDFGraphicState gs;
     if (!asClip) {
