@@ -1,0 +1,80 @@
+// The page reader's clip, shading and page-picture steps: the reader's state handed to the
+// functions that do the work.
+#include "ClipReading.h"
+#include "ObjectClipping.h"
+#include "PDFClipContainer.h"
+#include "PageImages.h"
+#include "PageReader.h"
+#include "PageRendering.h"
+#include "ReaderClipSeam.h"
+#include "ShadingReading.h"
+
+namespace {
+
+ClipReader ClipReaderOf(PageReader* reader) {
+  return ClipReader(
+      reader->GetContext(), &reader->ClipDomain(), reader->ColorTransforms(),
+      [reader](PDFObjectDomain* domain, PDEText text, const ASFixedMatrix* matrix) {
+        const PDFRect frame = reader->RootDomain().GetRect();
+        domain->SetPageFrame(frame, frame.right, frame.bottom, reader->PageZoom());
+        reader->ReadText(domain, text, matrix, fixedOne, fixedOne, nullptr, true, true);
+      },
+      [reader] { reader->NextClipNumber(); });
+}
+
+}  // namespace
+
+void AttachClip(PDFObject* object, PDFClipContainer* clip) {
+  if (object != nullptr) object->SetClip(clip);
+}
+
+PDFClipContainer* PageReader::ReadClip(PDEElement element, const ASFixedMatrix* matrix, PDFClipContainer* outer,
+                                       bool* hasText) {
+  return ClipReaderOf(this).ReadClip(element, matrix, outer, hasText);
+}
+
+PDFClipContainer* PageReader::ClipToRect(ASFixed x1, ASFixed y1, ASFixed x2, ASFixed y2, const ASFixedMatrix* matrix,
+                                         PDFClipContainer* outer) {
+  return ClipReaderOf(this).ClipToRect(x1, y1, x2, y2, matrix, outer);
+}
+
+PDFClipContainer* PageReader::ClipToPath(PDEPath path, const ASFixedMatrix* matrix, PDFClipContainer* outer) {
+  return ClipReaderOf(this).ClipToPath(path, matrix, outer);
+}
+
+void PageReader::ReadShading(PDEShading shading, const ASFixedMatrix* matrix, const PDFGraphicState* gs,
+                             ASFixed fillAlpha, ASFixed strokeAlpha, PDFClipContainer* clip, bool opaqueContext) {
+  ShadingPlace place;
+  place.matrix = matrix;
+  place.gs = gs;
+  place.fillAlpha = fillAlpha;
+  place.strokeAlpha = strokeAlpha;
+  place.clip = clip;
+  place.opaqueContext = opaqueContext;
+  place.pageBox = pageBox_;
+  if (PDFObject* object = ApproximateShading(shading, place, &images_, transforms_, context_)) AppendToRoot(object);
+}
+
+void PageReader::ReduceClipsToPage() {
+  ASFixedPoint corners[2] = {{pageBox_.left, pageBox_.top}, {pageBox_.right, pageBox_.bottom}};
+  PDFPoint twips[2];
+  for (int i = 0; i < 2; ++i) {
+    ASFixedMatrixTransform(&corners[i], &twipsMatrix_, &corners[i]);
+    twips[i] = FixedPointToTwips(corners[i].h, corners[i].v, pageZoom_);
+  }
+  ReduceClipContainers(&clipDomain_, PDFRect{twips[0].x, twips[0].y, twips[1].x, twips[1].y}, context_);
+}
+
+// The debug colouring of clip groups is not built.
+void PageReader::ShowClipGroups() {}
+
+void PageReader::NormalizePageImages() { ::NormalizePageImages(&rootDomain_, &images_, pageZoom_, context_); }
+
+void PageReader::ClipPageObjects() { ::ClipPageObjects(&rootDomain_, &images_, context_); }
+
+void PageReader::MergeImageStrips() { ::MergeImageStrips(&rootDomain_, &images_, context_); }
+
+// The stages after this one compute the content margins again.
+void PageReader::RasterizeDensePage() {
+  ::RasterizeDensePage(&rootDomain_, doc_, pageIndex_, pageWidth_, pageHeight_, &rotation_, &images_, context_, {});
+}
