@@ -169,8 +169,8 @@ TEST(TableDetection, TwoTablesOnOnePage) {
   EXPECT_EQ(orders, (std::vector<int32_t>{0, 16})) << tree;
 }
 
-// An object lying across cells belongs to no cell: the spreadsheet drops it, other outputs keep it
-// on the page.
+// An object lying across cells belongs to no cell: the spreadsheet drops a drawing, other outputs
+// keep it on the page. Text across cells stays on the page whatever the output.
 TEST(TableDetection, ObjectAcrossCellsByOutputType) {
   for (PDFDocumentOutputType type : {PDFOUT_DOC, PDFOUT_XLS}) {
     TestPage page(type);
@@ -178,8 +178,10 @@ TEST(TableDetection, ObjectAcrossCellsByOutputType) {
     AddRuledGrid(page, g);
     FillCells(page, g);
     page.Add(MakeImage(kX0 + 1500, kY0 + 100, 1000, 300));
+    page.Add(MakeRun(u"over three cells wide", kX0 + 1000, kY0 + 450, RunOptions{.size = 480}));
     const std::string tree = Detect(page);
     EXPECT_EQ(page.Root().CountImages(), type == PDFOUT_XLS ? 0 : 1) << tree;
+    EXPECT_NE(tree.find("\nline \"over three cells wide\""), std::string::npos) << tree;
     EXPECT_NE(tree.find("table rows=2 cells=8"), std::string::npos) << tree;
   }
 }
