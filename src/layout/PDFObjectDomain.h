@@ -64,8 +64,9 @@ class PDFObjectDomain : public PDFObject {
   int Compact();
   void DeleteChildren();
   void Clear(bool withLinks);
-  // Takes over the source's settings and copies of its chains (never its links).
-  void Copy(const PDFObjectDomain& source);
+  // Takes over the source's settings and copies of its chains (never its links); false, with no
+  // children copied, when memory runs out.
+  bool Copy(const PDFObjectDomain& source);
 
   // ----- Page context -----
   void SetDocument(DocumentContext* document) { document_ = document; }
