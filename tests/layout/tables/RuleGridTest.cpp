@@ -198,6 +198,29 @@ TEST(RuleGrid, StackedVerticalPiecesJoin) {
   EXPECT_EQ(top->below, lower);
 }
 
+TEST(RuleGrid, OverlappedPiecesAreTrimmed) {
+  const struct {
+    const char* name;
+    std::vector<Box> pieces;  // ids in list order
+    std::vector<Box> left;
+  } cases[] = {
+      {"a shorter piece at the same start leaves the longer one its part below",
+       {{0, 0, 10, 500}, {0, 0, 10, 200}},
+       {{0, 200, 10, 300}, {0, 0, 10, 200}}},
+      {"a piece starting inside another and reaching past it cuts it back",
+       {{0, 0, 500, 10}, {300, 0, 400, 10}},
+       {{0, 0, 300, 10}, {300, 0, 400, 10}}},
+      {"pieces of different thickness stay", {{0, 0, 500, 10}, {300, 0, 400, 20}}, {{0, 0, 500, 10}, {300, 0, 400, 20}}},
+  };
+  for (const auto& c : cases) {
+    tHVLineList list;
+    int id = 0;
+    for (const Box& b : c.pieces) Add(list, b, id++);
+    PDFObjectDomain::TrimOverlappedHVLines(list.first);
+    EXPECT_EQ(Live(list), c.left) << c.name;
+  }
+}
+
 TEST(RuleGrid, SortOrdersByRowThenColumnThenId) {
   tHVLineList list;
   Add(list, {500, 100, 10, 10}, 3);
