@@ -313,7 +313,10 @@ bool RasterImageTIF::DataCanHoldPicture(TIFF* tif, const Fields& f) {
   if (!line || !needed) return true;
   int64_t fileSize = static_cast<ByteStream*>(TIFFClientdata(tif))->Size();
   if (fileSize < 0) return true;
-  uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  if (TiffMaxDecodedBytes(f.compression, uint64_t(fileSize), line) < needed) return false;
+  // Each strip or tile has its offset in the file, so no more of them than bytes can exist.
+  uint64_t pieces = std::min<uint64_t>(TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif),
+                                       uint64_t(fileSize));
   uint64_t encoded = 0;
   for (uint32_t i = 0; i < pieces; ++i) {
     uint64_t offset = TIFFGetStrileOffset(tif, i), count = TIFFGetStrileByteCount(tif, i);
