@@ -212,7 +212,9 @@ bool RasterImageTIF::Decode(ByteStream* file) {
 
 bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
   info_.frameCount = int32_t(TIFFNumberOfDirectories(tif));
-  if (info_.frame < 0 || info_.frame >= info_.frameCount || !TIFFSetDirectory(tif, tdir_t(info_.frame)))
+  // The handle opens on the first directory; only another page is looked for.
+  if (info_.frame < 0 || info_.frame >= info_.frameCount ||
+      (tdir_t(info_.frame) != TIFFCurrentDirectory(tif) && !TIFFSetDirectory(tif, tdir_t(info_.frame))))
     throw Failure{"Error: page not present in TIFF file"};
 
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
