@@ -43,7 +43,16 @@ toff_t TiffSizeProc(thandle_t h) {
   return size < 0 ? 0 : toff_t(size);
 }
 
-int TiffMapProc(thandle_t, void**, toff_t*) { return 0; }
+// A picture in memory is shown to libtiff as a mapped file (libtiff maps read-only handles
+// only): it then reads directories in place and checks every offset against the size, rather
+// than reading them into buffers it grows step by step.
+int TiffMapProc(thandle_t h, void** base, toff_t* size) {
+  MemStream* memory = dynamic_cast<MemStream*>(static_cast<ByteStream*>(h));
+  if (!memory || memory->Size() <= 0 || !memory->GetBuffer(false)) return 0;
+  *base = memory->GetBuffer(false);
+  *size = toff_t(memory->Size());
+  return 1;
+}
 
 void TiffUnmapProc(thandle_t, void*, toff_t) {}
 
