@@ -52,6 +52,10 @@ inline QPDFObjectHandle Resources(QPDF& q) {
   xobjects.replaceKey("/Im2", image("<< /Subtype /Image /Width 3 /Height 2 /ImageMask true >>", "ab"));
   xobjects.replaceKey("/Im3", image("<< /Subtype /Image /Width 2 /Height 1 /ColorSpace /CS1 /BitsPerComponent 1"
                                     " /Mask [0 0] >>", "z"));
+  xobjects.replaceKey("/Im4", image("<< /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray"
+                                    " /BitsPerComponent 8 /Filter /DCTDecode >>", "\xff\xd8\xff\xdb not a jpeg"));
+  xobjects.replaceKey("/Im5", image("<< /Subtype /Image /Width 8 /Height 2 /ImageMask true /Filter /CCITTFaxDecode"
+                                    " /DecodeParms << /K -1 /Columns 8 >> >>", "\x26\xa0"));
   r.replaceKey("/XObject", xobjects);
   return r;
 }

@@ -5,6 +5,7 @@
 #include "PDEText.h"
 
 #include <algorithm>
+#include <string>
 #include <cfloat>
 #include <vector>
 
@@ -116,9 +117,20 @@ void ElementPrinter::PrintText(PDEText text, const DumpMatrix& element, int dept
     PDETextGetAdvanceWidth(text, kPDETextChar, i, &advance);
     PDETextState state;
     PDETextGetState(text, kPDETextChar, i, &state, sizeof state);
+    // The Unicode text the font gives the code, as big-endian UTF-16 in hexadecimal.
+    std::string unicode;
+    if (PDEFont font = PDETextGetFont(text, kPDETextChar, i)) {
+      uint8_t utf16[64];
+      const int32_t size = std::min<int32_t>(PDFontXlateToUCS(font, bytes, n, utf16, sizeof utf16), sizeof utf16);
+      static const char kHex[] = "0123456789abcdef";
+      for (int32_t k = 0; k < size; ++k) {
+        unicode.push_back(kHex[utf16[k] >> 4]);
+        unicode.push_back(kHex[utf16[k] & 15]);
+      }
+    }
     Indent(depth + 1);
-    std::fprintf(out_, "glyph %x %.3f %.3f adv %.3f mode %d\n", code, glyph.h, glyph.v, FixedToDouble(advance.h),
-                 state.renderMode);
+    std::fprintf(out_, "glyph %x %.3f %.3f adv %.3f mode %d%s%s\n", code, glyph.h, glyph.v, FixedToDouble(advance.h),
+                 state.renderMode, unicode.empty() ? "" : " u ", unicode.c_str());
   }
 }
 

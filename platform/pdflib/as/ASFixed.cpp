@@ -25,6 +25,13 @@ ASFixed DoubleToFixed(double d) { return SaturateDouble(d * 65536.0); }
 float ASFixedToFloat(ASFixed f) { return static_cast<float>(f / 65536.0); }
 ASFixed FloatToASFixed(double d) { return SaturateDouble(std::round(d * 65536.0)); }
 
+int32_t DoubleToInt32(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 2147483647.0) return INT32_MAX;
+  if (d <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(d);
+}
+
 ASFixed ASCStringToFixed(const char* text) {
   if (text == nullptr) return 0;
   // Parsed by hand: strtod would follow the user's locale (a decimal comma).

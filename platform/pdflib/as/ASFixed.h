@@ -44,6 +44,8 @@ double FixedToDouble(ASFixed f);
 ASFixed DoubleToFixed(double d);
 float ASFixedToFloat(ASFixed f);
 ASFixed FloatToASFixed(double d);
+// A number from a file as an integer: truncated toward zero, saturated at the 32-bit range, NaN 0.
+int32_t DoubleToInt32(double d);
 // Decimal text ("12", "-0.5", ".25") to 16.16, rounded; text that is not a number gives 0 and values
 // outside the range saturate.
 ASFixed ASCStringToFixed(const char* text);

@@ -130,10 +130,10 @@ bool ContentInterpreter::Impl::StateOperator(const ContentOp& op) {
     state.lineWidth = n[0];
   } else if (name == "J") {
     if (!TakeNumbers(op, 1, n)) return false;
-    state.lineCap = static_cast<int>(n[0]);
+    state.lineCap = DoubleToInt32(n[0]);
   } else if (name == "j") {
     if (!TakeNumbers(op, 1, n)) return false;
-    state.lineJoin = static_cast<int>(n[0]);
+    state.lineJoin = DoubleToInt32(n[0]);
   } else if (name == "M") {
     if (!TakeNumbers(op, 1, n)) return false;
     state.miterLimit = n[0];

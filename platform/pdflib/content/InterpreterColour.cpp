@@ -96,13 +96,13 @@ void ContentInterpreter::Impl::ApplyExtGState(CosObj dict) {
   };
   double v = 0;
   if (number("LW", &v)) state.lineWidth = v;
-  if (number("LC", &v)) state.lineCap = static_cast<int>(v);
-  if (number("LJ", &v)) state.lineJoin = static_cast<int>(v);
+  if (number("LC", &v)) state.lineCap = DoubleToInt32(v);
+  if (number("LJ", &v)) state.lineJoin = DoubleToInt32(v);
   if (number("ML", &v)) state.miterLimit = v;
   if (number("FL", &v)) state.flatness = v;
   if (number("CA", &v)) state.ext.strokeAlpha = std::clamp(v, 0.0, 1.0);
   if (number("ca", &v)) state.ext.fillAlpha = std::clamp(v, 0.0, 1.0);
-  if (number("OPM", &v)) state.ext.overprintMode = static_cast<int>(v);
+  if (number("OPM", &v)) state.ext.overprintMode = DoubleToInt32(v);
   bool flag = false;
   // OP sets both; op, when present, sets the fill's own.
   if (boolean("OP", &flag)) state.ext.strokeOverprint = state.ext.fillOverprint = flag;

@@ -148,7 +148,13 @@ void ContentInterpreter::Impl::ShowString(const ContentOp& op, const std::string
       g.bytes = static_cast<uint8_t>(used);
       for (size_t i = 0; i < used && i < 4; ++i) g.codeBytes[i] = p[i];
       font.Displacement(code, &g.advanceX, &g.advanceY);
-      g.textMatrix = cell.Then(textMatrix).Then(toElement);
+      Affine origin;
+      if (vertical) {
+        // Vertical glyphs hang from the pen by their position vector.
+        font.VerticalOrigin(code, &g.originX, &g.originY);
+        origin = Affine{1, 0, 0, 1, -g.originX, -g.originY};
+      }
+      g.textMatrix = origin.Then(cell).Then(textMatrix).Then(toElement);
       glyphs.push_back(g);
       const double spacing = t.charSpacing + (ContentFont::IsWordSpace(code) ? t.wordSpacing : 0);
       if (vertical) move(0, g.advanceY * t.fontSize + spacing);

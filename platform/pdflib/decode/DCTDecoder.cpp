@@ -49,7 +49,7 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, std::string_view data
   cinfo.out_color_space = n == 1 ? JCS_GRAYSCALE : n == 3 ? JCS_RGB : JCS_CMYK;
   uint64_t width = cinfo.image_width, height = cinfo.image_height;
   if (width == 0 || height == 0 || width * height > kMaxImagePixels || width * height * uint64_t(n) > kMaxImageBytes) {
-    refusal = kASErrNoMemory;
+    refusal = kASErrLimit;
     return false;
   }
   jpeg_start_decompress(&cinfo);

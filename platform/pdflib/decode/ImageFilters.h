@@ -2,7 +2,7 @@
 // Decoders of the image filters of PDF (DCT, CCITT fax, JBIG2, JPEG 2000) over bytes: each turns a
 // filter's encoded data into samples, rows byte-aligned, top row first. Sizes come from the data or
 // the caller and are checked against the limits below before anything of that size is allocated.
-// Damaged data raises PDFLException (kPDErrBadFile); data over the limits raises kASErrNoMemory.
+// Damaged data raises PDFLException (kPDErrBadFile); data over the limits raises kASErrLimit.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -10,5 +10,5 @@ void CheckImageSize(uint64_t width, uint64_t height, uint64_t components, uint64
     ASRaise(kPDErrBadFile, "image of no size");
   if (width > kMaxImagePixels || height > kMaxImagePixels || components > 64 || bitsPerComponent > 16 ||
       width * height > kMaxImagePixels || ImageRowBytes(width, components, bitsPerComponent) * height > kMaxImageBytes)
-    ASRaise(kASErrNoMemory, "image too large");
+    ASRaise(kASErrLimit, "image too large");
 }

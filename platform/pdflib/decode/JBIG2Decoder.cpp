@@ -86,12 +86,12 @@ DecodedSamples DecodeJBIG2(std::string_view data, std::string_view globals) {
   Jbig2Allocator* alloc = &s.allocator.base;
   if (!globals.empty()) {
     Jbig2Ctx* globalReader = jbig2_ctx_new(alloc, JBIG2_OPTIONS_EMBEDDED, nullptr, OnError, &s.errors);
-    if (globalReader == nullptr) ASRaise(kASErrNoMemory, "JBIG2 decoder");
+    if (globalReader == nullptr) ASRaise(kASErrLimit, "JBIG2 decoder");
     jbig2_data_in(globalReader, reinterpret_cast<const unsigned char*>(globals.data()), globals.size());
     s.global = jbig2_make_global_ctx(globalReader);
   }
   s.ctx = jbig2_ctx_new(alloc, JBIG2_OPTIONS_EMBEDDED, s.global, OnError, &s.errors);
-  if (s.ctx == nullptr) ASRaise(kASErrNoMemory, "JBIG2 decoder");
+  if (s.ctx == nullptr) ASRaise(kASErrLimit, "JBIG2 decoder");
   jbig2_data_in(s.ctx, reinterpret_cast<const unsigned char*>(data.data()), data.size());
   jbig2_complete_page(s.ctx);
   s.page = jbig2_page_out(s.ctx);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ASStm.h"
+#include "cos/internal/CosInternal.h"
 #include "ASText.h"
 
 namespace fontcos {
@@ -41,14 +41,6 @@ bool NumbersOf(CosObj array, std::vector<double>* values, size_t count, size_t m
 
 std::string StringOf(CosObj o) { return Is(o, CosString) ? CosStringValue(o) : std::string(); }
 
-std::string StreamBytes(CosObj stream) {
-  ASStm stm = CosStreamOpenStm(stream, cosOpenFiltered);
-  std::string bytes;
-  char buffer[65536];
-  size_t n;
-  while ((n = ASStmRead(buffer, 1, sizeof buffer, stm)) > 0) bytes.append(buffer, n);
-  ASStmClose(stm);
-  return bytes;
-}
+std::string StreamBytes(CosObj stream) { return ReadStreamData(CosHandle(stream), true); }
 
 }  // namespace fontcos

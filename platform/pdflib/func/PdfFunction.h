@@ -11,6 +11,7 @@ class PdfFunction {
   virtual ~PdfFunction() = default;
   int InputCount() const { return int(domain_.size() / 2); }
   int OutputCount() const { return outputs_; }
+  const std::vector<double>& DomainValues() const { return domain_; }
   // in: InputCount values (clipped to the domain here); out: OutputCount values, clipped to the
   // range when the function has one. Raises for a calculator program that fails as it runs.
   void Evaluate(const double* in, double* out) const;

@@ -140,7 +140,7 @@ class ElementBuilder : public ContentSink {
   void AddRun(PDEObjectRec& element, const StatePtr& state, const std::vector<GlyphRecord>& glyphs, int64_t opIndex) {
     auto& text = static_cast<PDETextRec&>(element);
     TextRun run;
-    run.font = InternFont(doc_, state->text.fontDict, state->text.font);
+    run.font = InternFont(doc_, state->text.fontDict);
     run.state = state;
     run.gstate = GState(state);
     run.firstChar = static_cast<int32_t>(text.glyphs.size());

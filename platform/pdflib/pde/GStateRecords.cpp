@@ -73,12 +73,12 @@ PDERef<PDEObjectRec> InternColourSpace(CosDocRec& doc, CosObj space, const Conte
   return ref;
 }
 
-PDERef<PDEObjectRec> InternFont(CosDocRec& doc, CosObj dict, const ContentFontPtr& font) {
+FontRef InternFont(CosDocRec& doc, CosObj dict) {
   auto make = [&] {
-    auto* rec = new PDEFontRec();
-    rec->dict = dict;
-    rec->font = font ? font : LoadContentFont(dict);
-    return PDERef<PDEObjectRec>::Adopt(rec);
+    PDFont font = nullptr;
+    // A dictionary that is no font, or one too damaged to read, leaves the run without a font.
+    PDFLTry([&] { font = PDFontFromCosObj(dict); });
+    return FontRef::Adopt(font);
   };
   QPDFObjectHandle h = CosHandle(dict);
   if (!h.isInitialized() || !h.isIndirect()) return make();

@@ -1,5 +1,5 @@
 // Image elements: attributes, colour spaces, masks and decoded samples.
-#include "internal/PDEInternal.h"
+#include "internal/ImageSamples.h"
 
 #include <qpdf/QPDF.hh>
 
@@ -12,11 +12,6 @@ constexpr uint64_t kMaxPixels = uint64_t{1} << 27;
 
 PDEImageRec& ImageOf(PDEImage image) { return PDECast<PDEImageRec>(image, kPDEImage); }
 
-// The image's dictionary: the stream's, or the inline image's.
-CosObj DictOf(const PDEImageRec& image) {
-  return CosObjGetType(image.stream) == CosStream ? CosStreamDict(image.stream) : image.inlineDict;
-}
-
 bool IsMask(const CosObj& dict) {
   const CosObj mask = CosDictGetKeyString(dict, "ImageMask");
   return CosObjGetType(mask) == CosBoolean && CosBooleanValue(mask);
@@ -25,7 +20,7 @@ bool IsMask(const CosObj& dict) {
 int32_t IntegerOr(const CosObj& dict, const char* key, int32_t fallback) {
   const CosObj v = CosDictGetKeyString(dict, key);
   if (CosObjGetType(v) == CosInteger) return CosIntegerValue(v);
-  if (CosObjGetType(v) == CosFixed) return static_cast<int32_t>(CosFloatValue(v));
+  if (CosObjGetType(v) == CosFixed) return DoubleToInt32(CosFloatValue(v));
   return fallback;
 }
 
@@ -34,8 +29,17 @@ struct Geometry {
   uint64_t rowBytes = 0, bytes = 0;
 };
 
+bool HasImageFilter(const CosObj& dict) {
+  CosObj filter = CosDictGetKeyString(dict, "Filter");
+  if (CosObjGetType(filter) == CosArray && CosArrayLength(filter) > 0)
+    filter = CosArrayGet(filter, CosArrayLength(filter) - 1);
+  if (CosObjGetType(filter) != CosName) return false;
+  const std::string name = ASAtomGetString(CosNameValue(filter));
+  return name == "DCTDecode" || name == "CCITTFaxDecode" || name == "JBIG2Decode" || name == "JPXDecode";
+}
+
 Geometry GeometryOf(PDEImageRec& image) {
-  const CosObj dict = DictOf(image);
+  const CosObj dict = ImageDictOf(image);
   Geometry g;
   g.width = IntegerOr(dict, "Width", 0);
   g.height = IntegerOr(dict, "Height", 0);
@@ -47,34 +51,22 @@ Geometry GeometryOf(PDEImageRec& image) {
     PDEColorSpace space = PDEImageGetColorSpace(&image);
     g.components = space ? PDEColorSpaceGetNumComps(space) : 1;
   }
-  if (g.width <= 0 || g.height <= 0 || g.components <= 0 ||
-      (g.bits != 1 && g.bits != 2 && g.bits != 4 && g.bits != 8 && g.bits != 16))
-    ASRaise(kPDErrBadFile, "image without a usable size");
+  if (g.width <= 0 || g.height <= 0) ASRaise(kPDErrBadFile, "image without a usable size");
   if (static_cast<uint64_t>(g.width) * static_cast<uint64_t>(g.height) > kMaxPixels)
     ASRaise(kASErrLimit, "image too large");
+  if (HasImageFilter(dict)) {
+    // What an image filter decodes is as its data say; the colour space must hold that many components.
+    const ImageSamples& samples = SamplesOf(image);
+    if (!mask && samples.components != g.components)
+      ASRaise(kPDErrBadFile, "image data of another colour space than the image");
+    g.bits = samples.bitsPerComponent;
+  }
+  if (g.components <= 0 || (g.bits != 1 && g.bits != 2 && g.bits != 4 && g.bits != 8 && g.bits != 16))
+    ASRaise(kPDErrBadFile, "image without a usable size");
   g.rowBytes = (static_cast<uint64_t>(g.width) * g.components * g.bits + 7) / 8;
   g.bytes = g.rowBytes * static_cast<uint64_t>(g.height);
   if (g.bytes > UINT32_MAX) ASRaise(kASErrLimit, "image too large");
   return g;
-}
-
-// A qpdf document to hang inline image data on while its filters are decoded.
-QPDFObjectHandle ScratchStream(const CosObj& dict, const std::string& data) {
-  thread_local std::unique_ptr<QPDF> scratch;
-  if (!scratch) {
-    scratch = std::make_unique<QPDF>();
-    scratch->emptyPDF();
-  }
-  QPDFObjectHandle stream = QPDFObjectHandle::newStream(scratch.get(), data);
-  QPDFObjectHandle d = CosHandle(dict);
-  stream.replaceDict(d.isDictionary() ? d.shallowCopy() : QPDFObjectHandle::newDictionary());
-  stream.getDict().replaceKey("/Length", QPDFObjectHandle::newInteger(static_cast<long long>(data.size())));
-  return stream;
-}
-
-std::string DecodedData(PDEImageRec& image) {
-  if (CosObjGetType(image.stream) == CosStream) return ReadStreamData(CosHandle(image.stream), true);
-  return ReadStreamData(ScratchStream(image.inlineDict, image.inlineData), true);
 }
 
 }  // namespace
@@ -90,7 +82,7 @@ void PDEImageGetAttrs(PDEImage image, PDEImageAttrs* attrs, uint32_t attrsSize) 
   PDFLGuard([&] {
     if (attrs == nullptr) ASRaise(kASErrBadParm, "null attributes");
     PDEImageRec& i = ImageOf(image);
-    const CosObj dict = DictOf(i);
+    const CosObj dict = ImageDictOf(i);
     PDEImageAttrs a;
     const bool mask = IsMask(dict);
     if (CosObjGetType(i.stream) == CosStream) a.flags |= kPDEImageExternal;
@@ -124,8 +116,15 @@ PDEColorSpace PDEImageGetColorSpace(PDEImage image) {
   return PDFLGuard([&]() -> PDEColorSpace {
     PDEImageRec& i = ImageOf(image);
     if (!i.colourSpaceRead) {
-      const CosObj dict = DictOf(i);
-      const CosObj space = CosDictGetKeyString(dict, "ColorSpace");
+      const CosObj dict = ImageDictOf(i);
+      CosObj space = CosDictGetKeyString(dict, "ColorSpace");
+      if (!IsMask(dict) && CosObjGetType(space) == CosNull && HasImageFilter(dict)) {
+        // JPEG 2000 data may carry their colour space themselves.
+        const ImageSamples& samples = SamplesOf(i);
+        const int n = samples.declaredComponents ? samples.declaredComponents : samples.components;
+        const char* family = n == 1 ? "/DeviceGray" : n == 3 ? "/DeviceRGB" : n == 4 ? "/DeviceCMYK" : nullptr;
+        if (family) space = CosWrap(QPDFObjectHandle::newName(family));
+      }
       if (!IsMask(dict) && CosObjGetType(space) != CosNull) {
         CosDocRec* doc = i.doc.get();
         ContentResources resources(i.resources, nullptr);
@@ -179,7 +178,7 @@ void PDEImageGetData(PDEImage image, uint32_t, uint8_t* buffer) {
     if (buffer == nullptr) ASRaise(kASErrBadParm, "null buffer");
     PDEImageRec& i = ImageOf(image);
     const Geometry g = GeometryOf(i);
-    const std::string data = DecodedData(i);
+    const std::string& data = SamplesOf(i).data;
     if (data.size() < g.bytes) ASRaise(kPDErrBadFile, "image data shorter than its size");
     std::memcpy(buffer, data.data(), g.bytes);
   });

@@ -24,7 +24,6 @@ using PDEShading = PDEObject;
 using PDEClip = PDEObject;
 using PDEColorSpace = PDEObject;
 using PDEExtGState = PDEObject;
-using PDEFont = PDEObject;
 using PDEPattern = PDEObject;
 using PDEDeviceNColors = PDEObject;
 

@@ -3,6 +3,7 @@
 // indexes run across the whole element; flags say whether index is a character or a run.
 #include "PDEGraphicState.h"
 #include "PDEObject.h"
+#include "PDFont.h"
 
 #include <cstdint>
 
@@ -23,6 +24,7 @@ int32_t PDETextGetNumChars(PDEText text);
 int32_t PDETextRunGetNumChars(PDEText text, int32_t run);
 int32_t PDETextRunGetCharOffset(PDEText text, int32_t run);
 
+// The run's font (not acquired; the same handle the font calls take).
 PDEFont PDETextGetFont(PDEText text, uint32_t flags, int32_t index);
 void PDETextGetGState(PDEText text, uint32_t flags, int32_t index, PDEGraphicState* state, uint32_t stateSize);
 void PDETextGetState(PDEText text, uint32_t flags, int32_t index, PDETextState* state, uint32_t stateSize);
@@ -40,7 +42,3 @@ void PDETextGetAdvanceWidth(PDEText text, uint32_t flags, int32_t index, ASFixed
 void PDETextGetQuad(PDEText text, uint32_t flags, int32_t index, ASFixedQuad* quad);
 // Removes count runs (kPDETextRun) from index on.
 void PDETextRemove(PDEText text, uint32_t flags, int32_t index, int32_t count);
-
-CosObj PDEFontGetCosObj(PDEFont font);
-bool PDEFontIsMultiByte(PDEFont font);
-PDEFont PDEFontCreateFromCosObj(CosObj fontDict);

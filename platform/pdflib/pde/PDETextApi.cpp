@@ -33,14 +33,15 @@ ASFixedQuad CellOf(const PDETextRec& t, int32_t i) {
   const GlyphRecord& g = t.glyphs[i];
   const TextRun& run = t.runs[t.glyphRun[i]];
   double ascent = 800, descent = -200;
-  const ContentFontPtr& font = static_cast<const PDEFontRec*>(run.font.get())->font;
+  const ContentFontPtr& font = run.state ? run.state->text.font : ContentFontPtr();
   if (font) font->CellMetrics(&ascent, &descent);
   double left = 0, right = g.advanceX, top = ascent / 1000.0, bottom = descent / 1000.0;
   if (font && font->IsVertical()) {
-    left = -0.5;
-    right = 0.5;
-    top = 0;
-    bottom = g.advanceY;
+    // From the glyph's origin: as wide as twice its position vector's x, down by its advance.
+    left = 0;
+    right = 2 * g.originX;
+    top = g.originY;
+    bottom = g.originY + g.advanceY;
   }
   auto corner = [&](double x, double y) {
     double ox, oy;
@@ -69,7 +70,7 @@ int32_t PDETextRunGetCharOffset(PDEText text, int32_t run) {
 }
 
 PDEFont PDETextGetFont(PDEText text, uint32_t flags, int32_t index) {
-  return PDFLGuard([&] { return static_cast<PDEFont>(RunOf(TextOf(text), flags, index).font.get()); });
+  return PDFLGuard([&] { return RunOf(TextOf(text), flags, index).font.get(); });
 }
 
 void PDETextGetGState(PDEText text, uint32_t flags, int32_t index, PDEGraphicState* state, uint32_t stateSize) {
@@ -174,26 +175,5 @@ void PDETextRemove(PDEText text, uint32_t flags, int32_t index, int32_t count) {
     t.glyphRun.erase(t.glyphRun.begin() + firstChar, t.glyphRun.begin() + firstChar + chars);
     for (size_t r = index; r < t.runs.size(); ++r) t.runs[r].firstChar -= chars;
     for (size_t i = firstChar; i < t.glyphRun.size(); ++i) t.glyphRun[i] -= count;
-  });
-}
-
-CosObj PDEFontGetCosObj(PDEFont font) {
-  return PDFLGuard([&] { return PDECast<PDEFontRec>(font, kPDEFont).dict; });
-}
-
-bool PDEFontIsMultiByte(PDEFont font) {
-  return PDFLGuard([&] {
-    const CosObj subtype = CosDictGetKeyString(PDECast<PDEFontRec>(font, kPDEFont).dict, "Subtype");
-    return CosObjGetType(subtype) == CosName && std::strcmp(ASAtomGetString(CosNameValue(subtype)), "Type0") == 0;
-  });
-}
-
-PDEFont PDEFontCreateFromCosObj(CosObj fontDict) {
-  return PDFLGuard([&] {
-    if (CosObjGetType(fontDict) != CosDict) ASRaise(kCosErrBadType, "font is not a dictionary");
-    auto* rec = new PDEFontRec();
-    rec->dict = fontDict;
-    rec->font = LoadContentFont(fontDict);
-    return static_cast<PDEFont>(rec);
   });
 }

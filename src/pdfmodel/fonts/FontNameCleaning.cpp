@@ -1,4 +1,6 @@
 // Cleaning of font names: prefixes, subset tags and suffixes that are not part of the name.
+#include <strings.h>
+
 #include <cctype>
 
 #include "FontNames.h"
@@ -143,6 +145,10 @@ void cleanfontname(std::string& name, bool stripMTPS) {
 std::string WithoutBlanks(std::string name) {
   std::erase(name, ' ');
   return name;
+}
+
+bool IsDingbatFamily(const std::string& family) {
+  return strncasecmp(family.c_str(), "Wingdings", 9) == 0 || strncasecmp(family.c_str(), "Webdings", 8) == 0;
 }
 
 void trimnametail(std::string& name) {

@@ -26,6 +26,8 @@ void parsestylewords(std::string& text, FontStyleProperties& style);
 void trimnametail(std::string& name);
 // The name without its blanks ("Times New Roman" -> "TimesNewRoman").
 std::string WithoutBlanks(std::string name);
+// A Wingdings or Webdings family (any case): symbol fonts whose codes are their own.
+bool IsDingbatFamily(const std::string& family);
 // Whether the first n characters are all 'A'..'Z'.
 bool isuppertag(const std::string& text, size_t n);
 

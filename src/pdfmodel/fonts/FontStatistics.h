@@ -48,5 +48,5 @@ enum FontStatistic : int32_t {
   kStatFontsEnd,
   kStatsGlyphBase = kStatsFontBase + 70,
 };
-static_assert(kStatFontsEnd <= kStatsGlyphBase, "font counters run into the glyph counters");
-static_assert(kStatsGlyphBase < kStatsLayoutBase, "glyph counters must stay inside the fonts area");
+static_assert(int(kStatFontsEnd) <= int(kStatsGlyphBase), "font counters run into the glyph counters");
+static_assert(int(kStatsGlyphBase) < int(kStatsLayoutBase), "glyph counters must stay inside the fonts area");

@@ -20,6 +20,9 @@ std::filesystem::path DatabasePath(const GlyphTemplateStore& store) {
 void Forget(GlyphTemplateStore& store) {
   store.image = {};
   store.pixelCounts = {};
+  store.firstByCode = {};
+  store.firstByName = {};
+  store.nameIndexes = {};
   store.records = store.bitmaps = nullptr;
   store.count = 0;
   store.loaded = false;
@@ -94,17 +97,40 @@ const char* CheckRecords(const GlyphTemplateStore& store) {
   return nullptr;
 }
 
-const char* CountPixels(GlyphTemplateStore& store) {
+// The pixel counts that let a search skip most templates, and the indexes of the look-ups.
+const char* IndexRecords(GlyphTemplateStore& store) {
   try {
     store.pixelCounts.resize(store.count);
+    for (uint32_t i = 0; i < store.count; ++i) {
+      const GLYPH_TEMPLATE record = store.Record(i);
+      store.pixelCounts[i] = GlyphBitmapInk(store.Bitmap(record), GlyphBitmapRowBytes(record.width), record.height);
+      store.firstByCode.emplace(FontKeyed(record.fontKey, static_cast<uint16_t>(record.code)), i);
+      store.firstByName.emplace(FontKeyed(record.fontKey, static_cast<uint32_t>(record.nameIndex)), i);
+    }
+    for (uint32_t i = 0; i < store.build->glyphNameCount; ++i) {
+      const char* name = store.build->glyphNames[i];
+      if (name != nullptr && !store.nameIndexes.emplace(name, int32_t(i)).second) return "a glyph name is listed twice";
+    }
   } catch (const std::bad_alloc&) {
     return "not enough memory";
   }
-  for (uint32_t i = 0; i < store.count; ++i) {
-    const GLYPH_TEMPLATE record = store.Record(i);
-    store.pixelCounts[i] = GlyphBitmapInk(store.Bitmap(record), GlyphBitmapRowBytes(record.width), record.height);
-  }
   return nullptr;
+}
+
+// The first record of a font under a key of one of the indexes; null when none.
+const GLYPH_TEMPLATE* FirstRecord(const GlyphTemplateStore& store, const std::unordered_map<uint64_t, uint32_t>& index,
+                                  uint64_t key, GLYPH_TEMPLATE* record) {
+  const auto it = index.find(key);
+  if (it == index.end()) return nullptr;
+  *record = store.Record(it->second);
+  return record;
+}
+
+const GLYPH_TEMPLATE* FirstRecordNamed(const GlyphTemplateStore& store, GLYPH_FONT_KEY fontKey, const char* name,
+                                       GLYPH_TEMPLATE* record) {
+  const auto it = store.nameIndexes.find(name);
+  if (it == store.nameIndexes.end()) return nullptr;
+  return FirstRecord(store, store.firstByName, FontKeyed(fontKey, static_cast<uint32_t>(it->second)), record);
 }
 
 bool Load(GlyphTemplateStore& store) {
@@ -119,7 +145,7 @@ bool Load(GlyphTemplateStore& store) {
     store.count = build.templateCount;
     reason = CheckRecords(store);
   }
-  if (reason == nullptr) reason = CountPixels(store);
+  if (reason == nullptr) reason = IndexRecords(store);
   if (reason != nullptr) {
     EngineLogLine("Glyph template database %s not loaded: %s", path.c_str(), reason);
     Forget(store);
@@ -177,32 +203,25 @@ const char* glyphnamebycode(GLYPH_FONT_KEY fontKey, int32_t code) {
   GlyphTemplateStore& store = GlyphTemplates();
   std::lock_guard guard(store.lock);
   if (fontKey < 0 || !GlyphTemplatesEnsureLoaded(store)) return nullptr;
-  for (uint32_t i = 0; i < store.count; ++i) {
-    const GLYPH_TEMPLATE record = store.Record(i);
-    if (record.fontKey == fontKey && static_cast<uint16_t>(record.code) == static_cast<uint16_t>(code))
-      return store.Name(record);
-  }
-  return nullptr;
+  GLYPH_TEMPLATE record;
+  if (!FirstRecord(store, store.firstByCode, FontKeyed(fontKey, static_cast<uint16_t>(code)), &record)) return nullptr;
+  return store.Name(record);
 }
 
 int32_t glyphcodebyname(GLYPH_FONT_KEY fontKey, const char* name) {
   GlyphTemplateStore& store = GlyphTemplates();
   std::lock_guard guard(store.lock);
   if (fontKey < 0 || name == nullptr || !GlyphTemplatesEnsureLoaded(store)) return -1;
-  for (uint32_t i = 0; i < store.count; ++i) {
-    const GLYPH_TEMPLATE record = store.Record(i);
-    if (record.fontKey == fontKey && std::strcmp(store.Name(record), name) == 0) return static_cast<uint16_t>(record.code);
-  }
-  return -1;
+  GLYPH_TEMPLATE record;
+  if (!FirstRecordNamed(store, fontKey, name, &record)) return -1;
+  return static_cast<uint16_t>(record.code);
 }
 
 int32_t glyphspacewidth(GLYPH_FONT_KEY fontKey) {
   GlyphTemplateStore& store = GlyphTemplates();
   std::lock_guard guard(store.lock);
   if (fontKey < 0 || !GlyphTemplatesEnsureLoaded(store)) return -1;
-  for (uint32_t i = 0; i < store.count; ++i) {
-    const GLYPH_TEMPLATE record = store.Record(i);
-    if (record.fontKey == fontKey && std::strcmp(store.Name(record), "space") == 0) return record.advance * 125 / 384;
-  }
-  return -1;
+  GLYPH_TEMPLATE record;
+  if (!FirstRecordNamed(store, fontKey, "space", &record)) return -1;
+  return record.advance * 125 / 384;
 }

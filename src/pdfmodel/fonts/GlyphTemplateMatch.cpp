@@ -1,5 +1,6 @@
 // Matching rendered glyphs against the templates.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "GlyphTemplateStore.h"

@@ -1,5 +1,6 @@
 #include "GlyphTemplateRender.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "GlyphTemplateDatabase.h"
@@ -44,5 +45,10 @@ bool RenderTemplateGlyph(FT_Face face, FT_UInt glyphIndex, RenderedGlyph* glyph)
   glyph->height = static_cast<int32_t>(bitmap.rows);
   glyph->advance = static_cast<int32_t>(slot->advance.x);
   if (glyph->width > 0 && glyph->height > 0) CopyMonoRows(bitmap, glyph);
+  // FreeType renders an empty outline as one blank pixel: a glyph without ink has no picture.
+  if (std::none_of(glyph->bits.begin(), glyph->bits.end(), [](uint8_t byte) { return byte != 0; })) {
+    glyph->bits.clear();
+    glyph->width = glyph->height = 0;
+  }
   return true;
 }

@@ -12,7 +12,7 @@ inline constexpr FT_F26Dot6 kTemplateCharSize = 3072;  // 48 points in 26.6 at 7
 inline constexpr FT_Int32 kTemplateLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_RENDER | FT_LOAD_CROP_BITMAP | FT_LOAD_MONOCHROME;
 
 struct RenderedGlyph {
-  std::vector<uint8_t> bits;  // rows padded to 16 bits, most significant bit first
+  std::vector<uint8_t> bits;  // rows padded to 16 bits, most significant bit first; none without ink
   int32_t left = 0;           // bitmap's left column from the origin
   int32_t top = 0;            // bitmap's top row above the baseline
   int32_t width = 0;

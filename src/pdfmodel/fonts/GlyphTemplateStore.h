@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "GlyphTemplateBuild.h"
@@ -18,6 +20,11 @@ struct GlyphTemplateStore {
   const uint8_t* bitmaps = nullptr;
   uint32_t count = 0;
   std::vector<int32_t> pixelCounts;  // set pixels of each template
+  // The first record (in record order) of a font with a code, and with a glyph name, so that the
+  // look-ups by code and name need not walk all the records.
+  std::unordered_map<uint64_t, uint32_t> firstByCode;  // FontKeyed(font, code)
+  std::unordered_map<uint64_t, uint32_t> firstByName;  // FontKeyed(font, name index)
+  std::unordered_map<std::string_view, int32_t> nameIndexes;
   bool loaded = false;
   bool loadFailed = false;  // look-ups do not read a refused file again until it is freed
 
@@ -29,6 +36,8 @@ struct GlyphTemplateStore {
   const uint8_t* Bitmap(const GLYPH_TEMPLATE& record) const { return bitmaps + record.bitmapOffset; }
   const char* Name(const GLYPH_TEMPLATE& record) const { return build->glyphNames[record.nameIndex]; }
 };
+
+inline uint64_t FontKeyed(int32_t fontKey, uint32_t value) { return uint64_t(uint32_t(fontKey)) << 32 | value; }
 
 GlyphTemplateStore& GlyphTemplates();
 

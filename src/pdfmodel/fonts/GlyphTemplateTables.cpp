@@ -807,7 +807,6 @@ const char* const kGlyphNames[] = {
     "n",
     "nacute",
     "napostrophe",
-    "nbspace",
     "ncaron",
     "ncedilla",
     "nine",
@@ -1153,8 +1152,8 @@ const GLYPH_FONT_DESC kFonts[] = {
 }  // namespace
 
 extern const GlyphTemplateBuild kGlyphTemplateBuild = {
-    45327u, 5793996u,
-    0x31a3f543u, 0x3f337ae2u, 0xecd79d22u,
-    kGlyphNames, 1062u,
+    45190u, 5793994u,
+    0xc00245d2u, 0x30ad248u, 0x3e1c3c4u,
+    kGlyphNames, 1061u,
     kFonts, 79u,
 };

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "PDFColorTransformCollection.h"
 #include "PDFFunctionEval.h"
+#include "PDFFunctionLoader.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ void PDFColorCollector::Reset() {
   family_ = PDFCOLOR_NONE;
   entryCount_ = 0;
   tintTransform_ = CosObj();
+  tintFunction_.reset();
   components_ = 0;
   std::fill(std::begin(lookup_), std::end(lookup_), 0u);
 }
@@ -91,8 +94,10 @@ bool PDFColorCollector::PrepareFamily(PDEColorSpace space, int depth) {
   switch (family_) {
     case PDFCOLOR_DEVICEGRAY:
     case PDFCOLOR_DEVICERGB:
-    case PDFCOLOR_DEVICECMYK:
     case PDFCOLOR_PATTERN:
+      return true;
+    case PDFCOLOR_DEVICECMYK:
+      if (owner_ != nullptr) transform_ = owner_->FindOrCreate(PDFCOLOR_DEVICECMYK, nullptr, intent_);
       return true;
     case PDFCOLOR_CALGRAY:
     case PDFCOLOR_CALRGB:
@@ -101,6 +106,11 @@ bool PDFColorCollector::PrepareFamily(PDEColorSpace space, int depth) {
     case PDFCOLOR_ICCBASED: {
       const CosObj profile = CosArrayGet(PDEColorSpaceGetCosObj(space), 1);
       if (CosObjGetType(profile) != CosStream) return false;
+      if (owner_ != nullptr) {
+        PDFColorTransformKey key{};
+        key.profile = profile;
+        transform_ = owner_->FindOrCreate(PDFCOLOR_ICCBASED, &key, intent_);
+      }
       return SetBaseSpace(space, depth);
     }
     case PDFCOLOR_INDEXED:
@@ -143,8 +153,59 @@ void PDFColorCollector::ReadRanges(PDEColorSpace space) {
   }
 }
 
-// CalGray, CalRGB and Lab are evaluated by formula here; a white point is what makes them valid.
-bool PDFColorCollector::SetCalibrated(PDEColorSpace space) { return true; }
+namespace {
+
+// Exactly n numbers under key, as single precision widened; false (out untouched) otherwise.
+bool ReadNumbers(CosObj dict, const char* key, double out[], int n) {
+  float values[9];
+  if (n > 9 || !dictgetfloatarray(dict, key, values, n)) return false;
+  std::copy(values, values + n, out);
+  return true;
+}
+
+}  // namespace
+
+// CalGray, CalRGB and Lab go through a colour transform made from their calibration when the
+// document has a colour engine; a space without a white point keeps the formulas.
+bool PDFColorCollector::SetCalibrated(PDEColorSpace space) {
+  const CosObj array = PDEColorSpaceGetCosObj(space);
+  if (CosObjGetType(array) != CosArray || CosArrayLength(array) != 2) return true;
+  const CosObj dict = CosArrayGet(array, 1);
+  if (CosObjGetType(dict) != CosDict) return true;
+  PDFColorTransformKey key{};
+  double white[3];
+  if (!ReadNumbers(dict, "WhitePoint", white, 3)) return true;
+  double black[3] = {0, 0, 0};
+  ReadNumbers(dict, "BlackPoint", black, 3);
+  switch (family_) {
+    case PDFCOLOR_CALGRAY: {
+      std::copy(white, white + 3, key.gray.whitePoint);
+      std::copy(black, black + 3, key.gray.blackPoint);
+      key.gray.gamma = 1;
+      const CosObj gamma = CosDictGetKeyString(dict, "Gamma");
+      if (CosObjGetType(gamma) == CosInteger || CosObjGetType(gamma) == CosFixed) {
+        key.gray.gamma = static_cast<float>(CosFloatValue(gamma));
+      }
+      break;
+    }
+    case PDFCOLOR_CALRGB:
+      std::copy(white, white + 3, key.rgb.whitePoint);
+      std::copy(black, black + 3, key.rgb.blackPoint);
+      ReadNumbers(dict, "Gamma", key.rgb.gamma, 3);
+      ReadNumbers(dict, "Matrix", key.rgb.matrix, 9);
+      break;
+    default:  // Lab
+      std::copy(white, white + 3, key.lab.whitePoint);
+      std::copy(black, black + 3, key.lab.blackPoint);
+      key.lab.range[0] = rangeMin_[1] / 65536;
+      key.lab.range[1] = rangeMax_[1] / 65536;
+      key.lab.range[2] = rangeMin_[2] / 65536;
+      key.lab.range[3] = rangeMax_[2] / 65536;
+      break;
+  }
+  if (owner_ != nullptr) transform_ = owner_->FindOrCreate(family_, &key, intent_);
+  return true;
+}
 
 bool PDFColorCollector::SetBaseSpace(PDEColorSpace space, int depth) {
   const CosObj array = PDEColorSpaceGetCosObj(space);
@@ -165,6 +226,7 @@ bool PDFColorCollector::SetBaseSpace(PDEColorSpace space, int depth) {
     case PDFCOLOR_DEVICEN:
       baseObject = CosArrayGet(array, 2);
       tintTransform_ = CosArrayGet(array, 3);
+      PDFLTry([&] { tintFunction_ = LoadPdfFunction(tintTransform_); });
       break;
     default:
       return false;

@@ -7,15 +7,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "ACColor.h"
 #include "ASFixed.h"
 #include "CosObj.h"
 #include "PDEColorSpace.h"
 #include "PDEGraphicState.h"
 #include "PDFColorFamily.h"
+#include "PdfFunction.h"
 #include "RasterTypes.h"
 
 class PDFColorTransformCollection;
-struct PDFColorTransform;
 
 constexpr int kMaxColorComponents = 7;
 
@@ -61,19 +62,22 @@ class PDFColorCollector {
   bool SetCalibrated(PDEColorSpace space);
   bool SetBaseSpace(PDEColorSpace space, int depth);
   bool SetIndexed(PDEColorSpace space, int depth);
-  bool ApplyTransform(const uint8_t* source, uint32_t format, int32_t* out) const;
+  bool ApplyTransform(const uint8_t* source, ACFormat format, int32_t* out) const;
+  bool TransformToRGB(const ASFixed values[], int32_t* out) const;
   bool TintToRGB(const ASFixed values[], int32_t* out);
-  void ComponentScales(int bitsPerComponent, const ASFixed* decode, double scale[], ASFixed minimum[]) const;
+  // The scale and start of each component's samples; true when every range is exactly 0 to 1.0.
+  bool ComponentScales(int bitsPerComponent, const ASFixed* decode, double scale[], ASFixed minimum[]) const;
 
   int32_t family_ = PDFCOLOR_NONE;
   uint32_t lookup_[256] = {};  // Indexed: the RGB value of each entry
   int32_t entryCount_ = 0;
   CosObj tintTransform_;
+  PdfFunctionPtr tintFunction_;  // the tint transform read once, null when the library cannot read it
   int32_t components_ = 0;
   ASFixed rangeMin_[kMaxColorComponents] = {};
   ASFixed rangeMax_[kMaxColorComponents] = {fixedOne, fixedOne, fixedOne, fixedOne, fixedOne, fixedOne, fixedOne};
   std::unique_ptr<PDFColorCollector> base_;
-  PDFColorTransform* transform_ = nullptr;  // borrowed from the cache
+  ACTransform transform_ = nullptr;  // borrowed from the cache
   PDFColorTransformCollection* owner_;
   int32_t intent_ = PDFINTENT_RELATIVE_COLORIMETRIC;
 };

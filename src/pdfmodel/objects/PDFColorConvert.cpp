@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "PDFColorCollector.h"
+#include "PDFColorTransformCollection.h"
 #include "PDFFunctionEval.h"
+#include "PDFFunctionLoader.h"
 #include "PackedBitmap.h"
 
 namespace {
@@ -41,8 +43,50 @@ int32_t PDFColorCollector::LabToRGB(int L, int a, int b) {
   return Rgb(bytes[0], bytes[1], bytes[2]);
 }
 
+bool PDFColorCollector::ApplyTransform(const uint8_t* source, ACFormat format, int32_t* out) const {
+  uint8_t rgb[3];
+  if (transform_ == nullptr || ACApplyTransform(transform_, source, rgb, 1, format, kACFormatRGB8) != 0) return false;
+  *out = Rgb(rgb[0], rgb[1], rgb[2]);
+  return true;
+}
+
+// The colour through the space's colour transform; false without one, or when it fails.
+bool PDFColorCollector::TransformToRGB(const ASFixed values[], int32_t* out) const {
+  if (transform_ == nullptr) return false;
+  uint8_t bytes[4] = {};
+  switch (family_) {
+    case PDFCOLOR_DEVICEGRAY:
+    case PDFCOLOR_CALGRAY:
+      bytes[0] = static_cast<uint8_t>(Byte(values[0]));
+      return ApplyTransform(bytes, kACFormatGray8, out);
+    case PDFCOLOR_CALRGB:
+      for (int i = 0; i < 3; ++i) bytes[i] = static_cast<uint8_t>(Byte(values[i]));
+      return ApplyTransform(bytes, kACFormatRGB8, out);
+    case PDFCOLOR_DEVICECMYK:
+      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(Byte(values[i]));
+      return ApplyTransform(bytes, kACFormatCMYK8, out);
+    case PDFCOLOR_LAB: {
+      // L scaled to 0..255, a and b offset by 128, each kept inside a byte.
+      auto clampByte = [](double v) { return static_cast<uint8_t>(std::clamp(std::trunc(v), 0.0, 255.0)); };
+      bytes[0] = clampByte(ASFixedToFloat(values[0]) * 255 * 0.01);
+      bytes[1] = clampByte(ASFixedToFloat(values[1]) + 128);
+      bytes[2] = clampByte(ASFixedToFloat(values[2]) + 128);
+      return ApplyTransform(bytes, kACFormatLab8, out);
+    }
+    case PDFCOLOR_ICCBASED: {
+      static constexpr ACFormat kByCount[] = {0, kACFormatGray8, 0, kACFormatRGB8, kACFormatCMYK8};
+      if (components_ != 1 && components_ != 3 && components_ != 4) return false;
+      for (int i = 0; i < components_; ++i) bytes[i] = static_cast<uint8_t>(Byte(values[i]));
+      return ApplyTransform(bytes, kByCount[components_], out);
+    }
+    default:
+      return false;
+  }
+}
+
 bool PDFColorCollector::ToRGB(const ASFixed values[], int32_t* out) {
   if (values == nullptr || out == nullptr) return false;
+  if (TransformToRGB(values, out)) return true;
   switch (family_) {
     case PDFCOLOR_DEVICEGRAY:
     case PDFCOLOR_CALGRAY:
@@ -87,7 +131,11 @@ bool PDFColorCollector::TintToRGB(const ASFixed values[], int32_t* out) {
   for (int i = 0; i < components_; ++i) inputs[i] = static_cast<float>(values[i] / 65536.0);
   const int outputs = base_->GetNumComponents();
   float results[kMaxColorComponents] = {};
-  pdffunctioneval(tintTransform_, inputs, results, outputs, true);
+  // The library evaluates every kind of function; what it cannot read or run is tried once more here.
+  if (!EvaluateLibraryFunction(tintFunction_, inputs, components_, results, outputs)) {
+    std::fill(std::begin(results), std::end(results), 0.0f);
+    pdffunctioneval(tintTransform_, inputs, results, outputs, true);
+  }
   ASFixed converted[kMaxColorComponents] = {};
   for (int i = 0; i < outputs; ++i) converted[i] = DoubleToFixed(results[i]);
   return base_->ToRGB(converted, out);
@@ -107,9 +155,10 @@ bool PDFColorCollector::ConvertColorSpec(const PDEColorSpecRec* spec, int32_t* o
   return ToRGB(values, out);
 }
 
-void PDFColorCollector::ComponentScales(int bitsPerComponent, const ASFixed* decode, double scale[],
+bool PDFColorCollector::ComponentScales(int bitsPerComponent, const ASFixed* decode, double scale[],
                                         ASFixed minimum[]) const {
   const double maxValue = std::ldexp(1.0, bitsPerComponent) - 1;
+  bool unitRanges = true;
   for (int k = 0; k < kMaxColorComponents; ++k) {
     ASFixed lo = rangeMin_[k];
     ASFixed hi = rangeMax_[k];
@@ -122,7 +171,9 @@ void PDFColorCollector::ComponentScales(int bitsPerComponent, const ASFixed* dec
     }
     scale[k] = (static_cast<double>(hi) - lo) / maxValue;
     minimum[k] = lo;
+    if (k < components_ && (lo != 0 || hi != fixedOne)) unitRanges = false;
   }
+  return unitRanges;
 }
 
 bool PDFColorCollector::ConvertSamples(uint8_t (*slots)[8], int count, int bitsPerComponent, const ASFixed* decode) {
@@ -160,13 +211,21 @@ BITMAPINFOHEADER* PDFColorCollector::ImageToDib(const uint8_t* samples, size_t s
   uint8_t* pixels = DibPixels(dib);
   double scale[kMaxColorComponents];
   ASFixed minimum[kMaxColorComponents];
-  ComponentScales(bitsPerComponent, decode, scale, minimum);
+  const bool plain = ComponentScales(bitsPerComponent, decode, scale, minimum) && bitsPerComponent == 8;
   ASFixed previous[kMaxColorComponents] = {};
   int32_t remembered = 0;
   bool haveRemembered = false;
   size_t at = 0;  // next sample
+  // CMYK rows of plain bytes go through the transform a whole row at a time.
+  const bool wholeRows = family_ == PDFCOLOR_DEVICECMYK && transform_ != nullptr && mask == nullptr && plain;
   for (int y = 0; y < height; ++y) {
     uint8_t* row = pixels + static_cast<size_t>(y) * stride;
+    if (wholeRows && ACApplyTransform(transform_, samples + at, row, static_cast<uint32_t>(width), kACFormatCMYK8,
+                                      kACFormatRGB8) == 0) {
+      for (int x = 0; x < width; ++x) std::swap(row[3 * x], row[3 * x + 2]);
+      at += static_cast<size_t>(4) * width;
+      continue;
+    }
     for (int x = 0; x < width; ++x) {
       int32_t colour = maskColour;
       if (mask != nullptr && mask[static_cast<size_t>(y) * width + x] != 0) {

@@ -1,5 +1,7 @@
 #include "PDFFunctionEval.h"
 
+#include "PDFFunctionLoader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -45,12 +47,16 @@ bool ReadEndColour(CosObj function, const char* key, float out[], int n, float f
 
 void Evaluate(CosObj function, const float inputs[], float outputs[], int n, bool noLibrary, int depth);
 
-// Sampled and calculator functions: the library's function group evaluates them.
-void EvaluateByLibrary(CosObj function, const float inputs[], float outputs[], int n) {}
+// Sampled and calculator functions: the library's function evaluators take them.
+void EvaluateByLibrary(CosObj function, const float inputs[], float outputs[], int n) {
+  PdfFunctionPtr loaded;
+  PDFLTry([&] { loaded = LoadPdfFunction(function); });
+  EvaluateLibraryFunction(loaded, inputs, 1, outputs, n);
+}
 
 void EvaluateExponential(CosObj function, float x, const float range[], float outputs[], int n) {
-  float c0[kMaxFunctionOutputs];
-  float c1[kMaxFunctionOutputs];
+  float c0[kMaxEvaluatedOutputs];
+  float c1[kMaxEvaluatedOutputs];
   if (!ReadEndColour(function, "C0", c0, n, 0.0f) || !ReadEndColour(function, "C1", c1, n, 1.0f)) return;
   double exponent = 0;
   bool hasExponent = false;
@@ -108,7 +114,7 @@ void EvaluateStitching(CosObj function, float x, const float domain[2], float ou
 }
 
 void Evaluate(CosObj function, const float inputs[], float outputs[], int n, bool noLibrary, int depth) {
-  if (depth > kMaxStitchingDepth || n <= 0 || n > kMaxFunctionOutputs) return;
+  if (depth > kMaxStitchingDepth || n <= 0 || n > kMaxEvaluatedOutputs) return;
   int type = -1;
   PDFLTry([&] {
     const CosObj t = CosDictGetKeyString(function, "FunctionType");
@@ -117,7 +123,7 @@ void Evaluate(CosObj function, const float inputs[], float outputs[], int n, boo
   if (type < 0) return;
   float domain[2] = {0.0f, 1.0f};
   if (!dictgetfloatarray(function, "Domain", domain, 2)) domain[0] = 0.0f, domain[1] = 1.0f;
-  float range[2 * kMaxFunctionOutputs];
+  float range[2 * kMaxEvaluatedOutputs];
   if (!dictgetfloatarray(function, "Range", range, 2 * n)) {
     for (int i = 0; i < n; ++i) range[2 * i] = 0.0f, range[2 * i + 1] = 1.0f;
   }

@@ -4,7 +4,7 @@
 #include "ASFixed.h"
 #include "CosObj.h"
 
-constexpr int kMaxFunctionOutputs = 7;
+constexpr int kMaxEvaluatedOutputs = 7;
 
 // The value of key must be an array of exactly n numbers (n > 0); false otherwise, with the numbers
 // before a bad element already written.

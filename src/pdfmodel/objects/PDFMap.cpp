@@ -5,6 +5,7 @@
 #include "DocumentContext.h"
 #include "ObjectStatistics.h"
 #include "PDFObject.h"
+#include "PDFTextRun.h"
 
 namespace {
 
@@ -113,6 +114,12 @@ void PDFMap::AddObject(PDFObject* object) {
     MarkBoxCells(rect, domainFill_ != nullptr ? domainFill_(object) : kMapOtherDomain);
     return;
   }
+  if (type != PDFOBJ_TEXTRUN) return;
+  auto* run = static_cast<PDFTextRun*>(object);
+  if (run->IsOversized() || (!run->isProtected && run->IsWhitespace())) return;
+  PDFRect box;
+  GetQuadRect(run->hasRotatedQuad ? run->rotatedQuad : run->Quad(), &box);
+  MarkText(box, run->fontSizeTwips, static_cast<int>(run->text.size()));
 }
 
 void PDFMap::MarkText(const PDFRect& box, int fontSizeTwips, int length) {

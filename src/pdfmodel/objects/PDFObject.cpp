@@ -1,6 +1,7 @@
 #include "PDFObject.h"
 
 #include "PDFShape.h"
+#include "PDFTextRun.h"
 
 #include <cstdlib>
 
@@ -76,6 +77,10 @@ bool PDFObject::DeleteIfOffPage(int pageWidth, int pageHeight) {
   if (GetType() == PDFOBJ_SHAPE) {
     static_cast<PDFShape*>(this)->RemoveOffPageSubpaths(pageWidth, pageHeight);
     if (deleted_) return true;
+  } else if (GetType() == PDFOBJ_TEXTRUN) {
+    // Text larger than the page is no ordinary text.
+    auto* run = static_cast<PDFTextRun*>(this);
+    if (run->fontSizeTwips > pageWidth || run->fontSizeTwips > pageHeight) run->oversized = 1;
   }
   UpdateBounds();
   const int64_t w = (static_cast<int64_t>(pageWidth) + 8) / 8;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the small font programs the glyph-template tests build their tiny database from: a few
-# glyphs of three Liberation faces (fonts-liberation2, SIL Open Font License), cut with fontTools.
-# The outputs are committed; run again only to change the glyph set.
+# Makes the small font programs of the glyph tests: the ones the tiny database is built from (a few
+# glyphs of three Liberation faces, fonts-liberation2, SIL Open Font License, cut with fontTools),
+# and programs rebuilt from them under meaningless glyph names (make_identification_fonts.py).
+# The outputs are committed; run again only to change them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 fonts=/usr/share/fonts/truetype/liberation2
@@ -10,3 +11,4 @@ for pair in "LiberationSans-Regular:tiny-sans" "LiberationSans-Bold:tiny-sans-bo
   /usr/bin/python3 -m fontTools.subset "$fonts/${pair%%:*}.ttf" --unicodes="$chars" --glyph-names \
     --output-file="$here/${pair##*:}.ttf"
 done
+/usr/bin/python3 "$here/make_identification_fonts.py" "$here"

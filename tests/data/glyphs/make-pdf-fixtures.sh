@@ -18,7 +18,8 @@ fonts=/usr/share/fonts/truetype/liberation2
   sed -n 2p "$here/known-text.txt" | sed 's/^/<p style="font-family:'"'"'Liberation Sans'"'"'; font-size:11pt">/; s/$/<\/p>/'
   echo '</body></html>'
 } > "$work/text.html"
-HOME="$work/home" soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to pdf:writer_pdf_Export \
+HOME="$work/home" soffice --headless "-env:UserInstallation=file://$work/lo" --infilter="HTML (StarWriter)" \
+  --convert-to pdf:writer_pdf_Export \
   --outdir "$work" "$work/text.html" >/dev/null 2>&1
 qpdf --qdf --object-streams=disable "$work/text.pdf" "$work/text.qdf.pdf"
 for style in tt gdec; do
@@ -28,7 +29,7 @@ for style in tt gdec; do
 done
 
 /usr/bin/python3 "$here/make_type3_bitmaps.py" "$here/known-text.txt" "$work" "$work/type3.ps"
-ps2pdf -dNOSAFER "$work/type3.ps" "$work/type3.pdf"
+ps2pdf -dNOSAFER -dMonoImageFilter=/FlateEncode "$work/type3.ps" "$work/type3.pdf"
 qpdf --deterministic-id "$work/type3.pdf" "$here/type3-bitmaps.pdf"
 
 for f in renamed-tt renamed-gdec type3-bitmaps; do qpdf --check "$here/$f.pdf" >/dev/null; pdffonts "$here/$f.pdf"; done

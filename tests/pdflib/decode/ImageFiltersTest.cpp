@@ -44,10 +44,10 @@ TEST(ImageSize, LimitsAndRowBytes) {
       {100, 100, 3, 8, kASErrNone},
       {0, 100, 3, 8, kPDErrBadFile},
       {100, 100, 0, 8, kPDErrBadFile},
-      {1u << 20, 1u << 20, 1, 1, kASErrNoMemory},
-      {1u << 30, 1, 1, 8, kASErrNoMemory},
-      {20000, 20000, 4, 16, kASErrNoMemory},
-      {UINT64_MAX, UINT64_MAX, 3, 8, kASErrNoMemory},
+      {1u << 20, 1u << 20, 1, 1, kASErrLimit},
+      {1u << 30, 1, 1, 8, kASErrLimit},
+      {20000, 20000, 4, 16, kASErrLimit},
+      {UINT64_MAX, UINT64_MAX, 3, 8, kASErrLimit},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ErrorOf([&] { CheckImageSize(c.w, c.h, c.c, c.bpc); }), c.error) << c.w << "x" << c.h;
@@ -84,7 +84,7 @@ TEST(DCTErrors, DamagedAndOversizedData) {
   size_t sof = bytes.find("\xFF\xC0");
   ASSERT_NE(sof, std::string::npos);
   bytes.replace(sof + 5, 4, "\xEA\x60\xEA\x60");
-  EXPECT_EQ(ErrorOf([&] { DecodeDCT(bytes, -1); }), kASErrNoMemory);
+  EXPECT_EQ(ErrorOf([&] { DecodeDCT(bytes, -1); }), kASErrLimit);
   // Data cut short in its coded part decodes what is there.
   std::string big = dir / "big.jpg";
   ASSERT_EQ(fixtures::Run("convert -size 64x64 gradient:red-blue -swirl 120 " + fixtures::Quote(big)), 0);
@@ -143,7 +143,7 @@ TEST(CCITT, ShortAndDamagedData) {
   p.columns = 0;
   EXPECT_EQ(ErrorOf([&] { DecodeCCITT(data, p, kPatternHeight); }), kPDErrBadFile);
   p.columns = 1 << 30;
-  EXPECT_EQ(ErrorOf([&] { DecodeCCITT(data, p, 1 << 20); }), kASErrNoMemory);
+  EXPECT_EQ(ErrorOf([&] { DecodeCCITT(data, p, 1 << 20); }), kASErrLimit);
 }
 
 // An embedded JBIG2 stream (a generic region coded with MMR) against the pattern and poppler.
@@ -203,7 +203,7 @@ TEST(JPX, DamagedAndOversizedData) {
   const std::string huge("\x00\x03\x0D\x40\x00\x03\x0D\x40", 8);
   data.replace(siz + 6, 8, huge);
   data.replace(siz + 22, 8, huge);
-  EXPECT_EQ(ErrorOf([&] { DecodeJPX(data, false); }), kASErrNoMemory);
+  EXPECT_EQ(ErrorOf([&] { DecodeJPX(data, false); }), kASErrLimit);
 }
 
 }  // namespace

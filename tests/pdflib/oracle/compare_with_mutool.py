@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Compares what pdfdump reads from a PDF with what MuPDF's interpreter (mutool trace) reads.
 
-usage: compare_with_mutool.py <pdfdump> <file.pdf> [tolerance-points]
+usage: compare_with_mutool.py <pdfdump> <file.pdf> [tolerance-points [ours=theirs ...]]
 Per page: every glyph's origin in page space (within the tolerance) and Unicode (when pdfdump gives
 it), the counts of filled and stroked paths with their bounds, the images with their size, and the
 number of clip paths in force at each drawing (MuPDF adds one per form for its bounding box).
+Unicode pairs given as hexadecimal UTF-16 "ours=theirs" are known differences and not counted.
 Prints one line per difference and a summary; exits 1 when anything differs.
 """
 import re
@@ -110,7 +111,7 @@ def dump_pages(dump, path):
     return pages
 
 
-def compare(dump, path, tolerance):
+def compare(dump, path, tolerance, allowed):
     ours, theirs = dump_pages(dump, path), trace_pages(path)
     problems = []
     if len(ours) != len(theirs):
@@ -122,7 +123,7 @@ def compare(dump, path, tolerance):
         for i, (g, h) in enumerate(zip(a["glyphs"], b["glyphs"])):
             if abs(g[0] - h[0]) > tolerance or abs(g[1] - h[1]) > tolerance:
                 problems.append("page %d glyph %d at %.2f %.2f against %.2f %.2f" % (n, i, g[0], g[1], h[0], h[1]))
-            if g[2] is not None and g[2] != h[2]:
+            if g[2] is not None and g[2] != h[2] and (g[2], h[2]) not in allowed:
                 problems.append("page %d glyph %d %r against %r" % (n, i, g[2], h[2]))
             if g[3] != h[3]:
                 problems.append("page %d glyph %d clip depth %d against %d" % (n, i, g[3], h[3]))
@@ -149,4 +150,8 @@ def compare(dump, path, tolerance):
 
 
 if __name__ == "__main__":
-    sys.exit(compare(sys.argv[1], sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 0.5))
+    known = set()
+    for pair in sys.argv[4:]:
+        ours, theirs = pair.split("=")
+        known.add((bytes.fromhex(ours).decode("utf-16-be"), bytes.fromhex(theirs).decode("utf-16-be")))
+    sys.exit(compare(sys.argv[1], sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 0.5, known))

@@ -3,6 +3,8 @@
 
 reportlab.pdf  reportlab, with an embedded TrueType font (DejaVu Sans): spacing, scaling, rise,
                rotation, nested clips, curves, a JPEG image, a form drawn twice
+standard.pdf   reportlab with the standard fonts (not embedded) and CID fonts of the predefined
+               Japanese CMaps, written across and down
 ps2pdf.pdf     Ghostscript from PostScript, fonts embedded: shows with widths changed (ashow,
                widthshow), rotated text, a clip, an image, curves
 libreoffice.pdf  LibreOffice from HTML: paragraphs, bold and italic, a table with borders, a picture
@@ -15,6 +17,7 @@ import sys
 import tempfile
 
 from reportlab.pdfbase import pdfmetrics
+from reportlab.pdfbase.cidfonts import UnicodeCIDFont
 from reportlab.pdfbase.ttfonts import TTFont
 from reportlab.pdfgen import canvas
 
@@ -80,6 +83,28 @@ def reportlab(folder):
     c.save()
 
 
+def standard(folder):
+    pdfmetrics.registerFont(UnicodeCIDFont("HeiseiMin-W3"))
+    pdfmetrics.registerFont(UnicodeCIDFont("HeiseiKakuGo-W5", isVertical=True))
+    c = canvas.Canvas(os.path.join(folder, "standard.pdf"), pagesize=(500, 400))
+    y = 370
+    for font in ("Helvetica", "Helvetica-BoldOblique", "Times-Roman", "Times-Italic", "Courier",
+                 "Courier-Bold"):
+        c.setFont(font, 12)
+        c.drawString(20, y, font + ": quick brown fox, AVATAR WAVE 1234!")
+        y -= 20
+    c.setFont("Symbol", 12)
+    c.drawString(20, y, "abgdp")
+    c.setFont("ZapfDingbats", 12)
+    c.drawString(200, y, "3456")
+    c.setFont("HeiseiMin-W3", 14)
+    c.drawString(20, y - 40, "\u65e5\u672c\u8a9e\u306e\u6587\u5b57 ABC")
+    c.setFont("HeiseiKakuGo-W5", 14)
+    c.drawString(420, 300, "\u7e26\u66f8\u304d\u6587\u5b57")
+    c.showPage()
+    c.save()
+
+
 POSTSCRIPT = r"""%!PS
 /NimbusRoman-Regular findfont 16 scalefont setfont
 72 740 moveto (Times at sixteen points) show
@@ -135,5 +160,6 @@ def libreoffice_and_cairo(folder):
 if __name__ == "__main__":
     out = sys.argv[1]
     reportlab(out)
+    standard(out)
     ghostscript(out)
     libreoffice_and_cairo(out)

@@ -96,7 +96,8 @@ TEST(PDEText, TwoByteVerticalAndType3Fonts) {
     std::vector<uint32_t> codes;
   } cases[] = {
       {"identity", type0, "<0001 0002 000A 0030> Tj", {{0, 0}, {6, 0}, {13, 0}, {16, 0}}, {0x0001, 0x0002, 0x000A, 0x0030}},
-      {"vertical", vertical, "<00010002> Tj", {{0, 0}, {0, -10}}, {1, 2}},
+      // Vertical glyphs hang from the pen by their position vector (500, 880 by default).
+      {"vertical", vertical, "<00010002> Tj", {{-5, -8.8}, {-5, -18.8}}, {1, 2}},
       {"type 3", type3, "(ABA) Tj", {{0, 0}, {5, 0}, {7, 0}}, {'A', 'B', 'A'}},
   };
   for (const Case& c : cases) {

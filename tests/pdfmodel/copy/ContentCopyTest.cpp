@@ -40,6 +40,41 @@ struct Switches {
   bool paths = true, images = true, text = true, rotated = false;
 };
 
+// Elements of each kind in a tree, forms and containers included.
+struct Kinds {
+  int text = 0, paths = 0, images = 0, forms = 0, containers = 0;
+  bool operator==(const Kinds&) const = default;
+};
+
+void CountKinds(PDEContent content, Kinds& k) {
+  for (int32_t i = 0; i < PDEContentGetNumElems(content); ++i) {
+    PDEElement e = PDEContentGetElem(content, i);
+    switch (PDEObjectGetType(e)) {
+      case kPDEText: ++k.text; break;
+      case kPDEPath: ++k.paths; break;
+      case kPDEImage: ++k.images; break;
+      case kPDEForm: {
+        ++k.forms;
+        PDEContent inner = PDEFormGetContent(e);
+        CountKinds(inner, k);
+        PDERelease(inner);
+        break;
+      }
+      case kPDEContainer:
+        ++k.containers;
+        CountKinds(PDEContainerGetContent(e), k);
+        break;
+      default: break;
+    }
+  }
+}
+
+Kinds KindsOf(PDEContent content) {
+  Kinds k;
+  CountKinds(content, k);
+  return k;
+}
+
 // A one-page copy of the first page with the kinds the switches keep, as the page tools make it.
 void CopyByKind(const std::string& in, const std::string& out, const Switches& s) {
   PDDoc source = Open(in);
@@ -51,7 +86,16 @@ void CopyByKind(const std::string& in, const std::string& out, const Switches& s
   PDEContent original = PDPageAcquirePDEContent(from, 0);
   PDEContent copy = PDPageAcquirePDEContent(to, 0);
   const ASFixedMatrix identity;
+  const Kinds before = KindsOf(original);
   EXPECT_TRUE(CopyContentByKind(original, copy, &identity, s.paths, s.images, s.text, s.rotated));
+  // Pruning works on clones: the source's tree, forms inside forms included, is as it was.
+  EXPECT_TRUE(KindsOf(original) == before);
+  const Kinds copied = KindsOf(copy);
+  EXPECT_EQ(copied.forms, before.forms);
+  EXPECT_EQ(copied.containers, before.containers);
+  EXPECT_TRUE(s.paths || copied.paths == 0);
+  EXPECT_TRUE(s.images || copied.images == 0);
+  EXPECT_TRUE(s.text || s.rotated || copied.text == 0);
   PDPageSetPDEContent(to, 0);
   PDPageReleasePDEContent(to, 0);
   PDPageReleasePDEContent(from, 0);
@@ -126,4 +170,16 @@ TEST(CopyContentByKind, KeepsTheKindsAskedForAndLeavesTheSourceAsItWas) {
     EXPECT_EQ(seen.strokes, c.strokes ? all.strokes : 0);
   }
   EXPECT_EQ(ReadBytes(in), before);
+}
+
+TEST(CopyContentByKind, ContainersKeepTheirTagAndLoseTheirPropertyList) {
+  const std::string in = FixtureFolder() + "kinds.pdf";
+  TempFolder dir;
+  CopyByKind(in, dir / "notext.pdf", Switches{true, true, false, false});
+  std::string qdf;
+  fixtures::Run("qpdf --qdf --object-streams=disable " + Quote(dir / "notext.pdf") + " -", &qdf);
+  EXPECT_NE(qdf.find("/Figure BMC"), std::string::npos);
+  EXPECT_EQ(qdf.find("MCID"), std::string::npos);
+  // The text left out still moves the text position, so no text is shown.
+  EXPECT_EQ(qdf.find("Horizontal"), std::string::npos);
 }

@@ -9,38 +9,9 @@
 #include "GlyphTemplateRender.h"
 #include "GlyphTemplateTestSupport.h"
 
-namespace tiny {
-extern const GlyphTemplateBuild kGlyphTemplateBuild;
-}
-
 namespace {
 
 const std::string kFixtures = VOZIVO_TEST_DATA "/glyphs/";
-
-class Face {
- public:
-  explicit Face(const std::string& path) {
-    EXPECT_EQ(FT_Init_FreeType(&library_), 0);
-    EXPECT_EQ(FT_New_Face(library_, path.c_str(), 0, &face_), 0) << path;
-    if (face_ != nullptr) {
-      EXPECT_EQ(FT_Set_Char_Size(face_, 0, kTemplateCharSize, 0, 0), 0);
-    }
-  }
-  ~Face() {
-    if (face_ != nullptr) FT_Done_Face(face_);
-    FT_Done_FreeType(library_);
-  }
-  FT_Face get() const { return face_; }
-  RenderedGlyph Render(FT_ULong character) const {
-    RenderedGlyph glyph;
-    EXPECT_TRUE(RenderTemplateGlyph(face_, FT_Get_Char_Index(face_, character), &glyph));
-    return glyph;
-  }
-
- private:
-  FT_Library library_ = nullptr;
-  FT_Face face_ = nullptr;
-};
 
 struct Candidate {
   std::string name;
@@ -77,11 +48,7 @@ bool HasExact(const std::vector<Candidate>& found, const std::string& name, GLYP
   return false;
 }
 
-class TinyDatabase : public testing::Test {
- protected:
-  void SetUp() override { glyphdbuse(TINY_GLYPH_DATABASE, &tiny::kGlyphTemplateBuild); }
-  void TearDown() override { glyphdbuse({}, nullptr); }
-};
+class TinyDatabase : public glyphtest::TinyDatabaseTest {};
 
 }  // namespace
 
@@ -111,7 +78,7 @@ TEST_F(TinyDatabase, RenderedGlyphsFindTheirOwnTemplates) {
     const char* name;
   } glyphs[] = {{'A', "A"}, {'I', "I"}, {'O', "O"}, {'a', "a"}, {'e', "e"}, {'l', "l"}, {'o', "o"}, {'.', "period"}};
   for (const auto& font : fonts) {
-    Face face(kFixtures + font.file);
+    glyphtest::Face face(kFixtures + font.file);
     for (const auto& glyph : glyphs) {
       const RenderedGlyph rendered = face.Render(glyph.character);
       const std::vector<Candidate> found = Candidates(rendered);
@@ -125,7 +92,7 @@ TEST_F(TinyDatabase, RenderedGlyphsFindTheirOwnTemplates) {
 }
 
 TEST_F(TinyDatabase, SerifAndSansShapesAreTold) {
-  Face serif(kFixtures + "tiny-serif.ttf");
+  glyphtest::Face serif(kFixtures + "tiny-serif.ttf");
   for (FT_ULong character : {'A', 'a', 'e', 'l'})
     for (const Candidate& c : Candidates(serif.Render(character))) EXPECT_EQ(c.fontKey, 2) << char(character) << c.name;
 }
@@ -133,7 +100,7 @@ TEST_F(TinyDatabase, SerifAndSansShapesAreTold) {
 TEST_F(TinyDatabase, SpaceWidthComesFromTheSpaceTemplate) {
   // Liberation Sans: space 569 of 2048 units = 277.8 thousandths of an em.
   EXPECT_NEAR(glyphspacewidth(0), 278, 1);
-  EXPECT_EQ(glyphcodebyname(0, "space"), static_cast<int32_t>(FT_Get_Char_Index(Face(kFixtures + "tiny-sans.ttf").get(), ' ')));
+  EXPECT_EQ(glyphcodebyname(0, "space"), static_cast<int32_t>(FT_Get_Char_Index(glyphtest::Face(kFixtures + "tiny-sans.ttf").get(), ' ')));
 }
 
 // The database the program ships, beside the executable, loads with the tables compiled in and
@@ -153,7 +120,7 @@ TEST(ProgramGlyphDatabase, LoadsAndNamesGlyphsOfItsFonts) {
   for (const auto& font : fonts) {
     const GLYPH_FONT_KEY key = glyphfontindex(font.fullName);
     ASSERT_GE(key, 0) << font.fullName;
-    Face face(font.file);
+    glyphtest::Face face(font.file);
     for (auto [character, name] : {std::pair<FT_ULong, const char*>{'R', "R"}, {'g', "g"}, {0xE9, "eacute"}, {'7', "seven"}}) {
       const std::vector<Candidate> found = Candidates(face.Render(character), key);
       ASSERT_FALSE(found.empty()) << font.fullName << " " << name;

@@ -136,6 +136,14 @@ TEST(GlyphTemplateLoad, RecordsThatPointOutsideTheirTablesAreRefused) {
   }
 }
 
+TEST(GlyphTemplateLoad, ANameTableThatListsANameTwiceIsRefused) {
+  CraftedDatabase db(kTwoTemplates, {"period"});
+  db.Use();
+  LogCapture log;
+  EXPECT_FALSE(glyphdbload());
+  EXPECT_NE(log.All().find("a glyph name is listed twice"), std::string::npos) << log.All();
+}
+
 // A look-up that found the file unusable does not read it again for every later look-up; an
 // explicit load, or a free, starts over.
 TEST(GlyphTemplateLoad, RefusedFileIsNotReadAgainByEveryLookUp) {

@@ -15,8 +15,28 @@
 
 #include "EngineLog.h"
 #include "GlyphTemplateBuild.h"
+#include "GlyphTemplateRender.h"
+
+namespace tiny {
+// The build of the tiny database the tests' build makes from the fixture fonts.
+extern const GlyphTemplateBuild kGlyphTemplateBuild;
+}
 
 namespace glyphtest {
+
+// The tiny database (Liberation Sans, Sans Bold and Serif, a few glyphs each) serves the look-ups
+// while this lives.
+struct UseTinyDatabase {
+  UseTinyDatabase() { glyphdbuse(TINY_GLYPH_DATABASE, &tiny::kGlyphTemplateBuild); }
+  ~UseTinyDatabase() { glyphdbuse({}, nullptr); }
+  UseTinyDatabase(const UseTinyDatabase&) = delete;
+  UseTinyDatabase& operator=(const UseTinyDatabase&) = delete;
+};
+
+class TinyDatabaseTest : public testing::Test {
+ private:
+  UseTinyDatabase database_;
+};
 
 // A bitmap drawn as text rows: '#' ink, anything else blank.
 inline std::vector<uint8_t> Bits(const std::vector<std::string>& rows) {
@@ -52,13 +72,14 @@ inline const std::vector<GLYPH_FONT_DESC>& CraftedFonts() {
 }
 
 // Writes the templates in the order given (the caller sorts them by advance) into a file and keeps
-// the build that describes it.
+// the build that describes it. The glyph-name table holds the templates' names, then `moreNames`.
 class CraftedDatabase {
  public:
-  explicit CraftedDatabase(const std::vector<CraftedTemplate>& templates) {
+  explicit CraftedDatabase(const std::vector<CraftedTemplate>& templates, const std::vector<std::string>& moreNames = {}) {
     for (const CraftedTemplate& t : templates) {
       if (std::find(names_.begin(), names_.end(), t.name) == names_.end()) names_.push_back(t.name);
     }
+    names_.insert(names_.end(), moreNames.begin(), moreNames.end());
     for (const std::string& name : names_) namePointers_.push_back(name.c_str());
     std::vector<uint8_t> records;
     for (const CraftedTemplate& t : templates) {
@@ -129,6 +150,34 @@ class CraftedDatabase {
   std::vector<uint8_t> bytes_;
   GlyphTemplateBuild build_{};
   std::filesystem::path path_;
+};
+
+// A font file open in FreeType at a size (the templates' 48 pixels per em unless told).
+class Face {
+ public:
+  explicit Face(const std::string& path, FT_F26Dot6 size = kTemplateCharSize) {
+    EXPECT_EQ(FT_Init_FreeType(&library_), 0);
+    EXPECT_EQ(FT_New_Face(library_, path.c_str(), 0, &face_), 0) << path;
+    if (face_ != nullptr) {
+      EXPECT_EQ(FT_Set_Char_Size(face_, 0, size, 0, 0), 0);
+    }
+  }
+  Face(const Face&) = delete;
+  Face& operator=(const Face&) = delete;
+  ~Face() {
+    if (face_ != nullptr) FT_Done_Face(face_);
+    FT_Done_FreeType(library_);
+  }
+  FT_Face get() const { return face_; }
+  RenderedGlyph Render(FT_ULong character) const {
+    RenderedGlyph glyph;
+    EXPECT_TRUE(RenderTemplateGlyph(face_, FT_Get_Char_Index(face_, character), &glyph));
+    return glyph;
+  }
+
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
 };
 
 // Collects the engine's log lines while it lives.

@@ -5,10 +5,10 @@
 #include <map>
 #include <string>
 
-#include "../../pdflib/support/LayerFixtures.h"
 #include "PDEContent.h"
 #include "Type3GlyphContent.h"
 #include "Type3GlyphSource.h"
+#include "Type3TestSupport.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string InlineMask(const std::string& extra) {
   return "BI /IM true /W 4 /H 3 /BPC 1 " + extra + " ID " + kMaskRows + " EI";
 }
 
-const std::map<std::string, std::string> kProcedures = {
+const glyphtest::Procedures kProcedures = {
     {"empty", "500 0 d0"},
     {"square", "600 0 0 0 500 700 d1\n100 100 300 400 re f"},
     {"curve", "600 0 d0 0 0 m 100 200 200 200 300 0 c S"},
@@ -33,29 +33,11 @@ const std::map<std::string, std::string> kProcedures = {
     {"broken", "600 d0 0 0 m"},
 };
 
-// A page whose Type 3 font holds the procedures above; the procedures' content by name.
+// The procedures above in a Type 3 font; their first bytes and content by name.
 class Type3Font {
  public:
-  Type3Font() {
-    layer::PageSpec page("BT /T3 10 Tf (a) Tj ET");
-    page.edit = [](QPDF& q, QPDFObjectHandle& pageDict) {
-      QPDFObjectHandle procs = QPDFObjectHandle::newDictionary();
-      for (const auto& [name, content] : kProcedures)
-        procs.replaceKey("/" + name, q.makeIndirectObject(QPDFObjectHandle::newStream(&q, content)));
-      QPDFObjectHandle font = QPDFObjectHandle::parse(
-          "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000]"
-          " /FirstChar 97 /LastChar 97 /Widths [600] /Encoding << /Differences [97 /square] >> >>");
-      font.replaceKey("/CharProcs", procs);
-      QPDFObjectHandle resources = pageDict.getKey("/Resources");
-      resources.replaceKey("/Font", QPDFObjectHandle::parse("<< >>"));
-      resources.getKey("/Font").replaceKey("/T3", q.makeIndirectObject(font));
-    };
-    layer::WritePages(dir_ / "type3.pdf", {page});
-    doc_ = layer::OpenDoc(dir_ / "type3.pdf");
-    page_ = PDDocAcquirePage(doc_, 0);
-    const CosObj resources = PDPageGetCosResources(page_);
-    const CosObj font = CosDictGetKeyString(CosDictGetKeyString(resources, "Font"), "T3");
-    PdflibType3GlyphSource source(font, resources);
+  Type3Font() : document_(kProcedures) {
+    PdflibType3GlyphSource source(document_.FontDictionary(), document_.Resources());
     source.ForEachCharProc([&](const std::string& name, Type3GlyphProcedure& procedure) {
       heads_[name] = procedure.Head(255);
       contents_[name] = procedure.AcquireContent();
@@ -63,16 +45,12 @@ class Type3Font {
   }
   ~Type3Font() {
     for (auto& [name, content] : contents_) PDERelease(content);
-    PDPageRelease(page_);
-    PDDocClose(doc_);
   }
   PDEContent Content(const std::string& name) const { return contents_.at(name); }
   const std::map<std::string, std::string>& Heads() const { return heads_; }
 
  private:
-  fixtures::TempFolder dir_;
-  PDDoc doc_ = nullptr;
-  PDPage page_ = nullptr;
+  glyphtest::Type3Document document_;
   std::map<std::string, std::string> heads_;
   std::map<std::string, PDEContent> contents_;
 };

@@ -2,13 +2,12 @@
 // Colour spaces made from PDF syntax: a one-page document whose resources name each space, opened
 // through the PDF layer. Streams (ICC profiles, sampled and calculator functions) are added as
 // objects first; the text refers to them as "{name}", and a stream to itself as "{self}".
-#include <lcms2.h>
-
 #include <map>
 #include <string>
 #include <vector>
 
 #include "../../pdflib/support/LayerFixtures.h"
+#include "IccProfiles.h"
 #include "PDEColorSpace.h"
 #include "PDEObject.h"
 
@@ -21,25 +20,7 @@ struct StreamSpec {
   std::string data;
 };
 
-// The bytes of an ICC profile made by Little CMS: sRGB, grey (gamma 2.2) or Lab.
-inline std::string IccProfile(const std::string& kind) {
-  cmsHPROFILE p = nullptr;
-  if (kind == "rgb") {
-    p = cmsCreate_sRGBProfile();
-  } else if (kind == "gray") {
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-    p = cmsCreateGrayProfile(cmsD50_xyY(), curve);
-    cmsFreeToneCurve(curve);
-  } else {
-    p = cmsCreateLab4Profile(nullptr);
-  }
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(p, nullptr, &size);
-  std::string bytes(size, '\0');
-  cmsSaveProfileToMem(p, bytes.data(), &size);
-  cmsCloseProfile(p);
-  return bytes;
-}
+inline std::string IccProfile(const std::string& kind) { return icc::Profile(kind); }
 
 // Replaces every "{name}" in text by the object reference of that stream.
 inline std::string Resolve(std::string text, const std::map<std::string, std::string>& refs) {

@@ -11,6 +11,7 @@
 
 #include "ColorFixtures.h"
 #include "PDEContent.h"
+#include "PDFColorTransformCollection.h"
 #include "PDFGraphicState.h"
 
 namespace {
@@ -19,6 +20,10 @@ struct Swatch {
   const char* name;
   std::string space;   // PDF syntax, may refer to streams as {name}
   const char* values;  // operands of scn
+  // poppler draws Lab by formula without adapting the white point, as our evaluator does when the
+  // document has no colour engine; with one, Lab goes through the engine (compared with Little CMS
+  // below).
+  bool byFormula = false;
 };
 
 struct Image {
@@ -45,8 +50,8 @@ TEST(ColorOracle, SwatchesMatchPoppler) {
       {"rgb", "/DeviceRGB", "0.2 0.6 0.9"},
       {"cmyk white", "/DeviceCMYK", "0 0 0 0"},
       {"indexed", "[/Indexed /DeviceRGB 2 <FF0000 20A0E0 102030>]", "1"},
-      {"lab", "[/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>]", "50 20 -30"},
-      {"lab light", "[/Lab << /WhitePoint [0.9505 1 1.089] >>]", "85 -10 40"},
+      {"lab", "[/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>]", "50 20 -30", true},
+      {"lab light", "[/Lab << /WhitePoint [0.9505 1 1.089] >>]", "85 -10 40", true},
       {"separation type 2",
        "[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.1 0.5 0.3] /N 1 >>]", "0.6"},
       {"separation type 3",
@@ -56,6 +61,21 @@ TEST(ColorOracle, SwatchesMatchPoppler) {
        "0.7"},
       {"devicen type 2",
        "[/DeviceN [/A /B] /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [0.9] /C1 [0.2] /N 1.5 >>]", "0.5 0.9"},
+      {"icc rgb", "[/ICCBased {srgb}]", "0.2 0.6 0.9"},
+      {"icc gray", "[/ICCBased {gray}]", "0.4"},
+      {"separation type 0", "[/Separation /Spot /DeviceRGB {sampled}]", "0.25"},
+      {"devicen type 4", "[/DeviceN [/A /B] /DeviceRGB {calculator}]", "0.3 0.8"},
+      {"calrgb", "[/CalRGB << /WhitePoint [0.9505 1 1.089] /Gamma [2.2 2.2 2.2] /Matrix [0.4124 0.2126 0.0193 0.3576 "
+                 "0.7152 0.1192 0.1805 0.0722 0.9505] >>]", "0.2 0.6 0.9"},
+  };
+  const std::map<std::string, colour::StreamSpec> streams = {
+      {"srgb", {"<< /N 3 >>", colour::IccProfile("rgb")}},
+      {"gray", {"<< /N 1 >>", colour::IccProfile("gray")}},
+      // Two samples per output: tint 0 gives white, tint 1 a dark teal; in between linear.
+      {"sampled", {"<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2] /BitsPerSample 8 >>",
+                   std::string("\xff\xff\xff\x10\x60\x50", 6)}},
+      {"calculator", {"<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] >>",
+                      "{ 2 copy mul 3 1 roll add 2 div 1 exch sub exch 0.5 }"}},
   };
   std::ostringstream content;
   std::map<std::string, std::string> spaces;
@@ -67,7 +87,7 @@ TEST(ColorOracle, SwatchesMatchPoppler) {
     content << "/" << name << " cs " << swatches[i].values << " scn 0 " << pageHeight - rowHeight * (i + 1)
             << " 200 " << rowHeight << " re f\n";
   }
-  colour::Document doc(spaces, {}, content.str());
+  colour::Document doc(spaces, streams, content.str());
   // The fixture's page is 612 x 792 points; rows run down from its top.
   const std::string pdf = doc.folder() / "colour.pdf";
   const std::string prefix = doc.folder() / "render";
@@ -76,6 +96,7 @@ TEST(ColorOracle, SwatchesMatchPoppler) {
   const Image image = ReadPpm(prefix + ".ppm");
   ASSERT_GT(image.width, 0);
 
+  PDFColorTransformCollection transforms;
   PDEContent elements = PDPageAcquirePDEContent(doc.page(), 0);
   ASSERT_EQ(PDEContentGetNumElems(elements), static_cast<int32_t>(swatches.size()));
   for (size_t i = 0; i < swatches.size(); ++i) {
@@ -83,7 +104,7 @@ TEST(ColorOracle, SwatchesMatchPoppler) {
     PDEGraphicState pde;
     ASSERT_TRUE(PDEElementHasGState(PDEContentGetElem(elements, static_cast<int32_t>(i)), &pde, sizeof pde));
     PDFGraphicState gs;
-    gs.SetFromPDE(&pde, nullptr);
+    gs.SetFromPDE(&pde, swatches[i].byFormula ? nullptr : &transforms);
     ASSERT_NE(gs.GetFillRGB(), -1);
     // Centre of row i, counted from the page's top (792 points) at 0.5 pixel per point.
     const int y = static_cast<int>((792 - pageHeight + rowHeight * i + rowHeight / 2) * 0.5);

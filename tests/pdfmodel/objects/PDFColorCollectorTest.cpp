@@ -69,6 +69,8 @@ TEST(PDFColorCollector, SpacesFromTheirObjects) {
        {"Icc2", "[/ICCBased {icc2}]"},
        {"Sep", "[/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 1 0] /N 1 >>]"},
        {"DevN8", "[/DeviceN [/A /B /C /D /E /F /G /H] /DeviceGray << /FunctionType 2 /Domain [0 1] /N 1 >>]"},
+       {"IxWide", "[/Indexed [/DeviceN [/A /B /C /D /E /F /G /H /I] /DeviceGray << /FunctionType 2 /N 1 >>] 0 "
+                  "<000000000000000000>]"},
        {"Lab", "[/Lab << /WhitePoint [0.9505 1 1.089] /Range [-50 50 -60 60] >>]"}},
       {{"icc4", {"<< /N 4 >>", "not really a profile"}}, {"icc2", {"<< /N 2 >>", "neither"}}});
   PDFColorCollector c(nullptr);
@@ -94,8 +96,11 @@ TEST(PDFColorCollector, SpacesFromTheirObjects) {
   ASSERT_TRUE(c.SetColorSpace(doc.Space("Sep"), ASAtomNull));
   EXPECT_EQ(Convert(c, {1}), 0x0000FF);
   EXPECT_EQ(Convert(c, {0}), 0xFFFFFF);
-  // Eight colorants are more than the evaluator holds.
+  // Eight colorants are more than the evaluator holds; nine-byte table entries more than a slot does.
+  ASSERT_NE(doc.Space("DevN8"), nullptr);
   EXPECT_FALSE(c.SetColorSpace(doc.Space("DevN8"), ASAtomNull));
+  ASSERT_NE(doc.Space("IxWide"), nullptr);
+  EXPECT_FALSE(c.SetColorSpace(doc.Space("IxWide"), ASAtomNull));
   ASSERT_TRUE(c.SetColorSpace(doc.Space("Lab"), ASAtomNull));
   EXPECT_EQ(Convert(c, {100, 0, 0}), 0xFEFFFF);
   ASSERT_TRUE(c.SetColorSpace(doc.Space("Grey"), ASAtomNull));
@@ -180,6 +185,23 @@ TEST(PDFFunctionEval, StitchingThatContainsItselfEnds) {
   PDFColorCollector c(nullptr);
   ASSERT_TRUE(c.SetColorSpace(doc.Space("S"), ASAtomNull));
   EXPECT_EQ(Convert(c, {0.5}), 0);  // outputs start at 0
+}
+
+TEST(PDFFunctionEval, StitchedFunctionsOfOtherKindsGoToTheLibrary) {
+  colour::Document doc(colour::Spaces{{"S", "[/Separation /S /DeviceGray << /FunctionType 3 /Domain [0 1] /Bounds [] "
+                                            "/Encode [0 1] /Functions [{calc}] >>]"}},
+                       {{"calc", {"<< /FunctionType 4 /Domain [0 1] /Range [0 1] >>", "{ 0.5 mul }"}}});
+  CosObj f = CosArrayGet(CosDictGetKeyString(CosDictGetKeyString(PDPageGetCosResources(doc.page()), "ColorSpace"), "S"), 3);
+  float in = 0.8f;
+  float out[1] = {-7};
+  pdffunctioneval(f, &in, out, 1, true);
+  EXPECT_FLOAT_EQ(out[0], 0.4f);
+  const CosObj calc = CosArrayGet(CosDictGetKeyString(f, "Functions"), 0);
+  out[0] = -7;
+  pdffunctioneval(calc, &in, out, 1, true);  // asked not to use the library: nothing written
+  EXPECT_FLOAT_EQ(out[0], -7);
+  pdffunctioneval(calc, &in, out, 1, false);
+  EXPECT_FLOAT_EQ(out[0], 0.4f);
 }
 
 TEST(PDFFunctionEval, ArrayReaders) {

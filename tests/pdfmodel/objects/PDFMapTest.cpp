@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "DocumentContext.h"
 #include "ObjectStatistics.h"
 #include "PDFImage.h"
+#include "PDFTextRun.h"
 
 namespace {
 
@@ -179,6 +182,45 @@ TEST(PDFMap, ImageModeMarksCornersOnly) {
   EXPECT_EQ(map.GetCell(10, 10), kMapEmpty);
   map.AddRule(0, 1000, 1000, 20);  // rules are not marked in image mode
   EXPECT_EQ(map.GetCell(1, 50), kMapEmpty);
+}
+
+std::unique_ptr<PDFTextRun> MakeRun(const std::u16string& text, int x, int y, int w, int h) {
+  auto run = std::make_unique<PDFTextRun>();
+  run->text = text;
+  run->fontSizeTwips = 240;
+  run->Quad()[0] = {x, y};
+  run->Quad()[1] = {x + w, y};
+  run->Quad()[2] = {x + w, y + h};
+  run->Quad()[3] = {x, y + h};
+  return run;
+}
+
+TEST(PDFMap, TextModeMarksOrdinaryTextOnly) {
+  PDFMap map;
+  ASSERT_TRUE(map.Create(4000, 4000));
+  auto word = MakeRun(u"Word", 200, 200, 400, 200);
+  auto space = MakeRun(u" ", 1000, 200, 100, 200);
+  auto kept = MakeRun(u" ", 1400, 200, 100, 200);
+  kept->isProtected = true;  // uncertain text counts whatever it looks like
+  auto huge = MakeRun(u"X", 2000, 200, 400, 200);
+  huge->oversized = 1;
+  auto turned = MakeRun(u"T", 3000, 3000, 100, 100);
+  turned->hasRotatedQuad = true;  // the box of the rotated quad stands for the run
+  turned->rotatedQuad[0] = {3500, 3500};
+  turned->rotatedQuad[1] = {3600, 3500};
+  turned->rotatedQuad[2] = {3600, 3600};
+  turned->rotatedQuad[3] = {3500, 3600};
+  for (PDFTextRun* r : {word.get(), space.get(), kept.get(), huge.get(), turned.get()}) map.AddObject(r);
+  EXPECT_EQ(map.GetCell(10, 10), kMapContent);
+  EXPECT_EQ(map.GetCell(30, 15), kMapContent);
+  EXPECT_EQ(map.GetCell(52, 12), kMapEmpty);
+  EXPECT_EQ(map.GetCell(72, 12), kMapContent);
+  EXPECT_EQ(map.GetCell(105, 12), kMapEmpty);
+  EXPECT_EQ(map.GetCell(152, 152), kMapEmpty);
+  EXPECT_EQ(map.GetCell(177, 177), kMapContent);
+  PDFImage image;
+  map.AddObject(&image);  // not text: nothing in text mode
+  EXPECT_EQ(map.GetCell(0, 0), kMapEmpty);
 }
 
 TEST(PDFMap, RuleExtensionRunsDownToTheNextRule) {

@@ -1,4 +1,5 @@
 #include "PDFObject.h"
+#include "PDFTextRun.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,16 @@ TEST(PDFObject, OffPageTestUsesEightByEightCells) {
   PaintedObject o;
   SetBox(o, 0, 0, 10, 10);
   EXPECT_TRUE(o.DeleteIfOffPage(-8, 100));
+}
+
+TEST(PDFObject, TextLargerThanThePageIsOversized) {
+  for (auto [size, oversized] : {std::pair{12240, false}, {12241, true}}) {
+    PDFTextRun run;
+    run.fontSizeTwips = size;
+    SetBox(run, 100, 100, 200, 200);
+    EXPECT_FALSE(run.DeleteIfOffPage(12240, 15840));
+    EXPECT_EQ(run.IsOversized(), oversized) << size;
+  }
 }
 
 TEST(PDFObject, MultiplyBlendHalvesWhatIsPainted) {

@@ -24,6 +24,12 @@ class ContentFont {
   // horizontal writing, (0, w1) for vertical, w = width / 1000 (Type 3: through its font matrix).
   virtual void Displacement(CharCode code, double* dx, double* dy) const = 0;
   virtual bool IsVertical() const = 0;
+  // Vertical writing: where the glyph's origin lies from the pen position, per unit of font size
+  // (the glyph is drawn at the pen less this vector).
+  virtual void VerticalOrigin(CharCode code, double* vx, double* vy) const {
+    *vx = 0;
+    *vy = 0;
+  }
   virtual bool IsType3() const = 0;
   // Ascent and descent of the glyph cell in 1/1000 of the font size (descent below 0).
   virtual void CellMetrics(double* ascent, double* descent) const = 0;

@@ -53,6 +53,7 @@ struct GlyphRecord {
   uint8_t codeBytes[4] = {0, 0, 0, 0};
   Affine textMatrix;       // [Tfs*Th 0 0 Tfs 0 Trise] x Tm at the origin, into the element's space
   double advanceX = 0, advanceY = 0;  // displacement per unit of font size (text space)
+  double originX = 0, originY = 0;    // vertical writing: the pen less the glyph's origin (em)
 };
 
 struct GraphicsState;

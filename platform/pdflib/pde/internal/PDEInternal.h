@@ -5,6 +5,7 @@
 #include "PDEForm.h"
 #include "PDEImage.h"
 #include "PDEText.h"
+#include "PDFont.h"
 #include "content/internal/ContentResources.h"
 #include "content/internal/ContentState.h"
 #include "cos/internal/CosInternal.h"
@@ -100,10 +101,25 @@ struct PDEDeviceNColorsRec : PDEObjectRec {
   std::vector<ASFixed> values;
 };
 
-struct PDEFontRec : PDEObjectRec {
-  PDEFontRec() : PDEObjectRec(kPDEFont) {}
-  CosObj dict;
-  ContentFontPtr font;
+// A font handle's reference that releases itself.
+class FontRef {
+ public:
+  FontRef() = default;
+  static FontRef Adopt(PDFont font) {
+    FontRef r;
+    r.font_ = font;
+    return r;
+  }
+  FontRef(const FontRef& o) : font_(o.font_) { PDFontAcquire(font_); }
+  FontRef& operator=(FontRef o) noexcept {
+    std::swap(font_, o.font_);
+    return *this;
+  }
+  ~FontRef() { PDFontRelease(font_); }
+  PDFont get() const { return font_; }
+
+ private:
+  PDFont font_ = nullptr;
 };
 
 // A graphic state record with the objects it names, shared by the elements drawn in one state.
@@ -117,7 +133,7 @@ using GStatePtr = std::shared_ptr<const GStateRecord>;
 // equal states compare equal by their handles.
 struct PDEDocCache {
   std::map<std::string, PDERef<PDEObjectRec>> colourSpaces;  // by object number or serialised value
-  std::map<QPDFObjGen, PDERef<PDEObjectRec>> fonts;
+  std::map<QPDFObjGen, FontRef> fonts;
   std::map<QPDFObjGen, PDERef<PDEObjectRec>> patterns;
 };
 
@@ -151,7 +167,7 @@ struct PDEPathRec : PDEElementRec {
 };
 
 struct TextRun {
-  PDERef<PDEObjectRec> font;
+  FontRef font;  // null for text shown without a usable font
   StatePtr state;
   GStatePtr gstate;
   int32_t firstChar = 0;
@@ -174,6 +190,7 @@ struct PDEImageRec : PDEElementRec {
   CosObj resources;     // for an inline image's named colour space
   PDERef<PDEObjectRec> colourSpace;  // read on first use
   bool colourSpaceRead = false;
+  std::shared_ptr<const struct ImageSamples> samples;  // decoded on first use
 };
 
 struct PDEFormRec : PDEElementRec {
@@ -215,7 +232,8 @@ ContentFontCache& ContentFontsOf(CosDocRec& doc);
 // A graphic state as a record, with its colour spaces, fonts and patterns interned.
 GStatePtr MakeGStateRecord(CosDocRec& doc, const GraphicsState& state, const ContentResources* resources);
 PDERef<PDEObjectRec> InternColourSpace(CosDocRec& doc, CosObj space, const ContentResources* resources);
-PDERef<PDEObjectRec> InternFont(CosDocRec& doc, CosObj dict, const ContentFontPtr& font);
+// The document's font handle of a font dictionary (null when it is no font).
+FontRef InternFont(CosDocRec& doc, CosObj dict);
 
 // Reads a content stream (its data, resources and the state it starts from) into elements.
 struct ContentSource {

@@ -1,0 +1,38 @@
+#pragma once
+// What the column tests need to know of one line (a chain of text runs), measured once.
+#include <cstdint>
+#include <vector>
+
+class DocumentContext;
+class PDFTextRun;
+
+struct ChainSummary {
+  PDFTextRun* head = nullptr;
+  int32_t baseline = 0;
+  bool hasDesc = false;  // the head carries its line descriptor
+  int32_t descTop = 0;
+  int32_t descBottom = 0;
+  // The vertical extent of the chain's rotated quads, when it differs from its plain box's.
+  bool distinctRotated = false;
+  int32_t rotatedTop = 0;
+  int32_t rotatedBottom = 0;
+  // The largest run: its baseline and font size (twips).
+  int32_t largestBaseline = 0;
+  int32_t largestSize = 0;
+  bool measurable = false;  // only when measured
+};
+
+ChainSummary SummarizeChain(PDFTextRun* head, bool measure, DocumentContext* document);
+
+// Whether two lines cannot stand in one column: a shared baseline, overlapping line descriptors
+// (when useDesc), overlapping rotated extents, or baselines within seven tenths of the larger
+// run's size.
+bool LinesBreakColumn(const ChainSummary& a, const ChainSummary& b, bool useDesc);
+
+// The first line (smallest position in chains) that breaks the column with a later line, or -1.
+// groups (when given) puts each line in a group and only pairs from different groups count;
+// allowSameBaseline passes over pairs on one baseline (lines that continue each other side by
+// side). Only lines whose vertical reaches overlap are compared. firstOnly stops at the first
+// breaking pair found (the answer is then some breaking line, not the first).
+int FindBreakingLine(const std::vector<ChainSummary>& chains, const std::vector<int>* groups, bool useDesc,
+                     bool allowSameBaseline, bool firstOnly);

@@ -1,0 +1,175 @@
+// The orders of a domain's children: by kind and position for reading, by drawing order, and by
+// chains (each chain's objects right after its head).
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <unordered_set>
+
+#include "ChainWalk.h"
+#include "DocumentContext.h"
+#include "LayoutStatistics.h"
+#include "PDFObjectDomain.h"
+#include "PDFTable.h"
+#include "PDFTextRun.h"
+
+namespace {
+
+// Every child gets one key, compared as a whole: the order is then a strict weak order whatever
+// mix of objects the domain holds, and the slot index breaks ties. The parts are packed into three
+// words (small fields, then the position down and across, then order number and slot).
+using SortKey = std::array<uint64_t, 3>;
+
+uint64_t Biased(int64_t v) { return static_cast<uint64_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX) + 0x80000000LL); }
+uint64_t Pair(int64_t high, int64_t low) { return Biased(high) << 32 | Biased(low); }
+
+// A line's position: its descriptor's top and left when it has one, else its baseline and origin.
+// Comparing one value per run keeps the order transitive when only some lines have descriptors.
+uint64_t TextRunPosition(PDFTextRun* r) {
+  if (const FLOWING_LINE_DESC* d = r->GetLineDesc()) return Pair(d->top, d->left);
+  return Pair(r->origin.y, r->origin.x);
+}
+
+uint64_t Orientation(PDFTextRun* r) { return static_cast<uint64_t>(std::clamp(r->orientation, 0, 15)); }
+
+SortKey ReadingKey(PDFObject* o, int index) {
+  uint64_t small = o->IsRaised() ? 1u << 12 : 0, position = 0;
+  if (o->GetType() == PDFOBJ_TEXTRUN && !static_cast<PDFTextRun*>(o)->IsOversized()) {
+    auto* r = static_cast<PDFTextRun*>(o);
+    small |= 2u << 8 | Orientation(r);
+    position = TextRunPosition(r);
+  } else if (IsDomainObject(o)) {
+    small |= 1u << 8 | (static_cast<PDFObjectDomain*>(o)->IsFlowing() ? 0 : 1u << 4);
+  }
+  return {small, position, Pair(o->GetOrderNumber(), index)};
+}
+
+SortKey SheetKey(PDFObject* o, int index) {
+  uint64_t small = 1u << 8, position = 0;
+  switch (o->GetType()) {
+    case PDFOBJ_TABLE: {
+      int x = INT32_MAX, y = INT32_MAX;
+      if (!static_cast<PDFTable*>(o)->GetGridOrigin(&x, &y)) x = y = INT32_MAX;
+      small = 0;
+      position = Pair(y, x);
+      break;
+    }
+    case PDFOBJ_DOMAIN:
+      small = 2u << 8 | (static_cast<PDFObjectDomain*>(o)->IsFlowing() ? 0 : 1u << 4);
+      break;
+    case PDFOBJ_TEXTRUN: {
+      auto* r = static_cast<PDFTextRun*>(o);
+      small = 3u << 8 | Orientation(r);
+      position = TextRunPosition(r);
+      break;
+    }
+    default:
+      break;
+  }
+  return {small, position, Pair(o->GetOrderNumber(), index)};
+}
+
+}  // namespace
+
+void PDFObjectDomain::SortChildren() {
+  for (PDFObject* o : children_)
+    if (o != nullptr && !o->IsDeleted() && IsDomainObject(o)) static_cast<PDFObjectDomain*>(o)->SortChildren();
+  Compact();
+  const bool sheet = GetOutputType() == PDFOUT_XLS;
+  std::vector<std::pair<SortKey, PDFObject*>> keyed;
+  try {
+    keyed.reserve(children_.size());
+    for (size_t i = 0; i < children_.size(); ++i) {
+      PDFObject* o = children_[i];
+      keyed.emplace_back(sheet ? SheetKey(o, static_cast<int>(i)) : ReadingKey(o, static_cast<int>(i)), o);
+    }
+  } catch (const std::exception&) {
+    return;
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) children_[i] = keyed[i].second;
+  OrderChildrenByChains();
+}
+
+void PDFObjectDomain::SortByOrderNumber() {
+  Compact();
+  std::stable_sort(children_.begin(), children_.end(),
+                   [](PDFObject* a, PDFObject* b) { return a->GetOrderNumber() < b->GetOrderNumber(); });
+  OrderChildrenByChains();
+}
+
+// The usual case, sound chains that stay in the domain, without hashing: every child names this
+// domain as its parent, so the parent tells members apart, and every object must be reached from
+// the previous object it names. Anything else (a child naming another parent, a chain that leaves
+// the domain, links that do not agree, a circle, a count that does not add up) returns false.
+bool PDFObjectDomain::OrderChainsByParents() {
+  for (PDFObject* o : children_)
+    if (o->GetParent() != this) return false;
+  auto isMember = [this](PDFObject* o) { return o->GetParent() == this; };
+  std::vector<PDFObject*> ordered;
+  ordered.reserve(children_.size());
+  for (PDFObject* head : children_) {
+    PDFObject* prev = head->GetPrev();
+    if (prev != nullptr) {
+      if (isMember(prev)) continue;
+      return false;
+    }
+    PDFObject* last = nullptr;
+    PDFObject* o = head;
+    for (; o != nullptr && isMember(o); o = o->GetNext()) {
+      if (ordered.size() == children_.size() || (last != nullptr && o->GetPrev() != last)) return false;
+      ordered.push_back(o);
+      last = o;
+    }
+    if (o != nullptr) return false;
+  }
+  if (ordered.size() != children_.size()) return false;
+  children_.swap(ordered);
+  return true;
+}
+
+// Each chain's objects follow its head. Links are followed only through this domain's own
+// children and each child is placed once: a child whose previous object lies elsewhere starts a
+// chain of its own, and children that no walk reaches (a damaged, circular chain) keep their
+// order at the end. Either case is counted.
+void PDFObjectDomain::OrderChildrenByChains() {
+  Compact();
+  try {
+    if (OrderChainsByParents()) return;
+  } catch (const std::exception&) {
+    return;
+  }
+  std::vector<PDFObject*> ordered;
+  std::unordered_set<PDFObject*> members;
+  std::unordered_set<PDFObject*> placed;
+  try {
+    ordered.reserve(children_.size());
+    members.reserve(children_.size());
+    placed.reserve(children_.size());
+    members.insert(children_.begin(), children_.end());
+    bool strayed = false;
+    for (PDFObject* head : children_) {
+      PDFObject* prev = head->GetPrev();
+      if (prev != nullptr) {
+        if (members.count(prev) != 0) continue;
+        strayed = true;
+      }
+      for (PDFObject* o = head; o != nullptr; o = o->GetNext()) {
+        if (members.count(o) == 0) {
+          strayed = true;
+          break;
+        }
+        if (!placed.insert(o).second) break;
+        ordered.push_back(o);
+      }
+    }
+    for (PDFObject* o : children_)
+      if (placed.count(o) == 0) {
+        ordered.push_back(o);
+        strayed = true;
+      }
+    if (strayed) CountStatistic(document_, kStatChainsReordered);
+  } catch (const std::exception&) {
+    return;
+  }
+  children_.swap(ordered);
+}

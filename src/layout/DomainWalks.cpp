@@ -1,0 +1,195 @@
+// The generic walks of a domain: text-run lists in the eight sort orders, counts over the
+// children, recursive removals and chain tails.
+#include <algorithm>
+
+#include "ChainWalk.h"
+#include "PDFObjectDomain.h"
+#include "PDFTextRun.h"
+
+namespace {
+
+PDFTextRun* AsLiveRun(PDFObject* o) {
+  return IsLiveOfType(o, PDFOBJ_TEXTRUN) ? static_cast<PDFTextRun*>(o) : nullptr;
+}
+
+// Along the page and down the page, from the run's origin.
+struct RunKeys {
+  int order;
+  bool skipOversized;
+  int key;  // orientation, 4 for all
+};
+
+constexpr RunKeys kOrders[8] = {{0, true, 0}, {1, true, 0}, {2, true, 1}, {3, true, 1},
+                                {4, true, 2}, {5, true, 2}, {6, false, 4}, {7, true, 4}};
+
+bool LessInOrder(int order, const PDFTextRun* a, const PDFTextRun* b) {
+  const int ax = a->origin.x, ay = a->origin.y, bx = b->origin.x, by = b->origin.y;
+  const int an = a->GetOrderNumber(), bn = b->GetOrderNumber();
+  switch (order) {
+    case 0:
+    case 3:
+      if (ay != by) return ay < by;
+      if (ax != bx) return ax < bx;
+      return an > bn;
+    case 1:
+    case 2:
+      if (ax != bx) return ax < bx;
+      if (ay != by) return ay < by;
+      return an > bn;
+    case 4:
+      if (ax != bx) return ax < bx;
+      if (ay != by) return ay > by;
+      return an > bn;
+    case 5:
+      if (ay != by) return ay > by;
+      if (ax != bx) return ax < bx;
+      return an > bn;
+    case 6:
+      if (a->text != b->text) return a->text < b->text;
+      return an < bn;
+    default:
+      return an < bn;
+  }
+}
+
+}  // namespace
+
+std::vector<PDFTextRun*> PDFObjectDomain::CollectTextRuns(int key, bool skipOversized) const {
+  std::vector<PDFTextRun*> runs;
+  try {
+    for (PDFObject* o : children_) {
+      PDFTextRun* r = AsLiveRun(o);
+      if (r == nullptr || (key != 4 && r->orientation != key)) continue;
+      if (skipOversized && r->IsOversized()) continue;
+      runs.push_back(r);
+    }
+  } catch (const std::exception&) {
+    runs.clear();
+  }
+  return runs;
+}
+
+std::vector<PDFTextRun*> PDFObjectDomain::GetSortedTextRuns(int order) const { return SortedRuns(order, false); }
+
+std::vector<PDFTextRun*> PDFObjectDomain::GetSortedChainHeads(int order) const { return SortedRuns(order, true); }
+
+std::vector<PDFTextRun*> PDFObjectDomain::SortedRuns(int order, bool headsOnly) const {
+  if (order < 0 || order > 7) return {};
+  const RunKeys& k = kOrders[order];
+  std::vector<PDFTextRun*> runs = CollectTextRuns(k.key, k.skipOversized);
+  if (headsOnly) std::erase_if(runs, [](const PDFTextRun* r) { return r->GetPrev() != nullptr; });
+  std::stable_sort(runs.begin(), runs.end(),
+                   [order](const PDFTextRun* a, const PDFTextRun* b) { return LessInOrder(order, a, b); });
+  return runs;
+}
+
+int PDFObjectDomain::CountSubDomains(int* singleColumns) {
+  int count = 0, single = 0;
+  for (PDFObject* o : children_) {
+    if (!IsLiveOfType(o, PDFOBJ_DOMAIN)) continue;
+    ++count;
+    if (static_cast<PDFObjectDomain*>(o)->IsSingleColumn()) ++single;
+  }
+  if (singleColumns != nullptr) *singleColumns = single;
+  return count;
+}
+
+int PDFObjectDomain::CountFramedSubDomains() const {
+  return static_cast<int>(std::count_if(children_.begin(), children_.end(), [](PDFObject* o) {
+    return IsLiveOfType(o, PDFOBJ_DOMAIN) && static_cast<PDFObjectDomain*>(o)->HasFrame();
+  }));
+}
+
+int PDFObjectDomain::CountTables() const {
+  return static_cast<int>(
+      std::count_if(children_.begin(), children_.end(), [](PDFObject* o) { return IsLiveOfType(o, PDFOBJ_TABLE); }));
+}
+
+int PDFObjectDomain::CountOversizedRuns() const {
+  return static_cast<int>(std::count_if(children_.begin(), children_.end(), [](PDFObject* o) {
+    PDFTextRun* r = AsLiveRun(o);
+    return r != nullptr && r->IsOversized();
+  }));
+}
+
+int PDFObjectDomain::CountImages() const {
+  return static_cast<int>(
+      std::count_if(children_.begin(), children_.end(), [](PDFObject* o) { return IsLiveOfType(o, PDFOBJ_IMAGE); }));
+}
+
+int PDFObjectDomain::CountShapes() const {
+  return static_cast<int>(
+      std::count_if(children_.begin(), children_.end(), [](PDFObject* o) { return IsLiveOfType(o, PDFOBJ_SHAPE); }));
+}
+
+int PDFObjectDomain::CountUnanchoredImages() const {
+  return static_cast<int>(std::count_if(children_.begin(), children_.end(), [](PDFObject* o) {
+    return IsLiveOfType(o, PDFOBJ_IMAGE) && !o->IsAnchored();
+  }));
+}
+
+int PDFObjectDomain::CountUnanchoredShapes() const {
+  return static_cast<int>(std::count_if(children_.begin(), children_.end(), [](PDFObject* o) {
+    return IsLiveOfType(o, PDFOBJ_SHAPE) && !o->IsAnchored();
+  }));
+}
+
+int PDFObjectDomain::CountTextCharacters() const {
+  int count = 0;
+  for (PDFObject* o : children_) {
+    PDFTextRun* head = AsLiveRun(o);
+    if (head == nullptr || !head->IsChainHead() || head->IsOversized()) continue;
+    int steps = 0;
+    for (const PDFTextRun* r = head; r != nullptr && steps < kMaxChainSteps; r = r->NextRun(), ++steps)
+      count += static_cast<int>(r->text.size());
+  }
+  return count;
+}
+
+bool PDFObjectDomain::HasLineDescs() const {
+  for (PDFObject* o : children_) {
+    PDFTextRun* r = AsLiveRun(o);
+    if (r != nullptr && r->IsChainHead() && r->GetLineDesc() == nullptr) return false;
+  }
+  return true;
+}
+
+int PDFObjectDomain::CountProtectedRuns() const {
+  int count = 0;
+  for (PDFObject* o : children_) {
+    if (o == nullptr || o->IsDeleted()) continue;
+    if (IsDomainObject(o)) count += static_cast<PDFObjectDomain*>(o)->CountProtectedRuns();
+    else if (PDFTextRun* r = AsLiveRun(o); r != nullptr && r->isProtected) ++count;
+  }
+  return count;
+}
+
+void PDFObjectDomain::RemoveTextRuns() {
+  for (PDFObject* o : children_) {
+    if (o == nullptr || o->IsDeleted()) continue;
+    if (IsDomainObject(o)) static_cast<PDFObjectDomain*>(o)->RemoveTextRuns();
+    else if (o->GetType() == PDFOBJ_TEXTRUN) o->MarkDeleted();
+  }
+  Compact();
+}
+
+void PDFObjectDomain::RemoveNonTextObjects() {
+  for (PDFObject* o : children_) {
+    if (o == nullptr || o->IsDeleted()) continue;
+    if (o->GetType() == PDFOBJ_DOMAIN) static_cast<PDFObjectDomain*>(o)->RemoveNonTextObjects();
+    else if (o->GetType() != PDFOBJ_TEXTRUN) o->MarkDeleted();
+  }
+  Compact();
+}
+
+PDFObject* PDFObjectDomain::GetChainTail(PDFObject* object) { return ChainTailOf(object); }
+
+int PDFObjectDomain::GetLastLineFontSize() const {
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    PDFTextRun* r = AsLiveRun(*it);
+    if (r == nullptr || !r->IsChainHead() || r->orientation != 0) continue;
+    int baseline = 0, size = 0;
+    if (r->GetChainMaxFontSize(&baseline, &size)) return size;
+  }
+  return 200;
+}

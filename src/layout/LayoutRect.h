@@ -1,0 +1,33 @@
+#pragma once
+// The rectangle rules every overlap test of the layout shares: {left, top, right, bottom} twips,
+// y down. A rectangle with right < left or bottom < top is no rectangle; two identical rectangles
+// meet in themselves; otherwise a side of zero length counts one twip long.
+#include <cstdint>
+
+#include "PageGeometry.h"
+
+inline bool IsValidRect(const PDFRect& r) { return r.right >= r.left && r.bottom >= r.top; }
+
+inline bool SameRect(const PDFRect& a, const PDFRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A rectangle whose zero-length sides count one twip long.
+PDFRect WidenedRect(const PDFRect& r);
+
+// The intersection by the rules above; false when the rectangles do not meet.
+bool IntersectRects(const PDFRect& a, const PDFRect& b, PDFRect* out);
+bool RectsIntersect(const PDFRect& a, const PDFRect& b);
+
+// The area of a box for an overlap ratio: its zero-length sides count one twip, so that a ratio
+// never divides by zero.
+double RatioArea(const PDFRect& r);
+
+// The box of four corners.
+PDFRect QuadBox(const PDFPoint quad[4]);
+
+// A rectangle that any box widens: left and top at the largest value, right and bottom at the
+// smallest.
+PDFRect EmptyExtent();
+void ExtendRect(PDFRect& r, const PDFRect& by);
+void ExtendRect(PDFRect& r, int32_t x, int32_t y);

@@ -1,0 +1,259 @@
+// Merging neighbouring single-column sub-domains again, under six alignment rules tried in turn:
+// the same left edge below, nearly the same left edge below, side by side, overlapping columns
+// below, side by side again, and any.
+#include <algorithm>
+#include <cstdlib>
+
+#include "DocumentContext.h"
+#include "LayoutRect.h"
+#include "LayoutStatistics.h"
+#include "NeighbourMerge.h"
+#include "PDFObjectDomain.h"
+
+namespace {
+
+PDFRect Union(const PDFRect& a, const PDFRect& b) {
+  return PDFRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom)};
+}
+
+bool SideBySidePass(int pass) { return pass == 2 || pass == 4; }
+
+class NeighbourMerge {
+ public:
+  NeighbourMerge(PDFObjectDomain& domain, NeighbourMergeMode mode)
+      : domain_(domain), mode_(mode), sheet_(domain.GetOutputType() == PDFOUT_XLS) {}
+
+  void Run() {
+    for (int pass = 0; pass < 6; ++pass) {
+      // Every sweep that goes on merges two domains into one, so there are no more sweeps than
+      // sub-domains.
+      const int cap = domain_.GetChildCount() + 1;
+      for (int sweep = 0; sweep < cap && Sweep(pass); ++sweep) {
+      }
+    }
+    domain_.Compact();
+    if (lostColumn_) domain_.SplitMultiColumnDomains();
+  }
+
+ private:
+  bool Sweep(int pass) {
+    records_ = domain_.CollectSubDomains();
+    IndexRecords();
+    bool merged = false;
+    for (size_t a = 0; a < records_.size(); ++a) {
+      while (records_[a].singleColumn && (!sheet_ || SideBySidePass(pass))) {
+        const int partner = ChoosePartner(pass, a);
+        if (partner < 0) break;
+        Merge(pass, a, static_cast<size_t>(partner));
+        merged = true;
+      }
+    }
+    return merged;
+  }
+
+  int ChoosePartner(int pass, size_t a) {
+    for (SubDomainRecord& r : records_) r.mark = false;
+    for (size_t b = 0; b < records_.size(); ++b) {
+      if (b == a || !records_[b].singleColumn || !FollowsRule(pass, records_[a], records_[b])) continue;
+      const bool conflicts = mode_ == NeighbourMergeMode::kPlain ? Conflicts(pass, a, b) : ConflictsNear(pass, a, b);
+      if (conflicts || !ColumnsJoin(pass, records_[a], records_[b])) continue;
+      records_[b].mark = true;
+    }
+    int best = -1;
+    const PDFRect& ar = records_[a].rect;
+    for (size_t b = 0; b < records_.size(); ++b) {
+      if (!records_[b].mark) continue;
+      const PDFRect& br = records_[b].rect;
+      if (pass == 5) return static_cast<int>(b);
+      if (SideBySidePass(pass)) {
+        if (br.left > ar.left && (best < 0 || br.left < records_[static_cast<size_t>(best)].rect.left))
+          best = static_cast<int>(b);
+      } else if (br.top > ar.top && (best < 0 || br.top < records_[static_cast<size_t>(best)].rect.top)) {
+        best = static_cast<int>(b);
+      }
+    }
+    return best;
+  }
+
+  bool FollowsRule(int pass, const SubDomainRecord& A, const SubDomainRecord& B) const {
+    const PDFRect& a = A.rect;
+    const PDFRect& b = B.rect;
+    switch (pass) {
+      case 0:
+      case 1: {
+        const int64_t offset = std::llabs(int64_t{a.left} - b.left);
+        if (a.top >= b.top || (pass == 0 ? offset != 0 : offset > 20)) return false;
+        return b.top <= int64_t{a.bottom} + B.domain->GetLastLineFontSize();
+      }
+      case 3:
+        return a.top < b.top && a.right >= b.left && b.right >= a.left;
+      case 2:
+      case 4:
+        if (IsValidRect(a) && IsValidRect(b) && RectsIntersect(a, b)) return false;
+        return !sheet_ || std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+      default:
+        return true;
+    }
+  }
+
+  // Whether the union of the two would run into other sub-domains.
+  bool Conflicts(int pass, size_t a, size_t b) const {
+    const PDFRect& ar = records_[a].rect;
+    const PDFRect& br = records_[b].rect;
+    const PDFRect u = Union(ar, br);
+    std::vector<OverlapRecord> oa, ob, ou;
+    try {
+      oa = domain_.ComputeOverlaps(records_, ar);
+      ob = domain_.ComputeOverlaps(records_, br);
+      ou = domain_.ComputeOverlaps(records_, u);
+    } catch (const std::exception&) {
+      return true;
+    }
+    for (auto* list : {&oa, &ob, &ou}) (*list)[a] = (*list)[b] = OverlapRecord{};
+    int count = 0;
+    for (size_t r = 0; r < records_.size(); ++r) {
+      if (!ou[r].overlaps) continue;
+      if (pass <= 1) {
+        count += records_[r].rect.top <= br.top ? 2 : 1;
+        if (count > 1) return true;
+        continue;
+      }
+      if (!records_[r].singleColumn) continue;
+      if (!oa[r].overlaps && !ob[r].overlaps) return true;
+      if (ou[r].area > 2 * (oa[r].area + ob[r].area)) return true;
+    }
+    return false;
+  }
+
+  // The records by their tops, for ConflictsNear.
+  void IndexRecords() {
+    byTop_.resize(records_.size());
+    tallest_ = 0;
+    for (size_t i = 0; i < records_.size(); ++i) {
+      byTop_[i] = static_cast<int>(i);
+      const PDFRect& r = records_[i].rect;
+      if (IsValidRect(r)) tallest_ = std::max<int64_t>(tallest_, int64_t{r.bottom} - r.top);
+    }
+    std::sort(byTop_.begin(), byTop_.end(),
+              [this](int x, int y) { return records_[static_cast<size_t>(x)].rect.top < records_[static_cast<size_t>(y)].rect.top; });
+  }
+
+  // Conflicts() without its three arrays: only the records that can meet the union are looked at
+  // (those whose tops lie within the tallest record's height above it, down to its bottom), and the
+  // first one that rejects ends the look. The answer is the same.
+  bool ConflictsNear(int pass, size_t a, size_t b) const {
+    const PDFRect& ar = records_[a].rect;
+    const PDFRect& br = records_[b].rect;
+    const PDFRect u = Union(ar, br);
+    const int64_t from = int64_t{u.top} - tallest_ - 1;
+    auto it = std::lower_bound(byTop_.begin(), byTop_.end(), from,
+                               [this](int x, int64_t top) { return records_[static_cast<size_t>(x)].rect.top < top; });
+    int count = 0;
+    for (; it != byTop_.end() && records_[static_cast<size_t>(*it)].rect.top <= int64_t{u.bottom} + 1; ++it) {
+      const size_t r = static_cast<size_t>(*it);
+      const SubDomainRecord& record = records_[r];
+      if (r == a || r == b || record.domain == nullptr || record.domain->IsDeleted()) continue;
+      PDFRect shared;
+      if (!IntersectRects(record.rect, u, &shared)) continue;
+      if (pass <= 1) {
+        count += record.rect.top <= br.top ? 2 : 1;
+        if (count > 1) return true;
+        continue;
+      }
+      if (!record.singleColumn) continue;
+      PDFRect withA, withB;
+      const bool meetsA = IntersectRects(record.rect, ar, &withA);
+      const bool meetsB = IntersectRects(record.rect, br, &withB);
+      if (!meetsA && !meetsB) return true;
+      const double combined = (meetsA ? GetRectArea(withA) : 0) + (meetsB ? GetRectArea(withB) : 0);
+      if (GetRectArea(shared) > 2 * combined) return true;
+    }
+    return false;
+  }
+
+  bool ColumnsJoin(int pass, const SubDomainRecord& A, const SubDomainRecord& B) {
+    PDFObjectDomain* a = A.domain;
+    PDFObjectDomain* b = B.domain;
+    std::vector<PDFObject*> ac, bc;
+    for (int i = 0; i < a->GetChildCount(); ++i) ac.push_back(a->GetChild(i));
+    for (int i = 0; i < b->GetChildCount(); ++i) bc.push_back(b->GetChild(i));
+    if (SideBySidePass(pass))
+      return a->CanJoinSideBySide(ac.data(), static_cast<int>(ac.size()), bc.data(), static_cast<int>(bc.size()));
+    ac.insert(ac.end(), bc.begin(), bc.end());
+    return a->IsSingleColumnList(ac.data(), static_cast<int>(ac.size()), nullptr, false);
+  }
+
+  void Merge(int pass, size_t a, size_t b) {
+    PDFObjectDomain* A = records_[a].domain;
+    PDFObjectDomain* B = records_[b].domain;
+    B->MoveChildrenTo(A, -1);
+    A->SetParentLinks();
+    A->MergeTextRecursive(false);
+    if (SideBySidePass(pass)) A->JoinChainsOnBaseline(false);
+    A->SortChildren();
+    A->FitQuadToChildren(false);
+    const bool single = A->IsSingleColumn();
+    if (!single) {
+      lostColumn_ = true;
+      CountStatistic(domain_.GetDocument(), kStatMergedNotSingleColumn);
+    }
+    B->MarkDeleted();
+    B->FitQuadToChildren(false);
+    records_[a].singleColumn = single;
+    records_[a].amount = A->GetTextAmount();
+    records_[a].rect = A->GetRect();
+    records_[b].singleColumn = false;
+    records_[b].amount = 0;
+    records_[b].rect = B->GetRect();
+    IndexRecords();
+  }
+
+  PDFObjectDomain& domain_;
+  NeighbourMergeMode mode_;
+  bool sheet_;
+  std::vector<SubDomainRecord> records_;
+  std::vector<int> byTop_;
+  int64_t tallest_ = 0;
+  bool lostColumn_ = false;
+};
+
+}  // namespace
+
+void RunNeighbourMerge(PDFObjectDomain& domain, NeighbourMergeMode mode) { NeighbourMerge(domain, mode).Run(); }
+
+void PDFObjectDomain::MergeNeighbourDomains() { RunNeighbourMerge(*this, NeighbourMergeMode::kFast); }
+
+std::vector<SubDomainRecord> PDFObjectDomain::CollectSubDomains() {
+  std::vector<SubDomainRecord> records;
+  for (PDFObject* o : children_) {
+    if (!IsLiveOfType(o, PDFOBJ_DOMAIN)) continue;
+    auto* d = static_cast<PDFObjectDomain*>(o);
+    if (d->HasFrame() || d->IsDropCap()) continue;
+    SubDomainRecord r;
+    r.rect = d->GetRect();
+    r.amount = d->GetTextAmount();
+    r.domain = d;
+    r.singleColumn = d->IsSingleColumn();
+    records.push_back(r);
+  }
+  std::stable_sort(records.begin(), records.end(), [](const SubDomainRecord& x, const SubDomainRecord& y) {
+    if (x.amount != y.amount) return x.amount > y.amount;
+    if (x.rect.top != y.rect.top) return x.rect.top < y.rect.top;
+    return x.rect.left < y.rect.left;
+  });
+  return records;
+}
+
+std::vector<OverlapRecord> PDFObjectDomain::ComputeOverlaps(const std::vector<SubDomainRecord>& records,
+                                                            const PDFRect& rect) const {
+  std::vector<OverlapRecord> overlaps(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].domain == nullptr || records[i].domain->IsDeleted()) continue;
+    PDFRect shared;
+    if (!IntersectRects(records[i].rect, rect, &shared)) continue;
+    overlaps[i].overlaps = true;
+    overlaps[i].area = GetRectArea(shared);
+  }
+  return overlaps;
+}

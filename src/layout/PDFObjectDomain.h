@@ -1,0 +1,311 @@
+#pragma once
+// A rectangular region of a page that owns page objects: text runs, shapes, images, tables and
+// further domains. The page reader puts a page into one root domain; the layout stages regroup it
+// into regions, columns, text boxes and table cells, link text runs into line chains (one chain
+// per line) and describe lines and paragraphs for the writers.
+//
+// Stages never free an object while they walk a domain: they mark it deleted (which cuts it out of
+// its chain) and the domain's Compact frees it at the end of the stage.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ASFixed.h"
+#include "ConversionOptions.h"
+#include "PDFObject.h"
+#include "PageGeometry.h"
+#include "tHVLine.h"
+#include "tLink.h"
+
+class DocumentContext;
+class PDFTextRun;
+class PDFShape;
+class PDFTable;
+struct ObjectMoveOptions;
+struct MSWordTextBox;
+struct PageMargins;
+
+// One candidate sub-domain of the neighbour merge.
+struct SubDomainRecord {
+  PDFRect rect;
+  double amount = 0;  // characters of text
+  PDFObjectDomain* domain = nullptr;
+  bool singleColumn = false;
+  bool mark = false;
+};
+
+// How much of one sub-domain a rectangle covers.
+struct OverlapRecord {
+  bool overlaps = false;
+  double area = 0;
+};
+
+class PDFObjectDomain : public PDFObject {
+ public:
+  PDFObjectDomain();
+  ~PDFObjectDomain() override;
+
+  // ----- The container -----
+  PDFObject* Clone() override;
+  // Only a framed domain lays out its children again.
+  void Transform(const ASFixedMatrix* m, double zoom) override;
+  PDF_OBJECT_TYPE GetType() override { return PDFOBJ_DOMAIN; }
+
+  // Appends and adopts; false (nothing added, the caller still owns the object) when memory runs out.
+  bool AddChild(PDFObject* object);
+  bool ReserveChildren(int n);
+  PDFObject* GetChild(int i) const;
+  // Replaces slot i without deleting what was there; returns i.
+  int SetChild(int i, PDFObject* object);
+  int GetChildCount() const { return static_cast<int>(children_.size()); }
+  // Drops null slots and frees deleted children and empty frameless sub-domains, keeping the order
+  // of the rest; returns the slot count before.
+  int Compact();
+  void DeleteChildren();
+  void Clear(bool withLinks);
+  // Takes over the source's settings and copies of its chains (never its links).
+  void Copy(const PDFObjectDomain& source);
+
+  // ----- Page context -----
+  void SetDocument(DocumentContext* document) { document_ = document; }
+  DocumentContext* GetDocument() const { return document_; }
+  PDFDocumentOutputType GetOutputType() const;
+  int32_t GetLayoutMode() const;
+  void SetOptions(bool cutRegions, bool joinShapes);
+  bool GetCutRegions() const { return cutRegions_; }
+  bool GetJoinShapes() const { return joinShapes_; }
+  void SetRootDomain(PDFObjectDomain* root) { root_ = root; }
+  void SetRootDomainRecursive(PDFObjectDomain* root);
+  PDFObjectDomain* GetRootDomain() const { return root_; }
+  // The quad becomes the rectangle; true when the domain then lies off the page (it is deleted).
+  bool SetPageFrame(const PDFRect& rect, int pageWidth, int pageHeight, double zoom);
+  PDFRect GetRect() const;
+  int GetPageWidth() const { return pageWidth_; }
+  int GetPageHeight() const { return pageHeight_; }
+  double GetZoom() const { return zoom_; }
+  // Order numbers from the slots, transform by m (when given), off-page deletion, Compact.
+  int PrepareChildren(const ASFixedMatrix* m);
+  int SetParentLinks();
+
+  void SetFlowing(bool v) { flowing_ = v; }
+  bool IsFlowing() const { return flowing_; }
+  void SetDropCap(bool v) { dropCap_ = v; }
+  bool IsDropCap() const { return dropCap_; }
+  void SetMarked(bool v) { marked_ = v; }
+  bool IsMarked() const { return marked_; }
+  // The background the writers use (hides the object's debug colour of the same name).
+  int32_t GetFillColor() const { return backgroundColor_; }
+  void SetFillColor(int32_t c) { backgroundColor_ = c; }
+  int32_t GetAlignment() const { return alignment_; }
+  void SetAlignment(int32_t a) { alignment_ = a; }
+  int32_t GetTextBoxNumber() const { return textBoxNumber_; }
+  void SetTextBoxNumber(int32_t n) { textBoxNumber_ = n; }
+
+  // ----- Frame (text boxes) -----
+  void SetFrame(bool border, int32_t borderColour, int32_t borderWidth, bool fill, int32_t fillColour, bool shadow,
+                int32_t shadowColour, int32_t shadowDx, int32_t shadowDy);
+  bool HasFrame() const { return hasFrame_; }
+  void SetTextMargins(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void GetTextMargins(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const;
+  bool HasBorder() const { return border_; }
+  bool HasFrameFill() const { return fill_; }
+  bool HasShadow() const { return shadow_; }
+  int32_t GetBorderColor() const { return borderColour_; }
+  int32_t GetBorderWidth() const { return borderWidth_; }
+  int32_t GetFrameFillColor() const { return frameFillColour_; }
+  int32_t GetShadowColor() const { return shadowColour_; }
+  int32_t GetShadowOffsetX() const { return shadowDx_; }
+  int32_t GetShadowOffsetY() const { return shadowDy_; }
+
+  // ----- Walks -----
+  // Live text runs among the direct children of one orientation (4: every orientation).
+  std::vector<PDFTextRun*> CollectTextRuns(int key, bool skipOversized) const;
+  // Text runs sorted by one of eight orders; empty for an unknown order.
+  std::vector<PDFTextRun*> GetSortedTextRuns(int order) const;
+  // The same list of the runs that head their chains. Stages that act on chain heads only take it
+  // instead: a run that heads no chain at the start of such a stage never comes to head one.
+  std::vector<PDFTextRun*> GetSortedChainHeads(int order) const;
+  void SortChildren();
+  void SortByOrderNumber();
+  void OrderChildrenByChains();
+  int CountSubDomains(int* singleColumns);
+  int CountFramedSubDomains() const;
+  int CountTables() const;
+  int CountOversizedRuns() const;
+  int CountImages() const;
+  int CountShapes() const;
+  int CountUnanchoredImages() const;
+  int CountUnanchoredShapes() const;
+  int CountTextCharacters() const;
+  double GetTextAmount() const { return CountTextCharacters(); }
+  bool HasLineDescs() const;
+  int CountProtectedRuns() const;
+  void RemoveTextRuns();
+  void RemoveNonTextObjects();
+  static PDFObject* GetChainTail(PDFObject* object);
+  int GetLastLineFontSize() const;
+
+  // ----- Links -----
+  // Keeps its own copy of the target.
+  bool AddLink(const tLink& link);
+  int GetLinkCount() const { return static_cast<int>(links_.size()); }
+  bool GetLink(int i, tLink* out) const;
+  void AssignLinks();
+
+  // ----- Stage hooks -----
+  void ReservedStage() {}
+  void TraceStage(const char* label, const tHVLine* firstPiece = nullptr) {}
+
+  // ----- Text-run clean-up -----
+  void RemoveDuplicateTextRuns();
+  int ComposeAccentedCharacters();
+  bool RemoveOverlappingWhitespaceRuns();
+  void FitRunSpacingToNext();
+  int CollapseWhitespaceRuns();
+  int RemoveStretchedSpaces();
+  int RemoveHiddenObjects();
+  int RemoveObjectsUnder(const PDFPoint quad[4], int32_t orderNumber);
+  void RemoveInvisibleRectangles();
+  int RemoveOffPageObjects(const PDFRect& pageRect);
+  int RemoveObjectsOutside(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  bool RemoveWhitespaceChains(bool includeProtected);
+  void TrimLeadingWhitespaceRuns();
+  void TrimTrailingWhitespaceRuns();
+  int TrimChainEndSpacing();
+
+  // ----- Run chains and lines -----
+  int MergeTextRecursive(bool joinAllOutputs);
+  void BuildRunChains(bool joinAllOutputs);
+  void LinkRunsInDrawingOrder(bool skipWhitespace);
+  void ConvertRulesToUnderlines(bool mergeRules);
+  void JoinRunsIntoLines();
+  void JoinChainsOnBaseline(bool joinAllOutputs);
+  int UnlinkRunsAcrossDomains();
+  void JoinShapes();
+  void AppendTextMergeLog(const std::u16string& text) {}
+
+  // ----- Regions and columns -----
+  bool IsSingleColumn();
+  bool IsSingleColumnList(PDFObject* const* objects, int count, int* outIndex, bool requireText);
+  bool CanJoinSideBySide(PDFObject* const* groupA, int countA, PDFObject* const* groupB, int countB);
+  bool IsSingleChain();
+  void CutRegionsByMap(int pageWidth, int pageHeight);
+  int GroupRunChainsIntoDomains();
+  int SplitOffDropCaps();
+  int SplitMultiColumnDomains();
+  void MergeNeighbourDomains();
+  std::vector<SubDomainRecord> CollectSubDomains();
+  std::vector<OverlapRecord> ComputeOverlaps(const std::vector<SubDomainRecord>& records, const PDFRect& rect) const;
+  void MoveChildrenTo(PDFObjectDomain* target, int count);
+  bool FitQuadToChildren(bool extend);
+  void AccumulateContentBounds(bool textExtents, PDFRect& rect, bool extended);
+  // Moves the objects lying in rect into target (see ObjectMoveOptions); false only without a
+  // target when something was to move.
+  bool MoveObjectsInRect(PDFObjectDomain* target, const PDFRect& rect, ObjectMoveOptions& options);
+
+  // ----- Rule lines -----
+  void BuildHVLines(tHVLineList& list, bool thinOnly, bool horizontalOnly, bool ownOnly);
+  static void FreeHVLines(tHVLineList& list);
+  static void FreeHVLine(tHVLineList& list, tHVLine* piece);
+  static void RemoveDeletedHVLines(tHVLineList& list);
+  static void AppendHVLine(tHVLineList& list, tHVLine* piece);
+  static tHVLine* NewRectHVLine(PDFPathSegment* segment, int32_t colour, int32_t order);
+  static tHVLine* NewStrokeHVLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, PDFPathSegment* segment,
+                                  int32_t colour, int32_t lineWidth, int32_t order);
+  static bool AppendHVLineSources(tHVLine* piece, PDFPathSegment* const* segments, int count);
+  static int BlankHVLineSources(tHVLine* piece);
+  static std::vector<tHVLine*> GetSortedHVLines(tHVLine* first, bool byRow);
+  static void MergeCollinearHVLines(tHVLine* first);
+  static bool MatchFrameOfFour(tHVLine* const pieces[4], PDFRect* outer, PDFRect* centre, int32_t* thickness);
+  void ConvertThinRectsToLines();
+  int RemoveEmptyPaths();
+
+  // ----- Stages of text boxes, lines, paragraphs and flowing text -----
+  // Flowing domain and special runs.
+  void ChooseFlowingDomain();
+  int MergeIntoFlowingDomain();
+  bool RemoveEmptyLineRuns();
+  int MoveGraphicsTo(PDFObjectDomain* target);
+  bool ClassifyImagePage(bool* grey, bool* empty);
+  bool ConvertUnderscoreRunsToLines();
+  int SplitOversizedRunChains();
+  void ScanProtectedRunChains();
+  void RedecodeProtectedRuns();
+  void RaiseImages();
+  // Text boxes and fill.
+  void DetectDomainFill(const PDFRect& rect);
+  // Line descriptors and fitting.
+  void FitToRect(bool useOwnRect, bool clamp, const PDFRect& rect);
+  void FitTextMargins();
+  void ComputeLineIndents(const PDFRect& rect);
+  int GetContentMargins(const PDFRect& pageRect, PageMargins* out, const PageMargins* given);
+  // Paragraphs.
+  void BuildParagraphs(const PDFRect& rect, bool keepEdges);
+  // Flowing text.
+  void BuildFlowingText(bool wholeDomain, bool textLinesOnly);
+  // Tables and text-box detection.
+  bool DetectTablesAndTextBoxes();
+
+ protected:
+  std::vector<PDFObject*>& Children() { return children_; }
+
+ private:
+  struct OwnedLink {
+    tLink rect;
+    std::unique_ptr<char[]> target;
+  };
+
+  std::vector<PDFTextRun*> SortedRuns(int order, bool headsOnly) const;
+  bool OrderChainsByParents();
+  void CopyFrameFrom(const PDFObjectDomain& source);
+  bool CopyChainsFrom(const PDFObjectDomain& source);
+  void DestroyChild(int i);
+  // A new sub-domain of this page (document, root, options), with room made to adopt it; null
+  // when memory runs out.
+  PDFObjectDomain* CreateSubDomain();
+  // Adds a filled sub-domain as a child and frames it on rect, fitted to its children; false (the
+  // caller still owns it) when it cannot be added.
+  bool AdoptSubDomain(PDFObjectDomain* domain, const PDFRect& rect);
+  // Moves the chain starting at slot (its objects in the slots after it) into target; false, with
+  // nothing moved, when target cannot make room.
+  bool MoveChainTo(int slot, PDFObjectDomain* target);
+
+  int32_t textBoxNumber_ = -1;
+  DocumentContext* document_ = nullptr;
+  std::vector<PDFObject*> children_;  // owned; a slot may be null between stages
+  bool hasFrame_ = false;
+  bool border_ = false;
+  bool fill_ = false;
+  bool shadow_ = false;
+  int32_t borderColour_ = -1;
+  int32_t frameFillColour_ = -1;
+  int32_t shadowColour_ = -1;
+  int32_t borderWidth_ = 0;
+  int32_t shadowDx_ = 0;
+  int32_t shadowDy_ = 0;
+  int32_t marginLeft_ = 0;
+  int32_t marginTop_ = 0;
+  int32_t marginRight_ = 0;
+  int32_t marginBottom_ = 0;
+  double zoom_ = 1.0;
+  bool cutRegions_ = false;
+  bool joinShapes_ = false;
+  int32_t pageWidth_ = 0;
+  int32_t pageHeight_ = 0;
+  PDFObjectDomain* root_ = nullptr;
+  bool flowing_ = false;
+  bool marked_ = false;
+  bool dropCap_ = false;
+  int32_t backgroundColor_ = -1;
+  int32_t alignment_ = -1;
+  std::vector<OwnedLink> links_;
+};
+
+// A domain's type tells tables (3) and plain domains (4) apart; both are PDFObjectDomain.
+inline bool IsDomainObject(PDFObject* o) {
+  return o != nullptr && (o->GetType() == PDFOBJ_DOMAIN || o->GetType() == PDFOBJ_TABLE);
+}
+inline bool IsLiveOfType(PDFObject* o, PDF_OBJECT_TYPE type) {
+  return o != nullptr && !o->IsDeleted() && o->GetType() == type;
+}

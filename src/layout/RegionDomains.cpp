@@ -1,0 +1,191 @@
+// Dividing a domain into sub-domains: regions that free space separates on an occupancy map, one
+// domain per loose chain, initial letters split off, and domains that are no single column split
+// into their lines. Objects are never lost on the way: when a new domain cannot be made or added,
+// they stay where they were.
+#include <algorithm>
+#include <new>
+
+#include "ChainWalk.h"
+#include "DocumentContext.h"
+#include "LayoutRect.h"
+#include "LayoutStatistics.h"
+#include "ObjectMoveOptions.h"
+#include "PDFMap.h"
+#include "PDFObjectDomain.h"
+#include "PDFTextRun.h"
+
+namespace {
+
+constexpr int32_t kWhite = 0xFFFFFF;
+
+PDFTextRun* AsTextHead(PDFObject* o) {
+  if (!IsLiveOfType(o, PDFOBJ_TEXTRUN)) return nullptr;
+  auto* r = static_cast<PDFTextRun*>(o);
+  return r->GetPrev() == nullptr ? r : nullptr;
+}
+
+}  // namespace
+
+PDFObjectDomain* PDFObjectDomain::CreateSubDomain() {
+  if (!ReserveChildren(GetChildCount() + 1)) return nullptr;
+  auto* d = new (std::nothrow) PDFObjectDomain();
+  if (d == nullptr) return nullptr;
+  d->SetDocument(document_);
+  d->SetRootDomain(this);
+  d->SetOptions(false, joinShapes_);
+  return d;
+}
+
+bool PDFObjectDomain::AdoptSubDomain(PDFObjectDomain* domain, const PDFRect& rect) {
+  if (!AddChild(domain)) return false;
+  domain->SetParentLinks();
+  domain->SetPageFrame(rect, pageWidth_, pageHeight_, zoom_);
+  domain->SortChildren();
+  domain->FitQuadToChildren(false);
+  return true;
+}
+
+bool PDFObjectDomain::MoveChainTo(int slot, PDFObjectDomain* target) {
+  int length = 0;
+  for (PDFObject* o = GetChild(slot); o != nullptr && GetChild(slot + length) == o; o = o->GetNext()) ++length;
+  if (!target->ReserveChildren(target->GetChildCount() + length)) return false;
+  for (int k = 0; k < length; ++k) {
+    target->AddChild(children_[static_cast<size_t>(slot + k)]);
+    children_[static_cast<size_t>(slot + k)] = nullptr;
+  }
+  return true;
+}
+
+void PDFObjectDomain::CutRegionsByMap(int pageWidth, int pageHeight) {
+  if (!cutRegions_) return;
+  PDFMap map;
+  if (!map.Create(pageWidth, pageHeight)) return;
+  for (PDFObject* o : children_)
+    if (o != nullptr && !o->IsDeleted()) map.AddObject(o);
+  {
+    tHVLineList rules;
+    BuildHVLines(rules, true, false, true);
+    for (tHVLine* h = rules.first; h != nullptr; h = h->next)
+      if (h->colour != kWhite) map.AddRule(h->x, h->y, h->width, h->height);
+  }
+  map.FindRegions(document_);
+  for (int i = 0; i < map.GetRegionCount(); ++i) {
+    PDFRect region;
+    if (!map.GetRegionRect(i, &region)) continue;
+    PDFObjectDomain* d = CreateSubDomain();
+    if (d == nullptr) continue;
+    ObjectMoveOptions options;
+    options.textOnly = true;
+    MoveObjectsInRect(d, region, options);
+    AddChild(d);
+  }
+  Compact();
+  for (PDFObject* o : children_) {
+    if (!IsLiveOfType(o, PDFOBJ_TEXTRUN)) continue;
+    auto* r = static_cast<PDFTextRun*>(o);
+    if (!r->isProtected && !r->IsOversized() && r->IsWhitespace()) r->MarkDeleted();
+  }
+  Compact();
+}
+
+int PDFObjectDomain::GroupRunChainsIntoDomains() {
+  OrderChildrenByChains();
+  int made = 0;
+  const int count = GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    PDFTextRun* head = AsTextHead(children_[static_cast<size_t>(i)]);
+    if (head == nullptr || head->IsOversized() || !ReserveChildren(GetChildCount() + 1)) continue;
+    auto* d = new (std::nothrow) PDFObjectDomain();
+    if (d == nullptr) continue;
+    d->SetDocument(document_);
+    d->SetRootDomain(this);
+    d->SetParent(this);
+    d->SetPageFrame(PDFRect{}, pageWidth_, pageHeight_, zoom_);
+    if (!MoveChainTo(i, d)) {
+      delete d;
+      continue;
+    }
+    d->FitQuadToChildren(false);
+    AddChild(d);
+    ++made;
+    CountStatistic(document_, kStatChainDomains);
+  }
+  Compact();
+  return made;
+}
+
+int PDFObjectDomain::SplitOffDropCaps() {
+  int made = 0;
+  const int count = GetChildCount();
+  for (int s = 0; s < count; ++s) {
+    PDFObject* child = children_[static_cast<size_t>(s)];
+    if (!IsLiveOfType(child, PDFOBJ_DOMAIN)) continue;
+    auto* S = static_cast<PDFObjectDomain*>(child);
+    for (int i = 0; i < S->GetChildCount(); ++i) {
+      PDFTextRun* R = AsTextHead(S->GetChild(i));
+      PDFTextRun* N = R != nullptr ? R->NextRun() : nullptr;
+      if (N == nullptr) continue;
+      int baseline = 0, rest = 0;
+      if (!N->GetChainMaxFontSize(&baseline, &rest) || rest >= R->fontSizeTwips / 3) continue;
+      PDFObjectDomain* d = CreateSubDomain();
+      if (d == nullptr) continue;
+      if (!d->ReserveChildren(1)) {
+        delete d;
+        continue;
+      }
+      R->UnlinkNext();
+      S->SetChild(i, nullptr);
+      d->AddChild(R);
+      d->SetDropCap(true);
+      AdoptSubDomain(d, S->GetRect());
+      ++made;
+      CountStatistic(document_, kStatDropCaps);
+    }
+    S->Compact();
+    S->FitQuadToChildren(false);
+  }
+  Compact();
+  return made;
+}
+
+int PDFObjectDomain::SplitMultiColumnDomains() {
+  int made = 0;
+  const int count = GetChildCount();
+  for (int s = 0; s < count; ++s) {
+    PDFObject* child = children_[static_cast<size_t>(s)];
+    if (!IsLiveOfType(child, PDFOBJ_DOMAIN)) continue;
+    auto* S = static_cast<PDFObjectDomain*>(child);
+    if (S->IsSingleColumn()) continue;
+    S->OrderChildrenByChains();
+    const PDFRect rect = S->GetRect();
+    for (int i = 0; i < S->GetChildCount(); ++i) {
+      PDFObject* head = S->GetChild(i);
+      if (head == nullptr || head->GetPrev() != nullptr) continue;
+      PDFObjectDomain* d = CreateSubDomain();
+      if (d == nullptr) continue;
+      if (!S->MoveChainTo(i, d)) {
+        delete d;
+        continue;
+      }
+      AdoptSubDomain(d, rect);
+      ++made;
+      CountStatistic(document_, kStatColumnSplitDomains);
+    }
+    S->Compact();
+    if (S->GetChildCount() == 0) S->MarkDeleted();
+    S->FitQuadToChildren(false);
+  }
+  Compact();
+  return made;
+}
+
+void PDFObjectDomain::MoveChildrenTo(PDFObjectDomain* target, int count) {
+  const int n = count < 0 ? GetChildCount() : std::min(count, GetChildCount());
+  target->ReserveChildren(target->GetChildCount() + n);
+  for (int i = 0; i < n; ++i) {
+    PDFObject* o = children_[static_cast<size_t>(i)];
+    if (o != nullptr && target->AddChild(o)) children_[static_cast<size_t>(i)] = nullptr;
+  }
+  Compact();
+  target->SetParentLinks();
+}

@@ -1,0 +1,198 @@
+// White space in and around run chains: spaces drawn over other text, spacing that reaches the next
+// run, stretched and repeated spaces, chains of nothing but white space, and white space or
+// spacing at the ends of chains.
+#include <algorithm>
+#include <cstdlib>
+
+#include "ChainWalk.h"
+#include "DocumentContext.h"
+#include "LayoutRect.h"
+#include "LayoutStatistics.h"
+#include "PDFObjectDomain.h"
+#include "PDFTable.h"
+#include "PDFTextRun.h"
+
+namespace {
+
+PDFTextRun* AsLiveRun(PDFObject* o) {
+  return IsLiveOfType(o, PDFOBJ_TEXTRUN) ? static_cast<PDFTextRun*>(o) : nullptr;
+}
+
+PDFTextRun* AsChainHead(PDFObject* o) {
+  PDFTextRun* r = AsLiveRun(o);
+  return r != nullptr && r->IsChainHead() ? r : nullptr;
+}
+
+bool Contains(const PDFRect& outer, const PDFRect& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// The runs of a chain, head first (a chain of text runs only; the walk ends at anything else).
+std::vector<PDFTextRun*> ChainRuns(PDFTextRun* head) {
+  std::vector<PDFTextRun*> runs;
+  int steps = 0;
+  for (PDFTextRun* r = head; r != nullptr && steps < kMaxChainSteps; r = r->NextRun(), ++steps) runs.push_back(r);
+  return runs;
+}
+
+}  // namespace
+
+bool PDFObjectDomain::RemoveOverlappingWhitespaceRuns() {
+  for (PDFObject* o : children_)
+    if (IsLiveOfType(o, PDFOBJ_DOMAIN)) static_cast<PDFObjectDomain*>(o)->RemoveOverlappingWhitespaceRuns();
+  std::vector<PDFTextRun*> runs = GetSortedTextRuns(0);
+  for (size_t start = 0; start < runs.size();) {
+    size_t end = start + 1;
+    while (end < runs.size() && runs[end]->origin.y == runs[start]->origin.y) ++end;
+    for (size_t w = start; w < end; ++w) {
+      PDFTextRun* W = runs[w];
+      if (W->IsDeleted() || !W->IsWhitespace()) continue;
+      const PDFRect wb = W->GetBounds();
+      for (size_t r = start; r < end; ++r) {
+        PDFTextRun* R = runs[r];
+        if (r == w || R->IsDeleted()) continue;
+        const PDFRect rb = R->GetBounds();
+        PDFRect overlap;
+        if (!IntersectRects(wb, rb, &overlap)) continue;
+        const double area = GetRectArea(overlap);
+        const double ofR = area / RatioArea(rb), ofW = area / RatioArea(wb);
+        if (Contains(wb, rb) || Contains(rb, wb)) {
+          W->MarkDeleted();
+        } else if (ofR >= 0.75 || ofW >= 0.75) {
+          W->MarkDeleted();
+          if (ofR < 0.8 && ofW < 0.9) CountStatistic(document_, kStatWhitespaceLooseOverlap);
+        }
+        if (W->IsDeleted()) break;
+      }
+    }
+    start = end;
+  }
+  Compact();
+  return true;
+}
+
+// A run's spacing is set so that it reaches the next run of its chain; a gap of more than half the
+// run's own length cuts the chain instead. A run that runs up the page measures along -y.
+void PDFObjectDomain::FitRunSpacingToNext() {
+  for (PDFObject* o : children_) {
+    PDFTextRun* T = AsLiveRun(o);
+    if (T == nullptr) continue;
+    PDFTextRun* N = T->NextRun();
+    if (N == nullptr || T->orientation < 0 || T->orientation > 2) continue;
+    const PDFPoint* q = T->Quad();
+    const int64_t L = GetPointDistance(q[0].x, q[0].y, q[1].x, q[1].y);
+    int64_t from, to;
+    switch (T->orientation) {
+      case 0:
+        from = T->origin.x, to = N->origin.x;
+        break;
+      case 1:
+        from = T->origin.y, to = N->origin.y;
+        break;
+      default:
+        from = -int64_t{T->origin.y}, to = -int64_t{N->origin.y};
+        break;
+    }
+    const int64_t spacing = T->extraSpacing;
+    const int64_t needed = to + spacing - from - L;
+    if (needed > (L - spacing) / 2) T->UnlinkNext();
+    else T->extraSpacing = static_cast<int32_t>(std::clamp<int64_t>(needed, INT32_MIN, INT32_MAX));
+  }
+}
+
+int PDFObjectDomain::CollapseWhitespaceRuns() {
+  for (PDFObject* o : children_) {
+    if (IsLiveOfType(o, PDFOBJ_DOMAIN)) static_cast<PDFObjectDomain*>(o)->CollapseWhitespaceRuns();
+    else if (PDFTextRun* head = AsChainHead(o)) head->CollapseWhitespaceRuns();
+  }
+  return Compact();
+}
+
+int PDFObjectDomain::RemoveStretchedSpaces() {
+  int removed = 0;
+  for (PDFObject* o : children_) {
+    PDFTextRun* r = AsLiveRun(o);
+    if (r == nullptr || r->isProtected || r->text != u" ") continue;
+    if (int64_t{r->extraSpacing} > 3 * int64_t{r->spaceWidthTwips}) {
+      r->MarkDeleted();
+      ++removed;
+    }
+  }
+  Compact();
+  return removed;
+}
+
+bool PDFObjectDomain::RemoveWhitespaceChains(bool includeProtected) {
+  bool removed = false;
+  for (PDFObject* o : children_) {
+    if (o == nullptr || o->IsDeleted()) continue;
+    if (o->GetType() == PDFOBJ_TABLE) {
+      removed |= static_cast<PDFTable*>(o)->RemoveWhitespaceChains(includeProtected);
+    } else if (o->GetType() == PDFOBJ_DOMAIN) {
+      removed |= static_cast<PDFObjectDomain*>(o)->RemoveWhitespaceChains(includeProtected);
+    } else if (PDFTextRun* head = AsChainHead(o); head != nullptr && head->IsChainWhitespace(includeProtected)) {
+      for (PDFTextRun* r : ChainRuns(head)) r->MarkDeleted();
+      removed = true;
+    }
+  }
+  Compact();
+  return removed;
+}
+
+void PDFObjectDomain::TrimLeadingWhitespaceRuns() {
+  for (PDFObject* o : children_) {
+    if (o == nullptr || o->IsDeleted()) continue;
+    if (o->GetType() == PDFOBJ_TABLE) {
+      static_cast<PDFTable*>(o)->TrimLeadingWhitespaceRuns();
+    } else if (o->GetType() == PDFOBJ_DOMAIN) {
+      static_cast<PDFObjectDomain*>(o)->TrimLeadingWhitespaceRuns();
+    } else if (PDFTextRun* head = AsChainHead(o)) {
+      for (PDFTextRun* r : ChainRuns(head)) {
+        if (!r->IsWhitespace()) break;
+        r->MarkDeleted();
+      }
+    }
+  }
+  Compact();
+}
+
+void PDFObjectDomain::TrimTrailingWhitespaceRuns() {
+  for (PDFObject* o : children_) {
+    if (o == nullptr || o->IsDeleted()) continue;
+    if (o->GetType() == PDFOBJ_TABLE) {
+      static_cast<PDFTable*>(o)->TrimTrailingWhitespaceRuns();
+    } else if (o->GetType() == PDFOBJ_DOMAIN) {
+      static_cast<PDFObjectDomain*>(o)->TrimTrailingWhitespaceRuns();
+    } else if (PDFTextRun* head = AsChainHead(o)) {
+      std::vector<PDFTextRun*> runs = ChainRuns(head);
+      for (auto it = runs.rbegin(); it != runs.rend() && (*it)->IsWhitespace(); ++it) (*it)->MarkDeleted();
+    }
+  }
+  Compact();
+}
+
+int PDFObjectDomain::TrimChainEndSpacing() {
+  int trimmed = 0;
+  for (PDFObject* o : children_) {
+    if (IsLiveOfType(o, PDFOBJ_DOMAIN)) {
+      trimmed += static_cast<PDFObjectDomain*>(o)->TrimChainEndSpacing();
+      continue;
+    }
+    PDFTextRun* head = AsChainHead(o);
+    if (head == nullptr || head->orientation != 0) continue;
+    PDFObject* tail = ChainTailOf(head);
+    if (tail->GetType() != PDFOBJ_TEXTRUN) continue;
+    auto* last = static_cast<PDFTextRun*>(tail);
+    PDFPoint* q = last->Quad();
+    const int64_t p = last->extraSpacing;
+    if (p <= 0 || int64_t{q[1].x} - q[0].x - p <= 0) continue;
+    last->extraSpacing = 0;
+    q[1].x = static_cast<int32_t>(q[1].x - p);
+    q[2].x = static_cast<int32_t>(q[2].x - p);
+    last->UpdateBounds();
+    last->UpdateTextBox();
+    ++trimmed;
+  }
+  return trimmed;
+}

@@ -1,0 +1,338 @@
+// Run chains (the lines of text): their measures, their spacing, and the space runs the layout
+// inserts and collapses.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "MSWordCharFormat.h"
+#include "PDFFont.h"
+#include "PDFTextRun.h"
+
+bool PDFTextRun::IsChainWhitespace(bool includeProtected) const {
+  if (GetPrev() != nullptr) return false;
+  for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun())
+    if (!r->IsWhitespace(includeProtected)) return false;
+  return true;
+}
+
+int PDFTextRun::CountChainTextChars() const {
+  int count = 0;
+  for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun())
+    if (!r->IsWhitespace()) count += static_cast<int>(r->text.size());
+  return count;
+}
+
+int PDFTextRun::CountChainRTLChars() const {
+  if (GetPrev() != nullptr) return 0;
+  int count = 0;
+  for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun())
+    for (char16_t c : r->text)
+      if ((c >= 0x590 && c <= 0x6FF) || (c >= 0x750 && c <= 0x77F)) count += static_cast<int>(r->text.size());
+  return count;
+}
+
+bool PDFTextRun::GetChainMaxFontSize(int* baseline, int* maxSize) const {
+  if (IsVertical()) {
+    *baseline = origin.y;
+    return false;
+  }
+  int best = -1;
+  for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun()) {
+    if (r->fontSizeTwips > best) {
+      best = r->fontSizeTwips;
+      *baseline = r->origin.y;
+    }
+  }
+  if (maxSize) *maxSize = best;
+  return true;
+}
+
+void PDFTextRun::GetChainBounds(int* left, int* top, int* right, int* bottom, bool useRotated) const {
+  const PDFTextRun* last = this;
+  for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun()) last = r;
+  // Along the line.
+  if (IsVertical()) {
+    *left = INT_MAX;
+    *right = INT_MIN;
+    for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun())
+      for (int i = 0; i < 4; ++i) {
+        *left = std::min(*left, r->Quad()[i].x);
+        *right = std::max(*right, r->Quad()[i].x);
+      }
+  } else {
+    *left = origin.x;
+    *right = last->origin.x + std::abs(last->Quad()[1].x - last->Quad()[0].x);
+  }
+  if (*left == *right) {
+    for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun())
+      for (int i = 0; i < 4 && r->hasTextBox; ++i) {
+        *left = std::min(*left, r->textBox[i].x);
+        *right = std::max(*right, r->textBox[i].x);
+      }
+  }
+  // Across the line: sub- and superscripts and inserted runs do not widen it, unless nothing else does.
+  auto across = [&](bool everyRun) {
+    *top = INT_MAX;
+    *bottom = INT_MIN;
+    for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun()) {
+      if (!everyRun && (r->subscript || r->superscript || r->IsGenerated())) continue;
+      const PDFPoint* corners = r->Quad();
+      if (useRotated && r->hasRotatedQuad) {
+        if (r->isProtected) continue;
+        corners = r->rotatedQuad;
+      } else if (r->hasTextBox) {
+        corners = r->textBox;
+      }
+      for (int i = 0; i < 4; ++i) {
+        *top = std::min(*top, corners[i].y);
+        *bottom = std::max(*bottom, corners[i].y);
+      }
+    }
+  };
+  across(false);
+  if (*top > *bottom) across(true);
+}
+
+void PDFTextRun::GetChainExtent(int* length, int* height, PDFPoint* centre, bool useTextBoxes) const {
+  const PDFTextRun* last = this;
+  for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun()) last = r;
+  const PDFPoint* h = Quad();
+  const PDFPoint* l = last->Quad();
+  *length = GetPointDistance(h[0].x, h[0].y, l[1].x, l[1].y);
+  centre->x = (l[2].x + h[0].x) / 2;
+  if (useTextBoxes && hasTextBox && last->hasTextBox) {
+    centre->y = (last->textBox[2].y + textBox[0].y) / 2;
+    *height = GetPointDistance(textBox[0].x, textBox[0].y, textBox[3].x, textBox[3].y);
+  } else {
+    centre->y = (l[2].y + h[0].y) / 2;
+    *height = GetPointDistance(h[0].x, h[0].y, h[3].x, h[3].y);
+  }
+}
+
+void PDFTextRun::GetVerticalExtent(int* top, int* bottom) const {
+  *top = *bottom = 0;
+  if (IsVertical()) return;
+  int baseline = 0;
+  GetChainMaxFontSize(&baseline, nullptr);
+  int highest = INT_MIN, lowest = INT_MAX;
+  for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun()) {
+    double a = 0, d = 0, g = 0;
+    if (r->font == nullptr || !r->font->GetInstalledMetrics(&a, &d, &g)) return;
+    MSWordCharFormat format;
+    r->GetCharFormat(&format, baseline);
+    const double s = format.size;
+    const int raise = std::abs(10 * format.baselineShift);
+    highest = std::max(highest, TruncateToInt32(s * (a + g) * 10 + 0.5) + raise);
+    lowest = std::min(lowest, TruncateToInt32(s * d * 10 + 0.5) + raise);
+  }
+  if (highest > lowest) {
+    *top = highest;
+    *bottom = lowest;
+  }
+}
+
+int PDFTextRun::MeasureChainText(int* totalExtra, int* negativeExtra, DocumentContext* stats, int* scaledWidth) const {
+  *totalExtra = *negativeExtra = 0;
+  if (scaledWidth) *scaledWidth = 0;
+  if (text.empty() && NextRun() == nullptr) return 0;
+  double natural = 0, scaled = 0;
+  for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun()) {
+    double width = 0;
+    if (!r->GetTextWidth(&width, stats)) return -1;
+    natural += width;
+    scaled += r->GetHorizontalScaling() * width * 0.01;
+    *totalExtra += r->extraSpacing;
+    if (r->extraSpacing < 0) *negativeExtra += r->extraSpacing;
+  }
+  if (scaledWidth) *scaledWidth = TruncateToInt32(scaled + 0.5);
+  return TruncateToInt32(natural + 0.5);
+}
+
+void PDFTextRun::DistributeChainSpacing(int* amount) {
+  // Each pass moves every run one twip at most; passes repeat while they change something.
+  auto passes = [&](int step, auto&& takes) {
+    for (bool changed = true; changed && *amount != 0;) {
+      changed = false;
+      for (PDFTextRun* r = this; r != nullptr && *amount != 0; r = r->NextRun()) {
+        if (!takes(*r)) continue;
+        r->extraSpacing += step;
+        *amount -= step;
+        changed = true;
+      }
+    }
+  };
+  if (*amount > 0) {
+    passes(+1, [](const PDFTextRun& r) { return r.extraSpacing < 0; });
+    passes(+1, [](const PDFTextRun& r) { return r.IsWhitespace(); });
+  } else if (*amount < 0) {
+    passes(-1, [](const PDFTextRun& r) { return r.extraSpacing > 0; });
+    passes(-1, [](const PDFTextRun& r) { return r.IsWhitespace() && r.extraSpacing > r.GetSpaceShift(); });
+  }
+}
+
+int PDFTextRun::GetChainExtraSpacing() const {
+  int sum = 0;
+  for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun()) {
+    if (r->IsWhitespace()) {
+      const int spare = r->extraSpacing - r->GetSpaceShift();
+      if (spare > 0) sum += spare;
+    } else if (r->extraSpacing > 0) {
+      sum += r->extraSpacing;
+    }
+  }
+  return sum;
+}
+
+bool PDFTextRun::SplitAtBreak(int* width) {
+  *width = 0;
+  if (IsVertical()) return false;
+  PDFTextRun* breakRun = nullptr;
+  for (PDFTextRun* r = this; r != nullptr && breakRun == nullptr; r = r->NextRun())
+    if (r->HasBreakChar()) breakRun = r;
+  // The chain is cut before a blank break and after any other, measured, and joined again.
+  PDFTextRun* lastOfWord = nullptr;
+  if (breakRun != nullptr && breakRun->IsWhitespace()) {
+    if (breakRun == this) return true;
+    lastOfWord = breakRun->PrevRun();
+  } else {
+    lastOfWord = breakRun;
+  }
+  PDFObject* rest = lastOfWord != nullptr ? lastOfWord->UnlinkNext() : nullptr;
+  int totalExtra = 0, negativeExtra = 0, scaled = 0;
+  MeasureChainText(&totalExtra, &negativeExtra, nullptr, &scaled);
+  if (rest != nullptr) lastOfWord->LinkNext(rest);
+  *width = scaled + totalExtra;
+  return true;
+}
+
+void PDFTextRun::CollapseWhitespaceRuns() {
+  PDFTextRun* run = this;
+  while (run != nullptr) {
+    if (!run->IsWhitespace()) {
+      run = run->NextRun();
+      continue;
+    }
+    PDFTextRun* kept = run;
+    PDFTextRun* cur = kept->NextRun();
+    while (cur != nullptr && cur->IsWhitespace()) {
+      PDFTextRun* after = cur->NextRun();
+      const PDFPoint corner1 = cur->Quad()[1], corner2 = cur->Quad()[2];
+      cur->MarkDeleted();
+      if (after != nullptr) {
+        kept->LinkNext(after);
+        kept->SetGenerated(true);
+        if (kept->IsVertical()) {
+          kept->Quad()[1] = corner1;
+          kept->Quad()[2] = corner2;
+        }
+        kept->UpdateGeometry();
+      }
+      cur = after;
+    }
+    run = cur != nullptr ? cur->NextRun() : nullptr;
+  }
+}
+
+bool PDFTextRun::FillGapWithSpace(PDFTextRun* next) {
+  if (orientation < 0 || orientation > 2 || next == nullptr || next->orientation != orientation) return false;
+  const PDFPoint* q = Quad();
+  // Where this run's glyph ends, along the line.
+  int start;
+  if (orientation == 0) {
+    start = origin.x - extraSpacing + std::abs(q[0].x - q[1].x);
+  } else if (orientation == 1) {
+    start = origin.y - extraSpacing + std::abs(q[0].y - q[1].y);
+  } else {
+    start = origin.y + extraSpacing - std::abs(q[0].y - q[1].y);
+  }
+  const int gap = std::abs(start - (orientation == 0 ? next->origin.x : next->origin.y));
+  auto* space = new (std::nothrow) PDFTextRun();
+  if (space == nullptr) return false;
+  extraSpacing = 0;
+  // The space takes the style of the neighbour whose own space is closer to the gap.
+  const PDFTextRun* s = this;
+  const bool thisSymbol = IsSymbolFont(), nextSymbol = next->IsSymbolFont();
+  if ((thisSymbol && !nextSymbol) ||
+      (!thisSymbol && !nextSymbol && std::abs(next->spaceWidthTwips - gap) < std::abs(spaceWidthTwips - gap)))
+    s = next;
+  space->text = u" ";
+  space->SetGenerated(true);
+  space->SetOrderNumber(GetOrderNumber());
+  space->orientation = orientation;
+  space->rotation = rotation;
+  space->spaceWidthTwips = s->spaceWidthTwips;
+  space->extraSpacing = gap - space->spaceWidthTwips;
+  PDFPoint* sq = space->Quad();
+  if (orientation == 0) {
+    space->origin = {start, s->origin.y};
+    sq[0] = {start, q[0].y};
+    sq[3] = {start, q[3].y};
+    sq[1] = {next->origin.x, q[1].y};
+    sq[2] = {next->origin.x, q[2].y};
+  } else {
+    space->origin = {s->origin.x, start};
+    sq[0] = {q[0].x, start};
+    sq[3] = {q[3].x, start};
+    sq[1] = {q[1].x, next->origin.y};
+    sq[2] = {q[2].x, next->origin.y};
+  }
+  space->textMatrix = s->textMatrix;
+  space->fontSize = s->fontSize;
+  space->fontSizeTwips = s->fontSizeTwips;
+  space->fontWidth = s->fontWidth;
+  space->horizontalScaling = s->horizontalScaling;
+  space->renderMode = s->renderMode;
+  space->SetGraphicState(&s->GraphicState(), fixedOne, fixedOne);
+  space->CopyStyleFrom(*s);
+  space->underline = space->strikeThrough = 0;
+  space->font = s->font;
+  UnlinkNext();
+  LinkNext(space);
+  space->LinkNext(next);
+  space->UpdateGeometry();
+  return true;
+}
+
+PDFTextRun* PDFTextRun::InsertSpaceAfter(PDFTextRun* next) {
+  if (orientation != 0) return nullptr;
+  if (IsWhitespace()) {
+    if (next != nullptr) LinkNext(next);
+    return nullptr;
+  }
+  if (next == nullptr || next->GetPrev() != nullptr || next->orientation != 0) return nullptr;
+  auto* space = new (std::nothrow) PDFTextRun();
+  if (space == nullptr) return nullptr;
+  const PDFPoint* q = Quad();
+  const int start = origin.x + std::abs(q[0].x - q[1].x);
+  space->text = u" ";
+  space->SetGenerated(true);
+  space->SetOrderNumber(GetOrderNumber());
+  space->orientation = orientation;
+  space->rotation = rotation;
+  space->extraSpacing = 0;
+  space->origin = {start, origin.y};
+  PDFPoint* sq = space->Quad();
+  sq[0] = {start, q[0].y};
+  sq[3] = {start, q[3].y};
+  sq[1] = {start + spaceWidthTwips, q[1].y};
+  sq[2] = {start + spaceWidthTwips, q[2].y};
+  space->spaceWidthTwips = spaceWidthTwips;
+  space->textMatrix = textMatrix;
+  space->fontSize = fontSize;
+  space->fontSizeTwips = fontSizeTwips;
+  space->fontWidth = fontWidth;
+  space->horizontalScaling = horizontalScaling;
+  space->renderMode = renderMode;
+  space->SetGraphicState(&GraphicState(), fixedOne, fixedOne);
+  space->CopyStyleFrom(*this);
+  space->font = font;
+  space->horizontalScalePercent = 100;
+  space->underline = space->strikeThrough = space->subscript = space->superscript = 0;
+  space->UpdateBounds();
+  space->UpdateTextBox();
+  UnlinkNext();
+  LinkNext(space);
+  space->LinkNext(next);
+  return space;
+}

@@ -1,0 +1,301 @@
+// The domain as a container: slots, compaction, copies, walks, sort orders and links.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ChainWalk.h"
+#include "LayoutKit.h"
+#include "LayoutStatistics.h"
+#include "PDFTable.h"
+
+namespace {
+
+TEST(DomainTree, SlotsOutOfRangeAreLeftAlone) {
+  TestPage page;
+  PDFTextRun* run = page.Add(MakeRun(u"a", 100, 1000));
+  PDFObjectDomain& root = page.Root();
+  EXPECT_EQ(root.GetChild(-1), nullptr);
+  EXPECT_EQ(root.GetChild(1), nullptr);
+  auto* stray = MakeRun(u"b", 100, 2000);
+  EXPECT_EQ(root.SetChild(-1, stray), -1);
+  EXPECT_EQ(root.SetChild(1, stray), 1);
+  EXPECT_EQ(root.GetChildCount(), 1);
+  EXPECT_EQ(root.GetChild(0), run);
+  delete stray;
+}
+
+TEST(DomainTree, CompactDropsEmptyFramelessDomainsOnly) {
+  TestPage page;
+  PDFObjectDomain* plain = page.Add(MakeDomain({0, 0, 100, 100}, {}));
+  PDFObjectDomain* framed = page.Add(MakeDomain({0, 0, 100, 100}, {}));
+  framed->SetFrame(true, 0, 20, false, -1, false, -1, 0, 0);
+  PDFTextRun* gone = page.Add(MakeRun(u"x", 100, 1000));
+  page.Root().AddChild(nullptr);
+  gone->MarkDeleted();
+  EXPECT_EQ(page.Root().Compact(), 4);
+  ASSERT_EQ(page.Root().GetChildCount(), 1);
+  EXPECT_EQ(page.Root().GetChild(0), framed);
+  (void)plain;
+}
+
+TEST(DomainTree, CopyOntoItselfEmptiesChildrenAndLinks) {
+  TestPage page;
+  page.Add(MakeRun(u"a", 100, 1000));
+  char target[] = "http://example.org";
+  ASSERT_TRUE(page.Root().AddLink(tLink{0, 0, 10, 10, target}));
+  page.Root().Copy(page.Root());
+  EXPECT_EQ(page.Root().GetChildCount(), 0);
+  EXPECT_EQ(page.Root().GetLinkCount(), 0);
+}
+
+TEST(DomainTree, CloneCopiesChainsAsChainsAndNoLinks) {
+  TestPage page;
+  PDFTextRun* a = page.Add(MakeRun(u"one", 100, 1000));
+  PDFTextRun* b = page.Add(MakeRun(u" ", 460, 1000));
+  PDFTextRun* c = page.Add(MakeRun(u"two", 520, 1000));
+  page.Add(MakeRect(100, 2000, 500, 20, 0));
+  Chain({a, b, c});
+  char target[] = "bkm://2";
+  page.Root().AddLink(tLink{0, 0, 1000, 1000, target});
+  std::unique_ptr<PDFObjectDomain> copy(static_cast<PDFObjectDomain*>(page.Root().Clone()));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetLinkCount(), 0);
+  EXPECT_EQ(ChainTexts(*copy), std::vector<std::string>{"one| |two"});
+  EXPECT_EQ(copy->GetChildCount(), 4);
+  EXPECT_EQ(CheckDomainTree(copy.get(), true), "");
+  EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+  for (int i = 0; i < copy->GetChildCount(); ++i)
+    for (int j = 0; j < page.Root().GetChildCount(); ++j) EXPECT_NE(copy->GetChild(i), page.Root().GetChild(j));
+}
+
+// A chain that strays into another domain must neither duplicate nor drop objects when copied or
+// reordered.
+TEST(DomainTree, ChainsLeavingTheDomainLoseNothing) {
+  TestPage page;
+  PDFTextRun* a = page.Add(MakeRun(u"a", 100, 1000));
+  PDFTextRun* b = page.Add(MakeRun(u"b", 400, 1000));
+  PDFTextRun* elsewhere = MakeRun(u"z", 700, 1000);
+  PDFObjectDomain* other = page.Add(MakeDomain({600, 800, 900, 1100}, {elsewhere}));
+  PDFTextRun* c = page.Add(MakeRun(u"c", 1000, 1000));
+  Chain({a, elsewhere, c});
+  (void)other;
+  std::unique_ptr<PDFObjectDomain> copy(static_cast<PDFObjectDomain*>(page.Root().Clone()));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetChildCount(), 4);
+  EXPECT_EQ(CheckDomainTree(copy.get(), true), "");
+
+  page.Root().OrderChildrenByChains();
+  EXPECT_EQ(page.Root().GetChildCount(), 4);
+  EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+  EXPECT_EQ(page.Context().Statistics()[kStatChainsReordered], 1);
+  (void)b;
+}
+
+TEST(DomainTree, OrderChildrenByChainsPutsChainsAfterTheirHeads) {
+  TestPage page;
+  PDFTextRun* tail = page.Add(MakeRun(u"2", 500, 1000));
+  PDFShape* shape = page.Add(MakeRect(0, 0, 10, 10, 0));
+  PDFTextRun* head = page.Add(MakeRun(u"1", 100, 1000));
+  Chain({head, tail});
+  page.Root().OrderChildrenByChains();
+  ASSERT_EQ(page.Root().GetChildCount(), 3);
+  EXPECT_EQ(page.Root().GetChild(0), shape);
+  EXPECT_EQ(page.Root().GetChild(1), head);
+  EXPECT_EQ(page.Root().GetChild(2), tail);
+  EXPECT_EQ(page.Context().Statistics()[kStatChainsReordered], 0);
+}
+
+TEST(DomainTree, SortedTextRunOrders) {
+  TestPage page;
+  PDFTextRun* big = page.Add(MakeRun(u"B", 100, 3000));
+  big->oversized = 1;
+  page.Add(MakeRun(u"a", 300, 1000));
+  page.Add(MakeRun(u"c", 100, 2000));
+  page.Prepare();
+  EXPECT_TRUE(page.Root().GetSortedTextRuns(8).empty());
+  EXPECT_TRUE(page.Root().GetSortedTextRuns(-1).empty());
+  std::vector<PDFTextRun*> byText = page.Root().GetSortedTextRuns(6);
+  ASSERT_EQ(byText.size(), 3u);
+  EXPECT_EQ(byText[0], big);
+  EXPECT_EQ(page.Root().GetSortedTextRuns(7).size(), 2u);
+  std::vector<PDFTextRun*> byLine = page.Root().GetSortedTextRuns(0);
+  ASSERT_EQ(byLine.size(), 2u);
+  EXPECT_EQ(byLine[0]->text, u"a");
+  std::vector<PDFTextRun*> byColumn = page.Root().GetSortedTextRuns(1);
+  EXPECT_EQ(byColumn[0]->text, u"c");
+}
+
+// Runs at one place: the later drawn comes first in every positional order.
+TEST(DomainTree, SamePlaceSortsLaterDrawnFirst) {
+  const struct {
+    int order;
+    int orientation;
+  } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}};
+  for (const auto& c : cases) {
+    TestPage page;
+    RunOptions o;
+    o.orientation = c.orientation;
+    PDFTextRun* first = page.Add(MakeRun(u"x", 500, 1000, o));
+    PDFTextRun* second = page.Add(MakeRun(u"x", 500, 1000, o));
+    page.Prepare();
+    std::vector<PDFTextRun*> runs = page.Root().GetSortedTextRuns(c.order);
+    ASSERT_EQ(runs.size(), 2u) << c.order;
+    EXPECT_EQ(runs[0], second) << c.order;
+    EXPECT_EQ(runs[1], first) << c.order;
+  }
+}
+
+TEST(DomainTree, LinkCoveringHalfAnObjectGivesItTheTarget) {
+  TestPage page;
+  PDFShape* half = page.Add(MakeRect(0, 0, 200, 100, 0));
+  PDFShape* less = page.Add(MakeRect(0, 200, 200, 100, 0));
+  char target[] = "http://example.org/a";
+  ASSERT_TRUE(page.Root().AddLink(tLink{100, 0, 400, 100, target}));
+  ASSERT_TRUE(page.Root().AddLink(tLink{101, 200, 400, 300, target}));
+  page.Root().AssignLinks();
+  ASSERT_NE(half->GetLinkTarget(), nullptr);
+  EXPECT_STREQ(half->GetLinkTarget(), "http://example.org/a");
+  EXPECT_NE(half->GetLinkTarget(), target);  // the domain's own copy
+  EXPECT_EQ(less->GetLinkTarget(), nullptr);
+}
+
+TEST(DomainTree, LinkOverAZeroSizeObjectDoesNotDivideByZero) {
+  TestPage page;
+  PDFShape* rule = page.Add(MakeRect(0, 100, 200, 0, 0));
+  char target[] = "t";
+  page.Root().AddLink(tLink{0, 0, 400, 400, target});
+  page.Root().AssignLinks();
+  EXPECT_STREQ(rule->GetLinkTarget(), "t");
+}
+
+TEST(DomainTree, SortChildrenOrdersByKindFlowingAndRaised) {
+  TestPage page;
+  PDFTextRun* text = page.Add(MakeRun(u"t", 100, 1000));
+  PDFImage* raised = page.Add(MakeImage(0, 0, 100, 100));
+  raised->SetRaised(true);
+  PDFObjectDomain* still = page.Add(MakeDomain({0, 0, 100, 100}, {MakeRun(u"s", 10, 50)}));
+  PDFObjectDomain* flowing = page.Add(MakeDomain({0, 0, 100, 100}, {MakeRun(u"f", 10, 50)}));
+  flowing->SetFlowing(true);
+  PDFShape* shape = page.Add(MakeRect(0, 0, 10, 10, 0));
+  page.Prepare();
+  page.Root().SortChildren();
+  const std::vector<PDFObject*> expected = {shape, flowing, still, text, raised};
+  ASSERT_EQ(page.Root().GetChildCount(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(page.Root().GetChild(i), expected[static_cast<size_t>(i)]) << i;
+}
+
+TEST(DomainTree, SheetSortPutsTablesFirstEvenWithoutAnOrigin) {
+  TestPage page(PDFOUT_XLS);
+  PDFTextRun* text = page.Add(MakeRun(u"t", 100, 1000));
+  PDFTable* noOrigin = page.Add(new PDFTable());
+  PDFTable* withOrigin = page.Add(new PDFTable());
+  withOrigin->AddCell(0, 0);
+  tHVLine left;
+  left.x = 500;
+  left.y = 500;
+  withOrigin->SetCellLeftBorder(left);
+  withOrigin->SetCellTopBorder(left);
+  PDFShape* shape = page.Add(MakeRect(0, 0, 10, 10, 0));
+  page.Root().SortChildren();
+  const std::vector<PDFObject*> expected = {withOrigin, noOrigin, shape, text};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(page.Root().GetChild(i), expected[static_cast<size_t>(i)]) << i;
+}
+
+// Lines with and without descriptors mixed at random: the sort must stay a strict order (a
+// comparison that is not one lets the standard sort run past the array).
+TEST(DomainTree, SortOfMixedLineDescriptorsIsConsistent) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    TestPage page;
+    for (int i = 0; i < 200; ++i) {
+      PDFTextRun* r = page.Add(MakeRun(u"w", static_cast<int>(random() % 5000), static_cast<int>(random() % 5000)));
+      if (random() % 2) {
+        FLOWING_LINE_DESC* d = r->CreateLineDesc(false);
+        if (d != nullptr) {
+          d->top = static_cast<int32_t>(random() % 5000);
+          d->left = static_cast<int32_t>(random() % 5000);
+        }
+      }
+    }
+    page.Prepare();
+    page.Root().SortChildren();
+    std::vector<PDFObject*> first;
+    for (int i = 0; i < page.Root().GetChildCount(); ++i) first.push_back(page.Root().GetChild(i));
+    page.Root().SortChildren();
+    for (int i = 0; i < page.Root().GetChildCount(); ++i)
+      ASSERT_EQ(page.Root().GetChild(i), first[static_cast<size_t>(i)]) << "sorting again moved a child";
+  }
+}
+
+TEST(DomainTree, CountsAndRecursiveRemovals) {
+  TestPage page;
+  PDFTextRun* a = page.Add(MakeRun(u"ab", 100, 1000));
+  PDFTextRun* b = page.Add(MakeRun(u"cde", 700, 1000));
+  Chain({a, b});
+  PDFTextRun* big = page.Add(MakeRun(u"BIG", 100, 3000));
+  big->oversized = 1;
+  PDFImage* image = page.Add(MakeImage(0, 0, 100, 100));
+  image->SetAnchored(true);
+  page.Add(MakeImage(0, 0, 100, 100));
+  page.Add(MakeRect(0, 0, 10, 10, 0));
+  PDFTextRun* inner = MakeRun(u"x", 10, 50);
+  inner->isProtected = true;
+  page.Add(MakeDomain({0, 0, 100, 100}, {inner, MakeRect(0, 0, 5, 5, 0)}));
+  PDFObjectDomain& root = page.Root();
+  EXPECT_EQ(root.CountTextCharacters(), 5);
+  EXPECT_EQ(root.CountOversizedRuns(), 1);
+  EXPECT_EQ(root.CountImages(), 2);
+  EXPECT_EQ(root.CountUnanchoredImages(), 1);
+  EXPECT_EQ(root.CountShapes(), 1);
+  EXPECT_EQ(root.CountProtectedRuns(), 1);
+  EXPECT_EQ(root.GetLastLineFontSize(), 240);
+  int single = -1;
+  EXPECT_EQ(root.CountSubDomains(&single), 1);
+  EXPECT_EQ(single, 1);
+  root.RemoveNonTextObjects();
+  EXPECT_EQ(root.CountImages() + root.CountShapes(), 0);
+  root.RemoveTextRuns();
+  ASSERT_EQ(root.GetChildCount(), 0);  // the emptied sub-domain goes as well
+}
+
+TEST(DomainTree, LastLineFontSizeWithoutLinesIs200) {
+  TestPage page;
+  page.Add(MakeRect(0, 0, 10, 10, 0));
+  EXPECT_EQ(page.Root().GetLastLineFontSize(), 200);
+}
+
+TEST(DomainTree, PrepareChildrenNumbersAndDropsOffPageObjects) {
+  TestPage page(PDFOUT_DOC, 12240, 15840);
+  page.Add(MakeRun(u"a", 100, 1000));
+  page.Add(MakeRect(20000, 20000, 100, 100, 0));
+  page.Add(MakeRun(u"b", 200, 1000));
+  EXPECT_EQ(page.Root().PrepareChildren(nullptr), 3);
+  ASSERT_EQ(page.Root().GetChildCount(), 2);
+  EXPECT_EQ(page.Root().GetChild(0)->GetOrderNumber(), 0);
+  EXPECT_EQ(page.Root().GetChild(1)->GetOrderNumber(), 2);
+}
+
+// The checker the stage tests rely on finds the faults it is there for.
+TEST(DomainTree, TreeCheckFindsCyclesAndDoubleOwnership) {
+  {
+    TestPage page;
+    PDFTextRun* a = page.Add(MakeRun(u"a", 100, 1000));
+    PDFTextRun* b = page.Add(MakeRun(u"b", 200, 1000));
+    Chain({a, b});
+    b->LinkNext(a);  // a circle: a -> b -> a
+    EXPECT_NE(CheckDomainTree(&page.Root(), false), "");
+    b->UnlinkNext();
+    a->UnlinkPrev();
+    Chain({a, b});
+    EXPECT_EQ(CheckDomainTree(&page.Root(), false), "");
+  }
+  {
+    TestPage page;
+    PDFTextRun* a = page.Add(MakeRun(u"a", 100, 1000));
+    page.Root().AddChild(a);
+    EXPECT_NE(CheckDomainTree(&page.Root(), false), "");
+    page.Root().SetChild(1, nullptr);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,363 @@
+// Regions and columns: the column tests, regions cut on the occupancy map, domains per chain, drop
+// capitals, splitting and merging sub-domains, and boxes from content.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ChainSummary.h"
+#include "ChainWalk.h"
+#include "LayoutKit.h"
+#include "LayoutStatistics.h"
+#include "NeighbourMerge.h"
+#include "ObjectMoveOptions.h"
+
+namespace {
+
+// Words of a line as runs chained with spaces between, from x on baseline.
+std::vector<PDFTextRun*> AddLine(TestPage& page, const std::u16string& text, int x, int baseline,
+                                 const RunOptions& o = {}) {
+  std::vector<PDFTextRun*> runs;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(u' ', start);
+    if (end == std::u16string::npos) end = text.size();
+    runs.push_back(page.Add(MakeRun(text.substr(start, end - start), x, baseline, o)));
+    x += RunWidth(text.substr(start, end - start + 1), o);
+    start = end + 1;
+  }
+  return runs;
+}
+
+PDFObjectDomain* SubDomain(PDFObjectDomain& d, int i) {
+  int seen = 0;
+  for (int k = 0; k < d.GetChildCount(); ++k)
+    if (IsLiveOfType(d.GetChild(k), PDFOBJ_DOMAIN) && seen++ == i) return static_cast<PDFObjectDomain*>(d.GetChild(k));
+  return nullptr;
+}
+
+int CountLiveObjects(PDFObjectDomain& d) {
+  int n = 0;
+  for (int k = 0; k < d.GetChildCount(); ++k) {
+    PDFObject* o = d.GetChild(k);
+    if (o == nullptr || o->IsDeleted()) continue;
+    n += o->GetType() == PDFOBJ_DOMAIN ? CountLiveObjects(*static_cast<PDFObjectDomain*>(o)) : 1;
+  }
+  return n;
+}
+
+TEST(Columns, LinesOnOneBaselineOrTooCloseAreNoColumn) {
+  const struct {
+    int secondBaseline;
+    int secondSize;
+    bool single;
+  } cases[] = {
+      {2000, 240, false},  // same baseline
+      {2168, 240, false},  // within seven tenths of 240 below
+      {2169, 240, true},
+      {2250, 400, false},  // the larger second line reaches up to 1970
+      {2300, 400, true},   // up to 2020
+  };
+  for (const auto& c : cases) {
+    TestPage page;
+    page.Add(MakeRun(u"first", 1000, 2000));
+    RunOptions o;
+    o.size = c.secondSize;
+    page.Add(MakeRun(u"second", 4000, c.secondBaseline, o));
+    EXPECT_EQ(page.Root().IsSingleColumn(), c.single) << c.secondBaseline << " " << c.secondSize;
+  }
+}
+
+TEST(Columns, VerticalOrOversizedTextIsNoColumn) {
+  TestPage page;
+  RunOptions down;
+  down.orientation = 1;
+  page.Add(MakeRun(u"side", 1000, 2000, down));
+  EXPECT_FALSE(page.Root().IsSingleColumn());
+  TestPage other;
+  other.Add(MakeRun(u"big", 1000, 2000))->oversized = 1;
+  EXPECT_FALSE(other.Root().IsSingleColumn());
+  TestPage shapes;
+  shapes.Add(MakeRect(0, 0, 100, 100, 0));
+  EXPECT_TRUE(shapes.Root().IsSingleColumn());
+}
+
+TEST(Columns, SideBySideAllowsSharedBaselines) {
+  TestPage page;
+  PDFTextRun* a = page.Add(MakeRun(u"left", 1000, 2000));
+  PDFTextRun* b = page.Add(MakeRun(u"right", 5000, 2000));
+  PDFTextRun* c = page.Add(MakeRun(u"low", 5000, 2100));
+  PDFObject* left[] = {a};
+  PDFObject* right[] = {b};
+  PDFObject* lower[] = {c};
+  EXPECT_TRUE(page.Root().CanJoinSideBySide(left, 1, right, 1));
+  EXPECT_FALSE(page.Root().CanJoinSideBySide(left, 1, lower, 1));
+  EXPECT_FALSE(page.Root().CanJoinSideBySide(left, 1, right, 0));
+}
+
+TEST(Columns, SingleChainNeedsOneMeasurableHorizontalChain) {
+  TestPage page;
+  std::vector<PDFTextRun*> line = AddLine(page, u"one line", 1000, 2000);
+  page.Prepare();
+  page.Root().JoinRunsIntoLines();
+  EXPECT_TRUE(page.Root().IsSingleChain());
+  page.Add(MakeRect(0, 0, 10, 10, 0));
+  EXPECT_FALSE(page.Root().IsSingleChain());
+}
+
+TEST(Regions, MapCutsBlocksApartIntoDomains) {
+  TestPage page;
+  AddLine(page, u"left block", 1000, 2000);
+  AddLine(page, u"left again", 1000, 2300);
+  AddLine(page, u"right block", 8000, 2000);
+  page.Add(MakeRect(1000, 6000, 3000, 3000, 0xFF));  // not text: stays in the root
+  page.Prepare();
+  page.Root().SetOptions(true, true);
+  page.Root().CutRegionsByMap(page.Width(), page.Height());
+  EXPECT_EQ(page.Root().CountSubDomains(nullptr), 2);
+  EXPECT_EQ(page.Root().CountShapes(), 1);
+  EXPECT_EQ(page.Root().CollectTextRuns(4, false).size(), 0u);
+  EXPECT_EQ(CountLiveObjects(page.Root()), 7);
+  EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+}
+
+TEST(Regions, NoMapWithoutTheOption) {
+  TestPage page;
+  AddLine(page, u"text", 1000, 2000);
+  page.Root().CutRegionsByMap(page.Width(), page.Height());
+  EXPECT_EQ(page.Root().CountSubDomains(nullptr), 0);
+}
+
+TEST(Regions, EveryChainGetsADomain) {
+  TestPage page;
+  PDFTextRun* a = page.Add(MakeRun(u"a", 1000, 2000));
+  PDFTextRun* b = page.Add(MakeRun(u"b", 1200, 2000));
+  Chain({a, b});
+  page.Add(MakeRun(u"c", 1000, 3000));
+  page.Add(MakeRun(u"BIG", 1000, 5000))->oversized = 1;
+  page.Prepare();
+  EXPECT_EQ(page.Root().GroupRunChainsIntoDomains(), 2);
+  EXPECT_EQ(page.Root().CountSubDomains(nullptr), 2);
+  EXPECT_EQ(ChainTexts(*SubDomain(page.Root(), 0)), std::vector<std::string>{"a|b"});
+  EXPECT_EQ(page.Root().CountOversizedRuns(), 1);
+  EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+}
+
+TEST(Regions, LargeInitialLetterBecomesADropCap) {
+  TestPage page;
+  RunOptions big;
+  big.size = 960;
+  PDFTextRun* cap = MakeRun(u"O", 1000, 2600, big);
+  PDFTextRun* rest = MakeRun(u"nce", 1600, 2600);
+  Chain({cap, rest});
+  PDFObjectDomain* d = page.Add(MakeDomain({1000, 1800, 3000, 2700}, {cap, rest}));
+  EXPECT_EQ(page.Root().SplitOffDropCaps(), 1);
+  ASSERT_EQ(page.Root().CountSubDomains(nullptr), 2);
+  PDFObjectDomain* dropCap = SubDomain(page.Root(), 1);
+  EXPECT_TRUE(dropCap->IsDropCap());
+  EXPECT_EQ(ChainTexts(*dropCap), std::vector<std::string>{"O"});
+  EXPECT_EQ(ChainTexts(*d), std::vector<std::string>{"nce"});
+  // A drop capital takes no part in the neighbour merge.
+  EXPECT_EQ(page.Root().CollectSubDomains().size(), 1u);
+}
+
+TEST(Regions, LetterOnlyThreeTimesLargerStaysInItsLine) {
+  TestPage page;
+  RunOptions big;
+  big.size = 720;
+  PDFTextRun* cap = MakeRun(u"O", 1000, 2600, big);
+  PDFTextRun* rest = MakeRun(u"nce", 1600, 2600);
+  Chain({cap, rest});
+  page.Add(MakeDomain({1000, 1800, 3000, 2700}, {cap, rest}));
+  EXPECT_EQ(page.Root().SplitOffDropCaps(), 0);
+}
+
+TEST(Regions, DomainWithLinesOnOneBaselineIsSplitPerChain) {
+  TestPage page;
+  PDFObjectDomain* d = page.Add(MakeDomain({1000, 1000, 9000, 3000}, {}));
+  d->AddChild(MakeRun(u"left", 1000, 2000));
+  d->AddChild(MakeRun(u"right", 6000, 2000));
+  d->AddChild(MakeRect(1000, 2500, 100, 100, 0));
+  EXPECT_EQ(page.Root().SplitMultiColumnDomains(), 3);
+  EXPECT_EQ(page.Root().CountSubDomains(nullptr), 3);
+  EXPECT_EQ(CountLiveObjects(page.Root()), 3);
+  EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+}
+
+TEST(Regions, FramedDomainKeepsItsQuad) {
+  TestPage page;
+  PDFObjectDomain* d = page.Add(MakeDomain({500, 500, 9000, 9000}, {MakeRun(u"x", 1000, 2000)}));
+  d->SetFrame(true, 0, 20, false, -1, false, -1, 0, 0);
+  EXPECT_TRUE(d->FitQuadToChildren(false));
+  EXPECT_EQ(d->GetRect().left, 500);
+  EXPECT_EQ(d->GetRect().right, 9000);
+}
+
+TEST(Regions, SheetBoxesTakeGraphicsAndFivePercentMoreHeight) {
+  for (PDFDocumentOutputType type : {PDFOUT_DOC, PDFOUT_XLS}) {
+    TestPage page(type);
+    PDFObjectDomain* d = page.Add(MakeDomain({0, 0, 100, 100}, {MakeRun(u"x", 1000, 2000), MakeImage(3000, 1000, 500, 2000)}));
+    d->SetDocument(&page.Context());
+    d->FitQuadToChildren(true);
+    const PDFRect r = d->GetRect();
+    if (type == PDFOUT_XLS) {
+      EXPECT_EQ(r.right, 3500);
+      EXPECT_EQ(r.bottom, 1000 + (3000 - 1000) * 105 / 100);
+    } else {
+      EXPECT_EQ(r.right, 1000 + RunWidth(u"x"));
+      EXPECT_EQ(r.top, 2000 - 192);
+    }
+  }
+}
+
+TEST(Regions, MoveObjectsInRectThresholds) {
+  TestPage page;
+  PDFTextRun* halfIn = page.Add(MakeRun(u"ab", 900, 1500));  // 240 wide, half inside
+  halfIn->Quad()[0].x = halfIn->Quad()[3].x = 880;
+  halfIn->Quad()[1].x = halfIn->Quad()[2].x = 1120;
+  halfIn->UpdateBounds();
+  page.Add(MakeRect(998, 2000, 100, 100, 0));  // 98 percent inside
+  page.Add(MakeRect(1500, 2500, 500, 0, 0));   // zero height, inside
+  page.Prepare();
+  auto* target = new PDFObjectDomain();
+  ObjectMoveOptions options;
+  ASSERT_TRUE(page.Root().MoveObjectsInRect(target, PDFRect{1000, 1000, 2100, 3000}, options));
+  EXPECT_EQ(options.moved, 2);
+  EXPECT_EQ(options.shapes, 1);
+  EXPECT_EQ(options.textChars, 2);
+  EXPECT_EQ(target->GetChildCount(), 2);
+  page.Root().Compact();
+  EXPECT_EQ(page.Root().GetChildCount(), 1);
+  page.Root().AddChild(target);
+
+  ObjectMoveOptions none;
+  EXPECT_FALSE(page.Root().MoveObjectsInRect(nullptr, PDFRect{0, 0, 10, 10}, none));
+}
+
+TEST(Regions, MoveObjectsWholeOnlyAndCountOnly) {
+  TestPage page;
+  page.Add(MakeRun(u"ab", 1000, 1500));
+  page.Add(MakeRun(u"cd", 1200, 1500));
+  page.Prepare();
+  ObjectMoveOptions options;
+  options.countOnly = true;
+  options.wholeOnly = true;
+  EXPECT_TRUE(page.Root().MoveObjectsInRect(nullptr, PDFRect{900, 1000, 1300, 2000}, options));
+  EXPECT_EQ(options.moved, 1);
+  EXPECT_EQ(options.considered, 2);
+  EXPECT_EQ(page.Root().GetChildCount(), 2);
+}
+
+// Lines of one column cut apart: the first pass merges a line with the one under it when both start
+// at one left edge.
+TEST(NeighbourMerge, LinesOfOneColumnMergeAgain) {
+  TestPage page;
+  for (int i = 0; i < 4; ++i) {
+    PDFTextRun* r = MakeRun(u"line", 1000, 2000 + 300 * i);
+    page.Add(MakeDomain({1000, 1800 + 300 * i, 1500, 2050 + 300 * i}, {r}));
+  }
+  page.Root().SetParentLinks();
+  page.Root().MergeNeighbourDomains();
+  ASSERT_EQ(page.Root().CountSubDomains(nullptr), 1);
+  EXPECT_EQ(ChainTexts(*SubDomain(page.Root(), 0)).size(), 4u);
+  EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+}
+
+TEST(NeighbourMerge, SideBySideBlocksJoinTheirLines) {
+  TestPage page;
+  for (int i = 0; i < 3; ++i) {
+    page.Add(MakeDomain({1000, 1800 + 300 * i, 1500, 2050 + 300 * i}, {MakeRun(u"left", 1000, 2000 + 300 * i)}));
+    page.Add(MakeDomain({5000, 1800 + 300 * i, 5500, 2050 + 300 * i}, {MakeRun(u"right", 5000, 2000 + 300 * i)}));
+  }
+  page.Root().SetParentLinks();
+  page.Root().MergeNeighbourDomains();
+  ASSERT_EQ(page.Root().CountSubDomains(nullptr), 1);
+  EXPECT_EQ(ChainTexts(*SubDomain(page.Root(), 0)),
+            (std::vector<std::string>{"left| |right", "left| |right", "left| |right"}));
+}
+
+TEST(NeighbourMerge, SheetsOnlyMergeSideBySideAndOverlapping) {
+  TestPage page(PDFOUT_XLS);
+  for (int i = 0; i < 3; ++i)
+    page.Add(MakeDomain({1000, 1800 + 300 * i, 1500, 2050 + 300 * i}, {MakeRun(u"line", 1000, 2000 + 300 * i)}));
+  page.Root().SetParentLinks();
+  page.Root().MergeNeighbourDomains();
+  EXPECT_EQ(page.Root().CountSubDomains(nullptr), 3);
+}
+
+// Random small pages of line domains: the fast merge must end exactly where the plain one does.
+TEST(NeighbourMerge, FastMergeMatchesThePlainRules) {
+  std::mt19937 random(11);
+  int merged = 0;
+  for (int round = 0; round < 80; ++round) {
+    const PDFDocumentOutputType type = round % 5 == 0 ? PDFOUT_XLS : PDFOUT_DOC;
+    TestPage plain(type), fast(type);
+    const int count = 2 + static_cast<int>(random() % 24);
+    for (int i = 0; i < count; ++i) {
+      const int x = 1000 + static_cast<int>(random() % 4) * 2500 + static_cast<int>(random() % 3) * 15 +
+                    (random() % 6 == 0 ? static_cast<int>(random() % 2000) : 0);
+      const int y = 1500 + static_cast<int>(random() % 12) * 260 + static_cast<int>(random() % 3) * 40;
+      RunOptions o;
+      o.size = 200 + static_cast<int>(random() % 3) * 80;
+      const std::u16string word(1 + random() % 6, u'w');
+      const bool twoLines = random() % 4 == 0;
+      for (TestPage* page : {&plain, &fast}) {
+        PDFTextRun* r = MakeRun(word, x, y, o);
+        PDFObjectDomain* d = page->Add(MakeDomain(r->GetBounds(), {r}));
+        if (twoLines) d->AddChild(MakeRun(word, x, y + 300, o));
+        d->SetDocument(&page->Context());
+        d->FitQuadToChildren(false);
+      }
+    }
+    for (TestPage* page : {&plain, &fast}) {
+      page->Prepare();
+      page->Root().SetParentLinks();
+    }
+    const int before = plain.Root().CountSubDomains(nullptr);
+    RunNeighbourMerge(plain.Root(), NeighbourMergeMode::kPlain);
+    RunNeighbourMerge(fast.Root(), NeighbourMergeMode::kFast);
+    merged += before - plain.Root().CountSubDomains(nullptr);
+    ASSERT_EQ(DumpTree(fast.Root()), DumpTree(plain.Root())) << "round " << round;
+  }
+  EXPECT_GT(merged, 200);  // the pages give the merge work to do
+}
+
+}  // namespace
+
+namespace {
+
+// The column sweep compares only lines whose reaches overlap; it must find what comparing every
+// pair finds.
+TEST(Columns, SweepFindsWhatEveryPairFinds) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<ChainSummary> chains(2 + random() % 12);
+    std::vector<int> groups;
+    for (ChainSummary& s : chains) {
+      s.baseline = static_cast<int32_t>(random() % 3000);
+      s.largestBaseline = s.baseline + static_cast<int32_t>(random() % 3) * 20;
+      s.largestSize = 100 + static_cast<int32_t>(random() % 400);
+      s.hasDesc = random() % 3 == 0;
+      s.descTop = s.baseline - static_cast<int32_t>(random() % 300);
+      s.descBottom = s.baseline + static_cast<int32_t>(random() % 100);
+      s.distinctRotated = random() % 4 == 0;
+      s.rotatedTop = s.baseline - static_cast<int32_t>(random() % 500);
+      s.rotatedBottom = s.baseline + static_cast<int32_t>(random() % 200);
+      groups.push_back(static_cast<int>(random() % 2));
+    }
+    for (bool side : {false, true}) {
+      int expected = -1;
+      for (size_t a = 0; a < chains.size() && expected < 0; ++a)
+        for (size_t b = a + 1; b < chains.size(); ++b) {
+          if (side && (groups[a] == groups[b] || chains[a].baseline == chains[b].baseline)) continue;
+          if (LinesBreakColumn(chains[a], chains[b], !side)) {
+            expected = static_cast<int>(a);
+            break;
+          }
+        }
+      EXPECT_EQ(FindBreakingLine(chains, side ? &groups : nullptr, !side, side, false), expected) << round;
+      EXPECT_EQ(FindBreakingLine(chains, side ? &groups : nullptr, !side, side, true) >= 0, expected >= 0) << round;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// Line chains: runs drawn in a row, runs joined on a line with gap spaces and scripts, rules that
+// become underline or strike-through, links across domains and chains of like shapes.
+#include <gtest/gtest.h>
+
+#include "ChainWalk.h"
+#include "LayoutKit.h"
+#include "LayoutStatistics.h"
+
+namespace {
+
+TEST(RunChains, RunsDrawnInARowLinkWithinATenthOfTheirLength) {
+  const struct {
+    int gap;  // after the first run's end; the run is 2000 twips long
+    bool linked;
+  } cases[] = {{100, true}, {199, true}, {200, false}, {-200, true}, {-201, false}};
+  for (const auto& c : cases) {
+    TestPage page;
+    RunOptions o;
+    o.size = 1000;
+    PDFTextRun* a = page.Add(MakeRun(u"abcd", 1000, 3000, o));
+    PDFTextRun* b = page.Add(MakeRun(u"efgh", 3000 + c.gap, 3000, o));
+    page.Prepare();
+    page.Root().LinkRunsInDrawingOrder(false);
+    EXPECT_EQ(a->GetNext() == b, c.linked) << c.gap;
+    if (c.linked) {
+      EXPECT_EQ(a->extraSpacing, c.gap);
+    }
+  }
+}
+
+TEST(RunChains, DrawingOrderLinksNeedConsecutiveOrderAndOneBaseline) {
+  TestPage page;
+  PDFTextRun* a = page.Add(MakeRun(u"ab", 1000, 2000));
+  page.Add(MakeRect(5000, 5000, 10, 10, 0));  // drawn in between
+  PDFTextRun* b = page.Add(MakeRun(u"cd", 1000 + RunWidth(u"ab"), 2000));
+  PDFTextRun* c = page.Add(MakeRun(u"ef", 1000 + RunWidth(u"abcd"), 2001));
+  page.Prepare();
+  page.Root().LinkRunsInDrawingOrder(false);
+  EXPECT_EQ(a->GetNext(), nullptr);
+  EXPECT_EQ(b->GetNext(), nullptr);
+  (void)c;
+}
+
+TEST(RunChains, WhitespaceIsSkippedWhenAsked) {
+  TestPage page;
+  PDFTextRun* a = page.Add(MakeRun(u"ab", 1000, 2000));
+  page.Add(MakeRun(u" ", 1000 + RunWidth(u"ab"), 2000));
+  page.Prepare();
+  page.Root().LinkRunsInDrawingOrder(true);
+  EXPECT_EQ(a->GetNext(), nullptr);
+  page.Root().LinkRunsInDrawingOrder(false);
+  EXPECT_NE(a->GetNext(), nullptr);
+}
+
+// The window after a line's end reaches 720 twips for a space narrower than 144 twips, five
+// spaces otherwise; a gap of half a space or more gets a space run.
+TEST(RunChains, RunsJoinIntoLinesWithinTheWindow) {
+  const struct {
+    int size;  // space width is a quarter of it
+    int gap;
+    const char* expected;
+  } cases[] = {
+      {400, 10, "ab|cd"},    // touching: joined without a space
+      {400, 60, "ab| |cd"},  // half a space (50) or more: a space run between
+      {400, 719, "ab| |cd"},
+      {400, 800, "ab/cd"},   // beyond 720
+      {800, 800, "ab| |cd"}, // space 200: the window reaches 1000
+  };
+  for (const auto& c : cases) {
+    TestPage page;
+    RunOptions o;
+    o.size = c.size;
+    page.Add(MakeRun(u"ab", 1000, 3000, o));
+    page.Add(MakeRun(u"cd", 1000 + RunWidth(u"ab", o) + c.gap, 3000, o));
+    page.Prepare();
+    page.Root().JoinRunsIntoLines();
+    std::vector<std::string> lines = ChainTexts(page.Root());
+    std::string joined;
+    for (const std::string& l : lines) joined += (joined.empty() ? "" : "/") + l;
+    EXPECT_EQ(joined, c.expected) << c.size << " " << c.gap;
+    EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+  }
+}
+
+TEST(RunChains, ARunEndingInASpaceGetsNoSpaceRun) {
+  TestPage page;
+  page.Add(MakeRun(u"ab ", 1000, 3000));
+  page.Add(MakeRun(u"cd", 1000 + RunWidth(u"ab ") + 100, 3000));
+  page.Prepare();
+  page.Root().JoinRunsIntoLines();
+  EXPECT_EQ(ChainTexts(page.Root()), std::vector<std::string>{"ab |cd"});
+}
+
+TEST(RunChains, SmallerRaisedRunBecomesSuperscript) {
+  const struct {
+    int rise;
+    int size;
+    const char* flags;
+  } cases[] = {
+      {80, 160, " [|^]"},    // a third of the base size up
+      {-80, 160, " [|_]"},   // down
+      {200, 160, ""},        // beyond six tenths: another line
+      {80, 100, ""},         // less than half the size
+  };
+  for (const auto& c : cases) {
+    TestPage page;
+    PDFTextRun* base = page.Add(MakeRun(u"x", 1000, 3000));
+    RunOptions small;
+    small.size = c.size;
+    PDFTextRun* script = page.Add(MakeRun(u"2", 1000 + RunWidth(u"x"), 3000 - c.rise, small));
+    page.Prepare();
+    page.Root().JoinRunsIntoLines();
+    const std::string dump = DumpTree(page.Root());
+    if (*c.flags == 0) {
+      EXPECT_EQ(ChainTexts(page.Root()).size(), 2u) << c.rise << " " << c.size << "\n" << dump;
+      continue;
+    }
+    EXPECT_EQ(dump, std::string("line \"x|2\"") + c.flags + "\n") << c.rise;
+    EXPECT_EQ(script->fontSizeTwips, base->fontSizeTwips);
+    EXPECT_EQ(script->origin.y, base->origin.y);
+  }
+}
+
+TEST(RunChains, ChainsOnOneBaselineJoinHoweverFarApart) {
+  for (PDFDocumentOutputType type : {PDFOUT_DOC, PDFOUT_XLS}) {
+    TestPage page(type);
+    page.Add(MakeRun(u"left", 1000, 3000));
+    page.Add(MakeRun(u"right", 9000, 3005));
+    page.Add(MakeRun(u"other", 9000, 3020));
+    page.Prepare();
+    page.Root().JoinChainsOnBaseline(false);
+    const size_t expected = type == PDFOUT_XLS ? 3 : 2;
+    EXPECT_EQ(ChainTexts(page.Root()).size(), expected) << type;
+    if (type == PDFOUT_DOC) {
+      EXPECT_EQ(ChainTexts(page.Root())[0], "left| |right");
+    }
+  }
+}
+
+TEST(RunChains, RulesUnderTextBecomeUnderlineOrStrike) {
+  const struct {
+    int y;
+    int32_t colour;
+    int layoutMode;
+    const char* flags;
+    int shapesLeft;
+  } cases[] = {
+      {2010, 0, 0, " [U]", 0},    // under the baseline
+      {1900, 0, 0, " [K]", 0},    // through the letters
+      {2010, 0xFF, 0, "", 1},     // another colour: a rule
+      {2010, 0, 2, "", 1},        // layout mode 2: never
+  };
+  for (const auto& c : cases) {
+    TestPage page;
+    page.Context().Options().layoutMode = c.layoutMode;
+    page.Add(MakeRun(u"Hello", 1000, 2000));
+    page.Add(MakeRect(1000, c.y, RunWidth(u"Hello"), 10, c.colour));
+    page.Prepare();
+    page.Root().MergeTextRecursive(false);
+    EXPECT_EQ(ChainTexts(page.Root()), std::vector<std::string>{"Hello"});
+    const std::string dump = DumpTree(page.Root());
+    EXPECT_NE(dump.find(std::string("line \"Hello\"") + c.flags + "\n"), std::string::npos) << c.y << "\n" << dump;
+    EXPECT_EQ(page.Root().CountShapes(), c.shapesLeft) << c.y << "\n" << dump;
+  }
+}
+
+TEST(RunChains, UnderlineSpansOnlyTheRunsUnderTheRule) {
+  TestPage page;
+  PDFTextRun* a = page.Add(MakeRun(u"one", 1000, 2000));
+  PDFTextRun* b = page.Add(MakeRun(u"two", 1000 + RunWidth(u"one "), 2000));
+  PDFTextRun* c = page.Add(MakeRun(u"three", 1000 + RunWidth(u"one two "), 2000));
+  Chain({a, b, c});
+  page.Add(MakeRect(b->origin.x, 2010, RunWidth(u"two"), 10, 0));
+  page.Prepare();
+  page.Root().ConvertRulesToUnderlines(false);
+  EXPECT_EQ(a->underline, 0);
+  EXPECT_EQ(b->underline, 1);
+  EXPECT_EQ(c->underline, 0);
+}
+
+TEST(RunChains, LinksIntoOtherDomainsAreCut) {
+  TestPage page;
+  PDFTextRun* a = page.Add(MakeRun(u"a", 1000, 2000));
+  PDFTextRun* b = MakeRun(u"b", 2000, 2000);
+  page.Add(MakeDomain({1900, 1800, 2500, 2100}, {b}));
+  Chain({a, b});
+  page.Root().SetParentLinks();
+  page.Root().UnlinkRunsAcrossDomains();
+  EXPECT_EQ(a->GetNext(), nullptr);
+  EXPECT_EQ(b->GetPrev(), nullptr);
+  EXPECT_EQ(page.Context().Statistics()[kStatLinkAcrossDomainsCut], 1);
+}
+
+TEST(RunChains, LikeShapesChainUpTo8000Points) {
+  TestPage page;
+  for (int i = 0; i < 4001; ++i) page.Add(MakeLine(100, 100 + i, 200, 100 + i, 0, 635));
+  page.Root().SetOptions(false, true);
+  page.Root().JoinShapes();
+  int heads = 0;
+  for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+    PDFObject* o = page.Root().GetChild(i);
+    if (o->GetPrev() != nullptr) continue;
+    ++heads;
+    int points = 0;
+    for (PDFObject* s = o; s != nullptr; s = s->GetNext()) points += static_cast<PDFShape*>(s)->GetPointCount();
+    EXPECT_LE(points, 8000);
+  }
+  EXPECT_GE(heads, 2);
+  EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+}
+
+TEST(RunChains, ShapesOfAnotherStyleOrFilledStartNewChains) {
+  TestPage page;
+  PDFShape* a = page.Add(MakeLine(100, 100, 200, 100));
+  PDFShape* b = page.Add(MakeLine(100, 200, 200, 200, 0xFF));
+  PDFShape* c = page.Add(MakeLine(100, 300, 200, 300, 0xFF));
+  PDFShape* filled = page.Add(MakeRect(100, 400, 100, 100, 0xFF));
+  PDFShape* d = page.Add(MakeRect(100, 600, 100, 100, 0xFF));
+  page.Root().SetOptions(false, true);
+  page.Root().JoinShapes();
+  EXPECT_EQ(a->GetNext(), nullptr);
+  EXPECT_EQ(b->GetNext(), c);
+  EXPECT_EQ(filled->GetNext(), nullptr);
+  EXPECT_EQ(d->GetPrev(), nullptr);
+  page.Root().SetOptions(false, false);
+}
+
+TEST(RunChains, EmptyRunsHaveNoLastCharacter) {
+  TestPage page;
+  page.Add(MakeRun(u"", 1000, 2000));
+  page.Add(MakeRun(u"ab", 1000, 2000));
+  page.Prepare();
+  page.Root().JoinRunsIntoLines();
+  page.Root().JoinChainsOnBaseline(false);
+  EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+}
+
+TEST(RunChains, MergeTextRecursiveBuildsEveryDomainsLines) {
+  TestPage page;
+  PDFObjectDomain* sub = page.Add(
+      MakeDomain({1000, 1000, 5000, 3000}, {MakeRun(u"in", 1000, 2000), MakeRun(u"side", 1000 + RunWidth(u"in "), 2000)}));
+  page.Add(MakeRun(u"out", 6000, 2000));
+  page.Add(MakeRun(u"side", 6000 + RunWidth(u"out "), 2000));
+  page.Prepare();
+  sub->PrepareChildren(nullptr);
+  page.Root().MergeTextRecursive(false);
+  EXPECT_EQ(ChainTexts(*sub), std::vector<std::string>{"in| |side"});
+  EXPECT_EQ(ChainTexts(page.Root()), std::vector<std::string>{"out| |side"});
+}
+
+}  // namespace

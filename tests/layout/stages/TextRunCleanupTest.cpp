@@ -1,0 +1,277 @@
+// Clean-up of the runs as the page draws them: repeats, accents, white space, hidden and
+// off-page objects.
+#include <gtest/gtest.h>
+
+#include "LayoutKit.h"
+#include "LayoutStatistics.h"
+
+namespace {
+
+std::vector<PDFTextRun*> LiveRuns(PDFObjectDomain& d) { return d.CollectTextRuns(4, false); }
+
+TEST(Duplicates, ExactCopyKeepsTheLaterDrawn) {
+  TestPage page;
+  page.Add(MakeRun(u"word", 1000, 2000));
+  PDFTextRun* later = page.Add(MakeRun(u"word", 1003, 2002));
+  page.Prepare();
+  page.Root().RemoveDuplicateTextRuns();
+  ASSERT_EQ(LiveRuns(page.Root()).size(), 1u);
+  EXPECT_EQ(LiveRuns(page.Root())[0], later);
+  EXPECT_EQ(page.Context().Statistics()[kStatDuplicateRunsDeleted], 1);
+}
+
+TEST(Duplicates, FilledOverprintOfStrokedTextMakesItFilled) {
+  TestPage page;
+  PDFTextRun* outline = page.Add(MakeRun(u"Title", 1000, 2000));
+  outline->stroked = 1;
+  outline->filled = 0;
+  RunOptions red;
+  red.colour = 0x0000FF;
+  page.Add(MakeRun(u"Title", 1008, 2000, red));
+  page.Prepare();
+  page.Root().RemoveDuplicateTextRuns();
+  ASSERT_EQ(LiveRuns(page.Root()).size(), 1u);
+  EXPECT_EQ(LiveRuns(page.Root())[0], outline);
+  EXPECT_EQ(outline->filled, 1);
+  EXPECT_EQ(outline->oversized, 1);
+  EXPECT_EQ(outline->GetFillColor(), 0x0000FF);
+}
+
+TEST(Duplicates, OffsetCopiesBecomeBoldOrShadow) {
+  const struct {
+    int32_t copyColour;
+    bool bold;
+  } cases[] = {{0, true}, {0x808080, false}};
+  for (const auto& c : cases) {
+    TestPage page;
+    RunOptions o;
+    o.size = 200;
+    page.Add(MakeRun(u"Bold", 1030, 2000, o));
+    o.colour = c.copyColour;
+    PDFTextRun* copy = page.Add(MakeRun(u"Bold", 1000, 2000, o));
+    page.Prepare();
+    page.Root().RemoveDuplicateTextRuns();
+    ASSERT_EQ(LiveRuns(page.Root()).size(), 1u);
+    EXPECT_EQ(LiveRuns(page.Root())[0], copy);
+    EXPECT_EQ(copy->fakeBold, c.bold ? 1 : 0);
+    EXPECT_EQ(copy->shadow, c.bold ? 0 : 1);
+    EXPECT_EQ(copy->shadowOffsetX, 30 * 635);
+    EXPECT_EQ(copy->shadowOffsetY, 0);
+  }
+}
+
+TEST(Duplicates, CopiesApartOrInOtherFontsStay) {
+  TestPage page;
+  for (int i = 0; i < 50; ++i) page.Add(MakeRun(u"e", 1000 + 300 * (i % 10), 2000 + 400 * (i / 10)));
+  SyntheticFontMetrics other;
+  other.familyName = "Times";
+  RunOptions times;
+  times.font = KitFont(other);
+  page.Add(MakeRun(u"e", 1000, 2000, times));
+  page.Prepare();
+  page.Root().RemoveDuplicateTextRuns();
+  EXPECT_EQ(LiveRuns(page.Root()).size(), 51u);
+}
+
+TEST(Accents, SpacingMarkOverALetterComposes) {
+  const struct {
+    char16_t mark;
+    char16_t letter;
+    int shift;  // of the mark to the right, twips (boxes 500 wide)
+    char16_t expected;
+  } cases[] = {
+      {0x00B4, u'e', 200, 0x00E9},   // 60 percent of both boxes
+      {0x00B4, u'e', 205, 0},        // 59 percent: nothing
+      {0x0060, 0x0131, 0, 0x00EC},   // grave over dotless i
+      {0x00A8, u'u', 0, 0x00FC},
+      {0x00B4, u'q', 0, 0},          // no such letter
+  };
+  for (const auto& c : cases) {
+    TestPage page;
+    RunOptions big;
+    big.size = 1000;
+    PDFTextRun* letter = page.Add(MakeRun(std::u16string(1, c.letter), 1000, 3000, big));
+    page.Add(MakeRun(std::u16string(1, c.mark), 1000 + c.shift, 3000, big));
+    page.Prepare();
+    page.Root().ComposeAccentedCharacters();
+    if (c.expected == 0) {
+      EXPECT_EQ(LiveRuns(page.Root()).size(), 2u) << int(c.mark) << " " << c.shift;
+      EXPECT_EQ(letter->text[0], c.letter);
+    } else {
+      ASSERT_EQ(LiveRuns(page.Root()).size(), 1u) << int(c.mark);
+      EXPECT_EQ(letter->text[0], c.expected);
+    }
+  }
+}
+
+TEST(WhitespaceRuns, SpacesDrawnOverTextGo) {
+  TestPage page;
+  page.Add(MakeRun(u"word", 1000, 2000));
+  page.Add(MakeRun(u" ", 1100, 2000));  // inside the word
+  PDFTextRun* after = page.Add(MakeRun(u" ", 1000 + RunWidth(u"word"), 2000));
+  PDFTextRun* elsewhere = page.Add(MakeRun(u" ", 1100, 2500));
+  page.Prepare();
+  page.Root().RemoveOverlappingWhitespaceRuns();
+  std::vector<PDFTextRun*> runs = LiveRuns(page.Root());
+  EXPECT_EQ(runs.size(), 3u);
+  EXPECT_NE(std::find(runs.begin(), runs.end(), after), runs.end());
+  EXPECT_NE(std::find(runs.begin(), runs.end(), elsewhere), runs.end());
+}
+
+TEST(WhitespaceRuns, TwoSpacesAtOnePlaceKeepOne) {
+  TestPage page;
+  page.Add(MakeRun(u" ", 1000, 2000));
+  page.Add(MakeRun(u" ", 1000, 2000));
+  page.Prepare();
+  page.Root().RemoveOverlappingWhitespaceRuns();
+  EXPECT_EQ(LiveRuns(page.Root()).size(), 1u);
+}
+
+TEST(WhitespaceRuns, StretchedSpaceLimitIsThreeSpaceWidths) {
+  for (int extra : {0, 1}) {
+    TestPage page;
+    PDFTextRun* space = page.Add(MakeRun(u" ", 1000, 2000));
+    space->extraSpacing = 3 * space->spaceWidthTwips + extra;
+    page.Prepare();
+    EXPECT_EQ(page.Root().RemoveStretchedSpaces(), extra);
+    EXPECT_EQ(LiveRuns(page.Root()).size(), extra == 0 ? 1u : 0u);
+  }
+}
+
+TEST(WhitespaceRuns, SpacingReachesTheNextRunOrTheChainIsCut) {
+  const struct {
+    int gap;
+    bool linked;
+  } cases[] = {{100, true}, {240, true}, {241, false}};  // runs 480 twips long: half is 240
+  for (const auto& c : cases) {
+    TestPage page;
+    PDFTextRun* a = page.Add(MakeRun(u"abcd", 1000, 2000));
+    PDFTextRun* b = page.Add(MakeRun(u"efgh", 1000 + RunWidth(u"abcd") + c.gap, 2000));
+    Chain({a, b});
+    page.Root().FitRunSpacingToNext();
+    EXPECT_EQ(a->GetNext() == b, c.linked) << c.gap;
+    if (c.linked) {
+      EXPECT_EQ(a->extraSpacing, c.gap);
+    }
+  }
+}
+
+TEST(WhitespaceRuns, RunsUpThePageMeasureTheirSpacingUpward) {
+  TestPage page;
+  RunOptions up;
+  up.orientation = 2;
+  PDFTextRun* a = page.Add(MakeRun(u"abcd", 1000, 5000, up));
+  PDFTextRun* b = page.Add(MakeRun(u"efgh", 1000, 5000 - RunWidth(u"abcd") - 100, up));
+  Chain({a, b});
+  page.Root().FitRunSpacingToNext();
+  EXPECT_EQ(a->GetNext(), b);
+  EXPECT_EQ(a->extraSpacing, 100);
+}
+
+TEST(WhitespaceRuns, WhitespaceChainsAndChainEnds) {
+  TestPage page;
+  PDFTextRun* s1 = page.Add(MakeRun(u" ", 1000, 1000));
+  PDFTextRun* s2 = page.Add(MakeRun(u" ", 1060, 1000));
+  Chain({s1, s2});
+  PDFTextRun* lead = page.Add(MakeRun(u" ", 1000, 2000));
+  PDFTextRun* word = page.Add(MakeRun(u"word", 1060, 2000));
+  PDFTextRun* trail = page.Add(MakeRun(u" ", 1600, 2000));
+  Chain({lead, word, trail});
+  PDFTextRun* prot = page.Add(MakeRun(u" ", 1000, 3000));
+  prot->isProtected = true;
+  page.Prepare();
+  EXPECT_TRUE(page.Root().RemoveWhitespaceChains(false));
+  EXPECT_EQ(LiveRuns(page.Root()).size(), 4u);
+  EXPECT_FALSE(page.Root().RemoveWhitespaceChains(false));
+  page.Root().TrimLeadingWhitespaceRuns();
+  page.Root().TrimTrailingWhitespaceRuns();
+  EXPECT_EQ(ChainTexts(page.Root()), (std::vector<std::string>{"word", " "}));
+  EXPECT_TRUE(page.Root().RemoveWhitespaceChains(true));
+  EXPECT_EQ(ChainTexts(page.Root()), (std::vector<std::string>{"word"}));
+}
+
+TEST(WhitespaceRuns, LastRunLosesItsSpacing) {
+  TestPage page;
+  PDFTextRun* a = page.Add(MakeRun(u"ab", 1000, 2000));
+  PDFTextRun* b = page.Add(MakeRun(u"cd", 1300, 2000));
+  Chain({a, b});
+  b->extraSpacing = 40;
+  b->Quad()[1].x += 40;
+  b->Quad()[2].x += 40;
+  const int right = b->Quad()[1].x;
+  EXPECT_EQ(page.Root().TrimChainEndSpacing(), 1);
+  EXPECT_EQ(b->extraSpacing, 0);
+  EXPECT_EQ(b->Quad()[1].x, right - 40);
+  EXPECT_EQ(b->Quad()[2].x, right - 40);
+}
+
+TEST(HiddenObjects, LargeOpaqueRectanglesHideWhatLiesWhollyUnder) {
+  const struct {
+    int w, h;
+    bool hides;
+  } cases[] = {{149, 1000, false}, {150, 150, true}, {3000, 3000, true}};
+  for (const auto& c : cases) {
+    TestPage page;
+    page.Add(MakeRect(1010, 1010, 100, 100, 0x00FF00));
+    page.Add(MakeRun(u"i", 1020, 1120, RunOptions{.size = 100}));
+    page.Add(MakeRect(1000, 1000, c.w, c.h, 0xFFFFFF));
+    page.Add(MakeRect(1010, 1010, 100, 100, 0xFF0000));  // drawn later: stays
+    page.Prepare();
+    EXPECT_EQ(page.Root().RemoveHiddenObjects(), c.hides ? 2 : 0) << c.w;
+    EXPECT_EQ(page.Root().CountShapes(), c.hides ? 2 : 3) << c.w;
+    EXPECT_EQ(LiveRuns(page.Root()).empty(), c.hides) << c.w;
+  }
+}
+
+TEST(HiddenObjects, OpaqueImagesHideToo) {
+  TestPage page;
+  page.Add(MakeRun(u"x", 1100, 1200));
+  page.Add(MakeImage(1000, 1000, 1000, 1000));
+  page.Prepare();
+  EXPECT_EQ(page.Root().RemoveHiddenObjects(), 1);
+  EXPECT_TRUE(LiveRuns(page.Root()).empty());
+}
+
+TEST(HiddenObjects, BlankRectanglesOverNothingGo) {
+  TestPage page;
+  PDFShape* first = page.Add(MakeRect(100, 100, 1000, 1000, 0xFFFFFF));
+  PDFShape* overFirst = page.Add(MakeRect(200, 200, 500, 500, 0xFFFFFF));
+  PDFTextRun* text = page.Add(MakeRun(u"seen", 3000, 3000));
+  PDFShape* overText = page.Add(MakeRect(2900, 2700, 2000, 500, -1));
+  PDFShape* darken = page.Add(MakeRect(2900, 2700, 2000, 500, 0xFFFFFF));
+  darken->GraphicState().SetBlendMode(PDFBLEND_DARKEN);
+  page.Prepare();
+  page.Root().RemoveInvisibleRectangles();
+  ASSERT_EQ(page.Root().GetChildCount(), 2);
+  EXPECT_EQ(page.Root().GetChild(0), text);
+  EXPECT_EQ(page.Root().GetChild(1), overText);
+  (void)first, (void)overFirst;
+}
+
+TEST(OffPage, PartlyVisibleObjectsStayWhenTheyShowEnough) {
+  const struct {
+    int x, w;
+    bool stays;
+  } cases[] = {
+      {-2511, 3100, true},   // 19 percent on the page, 0.3 percent of the page
+      {-810, 1000, false},   // 19 percent on the page, 0.1 percent of the page
+      {-700, 1000, true},    // 30 percent on the page
+      {-2000, 1000, false},  // not on the page
+  };
+  for (const auto& c : cases) {
+    TestPage page;
+    page.Add(MakeImage(c.x, 1000, c.w, 1000));
+    page.Root().RemoveOffPageObjects(PDFRect{0, 0, page.Width(), page.Height()});
+    EXPECT_EQ(page.Root().GetChildCount(), c.stays ? 1 : 0) << c.x;
+  }
+}
+
+TEST(OffPage, ObjectsOutsideATargetRectangleGo) {
+  TestPage page;
+  page.Add(MakeRect(100, 100, 100, 100, 0));
+  page.Add(MakeRect(150, 150, 100, 100, 0));
+  EXPECT_EQ(page.Root().RemoveObjectsOutside(0, 0, 200, 200), 1);
+  EXPECT_EQ(page.Root().GetChildCount(), 1);
+}
+
+}  // namespace
