@@ -117,6 +117,8 @@ class PDFObjectDomain : public PDFObject {
   int32_t GetShadowColor() const { return shadowColour_; }
   int32_t GetShadowOffsetX() const { return shadowDx_; }
   int32_t GetShadowOffsetY() const { return shadowDy_; }
+  // The record a writer's text box takes from this domain, after fitting the quad to the children.
+  void GetTextBox(MSWordTextBox* out);
 
   // ----- Walks -----
   // Live text runs among the direct children of one orientation (4: every orientation).
@@ -244,8 +246,23 @@ class PDFObjectDomain : public PDFObject {
   void BuildParagraphs(const PDFRect& rect, bool keepEdges);
   // Flowing text.
   void BuildFlowingText(bool wholeDomain, bool textLinesOnly);
-  // Tables and text-box detection.
+  // A frame of rule pieces ending at piece around a picture (or, unless picturesOnly, around text)
+  // becomes a framed sub-domain; false when the pieces there frame nothing.
+  bool BuildTextBox(tHVLine* piece, bool picturesOnly);
+
+  // ----- Tables and text-box detection -----
   bool DetectTablesAndTextBoxes();
+  int DetectMWordTextBoxes(bool picturesOnly);
+  int DetectMWordTables();
+  // A table drawn the way a word processor draws its borders, read from first on in list order.
+  bool BuildTableFromRects(tHVLine* first);
+  // The class of the piece at the cursor (corner, corner pair, horizontal bar, vertical bar,
+  // other); the cursor moves past it and past deleted pieces after it.
+  static int ClassifyNextRect(tHVLine*& cursor);
+  // Takes ownership of table whatever the answer; false leaves the domain as it was.
+  bool InstallTable(PDFTable* table, tHVLine* first, bool fromRuled);
+  // Tables of the ruled-table detector; the number installed.
+  int CollectHVLinesFromPathsForNewTable();
 
  protected:
   std::vector<PDFObject*>& Children() { return children_; }
