@@ -14,7 +14,8 @@
 #include "TableStatistics.h"
 
 // Frames become text boxes once the text-box stages provide their own builder; until then no
-// frame is taken.
+// frame is taken. A static library replaces this weak stub only with a definition from a file
+// linked in anyway, so the stub goes when the builder is written.
 __attribute__((weak)) bool PDFObjectDomain::BuildTextBox(tHVLine*, bool) { return false; }
 
 namespace {
@@ -183,8 +184,14 @@ bool PDFObjectDomain::InstallTable(PDFTable* table, tHVLine* first, bool fromRul
   rest.orderLimit = -1;
   MoveObjectsInRect(analysed.get(), bounds, rest);
   Compact();
-  if (GetOutputType() == PDFOUT_XLS) analysed->Clear(true);
-  else analysed->MoveChildrenTo(this, -1);
+  // What lies in the table but in no cell goes back to the page. A spreadsheet has no place for
+  // drawings there, so they are dropped; text is never dropped.
+  if (GetOutputType() == PDFOUT_XLS) {
+    for (int i = 0; i < analysed->GetChildCount(); ++i)
+      if (PDFObject* o = analysed->GetChild(i); o != nullptr && o->GetType() != PDFOBJ_TEXTRUN) o->MarkDeleted();
+    analysed->Compact();
+  }
+  analysed->MoveChildrenTo(this, -1);
   if (order != INT32_MAX) analysed->SetOrderNumber(order);
   AddChild(analysed.release());
   return true;
