@@ -43,6 +43,12 @@ void CopyText(char* target, size_t targetSize, const uint8_t* value, uint32_t by
   target[i] = 0;
 }
 
+// A thumbnail offset or size as a byte count; numbers no 32-bit count can hold (a rational or
+// double of any size) give 0, which means no thumbnail.
+uint32_t ThumbnailNumber(double v) {
+  return v >= 0 && v <= 4294967295.0 ? uint32_t(v) : 0;
+}
+
 }  // namespace
 
 RasterExif::RasterExif(EXIF_DATA* info)
@@ -308,8 +314,8 @@ bool RasterExif::ProcessExifDir(uint32_t dirOffset, const uint8_t* base, uint32_
       if (sub > 8) ProcessExifDir(sub, base, length, nesting + 1);
       continue;
     }
-    if (tag == 0x0201) thumbOffset = uint32_t(ConvertAnyFormat(value, format));
-    if (tag == 0x0202) thumbSize = uint32_t(ConvertAnyFormat(value, format));
+    if (tag == 0x0201) thumbOffset = ThumbnailNumber(ConvertAnyFormat(value, format));
+    if (tag == 0x0202) thumbSize = ThumbnailNumber(ConvertAnyFormat(value, format));
     // Numbers need one whole value of their format.
     if (byteCount < kFormatSize[format] || format == 0) {
       if (format != 2 && format != 7) continue;

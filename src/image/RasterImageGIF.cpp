@@ -21,8 +21,6 @@ int32_t TableSize(uint8_t flags) { return 1 << ((flags & 7) + 1); }
 
 uint32_t BitsFor(int32_t colours) { return colours <= 2 ? 1 : colours <= 16 ? 4 : 8; }
 
-
-
 }  // namespace
 
 RasterImageGIF::RasterImageGIF()
@@ -272,11 +270,13 @@ int32_t RasterImageGIF::CountFrames(ByteStream* file, int32_t& screenWidth, int3
       Descriptor d;
       Palette local;
       if (!ReadDescriptor(file, &d, &local)) break;
-      if (screenWidth == 0 && screenHeight == 0) {
+      LzwData data = SkipImageData(file);
+      // A screen of 0 x 0 takes the size of the first image that its data can fill.
+      if (screenWidth == 0 && screenHeight == 0 && IsDecodable(d, d.width, d.height, data)) {
         screenWidth = d.width;
         screenHeight = d.height;
       }
-      if (IsDecodable(d, screenWidth, screenHeight, SkipImageData(file))) ++frames;
+      if (IsDecodable(d, screenWidth, screenHeight, data)) ++frames;
     } else if (c == kTrailer) {
       break;
     } else {
@@ -325,24 +325,6 @@ void RasterImageGIF::GifMix(RasterImage& background, const RasterImage& frame, c
     }
 }
 
-void RasterImageGIF::FirstImageSize(ByteStream* file, uint8_t screenFlags, int32_t& width, int32_t& height) {
-  if ((screenFlags & 0x80) && !file->Seek(TableSize(screenFlags) * 3, 1)) return;
-  for (;;) {
-    int32_t c = file->GetC();
-    if (c == kExtension) {
-      if (!DecodeExtension(file)) return;
-    } else if (c == kImage) {
-      uint8_t b[9];
-      if (!ReadBytes(file, b, 9)) return;
-      width = ReadLE16(b + 4);
-      height = ReadLE16(b + 6);
-      return;
-    } else if (c != 0) {
-      return;
-    }
-  }
-}
-
 bool RasterImageGIF::Decode(ByteStream* file) {
   if (!file) return false;
   uint8_t header[13];
@@ -353,8 +335,12 @@ bool RasterImageGIF::Decode(ByteStream* file) {
   int32_t screenWidth = ReadLE16(header + 6), screenHeight = ReadLE16(header + 8);
   uint8_t screenFlags = header[10];
   if (info_.escape == -1) {
-    // A screen of 0 x 0 takes the first image's size, as the full decode does.
-    if (screenWidth == 0 && screenHeight == 0) FirstImageSize(file, screenFlags, screenWidth, screenHeight);
+    // A screen of 0 x 0 takes an image's size, found the way the full decode finds it.
+    if (screenWidth == 0 && screenHeight == 0 && (!(screenFlags & 0x80) || file->Seek(TableSize(screenFlags) * 3, 1))) {
+      Palette none;
+      none.count = 0;
+      CountFrames(file, screenWidth, screenHeight, none);
+    }
     header_.biWidth = screenWidth;
     header_.biHeight = screenHeight;
     info_.type = RASTER_FORMAT_GIF;

@@ -29,8 +29,6 @@ class RasterImageGIF : public RasterImage {
 
   // Decoding
   bool DecodeExtension(ByteStream* file);
-  // The size of the first image, for a file whose screen is 0 x 0.
-  void FirstImageSize(ByteStream* file, uint8_t screenFlags, int32_t& width, int32_t& height);
   // The LZW data of one image: its first code size and the bytes of its sub-blocks that the
   // file holds.
   struct LzwData {

@@ -48,6 +48,7 @@ bool RasterImageICO::Decode(ByteStream* file) {
   uint16_t reserved = ReadLE16(head), type = ReadLE16(head + 2), count = ReadLE16(head + 4);
   if (reserved != 0 || (type != 1 && type != 2) || count == 0) return Fail("ICO: not an icon file");
   info_.frameCount = count;
+  if (!RasterStreamHolds(file, uint64_t(count) * kEntrySize)) return Fail("ICO: icon directory truncated");
   std::vector<uint8_t> raw(size_t(count) * kEntrySize);
   if (!ReadBytes(file, raw.data(), raw.size())) return Fail("ICO: icon directory truncated");
   if (info_.frame < 0 || info_.frame >= count) return Fail("ICO: image not present in file");

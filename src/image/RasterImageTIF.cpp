@@ -43,7 +43,16 @@ toff_t TiffSizeProc(thandle_t h) {
   return size < 0 ? 0 : toff_t(size);
 }
 
-int TiffMapProc(thandle_t, void**, toff_t*) { return 0; }
+// A picture in memory is shown to libtiff as a mapped file (libtiff maps read-only handles
+// only): it then reads directories in place and checks every offset against the size, rather
+// than reading them into buffers it grows step by step.
+int TiffMapProc(thandle_t h, void** base, toff_t* size) {
+  MemStream* memory = dynamic_cast<MemStream*>(static_cast<ByteStream*>(h));
+  if (!memory || memory->Size() <= 0 || !memory->GetBuffer(false)) return 0;
+  *base = memory->GetBuffer(false);
+  *size = toff_t(memory->Size());
+  return 1;
+}
 
 void TiffUnmapProc(thandle_t, void*, toff_t) {}
 
@@ -212,7 +221,9 @@ bool RasterImageTIF::Decode(ByteStream* file) {
 
 bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
   info_.frameCount = int32_t(TIFFNumberOfDirectories(tif));
-  if (info_.frame < 0 || info_.frame >= info_.frameCount || !TIFFSetDirectory(tif, tdir_t(info_.frame)))
+  // The handle opens on the first directory; only another page is looked for.
+  if (info_.frame < 0 || info_.frame >= info_.frameCount ||
+      (tdir_t(info_.frame) != TIFFCurrentDirectory(tif) && !TIFFSetDirectory(tif, tdir_t(info_.frame))))
     throw Failure{"Error: page not present in TIFF file"};
 
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
@@ -313,7 +324,10 @@ bool RasterImageTIF::DataCanHoldPicture(TIFF* tif, const Fields& f) {
   if (!line || !needed) return true;
   int64_t fileSize = static_cast<ByteStream*>(TIFFClientdata(tif))->Size();
   if (fileSize < 0) return true;
-  uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  if (TiffMaxDecodedBytes(f.compression, uint64_t(fileSize), line) < needed) return false;
+  // Each strip or tile has its offset in the file, so no more of them than bytes can exist.
+  uint64_t pieces = std::min<uint64_t>(TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif),
+                                       uint64_t(fileSize));
   uint64_t encoded = 0;
   for (uint32_t i = 0; i < pieces; ++i) {
     uint64_t offset = TIFFGetStrileOffset(tif, i), count = TIFFGetStrileByteCount(tif, i);

@@ -101,6 +101,14 @@ TEST(Exif, HostileDirectoriesAreRefused) {
     EXPECT_FALSE(r.data.isExif);
     EXPECT_EQ(r.error, c.message);
   }
+  // Thumbnail numbers no byte count can hold (a negative long, a huge float) mean no thumbnail.
+  imagetest::ExifBuilder thumb;
+  thumb.dirs.push_back({{0x0201, 9, 1, b.U32(0xFFFFFFF0)}, {0x0202, 11, 1, b.U32(0x7F000000)}});
+  r = ReadExif(Jpeg(thumb.Section()));
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.data.thumbnailSize, 0u);
+  EXPECT_EQ(r.data.thumbnailPointer, nullptr);
+
   // A directory count that runs past the section.
   std::vector<uint8_t> section = loop.Section();
   section.resize(30);

@@ -280,7 +280,8 @@ TEST(GifCodec, RestoringBeforeTheFirstFrameRestoresTheBackground) {
 }
 
 // A header that claims a huge picture with (next to) no image data is refused before any pixel
-// memory or work; a screen of 0 x 0 reports its first image's size, as the decode uses it.
+// memory or work; a screen of 0 x 0 takes the size of the first image its data can fill, in the
+// header-only decode too.
 TEST(GifCodec, PicturesLargerThanTheirDataAreRefused) {
   auto gif = [](uint16_t screen, uint16_t side, std::vector<uint8_t> data) {
     std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
@@ -306,8 +307,15 @@ TEST(GifCodec, PicturesLargerThanTheirDataAreRefused) {
     EXPECT_EQ(result.message, "GIF: no image");
     EXPECT_LT(result.grownKb, 4 * 1024);
   }
+  // After a data-less 18000 x 18000 descriptor, a 1 x 1 image with its pixel.
+  std::vector<uint8_t> both = cases[2];
+  both.pop_back();
+  both.insert(both.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, 0x3B});
   RasterImage header;
-  EXPECT_TRUE(header.CheckFormat(cases[2].data(), uint32_t(cases[2].size()), RASTER_FORMAT_GIF));
-  EXPECT_EQ(header.GetWidth(), 18000u);
-  EXPECT_EQ(header.GetHeight(), 18000u);
+  EXPECT_TRUE(header.CheckFormat(both.data(), uint32_t(both.size()), RASTER_FORMAT_GIF));
+  EXPECT_EQ(header.GetWidth(), 1u);
+  EXPECT_EQ(header.GetHeight(), 1u);
+  RasterImage small = DecodeGif(both);
+  ASSERT_TRUE(small.IsValid()) << small.GetLastError();
+  EXPECT_EQ(small.GetWidth(), 1u);
 }

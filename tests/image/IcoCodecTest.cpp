@@ -146,6 +146,10 @@ TEST(IcoCodec, HostileDirectoriesAreRefused) {
   }
   RasterImage beyond = DecodeIco(good, 1);
   EXPECT_STREQ(beyond.GetLastError(), "ICO: image not present in file");
+  // A header that announces 65535 images in six bytes sets no memory aside for them.
+  imagetest::MeasuredDecode many = imagetest::DecodeMeasured({0, 0, 1, 0, 0xFF, 0xFF}, RASTER_FORMAT_ICO);
+  EXPECT_EQ(many.message, "ICO: icon directory truncated");
+  EXPECT_LT(many.grownKb, 256);
   RasterImage header;
   EXPECT_TRUE(header.CheckFormat(good.data(), uint32_t(good.size()), RASTER_FORMAT_ICO));
   EXPECT_EQ(header.GetWidth(), 16u);

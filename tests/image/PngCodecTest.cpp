@@ -191,14 +191,16 @@ TEST(PngCodec, SingleTransparencyEntryKeepsItsAlpha) {
   std::vector<uint8_t> plte = {200, 10, 10, 10, 200, 10, 10, 10, 200, 250, 250, 250};
   std::vector<std::vector<uint8_t>> rows = {{0, 1, 2, 3}, {3, 2, 1, 0}};
   for (uint8_t alpha : {uint8_t(128), uint8_t(0)}) {
-    std::vector<uint8_t> png = imagetest::HandMadePng(4, 2, 8, 3, {imagetest::PngChunk("PLTE", plte), imagetest::PngChunk("tRNS", {alpha})}, rows);
+    std::vector<uint8_t> png = imagetest::HandMadePng(
+        4, 2, 8, 3, {imagetest::PngChunk("PLTE", plte), imagetest::PngChunk("tRNS", {alpha})}, rows);
     std::string path = dir + "/trns" + std::to_string(alpha) + ".png";
     imagetest::WriteFile(path, png);
     RasterImage img = DecodePng(png);
     ASSERT_TRUE(img.IsValid()) << img.GetLastError();
     EXPECT_EQ(img.GetTransIndex(), alpha ? -1 : 0);
     EXPECT_EQ(img.AlphaPaletteIsEnabled(), alpha != 0);
-    EXPECT_EQ(imagetest::MaxDifferenceRgba(imagetest::ConvertToRaw(path, true), imagetest::ToRaw(img, true)), 0) << int(alpha);
+    EXPECT_EQ(imagetest::MaxDifferenceRgba(imagetest::ConvertToRaw(path, true), imagetest::ToRaw(img, true)), 0)
+        << int(alpha);
   }
 }
 
@@ -217,16 +219,18 @@ TEST(PngCodec, HugeChunksAndShortDataAreRefusedWithoutMemory) {
   EXPECT_NE(bombed.message, "");
   EXPECT_LT(bombed.grownKb, 16 * 1024);
 
-  // The same chunk in a whole file is stepped over.
-  std::vector<uint8_t> whole = imagetest::HandMadePng(16, 12, 8, 3, {imagetest::PngChunk("PLTE", plte), imagetest::PngChunk("zTXt", std::vector<uint8_t>(300, 'x'))}, rows);
+  // Text that is not even valid compressed data is stepped over unread in a whole file.
+  std::vector<uint8_t> whole = imagetest::HandMadePng(
+      16, 12, 8, 3, {imagetest::PngChunk("PLTE", plte), imagetest::PngChunk("zTXt", std::vector<uint8_t>(300, 'x'))},
+      rows);
   EXPECT_TRUE(DecodePng(whole).IsValid());
 
   // A picture far larger than its compressed data can hold is refused before any pixel work.
   std::vector<uint8_t> few = imagetest::HandMadePng(20000, 20000, 1, 0, {}, rows);
-  imagetest::MeasuredDecode short_ = imagetest::DecodeMeasured(few, RASTER_FORMAT_PNG);
-  EXPECT_FALSE(short_.decoded);
-  EXPECT_EQ(short_.message, "PNG: image data too short for the picture's size");
-  EXPECT_LT(short_.grownKb, 16 * 1024);
+  imagetest::MeasuredDecode tooShort = imagetest::DecodeMeasured(few, RASTER_FORMAT_PNG);
+  EXPECT_FALSE(tooShort.decoded);
+  EXPECT_EQ(tooShort.message, "PNG: image data too short for the picture's size");
+  EXPECT_LT(tooShort.grownKb, 16 * 1024);
 }
 
 TEST(PngCodec, DamagedFilesFailCleanly) {

@@ -360,3 +360,22 @@ TEST(TiffCodec, PicturesLargerThanTheirDataAreRefused) {
     EXPECT_LT(result.grownKb, 8 * 1024) << c.what;
   }
 }
+
+// A colour map whose 16-bit values fall between byte levels (just above, just below and nearly
+// half-way) reads each colour at the level below, as ImageMagick and libtiff's own reader do.
+TEST(TiffCodec, PaletteColourMapBetweenLevelsReadsAsImageMagickDoes) {
+  std::vector<uint32_t> map;
+  for (uint32_t i = 0; i < 16; ++i) map.push_back(257 * (i * 16) + 200);
+  for (uint32_t i = 0; i < 16; ++i) map.push_back(257 * (255 - i * 16) - 100);
+  for (uint32_t i = 0; i < 16; ++i) map.push_back(257 * (i * 3) + 128 + (i % 2));
+  std::vector<uint8_t> pixels = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  std::vector<uint8_t> bytes =
+      HandMadeTiff({{256, 4, {16}}, {257, 4, {1}}, {258, 3, {4}}, {259, 3, {1}}, {262, 3, {3}},
+                    {273, 4, {0xFFFFFFFF}}, {277, 3, {1}}, {278, 4, {1}}, {279, 4, {8}}, {320, 3, map}},
+                   pixels);
+  std::string path = imagetest::TempDir() + "/palette16.tif";
+  imagetest::WriteFile(path, bytes);
+  RasterImage img = DecodeTiff(bytes);
+  ASSERT_TRUE(img.IsValid()) << img.GetLastError();
+  EXPECT_EQ(imagetest::MaxDifference(imagetest::ConvertToRaw(path, false), imagetest::ToRaw(img, false)), 0);
+}
