@@ -234,12 +234,24 @@ class PDFObjectDomain : public PDFObject {
   void RedecodeProtectedRuns();
   void RaiseImages();
   // Text boxes and fill.
+  bool BuildTextBox(tHVLine* firstRule, bool picturesOnly);
+  bool IsFramedPicture(const PDFRect& outer, int32_t width);
+  void GetTextBox(MSWordTextBox* out);
   void DetectDomainFill(const PDFRect& rect);
+  static void ClearHVLineSources(tHVLine* rule);
+  static void UndeleteHVLines(tHVLineList& list);
+  static int CompareNestedHVLines(const tHVLine* a, const tHVLine* b);
+  static bool IsClosedHVLineRing(const tHVLine* rule);
   // Line descriptors and fitting.
   void FitToRect(bool useOwnRect, bool clamp, const PDFRect& rect);
+  void ClampLinesToRect(const PDFRect& rect);
+  PDFTextRun* NewFillerRun(const PDFTextRun* model, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                           int32_t baseline, int32_t fontSize, bool withMetricHeight);
+  void FitQuadToLastLine();
   void FitTextMargins();
   void ComputeLineIndents(const PDFRect& rect);
   int GetContentMargins(const PDFRect& pageRect, PageMargins* out, const PageMargins* given);
+  bool IsParagraphOutput() const;
   // Paragraphs.
   void BuildParagraphs(const PDFRect& rect, bool keepEdges);
   // Flowing text.
