@@ -256,6 +256,7 @@ class PDFObjectDomain : public PDFObject {
   void BuildParagraphs(const PDFRect& rect, bool keepEdges);
   // Flowing text.
   void BuildFlowingText(bool wholeDomain, bool textLinesOnly);
+  void GetObjectBox(PDFObject* object, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
   // Tables and text-box detection.
   bool DetectTablesAndTextBoxes();
 
