@@ -10,6 +10,9 @@ function(vozivo_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LIBS})
+  # Our names stay inside the programs that link us: a class of ours that a shared library also
+  # has (poppler's MemStream and FileStream) must never stand in for the library's own.
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
 # Adds every child folder of the calling folder that has a CMakeLists.txt (a subsystem whose layers

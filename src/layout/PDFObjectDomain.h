@@ -117,6 +117,8 @@ class PDFObjectDomain : public PDFObject {
   int32_t GetShadowColor() const { return shadowColour_; }
   int32_t GetShadowOffsetX() const { return shadowDx_; }
   int32_t GetShadowOffsetY() const { return shadowDy_; }
+  // The record a writer's text box takes from this domain, after fitting the quad to the children.
+  void GetTextBox(MSWordTextBox* out);
 
   // ----- Walks -----
   // Live text runs among the direct children of one orientation (4: every orientation).

@@ -59,6 +59,9 @@ class PDFTable : public PDFObjectDomain {
   int GetRowHeight(int32_t row) const;
   bool GetGridOrigin(int32_t* x, int32_t* y) const;
   int GetColumnCount() const;
+  // Cells covered by a cell spanning rows take its column span (in its first column) and are
+  // marked as continuing its vertical merge (in the rows below its first).
+  void MarkVerticalMerges();
 
   // The layout stages on every cell's domain.
   bool RemoveWhitespaceChains(bool includeProtected);

@@ -1,0 +1,89 @@
+#pragma once
+// Lays an analysed page (its tree of domains) onto a writer: domains become text boxes or flow
+// regions, line chains become paragraphs fed one character at a time, oversized text becomes text
+// shapes, tables become rows and cells, and shapes and pictures become paths and placed pictures.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ConversionOptions.h"
+#include "MSWordWriter.h"
+#include "PageGeometry.h"
+#include "WriterPicture.h"
+
+class DocumentContext;
+class PDFImage;
+class PDFObject;
+class PDFObjectDomain;
+class PDFShape;
+class PDFTable;
+class PDFTextRun;
+
+class DomainExport {
+ public:
+  // document gives the output type, the conversion flags and the statistics; it may be null.
+  // zoom scales line widths (the page reader's zoom of the page).
+  DomainExport(MSWordWriter* writer, DocumentContext* document, double zoom = 1.0);
+
+  // Debug: outline the text area of the root domain.
+  void SetFrameTextArea(bool on) { frameTextArea_ = on; }
+
+  // One domain and everything in it; rect is the area available to it. Nothing for null
+  // arguments.
+  void WriteDomain(PDFObjectDomain* domain, bool asTextBox, bool asFlowRegion, const PDFRect* rect, bool inCell);
+  // A shape, a picture, or a reserved frame for a domain (its content comes with WriteDomain).
+  void WriteGraphicObject(PDFObject* object);
+  // A shape with the shapes chained after it, as one path.
+  void WriteShapeObject(PDFShape* shape);
+  // Line and fill style of a shape, picture or text run; nothing for other objects.
+  void WriteShapeStyle(PDFObject* object, double zoom);
+  void WriteImageObject(PDFImage* image);
+  // A quad filled and outlined one eighth opaque, in front of the text.
+  void DrawHighlightQuad(const PDFPoint corners[4], int32_t colour);
+
+ private:
+  // What the lines of one domain walk remember of each other.
+  struct LineState {
+    bool lastWasEmptyLine = true;  // books drop empty lines at the top of a domain
+    bool paragraphOpen = false;
+    bool paragraphNoBreak = false;
+  };
+
+  PDFDocumentOutputType OutputType() const;
+  int32_t Flags() const;
+  void Count(int counter);
+
+  void WriteChildren(PDFObjectDomain* domain, bool asTextBox, bool asFlowRegion, const PDFRect& rect,
+                     bool inCell);
+  void WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect);
+  void WriteReservedFrames(PDFObjectDomain* domain, const PDFRect& rect);
+
+  void WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, bool asTextBox, bool asFlowRegion, bool inCell,
+                      LineState& state);
+  void WriteTextShapeChain(PDFTextRun* head);
+  void WriteRunText(PDFObjectDomain* domain, PDFTextRun* run, int32_t baseline, bool inCell);
+  void CountChainCharacters(PDFTextRun* head, bool inCell);
+
+  void WriteTable(PDFObjectDomain* domain, PDFTable* table);
+  void WriteTableRow(PDFTable* table, int row, int32_t originX);
+
+  MSWordWriter* writer_;
+  DocumentContext* document_;
+  double zoom_;
+  bool frameTextArea_ = false;
+  WriterPicture fillPicture_;  // the picture of the last SetFillStyle, kept until its path is painted
+};
+
+// Whether a turn (16.16 degrees) is nearer a quarter or three quarters than none or a half: such
+// frames swap their width and height.
+inline bool IsSidewaysAngle(int32_t angle) {
+  constexpr int32_t kDegree = 1 << 16;
+  return (angle >= 45 * kDegree && angle < 135 * kDegree) || (angle >= 225 * kDegree && angle < 315 * kDegree);
+}
+
+// Runs of a line in writing order: stretches holding right-to-left letters, between white-space
+// or Arabic-comma runs, are reversed run by run; the separators keep their places.
+std::vector<PDFTextRun*> RunsInWritingOrder(PDFTextRun* head);
+// The text of a line drawn as one shape: with right-to-left letters each stretch of non-white
+// runs comes out reversed character by character.
+std::u16string TextShapeText(PDFTextRun* head);

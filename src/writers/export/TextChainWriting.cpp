@@ -1,0 +1,202 @@
+#include "DocumentContext.h"
+#include "DomainExport.h"
+#include "ExportStatistics.h"
+#include "MSWordCharFormat.h"
+#include "MSWordParaFormat.h"
+#include "PDFObjectDomain.h"
+#include "PDFTextRun.h"
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kWhite = 0xFFFFFF;
+
+bool IsRightToLeftLetter(char16_t c) { return (c >= 0x0590 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F); }
+
+bool HasRightToLeftLetter(const PDFTextRun* run) {
+  for (char16_t c : run->text)
+    if (IsRightToLeftLetter(c)) return true;
+  return false;
+}
+
+// White space, or the Arabic comma alone, separates the stretches of a right-to-left line.
+bool IsStretchSeparator(const PDFTextRun* run) { return run->IsWhitespace() || run->text == u"\u060C"; }
+
+bool IsBook(PDFDocumentOutputType type) { return type == PDFOUT_EPUB || type == PDFOUT_MOBI; }
+
+bool IsEmptyLine(const PDFTextRun* head) { return head->NextRun() == nullptr && head->text.empty(); }
+
+bool HasAnchoredObjects(const PDFTextRun* head) {
+  for (const PDFTextRun* r = head; r != nullptr; r = r->NextRun())
+    if (!r->anchoredObjects.empty()) return true;
+  return false;
+}
+
+// Characters, keeping a surrogate pair together as one.
+std::vector<std::u16string> Characters(const std::u16string& text) {
+  std::vector<std::u16string> out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                      text[i + 1] <= 0xDFFF;
+    out.push_back(text.substr(i, pair ? 2 : 1));
+    if (pair) ++i;
+  }
+  return out;
+}
+
+MSWordParaFormat ParagraphFormat(const FLOWING_LINE_DESC& d, int32_t orientation, int32_t domainAlignment) {
+  MSWordParaFormat f;
+  f.left = d.left;
+  f.top = d.top;
+  f.right = d.right + 10;
+  f.bottom = d.bottom;
+  f.firstLineIndent = d.firstLineIndent;
+  f.leftIndent = d.leftIndent;
+  f.rightIndent = d.rightIndent;
+  f.spaceBefore = d.spaceBefore;
+  f.spaceAfter = d.spaceAfter;
+  f.lineSpacing = d.lineHeight;
+  f.lineSpacingBase = 0;
+  f.textDirection = orientation;
+  f.alignment = domainAlignment >= 0 ? domainAlignment : d.alignment;
+  return f;
+}
+
+// A line without a descriptor (none should reach the writer) is one paragraph over its runs.
+FLOWING_LINE_DESC DescriptorOf(PDFTextRun* head) {
+  if (const FLOWING_LINE_DESC* d = head->GetLineDesc()) return *d;
+  FLOWING_LINE_DESC d;
+  head->GetChainBounds(&d.left, &d.top, &d.right, &d.bottom, false);
+  d.textLeft = d.left;
+  d.textRight = d.right;
+  d.baseline = d.referenceBaseline = head->origin.y;
+  d.alignment = 0;
+  return d;
+}
+
+}  // namespace
+
+std::vector<PDFTextRun*> RunsInWritingOrder(PDFTextRun* head) {
+  std::vector<PDFTextRun*> runs;
+  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) runs.push_back(r);
+  if (head == nullptr || head->CountChainRTLChars() <= 0) return runs;
+  size_t start = 0;
+  while (start < runs.size()) {
+    if (IsStretchSeparator(runs[start])) {
+      ++start;
+      continue;
+    }
+    size_t end = start;
+    bool rightToLeft = false;
+    while (end < runs.size() && !IsStretchSeparator(runs[end])) rightToLeft |= HasRightToLeftLetter(runs[end++]);
+    if (rightToLeft) std::reverse(runs.begin() + start, runs.begin() + end);
+    start = end;
+  }
+  return runs;
+}
+
+std::u16string TextShapeText(PDFTextRun* head) {
+  std::u16string text;
+  if (head == nullptr) return text;
+  const bool rightToLeft = head->CountChainRTLChars() > 0;
+  size_t insertAt = 0;
+  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
+    if (!rightToLeft) {
+      text += r->text;
+    } else if (r->IsWhitespace()) {
+      text += r->text;
+      insertAt = text.size();
+    } else {
+      for (char16_t c : r->text) text.insert(text.begin() + insertAt, c);
+    }
+  }
+  return text;
+}
+
+void DomainExport::WriteTextShapeChain(PDFTextRun* head) {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  if (head->orientation == 0) {
+    head->GetChainBounds(&left, &top, &right, &bottom, false);
+  } else {
+    int length = 0, height = 0;
+    PDFPoint centre;
+    head->GetChainExtent(&length, &height, &centre, false);
+    const int across = IsSidewaysAngle(head->rotation) ? height : length;
+    const int down = IsSidewaysAngle(head->rotation) ? length : height;
+    left = centre.x - across / 2;
+    top = centre.y - down / 2;
+    right = left + across;
+    bottom = top + down;
+  }
+  const std::u16string text = TextShapeText(head);
+  WriteShapeStyle(head, zoom_);
+  MSWordCharFormat format;
+  head->GetCharFormat(&format, head->origin.y);
+  writer_->WriteTextShape(left, top, right, bottom, &format, head->rotation, head->GetOrderNumber(), text.c_str(),
+                          head->GetLinkTarget());
+}
+
+void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, bool asTextBox, bool asFlowRegion,
+                                  bool inCell, LineState& state) {
+  CountChainCharacters(head, inCell);
+  if (head->IsOversized()) {
+    Count(kStatsExportOversizedChains);
+    WriteTextShapeChain(head);
+    return;
+  }
+  if (!asFlowRegion) return;
+
+  if (IsBook(OutputType())) {
+    const bool empty = IsEmptyLine(head);
+    if (empty && state.lastWasEmptyLine && !HasAnchoredObjects(head)) return;
+    state.lastWasEmptyLine = empty;
+  }
+
+  if (head->GetLineDesc() == nullptr) Count(kStatsExportChainsWithoutDescriptor);
+  const FLOWING_LINE_DESC desc = DescriptorOf(head);
+  if (desc.startsParagraph || !state.paragraphOpen) {
+    // A new paragraph; a line meant to continue one that was refused or never begun starts its own.
+    if (state.paragraphOpen) writer_->EndParagraph(state.paragraphNoBreak);
+    state.paragraphOpen = false;
+    const MSWordParaFormat para = ParagraphFormat(desc, head->orientation, domain->GetAlignment());
+    if (!writer_->BeginParagraph(&para)) {
+      Count(kStatsExportRefusedParagraphs);
+      return;
+    }
+    state.paragraphOpen = true;
+  } else {
+    writer_->WriteText(u" ");
+  }
+  state.paragraphNoBreak = !asTextBox && desc.noBreak;
+
+  for (PDFTextRun* run : RunsInWritingOrder(head)) {
+    for (PDFObject* anchored : run->anchoredObjects) WriteGraphicObject(anchored);
+    WriteRunText(domain, run, desc.baseline, inCell);
+  }
+
+  if (desc.endsParagraph) {
+    writer_->EndParagraph(state.paragraphNoBreak);
+    state.paragraphOpen = false;
+  }
+}
+
+// The characters go one per call, all but the last without the run's trailing spacing, so that
+// the gap after the run lands after its last character only.
+void DomainExport::WriteRunText(PDFObjectDomain* domain, PDFTextRun* run, int32_t baseline, bool inCell) {
+  WriteShapeStyle(run, zoom_);
+  MSWordCharFormat format;
+  run->GetCharFormat(&format, baseline);
+  if (OutputType() == PDFOUT_XLS && inCell && format.color == kWhite) {
+    const int32_t fill = domain->GetFillColor();
+    if (fill == -1 || fill == kWhite) format.color = 0;
+  }
+  const std::vector<std::u16string> characters = Characters(run->text);
+  if (characters.size() > 1) {
+    MSWordCharFormat inner = format;
+    inner.trailingSpacing = 0;
+    writer_->SetCharFormat(&inner);
+    for (size_t i = 0; i + 1 < characters.size(); ++i) writer_->WriteText(characters[i].c_str());
+  }
+  writer_->SetCharFormat(&format);
+  if (!characters.empty()) writer_->WriteText(characters.back().c_str());
+}

@@ -1,0 +1,262 @@
+// Laying domain trees onto a writer: which domains become text boxes or flow regions, how lines
+// become paragraphs, how right-to-left lines are ordered, tables, shapes and reserved frames.
+#include <gtest/gtest.h>
+
+#include "DomainExport.h"
+#include "ExportTestSupport.h"
+#include "PDFTable.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+PDFObjectDomain* FlowingDomain(std::initializer_list<PDFObject*> children) {
+  PDFObjectDomain* d = MakeDomain({1000, 1000, 11000, 14000}, children);
+  d->SetFlowing(true);
+  return d;
+}
+
+const PDFRect kArea{1417, 1417, 11520, 14423};
+
+Lines Write(TestPage& page, RecordingWriter& writer) {
+  DomainExport(&writer, &page.Context()).WriteDomain(&page.Root(), false, false, &kArea, false);
+  return Structure(writer.calls);
+}
+
+TEST(DomainWriting, RunCharactersGoOneByOneWithTheTrailingGapOnTheLastOnly) {
+  TestPage page;
+  PDFTextRun* run = MakeRun(u"xyz", 1440, 2000);
+  run->extraSpacing = 60;
+  Describe(run);
+  page.Add(FlowingDomain({run}));
+  RecordingWriter writer;
+  EXPECT_EQ(Write(page, writer), (Lines{"BeginFlowRegion", "BeginParagraph", "WriteText x", "WriteText y",
+                                        "WriteText z", "EndParagraph", "EndFlowRegion"}));
+  std::vector<int32_t> trailing;
+  for (const WriterCall& c : writer.calls)
+    if (c.op == WriterOp::SetCharFormat) trailing.push_back(c.charFormat.trailingSpacing);
+  ASSERT_EQ(trailing.size(), 2u);
+  EXPECT_EQ(trailing[0], 0);
+  // Style calls come before the text they style.
+  EXPECT_EQ(writer.calls[2].op, WriterOp::SetLineStyle);
+  EXPECT_EQ(writer.calls[3].op, WriterOp::SetFillStyle);
+}
+
+TEST(DomainWriting, ContinuationLinesJoinWithOneSpace) {
+  TestPage page;
+  PDFTextRun* a = MakeRun(u"ab", 1440, 2000);
+  PDFTextRun* b = MakeRun(u"c", 1440, 2300);
+  PDFTextRun* c = MakeRun(u"d", 1440, 2600);
+  Describe(a, true, false);
+  Describe(b, false, false);
+  Describe(c, false, true);
+  page.Add(FlowingDomain({a, b, c}));
+  RecordingWriter writer;
+  EXPECT_EQ(Write(page, writer), (Lines{"BeginFlowRegion", "BeginParagraph", "WriteText a", "WriteText b",
+                                        "WriteText  ", "WriteText c", "WriteText  ", "WriteText d", "EndParagraph",
+                                        "EndFlowRegion"}));
+}
+
+TEST(DomainWriting, RefusedParagraphDropsItsLineAndTheNextLineStartsItsOwn) {
+  TestPage page;
+  PDFTextRun* a = MakeRun(u"a", 1440, 2000);
+  PDFTextRun* b = MakeRun(u"b", 1440, 2300);
+  Describe(a, true, false);
+  Describe(b, false, true);
+  page.Add(FlowingDomain({a, b}));
+  RecordingWriter writer;
+  writer.paragraphResult = false;
+  Lines calls = Write(page, writer);
+  // Never text outside a paragraph: both lines were refused.
+  EXPECT_EQ(calls, (Lines{"BeginFlowRegion", "BeginParagraph", "BeginParagraph", "EndFlowRegion"}));
+}
+
+TEST(DomainWriting, UnendedParagraphIsClosedAtTheEndOfItsDomain) {
+  TestPage page;
+  PDFTextRun* a = MakeRun(u"a", 1440, 2000);
+  Describe(a, true, false);
+  page.Add(FlowingDomain({a}));
+  RecordingWriter writer;
+  EXPECT_EQ(Write(page, writer),
+            (Lines{"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "EndFlowRegion"}));
+}
+
+TEST(DomainWriting, RootTextIsNotWrittenUnlessOversized) {
+  TestPage page;
+  PDFTextRun* plain = MakeRun(u"plain", 1440, 2000);
+  Describe(plain);
+  PDFTextRun* big = MakeRun(u"BIG", 1440, 4000);
+  PDFTextRun* big2 = MakeRun(u"!", 3000, 4000);
+  Chain({big, big2});
+  big->oversized = 1;
+  page.Add({plain, big, big2});
+  RecordingWriter writer;
+  EXPECT_EQ(Write(page, writer), (Lines{"WriteTextShape BIG!"}));
+}
+
+TEST(DomainWriting, SubDomainsByKind) {
+  TestPage page;
+  PDFTextRun* a = MakeRun(u"a", 1440, 2000);
+  Describe(a);
+  PDFTextRun* b = MakeRun(u"b", 1440, 6000);
+  Describe(b);
+  page.Add(MakeDomain({1000, 1500, 5000, 2500}, {a}));  // one column, not flowing: a text box of paragraphs
+  PDFObjectDomain* flowing = FlowingDomain({b});
+  page.Add(flowing);
+  RecordingWriter writer;
+  EXPECT_EQ(Write(page, writer),
+            (Lines{"BeginTextBox", "BeginParagraph", "WriteText a", "EndParagraph", "EndTextBox", "BeginFlowRegion", "BeginParagraph", "WriteText b", "EndParagraph",
+                   "EndFlowRegion"}));
+}
+
+TEST(DomainWriting, RightToLeftStretchesAreReversedRunByRun) {
+  PDFTextRun* a1 = MakeRun(u"\u0627", 1440, 2000);
+  PDFTextRun* a2 = MakeRun(u"\u0628", 1600, 2000);
+  PDFTextRun* space = MakeRun(u" ", 1760, 2000);
+  PDFTextRun* b1 = MakeRun(u"\u062A", 1900, 2000);
+  PDFTextRun* b2 = MakeRun(u"\u062B", 2060, 2000);
+  Chain({a1, a2, space, b1, b2});
+  std::u16string order;
+  for (PDFTextRun* r : RunsInWritingOrder(a1)) order += r->text;
+  EXPECT_EQ(order, u"\u0628\u0627 \u062B\u062A");
+  // Drawn as one shape, the characters of each stretch come out reversed.
+  PDFTextRun* c1 = MakeRun(u"\u0627\u0628", 1440, 3000);
+  PDFTextRun* c2 = MakeRun(u"\u062A", 1700, 3000);
+  PDFTextRun* gap = MakeRun(u" ", 1900, 3000);
+  PDFTextRun* c3 = MakeRun(u"x", 2000, 3000);
+  Chain({c1, c2, gap, c3});
+  EXPECT_EQ(TextShapeText(c1), u"\u062A\u0628\u0627 x");
+  PDFTextRun* latin = MakeRun(u"ab", 1440, 4000);
+  EXPECT_EQ(TextShapeText(latin), u"ab");
+  for (PDFObject* o : {a1, a2, space, b1, b2, c1, c2, gap, c3, static_cast<PDFTextRun*>(latin)}) delete o;
+}
+
+TEST(DomainWriting, ChainedShapesMakeOnePathAndInvisibleShapesNone) {
+  TestPage page;
+  PDFShape* first = MakeRect(1000, 1000, 500, 500, 0xFF0000);
+  PDFShape* second = MakeRectPath(2000, 1000, 500, 500, 0xFF0000);
+  first->LinkNext(second);
+  PDFShape* invisible = MakeRect(3000, 1000, 500, 500, -1, -1);
+  page.Add({first, second, invisible});
+  RecordingWriter writer;
+  EXPECT_EQ(Write(page, writer), (Lines{"BeginPath", "MoveTo", "LineTo", "LineTo", "LineTo", "ClosePath", "MoveTo",
+                                        "LineTo", "LineTo", "LineTo", "ClosePath", "PaintPath"}));
+}
+
+TEST(DomainWriting, ShapeStyleMapsPdfJoinsCapsAndDropsUnpaintedColours) {
+  TestPage page;
+  PDFShape* line = MakeLine(1000, 1000, 5000, 1000, 0x00FF00, 635 * 10);
+  line->GraphicState().SetLineJoin(1);  // round
+  line->GraphicState().SetLineCap(2);   // square
+  page.Add(line);
+  RecordingWriter writer;
+  DomainExport(&writer, &page.Context(), 2.0).WriteShapeObject(line);
+  ASSERT_GE(writer.calls.size(), 2u);
+  const WriterCall& style = writer.calls[0];
+  ASSERT_EQ(style.op, WriterOp::SetLineStyle);
+  // width (zoomed), dash, join, cap, miter limit, stroked, colour, opacity
+  EXPECT_EQ(style.numbers[0], 635 * 10 * 2);
+  EXPECT_EQ(style.numbers[2], 2);
+  EXPECT_EQ(style.numbers[3], 1);
+  EXPECT_EQ(style.numbers[5], 1);
+  EXPECT_EQ(style.numbers[6], 0x00FF00);
+  EXPECT_EQ(writer.calls[1].op, WriterOp::SetFillStyle);
+  EXPECT_EQ(writer.calls[1].numbers[0], 0);  // not filled
+}
+
+// A table of one row whose first cell spans three columns, with text in it.
+PDFTable* SpanningTable(DocumentContext* doc) {
+  auto* table = new PDFTable();
+  table->SetDocument(doc);
+  const int32_t xs[] = {1000, 2000, 3000, 4000};
+  for (int k = 0; k < 3; ++k) {
+    table->AddCell(0, k);
+    tHVLine top, bottom, left, right;
+    top.x = xs[k]; top.y = 1000; top.width = 1000; top.height = 20;
+    bottom.x = xs[k]; bottom.y = 1500; bottom.width = 1000; bottom.height = 20;
+    left.x = xs[k]; left.y = 1000; left.width = 20; left.height = 520;
+    right.x = xs[k + 1]; right.y = 1000; right.width = 20; right.height = 520;
+    table->SetCellTopBorder(top);
+    table->SetCellBottomBorder(bottom);
+    table->SetCellLeftBorder(left);
+    table->SetCellRightBorder(right);
+    table->SetCellGridColumn(k);
+    if (k == 0) {
+      table->SetCellColumnSpan(3);
+      PDFTextRun* run = MakeRun(u"q", 1100, 1300);
+      Describe(run);
+      table->GetCellDomain()->AddChild(run);
+    }
+  }
+  return table;
+}
+
+TEST(DomainWriting, SpannedCellIsOneCellInWordAndThreeInExcel) {
+  for (PDFDocumentOutputType type : {PDFOUT_RTF, PDFOUT_XLS}) {
+    TestPage page(type);
+    page.Add(SpanningTable(&page.Context()));
+    RecordingWriter writer;
+    Lines calls = Write(page, writer);
+    if (type == PDFOUT_RTF) {
+      EXPECT_EQ(calls, (Lines{"BeginTextBox", "BeginTable", "BeginRow", "BeginCell", "BeginFlowRegion",
+                              "BeginParagraph", "WriteText q", "EndParagraph", "EndFlowRegion", "EndCell", "EndRow",
+                              "EndTable", "EndTextBox"}));
+      const WriterCall* cell = nullptr;
+      for (const WriterCall& c : writer.calls)
+        if (c.op == WriterOp::EndCell) cell = &c;
+      ASSERT_NE(cell, nullptr);
+      const WriterCall& begin = writer.calls[1];
+      ASSERT_EQ(begin.op, WriterOp::BeginTable);
+      // Edges relative to the table's origin, the right one from the third cell.
+      EXPECT_EQ(cell->cell.right - cell->cell.left, 3000);
+      EXPECT_EQ(cell->cell.left, 1010 - begin.numbers[0]);
+    } else {
+      int cells = 0;
+      for (const std::string& c : calls) cells += c == "BeginCell";
+      EXPECT_EQ(cells, 3);
+      EXPECT_EQ(calls.front(), "BeginTable");
+    }
+  }
+}
+
+TEST(DomainWriting, InlineFrameIsReservedInItsParagraphAndFilledAfterTheBracket) {
+  TestPage page;
+  PDFTextRun* run = MakeRun(u"a", 1440, 2000);
+  Describe(run);
+  PDFTextRun* inner = MakeRun(u"in", 5000, 2000);
+  Describe(inner);
+  PDFObjectDomain* frame = MakeDomain({4800, 1700, 6000, 2200}, {inner});
+  frame->SetAnchored(true);
+  run->anchoredObjects.push_back(frame);
+  PDFObjectDomain* flowing = FlowingDomain({run, frame});
+  page.Add(flowing);
+  RecordingWriter writer;
+  writer.nextTextBoxId = 7;
+  EXPECT_EQ(Write(page, writer),
+            (Lines{"BeginFlowRegion", "BeginParagraph", "BeginTextBox", "WriteText a", "EndParagraph",
+                   "EndFlowRegion", "BeginTextBox", "BeginParagraph", "WriteText i", "WriteText n",
+                   "EndParagraph", "EndTextBox"}));
+  std::vector<int32_t> anchors;
+  for (const WriterCall& c : writer.calls)
+    if (c.op == WriterOp::BeginTextBox) anchors.push_back(c.textBox.anchorId);
+  EXPECT_EQ(anchors, (std::vector<int32_t>{-1, 7}));
+}
+
+TEST(DomainWriting, BooksDropLeadingAndRepeatedEmptyLines) {
+  TestPage page(PDFOUT_EPUB);
+  std::vector<PDFObject*> lines;
+  for (const char16_t* text : {u"", u"a", u"", u"", u"", u"b"}) {
+    PDFTextRun* r = MakeRun(text, 1440, 2000 + 300 * int(lines.size()));
+    Describe(r);
+    lines.push_back(r);
+  }
+  PDFObjectDomain* d = FlowingDomain({});
+  for (PDFObject* o : lines) d->AddChild(o);
+  page.Add(d);
+  RecordingWriter writer;
+  EXPECT_EQ(Write(page, writer),
+            (Lines{"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "BeginParagraph",
+                   "EndParagraph", "BeginParagraph", "WriteText b", "EndParagraph", "EndFlowRegion"}));
+}
+
+}  // namespace
