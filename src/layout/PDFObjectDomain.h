@@ -238,7 +238,6 @@ class PDFObjectDomain : public PDFObject {
   // Text boxes and fill.
   bool BuildTextBox(tHVLine* firstRule, bool picturesOnly);
   bool IsFramedPicture(const PDFRect& outer, int32_t width);
-  void GetTextBox(MSWordTextBox* out);
   void DetectDomainFill(const PDFRect& rect);
   static void ClearHVLineSources(tHVLine* rule);
   static void UndeleteHVLines(tHVLineList& list);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "DocumentContext.h"
-#include "MSWordTextBox.h"
 #include "ObjectMoveOptions.h"
 #include "PDFObjectDomain.h"
 #include "PDFPathSegment.h"
@@ -237,45 +236,6 @@ bool PDFObjectDomain::IsFramedPicture(const PDFRect& outer, int32_t width) {
   return outer.left <= b.left && b.left <= outer.left + reach && outer.top <= b.top && b.top <= outer.top + reach &&
          outer.right - reach <= b.right && b.right <= outer.right && outer.bottom - reach <= b.bottom &&
          b.bottom <= outer.bottom;
-}
-
-void PDFObjectDomain::GetTextBox(MSWordTextBox* out) {
-  FitQuadToChildren(true);
-  const PDFRect r = GetRect();
-  out->left = out->innerLeft = r.left;
-  out->top = out->innerTop = r.top;
-  out->right = out->innerRight = r.right;
-  out->bottom = out->innerBottom = r.bottom;
-  if (!hasFrame_) {
-    out->hasBorder = out->hasFill = out->hasShadow = 0;
-    out->borderColor = out->fillColor = out->shadowColor = -1;
-    out->borderWidth = out->shadowOffsetX = out->shadowOffsetY = 0;
-    out->marginLeft = out->marginTop = out->marginRight = out->marginBottom = 0;
-  } else {
-    if (border_ && GetOutputType() != PDFOUT_XLS) {
-      const int32_t in = borderWidth_ - borderWidth_ / 2;
-      out->innerLeft += in;
-      out->innerTop += in;
-      out->innerRight -= in;
-      out->innerBottom -= in;
-    }
-    out->hasBorder = border_;
-    out->borderColor = borderColour_;
-    out->borderWidth = borderWidth_;
-    out->hasFill = fill_;
-    out->fillColor = frameFillColour_;
-    out->hasShadow = shadow_;
-    out->shadowColor = shadowColour_;
-    out->shadowOffsetX = shadowDx_;
-    out->shadowOffsetY = shadowDy_;
-    out->marginLeft = marginLeft_;
-    out->marginTop = marginTop_;
-    out->marginRight = marginRight_;
-    out->marginBottom = marginBottom_;
-  }
-  out->anchorId = textBoxNumber_;
-  out->alignment = alignment_;
-  out->fitToText = 0;
 }
 
 void PDFObjectDomain::ClearHVLineSources(tHVLine* rule) {
