@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <new>
 
 #include "LayoutRect.h"
@@ -51,6 +52,31 @@ void CTableCell::SetBottomBorder(const tHVLine& line) {
     if (shortened > 0) topBorder_.height = static_cast<int32_t>(shortened);
   }
   hasBottom_ = true;
+}
+
+void CTableCell::CloseBottomBorder(int32_t height, int32_t colour) {
+  if (hasBottom_ || !hasLeft_ || !hasTop_) return;
+  tHVLine bottom;
+  bottom.id = 0;
+  bottom.colour = colour;
+  bottom.x = leftBorder_.x + leftBorder_.width;
+  bottom.y = leftBorder_.y + leftBorder_.height;
+  bottom.width = topBorder_.width;
+  bottom.height = height;
+  bottomBorder_ = bottom;
+  hasBottom_ = true;
+}
+
+bool CTableCell::BordersMeet() const {
+  if (!hasLeft_ || !hasTop_ || !hasExtraBorders_) return false;
+  const tHVLine& corner = extraBorder2_;
+  const bool topMeets = corner.y == topBorder_.y && std::llabs(int64_t(corner.x) + corner.width - topBorder_.x) <= 1 &&
+                        corner.colour == topBorder_.colour;
+  const tHVLine& upper = extraBorder1_;
+  const bool leftMeets = upper.width == leftBorder_.width && upper.x == leftBorder_.x &&
+                         std::llabs(int64_t(upper.y) + upper.height - leftBorder_.y) <= 1 &&
+                         upper.colour == leftBorder_.colour;
+  return topMeets && leftMeets;
 }
 
 bool CTableCell::GetBorderBounds(PDFRect* out) const {

@@ -25,6 +25,11 @@ class CTableCell {
   void SetRightBorder(const tHVLine& line);
   // A top border that reaches down to the new bottom is shortened to end 30 twips above it.
   void SetBottomBorder(const tHVLine& line);
+  // A cell open at the bottom (left and top borders, no bottom) gets a bottom border across the
+  // foot of its left border, as wide as its top border.
+  void CloseBottomBorder(int32_t height, int32_t colour);
+  // The extra corner pieces continue the left border upwards and the top border leftwards.
+  bool BordersMeet() const;
   bool HasTop() const { return hasTop_; }
   bool HasLeft() const { return hasLeft_; }
   bool HasRight() const { return hasRight_; }

@@ -236,7 +236,6 @@ class PDFObjectDomain : public PDFObject {
   void RedecodeProtectedRuns();
   void RaiseImages();
   // Text boxes and fill.
-  bool BuildTextBox(tHVLine* firstRule, bool picturesOnly);
   bool IsFramedPicture(const PDFRect& outer, int32_t width);
   void DetectDomainFill(const PDFRect& rect);
   static void ClearHVLineSources(tHVLine* rule);
@@ -258,8 +257,23 @@ class PDFObjectDomain : public PDFObject {
   // Flowing text.
   void BuildFlowingText(bool wholeDomain, bool textLinesOnly);
   void GetObjectBox(PDFObject* object, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
-  // Tables and text-box detection.
+  // A frame of rule pieces starting at piece around a picture (or, unless picturesOnly, around text)
+  // becomes a framed sub-domain; false when the pieces there frame nothing.
+  bool BuildTextBox(tHVLine* piece, bool picturesOnly);
+
+  // ----- Tables and text-box detection -----
   bool DetectTablesAndTextBoxes();
+  int DetectMWordTextBoxes(bool picturesOnly);
+  int DetectMWordTables();
+  // A table drawn the way a word processor draws its borders, read from first on in list order.
+  bool BuildTableFromRects(tHVLine* first);
+  // The class of the piece at the cursor (corner, corner pair, horizontal bar, vertical bar,
+  // other); the cursor moves past it and past deleted pieces after it.
+  static int ClassifyNextRect(tHVLine*& cursor);
+  // Takes ownership of table whatever the answer; false leaves the domain as it was.
+  bool InstallTable(PDFTable* table, tHVLine* first, bool fromRuled);
+  // Tables of the ruled-table detector; the number installed.
+  int CollectHVLinesFromPathsForNewTable();
 
  protected:
   std::vector<PDFObject*>& Children() { return children_; }

@@ -187,6 +187,61 @@ int PDFTable::GetColumnCount() const {
   return columns;
 }
 
+bool PDFTable::IsUniformGrid() {
+  if (GetColumnCount() < 1) return false;
+  for (const auto& cell : cells_)
+    if (!cell->GetDomain()->IsSingleColumn()) return false;
+  return true;
+}
+
+int PDFTable::GetMaxBorderWidth() const {
+  int widest = 0;
+  for (const auto& cell : cells_) {
+    MSWordTableCell info;
+    cell->GetCellInfo(&info);
+    if (info.hasLeft) widest = std::max(widest, static_cast<int>(info.leftWidth));
+    if (info.hasTop) widest = std::max(widest, static_cast<int>(info.topWidth));
+    if (info.hasRight) widest = std::max(widest, static_cast<int>(info.rightWidth));
+    if (info.hasBottom) widest = std::max(widest, static_cast<int>(info.bottomWidth));
+  }
+  return widest;
+}
+
+bool PDFTable::CheckSpans() const {
+  if (GetColumnCount() < 1) return false;
+  for (int row = 0; row < rowCount_; ++row) {
+    const int inRow = GetCellCountInRow(row);
+    for (int j = 0; j < inRow; ++j) {
+      const CTableCell* c = GetCellAt(FindCell(row, j));
+      if (c == nullptr) return false;
+      if (int64_t(j) + c->GetColumnSpan() > inRow || int64_t(row) + c->GetRowSpan() > rowCount_) return false;
+    }
+  }
+  return true;
+}
+
+bool PDFTable::ValidateGrid() {
+  if (!CheckSpans()) return false;
+  for (int row = 1; row < rowCount_; ++row) {
+    for (int j = 0; j < GetCellCountInRow(row); ++j) {
+      CTableCell* upper = GetCellAt(FindCell(row - 1, j));
+      CTableCell* lower = GetCellAt(FindCell(row, j));
+      if (upper == nullptr || lower == nullptr) return false;
+      MSWordTableCell up, low;
+      upper->GetCellInfo(&up);
+      lower->GetCellInfo(&low);
+      if (up.right == low.right && !upper->HasBottom() && lower->HasTop())
+        upper->CloseBottomBorder(lower->GetTopBorder().height, lower->GetTopBorder().colour);
+    }
+  }
+  for (int row = 0; row < rowCount_; ++row)
+    for (int j = 0; j < GetCellCountInRow(row); ++j) {
+      const CTableCell* c = GetCellAt(FindCell(row, j));
+      if (c == nullptr || !c->BordersMeet()) return false;
+    }
+  return true;
+}
+
 bool PDFTable::RemoveWhitespaceChains(bool includeProtected) {
   bool removed = false;
   for (const auto& cell : cells_) removed |= cell->GetDomain()->RemoveWhitespaceChains(includeProtected);

@@ -59,6 +59,19 @@ class PDFTable : public PDFObjectDomain {
   int GetRowHeight(int32_t row) const;
   bool GetGridOrigin(int32_t* x, int32_t* y) const;
   int GetColumnCount() const;
+  // Every row as long as row 0 (fewer than 64 cells) and every cell's content one column.
+  bool IsUniformGrid();
+  int GetMaxBorderWidth() const;
+  // Every cell's spans stay inside its row and inside the table.
+  bool CheckSpans() const;
+  // The word-processor table test: spans fit, open cells above closed ones get their bottom
+  // border, and every cell's corner pieces join its left and top borders.
+  bool ValidateGrid();
+  // The table's own objects go into the cells: first those wholly inside, then text runs at
+  // least half inside.
+  void DistributeObjectsToCells();
+  // Row shading, then each cell's content laid out like a small page.
+  void AnalyseCells(bool joinShapes);
   // Cells covered by a cell spanning rows take its column span (in its first column) and are
   // marked as continuing its vertical merge (in the rows below its first).
   void MarkVerticalMerges();
@@ -74,6 +87,8 @@ class PDFTable : public PDFObjectDomain {
   CTableCell* Current() const;
   bool CellRectWithSpan(PDFRect* out, bool (CTableCell::*rect)(PDFRect*) const) const;
   static uint64_t CellKey(int32_t row, int32_t indexInRow);
+  void DetectRowShading(int32_t row, bool joinShapes);
+  void AnalyseCellContent(int cell, bool joinShapes);
 
   std::vector<std::unique_ptr<CTableCell>> cells_;
   std::unordered_map<uint64_t, int> cellIndex_;  // (row, index in row) -> index into cells_

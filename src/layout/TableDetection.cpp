@@ -1,4 +1,191 @@
-// Table and text-box detection. Not built yet: no table or text box is found.
-#include "PDFObjectDomain.h"
+// Tables and text boxes among a domain's rule pieces: framed pictures first, then tables drawn the
+// way a word processor draws them, then tables of the ruled-table detector, then framed text.
+#include <climits>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <vector>
 
-bool PDFObjectDomain::DetectTablesAndTextBoxes() { return false; }
+#include "DocumentContext.h"
+#include "LayoutStatistics.h"
+#include "ObjectMoveOptions.h"
+#include "PDFShape.h"
+#include "PDFTable.h"
+#include "TableStatistics.h"
+
+// Frames become text boxes once the text-box stages provide their own builder; until then no
+// frame is taken.
+__attribute__((weak)) bool PDFObjectDomain::BuildTextBox(tHVLine*, bool) { return false; }
+
+namespace {
+
+using FrameKey = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t>;
+
+FrameKey KeyOf(const tHVLine& p) { return {p.x, p.y, p.width, p.height, p.order}; }
+
+}  // namespace
+
+bool PDFObjectDomain::DetectTablesAndTextBoxes() {
+  SortByOrderNumber();
+  int found = DetectMWordTextBoxes(true);
+  found += DetectMWordTables();
+  found += CollectHVLinesFromPathsForNewTable();
+  found += DetectMWordTextBoxes(false);
+  return found > 0;
+}
+
+namespace {
+
+// Each success changes the domain, so the list is built again and searched again, from its last
+// piece backwards, until a pass finds nothing. The passes are capped by the piece count of the
+// first.
+template <class TryPiece>
+int RunDetectionPasses(PDFObjectDomain& domain, bool thinOnly, const char* label, TryPiece tryPiece) {
+  int count = 0;
+  int cap = -1;
+  for (int pass = 0;; ++pass) {
+    tHVLineList list;
+    domain.BuildHVLines(list, thinOnly, false, true);
+    domain.TraceStage(label, list.first);
+    if (list.first == nullptr) break;
+    if (cap < 0) cap = list.Count() + 1;
+    if (pass >= cap) {
+      CountStatistic(domain.GetDocument(), kStatLoopCapped);
+      break;
+    }
+    bool built = false;
+    for (tHVLine* p = list.last; p != nullptr && !built; p = p->prev)
+      if (!p->deleted && tryPiece(p)) built = true;
+    count += built;
+    PDFObjectDomain::FreeHVLines(list);
+    domain.RemoveEmptyPaths();
+    domain.Compact();
+    domain.SortByOrderNumber();
+    if (!built) break;
+  }
+  return count;
+}
+
+}  // namespace
+
+// A frame the builder took once is not offered again: a framed picture keeps its frame pieces,
+// which would otherwise be taken on every pass.
+int PDFObjectDomain::DetectMWordTextBoxes(bool picturesOnly) {
+  std::set<FrameKey> taken;
+  return RunDetectionPasses(*this, false, "DetectMWordTextBoxes()", [&](tHVLine* p) {
+    const FrameKey key = KeyOf(*p);
+    if (taken.count(key) != 0 || !BuildTextBox(p, picturesOnly)) return false;
+    taken.insert(key);
+    return true;
+  });
+}
+
+// A table starts at a corner pair.
+int PDFObjectDomain::DetectMWordTables() {
+  return RunDetectionPasses(*this, true, "DetectMWordTables()", [&](tHVLine* p) {
+    tHVLine* cursor = p;
+    return ClassifyNextRect(cursor) == 1 && BuildTableFromRects(p);
+  });
+}
+
+namespace {
+
+// The shapes that drew the pieces marked ownerExcluded from first on: they must not move into the
+// table, which draws its own borders.
+std::vector<PDFObject*> ExcludedOwners(tHVLine* first) {
+  std::vector<PDFObject*> owners;
+  for (tHVLine* p = first; p != nullptr; p = p->next) {
+    if (!p->ownerExcluded) continue;
+    for (PDFPathSegment* s : p->sources) {
+      PDFObject* owner = s != nullptr ? s->owner : nullptr;
+      if (owner != nullptr && (owners.empty() || owners.back() != owner)) owners.push_back(owner);
+    }
+  }
+  return owners;
+}
+
+void DiscardTable(PDFTable* table, PDFObjectDomain* domain) {
+  table->MoveChildrenTo(domain, -1);
+  delete table;
+}
+
+}  // namespace
+
+bool PDFObjectDomain::InstallTable(PDFTable* table, tHVLine* first, bool fromRuled) {
+  std::unique_ptr<PDFTable> owned(table);
+  if (table == nullptr) return false;
+  PDFRect bounds;
+  if (!table->GetCellsBounds(&bounds.left, &bounds.top, &bounds.right, &bounds.bottom) || !table->CheckSpans()) {
+    CountStatistic(document_, kStatTableNoBounds);
+    return false;
+  }
+  table->SetDocument(document_);
+  table->SetRootDomain(root_);
+
+  std::vector<PDFObject*> excluded;
+  try {
+    excluded = ExcludedOwners(first);
+  } catch (const std::exception&) {
+    return false;
+  }
+  ObjectMoveOptions gather;
+  gather.excluded = excluded.data();
+  gather.excludedCount = static_cast<int32_t>(excluded.size());
+  gather.orderLimit = -1;
+  MoveObjectsInRect(table, bounds, gather);
+  Compact();
+
+  std::unique_ptr<PDFTable> analysed(static_cast<PDFTable*>(table->Clone()));
+  if (analysed == nullptr) {
+    CountStatistic(document_, kStatTableCloneFailed);
+    owned.release();
+    DiscardTable(table, this);
+    return false;
+  }
+  bool rejected = false;
+  if (fromRuled && analysed->CountTextCharacters() < 6) {
+    CountStatistic(document_, kStatTableTooLittleText);
+    rejected = true;
+  } else {
+    analysed->DistributeObjectsToCells();
+    analysed->AnalyseCells(joinShapes_);
+    analysed->BuildCellParagraphs();
+    if (analysed->CountOversizedRuns() > 0) CountStatistic(document_, kStatTableOversizedRuns);
+    if (analysed->CountFramedSubDomains() > 0 || analysed->CountTables() > 0) {
+      CountStatistic(document_, kStatTableHoldsFrameOrTable);
+      rejected = true;
+    }
+  }
+  if (rejected || !analysed->IsUniformGrid()) {
+    if (!rejected) CountStatistic(document_, kStatTableNotUniform);
+    owned.release();
+    DiscardTable(table, this);
+    return false;
+  }
+
+  if (!ReserveChildren(GetChildCount() + 1)) {
+    owned.release();
+    DiscardTable(table, this);
+    return false;
+  }
+  // The clone holds copies of everything the table gathered.
+  owned.reset();
+  int32_t order = INT32_MAX;
+  for (tHVLine* p = first; p != nullptr; p = p->next) {
+    // Pieces an earlier table of the same list took are gone already.
+    if (!p->consumed || p->deleted) continue;
+    BlankHVLineSources(p);
+    p->sources.clear();
+    p->deleted = true;
+    order = std::min(order, p->order);
+  }
+  ObjectMoveOptions rest;
+  rest.orderLimit = -1;
+  MoveObjectsInRect(analysed.get(), bounds, rest);
+  Compact();
+  if (GetOutputType() == PDFOUT_XLS) analysed->Clear(true);
+  else analysed->MoveChildrenTo(this, -1);
+  if (order != INT32_MAX) analysed->SetOrderNumber(order);
+  AddChild(analysed.release());
+  return true;
+}

@@ -63,23 +63,47 @@ struct BoxCandidate {
   int32_t dx = 0, dy = 0;
 };
 
-// The same frame drawn twice, the first copy offset right and down: the second is the box.
-bool MatchShadowFrame(const Frame first, BoxCandidate& c) {
-  Frame second;
-  if (!MatchFrame(first.rules[3]->next, second) || second.width != first.width) return false;
+// The same frame drawn twice, the first copy offset right and down: the second is the box, the
+// first its shadow.
+bool IsShadowOf(const Frame& shadow, const Frame& box, int32_t* dx, int32_t* dy) {
+  if (shadow.width != box.width) return false;
   for (int i = 0; i < 4; ++i)
-    if (first.rules[i]->width != second.rules[i]->width || first.rules[i]->height != second.rules[i]->height) return false;
-  const int32_t dx = first.outer.left - second.outer.left, dy = first.outer.top - second.outer.top;
-  if (dx < 0 || dx >= Width(second.outer) || dy < 0 || dy >= Height(second.outer)) return false;
-  if (first.outer.right - second.outer.right != dx || first.outer.bottom - second.outer.bottom != dy) return false;
-  c.frame = second;
-  c.borderColour = second.rules[0]->colour;
+    if (shadow.rules[i]->width != box.rules[i]->width || shadow.rules[i]->height != box.rules[i]->height) return false;
+  *dx = shadow.outer.left - box.outer.left;
+  *dy = shadow.outer.top - box.outer.top;
+  if (*dx < 0 || *dx >= Width(box.outer) || *dy < 0 || *dy >= Height(box.outer)) return false;
+  return shadow.outer.right - box.outer.right == *dx && shadow.outer.bottom - box.outer.bottom == *dy;
+}
+
+// The four rules drawn just before first, in list order.
+bool MatchFrameBefore(tHVLine* first, Frame& f) {
+  tHVLine* r = first;
+  for (int i = 0; i < 4 && r != nullptr; ++i) r = r->prev;
+  return r != nullptr && MatchFrame(r, f) && f.rules[3]->next == first;
+}
+
+// The frame found may be either copy: searches walk the rules from the last drawn backwards, so
+// they meet the box before its shadow.
+bool MatchShadowFrame(const Frame found, BoxCandidate& c) {
+  Frame other;
+  int32_t dx = 0, dy = 0;
+  if (MatchFrame(found.rules[3]->next, other) && IsShadowOf(found, other, &dx, &dy)) {
+    c.frame = other;
+    c.used.assign(found.rules, found.rules + 4);
+    c.used.insert(c.used.end(), other.rules, other.rules + 4);
+    c.shadowColour = found.rules[0]->colour;
+  } else if (MatchFrameBefore(found.rules[0], other) && IsShadowOf(other, found, &dx, &dy)) {
+    c.frame = found;
+    c.used.assign(other.rules, other.rules + 4);
+    c.used.insert(c.used.end(), found.rules, found.rules + 4);
+    c.shadowColour = other.rules[0]->colour;
+  } else {
+    return false;
+  }
+  c.borderColour = c.frame.rules[0]->colour;
   c.shadow = true;
-  c.shadowColour = first.rules[0]->colour;
   c.dx = dx;
   c.dy = dy;
-  c.used.assign(first.rules, first.rules + 4);
-  c.used.insert(c.used.end(), second.rules, second.rules + 4);
   return true;
 }
 

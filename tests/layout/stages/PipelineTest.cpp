@@ -38,15 +38,6 @@ class RecordingReader : public PageReaderHooks {
   PDFObjectDomain* root_;
 };
 
-LayoutPage PageOf(TestPage& page) {
-  LayoutPage p;
-  p.root = &page.Root();
-  p.context = &page.Context();
-  p.width = page.Width();
-  p.height = page.Height();
-  return p;
-}
-
 TEST(Pipeline, ReaderStepsComeInTheirPlaces) {
   TestPage page(PDFOUT_DOC);
   page.Add(MakeRun(u"Hello", 1440, 2000));

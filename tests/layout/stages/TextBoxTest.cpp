@@ -2,6 +2,8 @@
 // background rectangle covering a cell becomes the cell's fill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LayoutKit.h"
 #include "MSWordTextBox.h"
 #include "PDFShape.h"
@@ -72,18 +74,46 @@ TEST(TextBox, FilledFrameAroundTextBecomesATextBox) {
 }
 
 TEST(TextBox, SecondCopyOfAFrameIsTheBoxTheFirstItsShadow) {
+  // Found from either copy: the search of the pipeline meets the box's rules first.
+  for (int32_t start : {kGrey, kBlack}) {
+    TestPage page;
+    AddFrame(page, PDFRect{1040, 1040, 5040, 3040}, 20, kGrey);
+    AddFrame(page, kOuter, 20, kBlack);
+    page.Add(MakeRun(u"Shadowed", 1500, 1600));
+    ASSERT_TRUE(BuildBox(page, start));
+    PDFObjectDomain* box = OnlyFramedDomain(page.Root());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetBorderColor(), kBlack);
+    EXPECT_TRUE(box->HasShadow());
+    EXPECT_EQ(box->GetShadowColor(), kGrey);
+    EXPECT_EQ(box->GetShadowOffsetX(), 40);
+    EXPECT_EQ(box->GetShadowOffsetY(), 40);
+  }
+}
+
+TEST(TextBox, TableAndBoxSearchFindsFilledAndShadowedBoxes) {
   TestPage page;
-  AddFrame(page, PDFRect{1040, 1040, 5040, 3040}, 20, kGrey);
+  page.Add(MakeRect(1010, 1010, 3980, 1980, kWhite));
   AddFrame(page, kOuter, 20, kBlack);
-  page.Add(MakeRun(u"Shadowed", 1500, 1600));
-  ASSERT_TRUE(BuildBox(page, kGrey));
-  PDFObjectDomain* box = OnlyFramedDomain(page.Root());
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->GetBorderColor(), kBlack);
-  EXPECT_TRUE(box->HasShadow());
-  EXPECT_EQ(box->GetShadowColor(), kGrey);
-  EXPECT_EQ(box->GetShadowOffsetX(), 40);
-  EXPECT_EQ(box->GetShadowOffsetY(), 40);
+  page.Add(MakeRun(u"Filled", 1500, 1600));
+  AddFrame(page, PDFRect{1040, 4040, 5040, 6040}, 20, kGrey);
+  AddFrame(page, PDFRect{1000, 4000, 5000, 6000}, 20, kBlack);
+  page.Add(MakeRun(u"Shadowed", 1500, 4600));
+  page.Add(MakeRun(u"Outside", 1000, 8000));
+  page.Prepare();
+  page.Root().DetectTablesAndTextBoxes();
+  std::vector<PDFObjectDomain*> boxes;
+  for (int i = 0; i < page.Root().GetChildCount(); ++i)
+    if (IsLiveOfType(page.Root().GetChild(i), PDFOBJ_DOMAIN))
+      boxes.push_back(static_cast<PDFObjectDomain*>(page.Root().GetChild(i)));
+  ASSERT_EQ(boxes.size(), 2u);
+  std::sort(boxes.begin(), boxes.end(), [](auto* a, auto* b) { return a->GetRect().top < b->GetRect().top; });
+  EXPECT_EQ(boxes[0]->GetFrameFillColor(), kWhite);
+  EXPECT_EQ(LineTexts(*boxes[0]), (std::vector<std::string>{"Filled"}));
+  EXPECT_TRUE(boxes[1]->HasShadow());
+  EXPECT_EQ(boxes[1]->GetShadowColor(), kGrey);
+  EXPECT_EQ(LineTexts(*boxes[1]), (std::vector<std::string>{"Shadowed"}));
+  EXPECT_EQ(LineTexts(page.Root()), (std::vector<std::string>{"Outside"}));
 }
 
 TEST(TextBox, FramesThatAreNoTextBoxes) {

@@ -269,6 +269,30 @@ std::string RunFlags(PDFTextRun* head) {
   return flags.find_first_not_of('|') == std::string::npos ? std::string() : " [" + flags + "]";
 }
 
+void Dump(PDFObjectDomain& domain, int depth, std::string& out);
+
+// Each cell in creation order: its place, grid position and spans when they differ from the
+// defaults, its shading, then its content.
+void DumpCells(PDFTable& table, int depth, std::string& out) {
+  const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+  for (int i = 0; i < table.GetCellCount(); ++i) {
+    CTableCell* c = table.GetCellAt(i);
+    std::string line = indent + "cell " + std::to_string(c->GetRow()) + "." + std::to_string(c->GetIndexInRow());
+    if (c->GetGridRow() != 0 || c->GetGridColumn() != 0)
+      line += " grid=" + std::to_string(c->GetGridRow()) + "," + std::to_string(c->GetGridColumn());
+    if (c->GetRowSpan() != 1 || c->GetColumnSpan() != 1)
+      line += " span=" + std::to_string(c->GetRowSpan()) + "x" + std::to_string(c->GetColumnSpan());
+    if (c->IsMergeContinuation()) line += " continued";
+    if (c->GetDomain()->GetFillColor() != -1) {
+      char buffer[24];
+      std::snprintf(buffer, sizeof buffer, " fill=%06X", c->GetDomain()->GetFillColor() & 0xFFFFFF);
+      line += buffer;
+    }
+    out += line + "\n";
+    Dump(*c->GetDomain(), depth + 1, out);
+  }
+}
+
 void Dump(PDFObjectDomain& domain, int depth, std::string& out) {
   const std::string indent(static_cast<size_t>(depth) * 2, ' ');
   for (int i = 0; i < domain.GetChildCount(); ++i) {
@@ -302,6 +326,7 @@ void Dump(PDFObjectDomain& domain, int depth, std::string& out) {
         out += indent + "table rows=" + std::to_string(t->GetRowCount()) + " cells=" +
                std::to_string(t->GetCellCount()) + deleted + "\n";
         Dump(*t, depth + 1, out);
+        DumpCells(*t, depth + 1, out);
         break;
       }
       case PDFOBJ_DOMAIN: {
@@ -331,4 +356,13 @@ std::string DumpTree(PDFObjectDomain& domain) {
   std::string out;
   Dump(domain, 0, out);
   return out;
+}
+
+LayoutPage PageOf(TestPage& page) {
+  LayoutPage p;
+  p.root = &page.Root();
+  p.context = &page.Context();
+  p.width = page.Width();
+  p.height = page.Height();
+  return p;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DocumentContext.h"
+#include "LayoutPipeline.h"
 #include "PDFFont.h"
 #include "PDFImage.h"
 #include "PDFObjectDomain.h"
@@ -83,6 +84,9 @@ class TestPage {
   int height_;
 };
 
+// The page as the pipeline takes it.
+LayoutPage PageOf(TestPage& page);
+
 // Links the runs into one chain, in the order given.
 void Chain(std::initializer_list<PDFObject*> objects);
 
@@ -98,7 +102,8 @@ std::vector<std::string> LineTexts(PDFObjectDomain& domain);
 //   run "x" (a text run whose chain starts elsewhere: should not happen)
 //   shape [l,t,r,b] fill=RRGGBB stroke=RRGGBB op=2
 //   image [l,t,r,b]
-//   table rows=2 cells=4
+//   table rows=2 cells=4 (its own objects, then each cell:)
+//     cell 0.1 grid=0,1 span=1x2 continued fill=RRGGBB (then the cell's content)
 // Run flags in brackets after the text: U underline, K strike, ^ superscript, _ subscript,
 // B synthetic bold, S shadow, O oversized.
 std::string DumpTree(PDFObjectDomain& domain);

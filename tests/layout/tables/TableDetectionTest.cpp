@@ -1,0 +1,227 @@
+// Tables found among a page's rule shapes, with the page's objects distributed into their cells.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "LayoutKit.h"
+#include "LayoutPipeline.h"
+#include "MSWordTableCell.h"
+#include "PDFTable.h"
+#include "PageMargins.h"
+#include "PageReaderHooks.h"
+#include "TableStatistics.h"
+
+namespace {
+
+constexpr int kX0 = 1440;
+constexpr int kY0 = 2000;
+constexpr int kColumn = 2000;
+constexpr int kRow = 600;
+constexpr int kRule = 20;
+
+struct Grid {
+  int rows = 3;
+  int columns = 3;
+  int x0 = kX0;
+  int y0 = kY0;
+  bool spanningHeader = false;  // the top row is one cell across every column
+  int32_t colour = 0;
+};
+
+void AddRuledGrid(TestPage& page, const Grid& g) {
+  for (int i = 0; i <= g.rows; ++i)
+    page.Add(MakeRect(g.x0, g.y0 + i * kRow, g.columns * kColumn + kRule, kRule, g.colour));
+  for (int j = 0; j <= g.columns; ++j) {
+    const bool inner = j > 0 && j < g.columns;
+    const int top = g.spanningHeader && inner ? g.y0 + kRow : g.y0;
+    page.Add(MakeRect(g.x0 + j * kColumn, top, kRule, g.y0 + g.rows * kRow + kRule - top, g.colour));
+  }
+}
+
+std::u16string Name(int row, int column) {
+  return u"r" + std::u16string(1, char16_t(u'0' + row)) + u"c" + std::u16string(1, char16_t(u'0' + column));
+}
+
+PDFTextRun* CellText(const std::u16string& text, int row, int column, const Grid& g = {}) {
+  return MakeRun(text, g.x0 + column * kColumn + 100, g.y0 + row * kRow + 400);
+}
+
+void FillCells(TestPage& page, const Grid& g, int firstRow = 0) {
+  for (int r = firstRow; r < g.rows; ++r)
+    for (int c = 0; c < g.columns; ++c) page.Add(CellText(Name(r, c), r, c, g));
+}
+
+// The page after table detection, as the pipeline calls it.
+std::string Detect(TestPage& page, bool expectFound = true) {
+  page.Prepare();
+  page.Root().SetOptions(true, true);
+  EXPECT_EQ(page.Root().DetectTablesAndTextBoxes(), expectFound);
+  return DumpTree(page.Root());
+}
+
+int32_t Stat(TestPage& page, int index) { return page.Context().Statistics()[index]; }
+
+TEST(TableDetection, RuledGridTakesItsTextIntoCellsAndDropsItsRules) {
+  TestPage page;
+  const Grid g{2, 4};
+  AddRuledGrid(page, g);
+  FillCells(page, g);
+  page.Add(MakeRun(u"Text below the table", kX0, 6000));
+  EXPECT_EQ(Detect(page),
+            "table rows=2 cells=8\n"
+            "  cell 0.0\n    line \"r0c0\"\n"
+            "  cell 0.1\n    line \"r0c1\"\n"
+            "  cell 0.2\n    line \"r0c2\"\n"
+            "  cell 0.3\n    line \"r0c3\"\n"
+            "  cell 1.0\n    line \"r1c0\"\n"
+            "  cell 1.1\n    line \"r1c1\"\n"
+            "  cell 1.2\n    line \"r1c2\"\n"
+            "  cell 1.3\n    line \"r1c3\"\n"
+            "line \"Text below the table\"\n");
+  PDFTable* table = nullptr;
+  for (int i = 0; i < page.Root().GetChildCount(); ++i)
+    if (page.Root().GetChild(i)->GetType() == PDFOBJ_TABLE) table = static_cast<PDFTable*>(page.Root().GetChild(i));
+  ASSERT_NE(table, nullptr);
+  // The table takes the place of its first border in drawing order.
+  EXPECT_EQ(table->GetOrderNumber(), 0);
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(table->GetGridOrigin(&x, &y));
+  EXPECT_EQ(x, kX0);
+  EXPECT_EQ(y, kY0);
+  ASSERT_EQ(table->SelectCell(1, 2), 6);
+  MSWordTableCell info;
+  ASSERT_TRUE(table->GetCellInfo(&info));
+  EXPECT_EQ(info.left, kX0 + 2 * kColumn + kRule / 2);
+  EXPECT_EQ(info.right, kX0 + 3 * kColumn + kRule / 2);
+  EXPECT_TRUE(info.hasLeft && info.hasTop && info.hasRight && info.hasBottom);
+  EXPECT_EQ(info.bottomWidth, kRule);
+}
+
+TEST(TableDetection, SpanningHeaderCellCoversTheColumns) {
+  TestPage page;
+  const Grid g{3, 3, kX0, kY0, true};
+  AddRuledGrid(page, g);
+  page.Add(CellText(u"Header", 0, 0));
+  FillCells(page, g, 1);
+  const std::string tree = Detect(page);
+  EXPECT_NE(tree.find("  cell 0.0 span=1x3\n    line \"Header\"\n"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("  cell 2.2 grid=2,2\n    line \"r2c2\"\n"), std::string::npos) << tree;
+}
+
+// Rules around too little text are a drawing, not a table.
+TEST(TableDetection, RuledTableNeedsSixCharacters) {
+  const struct {
+    std::u16string text;
+    bool table;
+  } cases[] = {{u"12345", false}, {u"123456", true}, {u"", false}};
+  for (const auto& c : cases) {
+    TestPage page;
+    const Grid g{3, 3};
+    AddRuledGrid(page, g);
+    if (!c.text.empty()) page.Add(CellText(c.text, 1, 1));
+    const std::string tree = Detect(page, c.table);
+    EXPECT_EQ(tree.find("table ") != std::string::npos, c.table) << Utf8(c.text) << "\n" << tree;
+    // A refused table leaves its rules as they were.
+    if (!c.table) {
+      EXPECT_EQ(page.Root().CountShapes(), 8) << Utf8(c.text);
+      EXPECT_EQ(Stat(page, kStatTableTooLittleText), 1) << Utf8(c.text);
+    }
+  }
+}
+
+TEST(TableDetection, RuleCountGate) {
+  const struct {
+    int rows, columns;  // (rows + 1) + (columns + 1) rules
+    bool detected;
+  } cases[] = {{3, 2, false}, {3, 3, true}};
+  for (const auto& c : cases) {
+    TestPage page;
+    const Grid g{c.rows, c.columns};
+    AddRuledGrid(page, g);
+    FillCells(page, g);
+    Detect(page, c.detected);
+    EXPECT_EQ(Stat(page, kStatRuledTooFewRules), c.detected ? 0 : 1) << c.rows << "x" << c.columns;
+  }
+}
+
+TEST(TableDetection, NothingToFindWithoutShapes) {
+  TestPage page;
+  page.Add(MakeRun(u"Only text", kX0, 2000));
+  page.Add(MakeImage(kX0, 3000, 2000, 2000));
+  EXPECT_EQ(Detect(page, false), "line \"Only text\"\nimage [1440,3000,3440,5000]\n");
+}
+
+// Two tables on one page: each takes the order of its own first border.
+TEST(TableDetection, TwoTablesOnOnePage) {
+  TestPage page;
+  const Grid upper{2, 4};
+  const Grid lower{2, 4, kX0, 8000};
+  AddRuledGrid(page, upper);
+  FillCells(page, upper);
+  AddRuledGrid(page, lower);
+  FillCells(page, lower);
+  const std::string tree = Detect(page);
+  std::vector<int32_t> orders;
+  for (int i = 0; i < page.Root().GetChildCount(); ++i)
+    if (page.Root().GetChild(i)->GetType() == PDFOBJ_TABLE) orders.push_back(page.Root().GetChild(i)->GetOrderNumber());
+  std::sort(orders.begin(), orders.end());
+  // Upper: shapes 0..7 and runs 8..15; lower: shapes from 16.
+  EXPECT_EQ(orders, (std::vector<int32_t>{0, 16})) << tree;
+}
+
+// An object lying across cells belongs to no cell: the spreadsheet drops it, other outputs keep it
+// on the page.
+TEST(TableDetection, ObjectAcrossCellsByOutputType) {
+  for (PDFDocumentOutputType type : {PDFOUT_DOC, PDFOUT_XLS}) {
+    TestPage page(type);
+    const Grid g{2, 4};
+    AddRuledGrid(page, g);
+    FillCells(page, g);
+    page.Add(MakeImage(kX0 + 1500, kY0 + 100, 1000, 300));
+    const std::string tree = Detect(page);
+    EXPECT_EQ(page.Root().CountImages(), type == PDFOUT_XLS ? 0 : 1) << tree;
+    EXPECT_NE(tree.find("table rows=2 cells=8"), std::string::npos) << tree;
+  }
+}
+
+// A framed box lying across cells would be lost inside the table: the table is refused.
+TEST(TableDetection, FramedBoxAcrossCellsRefusesTheTable) {
+  TestPage page;
+  const Grid g{2, 4};
+  AddRuledGrid(page, g);
+  FillCells(page, g);
+  PDFObjectDomain* box = MakeDomain(PDFRect{kX0 + 1500, kY0 + 700, kX0 + 2500, kY0 + 1000},
+                                    {MakeRun(u"boxed", kX0 + 1550, kY0 + 900)});
+  box->SetFrame(true, 0, 20, false, -1, false, -1, 0, 0);
+  page.Add(box);
+  const std::string tree = Detect(page, false);
+  EXPECT_EQ(tree.find("table"), std::string::npos) << tree;
+  EXPECT_EQ(page.Root().CountShapes(), 8);
+  EXPECT_EQ(page.Root().CountFramedSubDomains(), 1);
+  EXPECT_EQ(Stat(page, kStatTableHoldsFrameOrTable), 1);
+}
+
+// The whole pipeline keeps the table and lays out the text around it.
+TEST(TableDetection, PipelineKeepsTableBesideText) {
+  TestPage page;
+  const Grid g{2, 4, 4000, kY0};
+  page.Add(MakeRun(u"Left of the table", kX0, kY0 + 400));
+  AddRuledGrid(page, g);
+  FillCells(page, g);
+  PageReaderHooks hooks;
+  PageMargins margins{1440, 1440, 1440, 1440};
+  ASSERT_TRUE(RunLayoutPipeline(PageOf(page), hooks, &margins));
+  const std::string tree = DumpTree(page.Root());
+  EXPECT_NE(tree.find("table rows=2 cells=8\n"
+                      "  cell 0.0\n    line \"r0c0\"\n"
+                      "  cell 0.1\n    line \"r0c1\"\n"
+                      "  cell 0.2\n    line \"r0c2\"\n"
+                      "  cell 0.3\n    line \"r0c3\"\n"
+                      "  cell 1.0\n    line \"r1c0\"\n"),
+            std::string::npos)
+      << tree;
+  EXPECT_NE(tree.find("line \"Left of the table\""), std::string::npos) << tree;
+  EXPECT_EQ(page.Root().CountShapes(), 0) << tree;
+}
+
+}  // namespace
