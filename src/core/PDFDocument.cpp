@@ -1,4 +1,5 @@
 #include "PDFDocument.h"
+#include "PDFDocumentEngine.h"
 
 #include "Log.h"
 #include "Messages.h"
@@ -39,9 +40,7 @@ std::u16string CleanInfoText(std::u16string text) {
 
 }  // namespace
 
-PDFDocument::PDFDocument() {
-  ResetStatistics();
-}
+PDFDocument::PDFDocument() : engine_(std::make_unique<EngineContext>(this)) { ResetStatistics(); }
 
 PDFDocument::~PDFDocument() { Close(); }
 
@@ -95,6 +94,7 @@ void PDFDocument::LogLibraryWarnings(PDDoc doc) {
 }
 
 void PDFDocument::Close() {
+  reader_.reset();
   if (doc_ != nullptr) {
     LogLibraryWarnings(doc_);
     PDFLTry([&] { PDDocClose(doc_); });
@@ -241,12 +241,12 @@ int PDFDocument::GetRunLinkCounts(int* second) const {
 }
 
 void PDFDocument::CopyStatistics(void* destination) const {
-  if (destination != nullptr) std::memcpy(destination, statistics_, sizeof statistics_);
+  if (destination != nullptr) std::memcpy(destination, engine_->Statistics(), sizeof(PDFStatisticsBlock));
 }
 
 void PDFDocument::ResetStatistics() {
   std::memset(objectCounts_, 0, sizeof objectCounts_);
-  std::memset(statistics_, 0, sizeof statistics_);
+  engine_->ResetStatistics();
   std::memset(scanCounters_, 0, sizeof scanCounters_);
   protectedRuns_ = 0;
   domainCounter_ = 0;

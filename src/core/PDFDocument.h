@@ -3,7 +3,9 @@
 // procedure that opening runs, progress reporting, the conversion options, and the page operations
 // of the page tools. Used by one thread at a time.
 #include "PDDoc.h"
+#include "ASFixed.h"
 #include "ConversionOptions.h"
+#include "PageMargins.h"
 #include "PDFStatistics.h"
 #include "PageRange.h"
 #include "PasswordCallback.h"
@@ -14,6 +16,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class DocumentContext;
+class PDFObjectDomain;
+class PageReader;
 
 // Progress of a long operation; false asks it to stop.
 using ProgressCallbackProc = bool (*)(void* userData, int done, int total, bool flag);
@@ -104,8 +110,19 @@ class PDFDocument {
   bool GetWriterResult() const { return writerResult_; }
   void CopyStatistics(void* destination) const;
   void ResetStatistics();
-  int32_t* Statistics() { return statistics_; }
+  int32_t* Statistics();
   PDFDocumentOutputType GetOutputType() const { return outputType_; }
+
+  // Page reading for the conversions: the page's objects, laid out, in GetRootDomain() until the
+  // next page is read. Every pointer may be null; false when the page cannot be read.
+  bool ReadPage(int pageIndex, int* outWidth, int* outHeight, const PageMargins* defaultMargins,
+                PageMargins* outMargins);
+  PDFObjectDomain* GetRootDomain();
+  // Releases what reading pages keeps (fonts, pictures, the page's objects).
+  void ClearPageCaches();
+  // What the engine layers see of this document: its options, statistics and progress.
+  DocumentContext* GetEngineContext();
+  static bool DecomposeMatrix(const ASFixedMatrix* m, int* angle, int* xScale, int* yScale, int* mirrored);
 
   // Page operations. Ranges are 1-based; outputs are written whole or not at all.
   bool CopyPage(PDDoc target, int afterIndex, PDDoc source, int pageIndex, bool keepPaths, bool keepImages,
@@ -140,6 +157,7 @@ class PDFDocument {
  private:
   enum InfoIndex { kTitle, kAuthor, kSubject, kKeywords, kCreator, kProducer, kCreationDate, kModDate, kInfoCount };
   enum class MergeOutcome { Done, InsertFailed, Failed };
+  class EngineContext;
   struct MergeSources;
 
   const char16_t* InfoText(InfoIndex i) const { return info_[i] ? info_[i]->c_str() : nullptr; }
@@ -156,8 +174,14 @@ class PDFDocument {
   bool WriteSplitFiles(const std::vector<std::vector<int>>& files, const std::vector<std::u16string>& names,
                        std::u16string* list);
 
+  // The engine's view of this document (it holds the statistics) and the page reader's state; the
+  // reader goes before the document it reads is closed.
+  std::unique_ptr<EngineContext> engine_;
+  std::unique_ptr<PageReader> reader_;
+  PageReader& Reader();
+  void CopyOptionsToEngine();
+
   std::u16string path_;
-  PDFStatisticsBlock statistics_{};
   double pageZoom_ = 1.0;
   PDDoc doc_ = nullptr;
   int32_t pageCount_ = -1;

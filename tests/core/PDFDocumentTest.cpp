@@ -1,10 +1,15 @@
 #include "PDFDocument.h"
 
 #include "Messages.h"
+#include "PDFObjectDomain.h"
+#include "PDFTextRun.h"
+#include "ReaderStatistics.h"
 
 #include "../support/PdfFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace fixtures;
 
@@ -194,4 +199,54 @@ TEST(PDFDocumentOptions, DefaultsStatisticsAndHelpers) {
   EXPECT_DOUBLE_EQ(VectorAngle(1, 0), 0);
   EXPECT_NEAR(VectorAngle(-1, 0), 3.14159265, 1e-6);
   EXPECT_NEAR(VectorAngle(0, -1), 3 * 3.14159265 / 2, 1e-6);
+}
+
+// The document reads its pages through its own page reader: the options set on the document
+// reach it, its counters land in the document's statistics, and reopening reads the new file.
+TEST(PDFDocumentReading, OptionsStatisticsAndReopening) {
+  fixtures::TempFolder dir;
+  PdfOptions o;
+  o.cropSecondPage = true;
+  WritePdf(dir / "three.pdf", o);
+  PdfOptions one;
+  one.pages = 1;
+  WritePdf(dir / "one.pdf", one);
+
+  PDFDocument doc;
+  int w = 0, h = 0;
+  EXPECT_FALSE(doc.ReadPage(0, &w, &h, nullptr, nullptr));  // nothing open
+  EXPECT_EQ(w, 11520);
+  ASSERT_TRUE(doc.Open(U(dir / "three.pdf").c_str(), nullptr));
+  ASSERT_TRUE(doc.ReadPage(0, &w, &h, nullptr, nullptr));
+  std::string text;
+  std::function<void(PDFObjectDomain*)> collect = [&](PDFObjectDomain* domain) {
+    for (int i = 0; i < domain->GetChildCount(); ++i) {
+      PDFObject* child = domain->GetChild(i);
+      if (child == nullptr) continue;
+      if (child->GetType() == PDFOBJ_DOMAIN) collect(static_cast<PDFObjectDomain*>(child));
+      if (child->GetType() == PDFOBJ_TEXTRUN)
+        for (char16_t u : static_cast<PDFTextRun*>(child)->text) text += char(u);
+    }
+  };
+  collect(doc.GetRootDomain());
+  EXPECT_NE(text.find("MARKER-PAGE-1"), std::string::npos) << text;
+
+  ASSERT_TRUE(doc.ReadPage(1, &w, &h, nullptr, nullptr));
+  EXPECT_EQ(w, 4000);  // the crop box
+  EXPECT_EQ(h, 6000);
+  doc.SetConversionOptions(0, true, true, true, true, true, true, false, /*useMediaBox=*/true, true, true, 0, 0);
+  ASSERT_TRUE(doc.ReadPage(1, &w, &h, nullptr, nullptr));
+  EXPECT_EQ(w, 6000);
+  EXPECT_EQ(h, 8000);
+
+  EXPECT_FALSE(doc.ReadPage(3, &w, &h, nullptr, nullptr));
+  EXPECT_EQ(doc.Statistics()[kStatPageRefused], 2);
+
+  ASSERT_TRUE(doc.Open(U(dir / "one.pdf").c_str(), nullptr));
+  EXPECT_FALSE(doc.ReadPage(1, &w, &h, nullptr, nullptr));
+  EXPECT_TRUE(doc.ReadPage(0, &w, &h, nullptr, nullptr));
+  doc.ClearPageCaches();
+  EXPECT_EQ(doc.GetRootDomain()->GetChildCount(), 0);
+  doc.Close();
+  EXPECT_FALSE(doc.ReadPage(0, &w, &h, nullptr, nullptr));
 }

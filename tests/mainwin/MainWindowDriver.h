@@ -213,9 +213,19 @@ class Script {
     return found;
   }
 
+  // A dialog's loop goes on until its callback returns, and a command posted meanwhile runs inside
+  // it: the main window's commands wait until its own loop is the one running, as a user's would.
+  void NoteMainLoop(wxEventLoopBase* loop) { mainLoop_ = loop; }
+  void WaitForMainWindow() {
+    WaitFor("the main window's own loop", [this] { return wxEventLoopBase::GetActive() == mainLoop_; });
+  }
+  void PostToMain(std::function<void()> fn) {
+    WaitForMainWindow();
+    Post(std::move(fn));
+  }
   // A main-window command, as its button sends it.
   void ClickMain(int command) {
-    Post([this, command] { Click(&main_, command); });
+    PostToMain([this, command] { Click(&main_, command); });
   }
   // Opens a tool dialog from the main window.
   template <typename T>
@@ -272,6 +282,7 @@ class Script {
 
   COrvanePdfConverterDlg& main_;
   Answers& answers_;
+  wxEventLoopBase* mainLoop_ = nullptr;
 };
 
 // Shows the main window modally with the script running beside it; when the script ends (or
@@ -310,9 +321,15 @@ inline void RunMainWindow(const std::function<void(Script&)>& body) {
     main.LoadSaveSettings(false);
     Script script(main, answers);
     std::atomic<bool> scriptDone{false};
+    wxEventLoopBase* mainLoop = nullptr;  // the main window's modal loop, seen from the script
     std::thread user([&] {
       try {
-        script.WaitFor("the main window", [&] { return main.IsModal() && main.IsShownOnScreen(); });
+        script.WaitFor("the main window", [&] {
+          if (!main.IsModal() || !main.IsShownOnScreen()) return false;
+          mainLoop = wxEventLoopBase::GetActive();
+          script.NoteMainLoop(mainLoop);
+          return true;
+        });
         body(script);
       } catch (const std::exception& e) {
         ADD_FAILURE() << e.what();
@@ -328,7 +345,9 @@ inline void RunMainWindow(const std::function<void(Script&)>& body) {
               return false;
             }
           }
-          if (main.IsModal() && !main.IsQuitting()) main.OnCancel();
+          // Ending the window from inside a nested loop (a closing dialog's) would leave its own
+          // loop running with nobody to end it: close it only from its own loop.
+          if (main.IsModal() && !main.IsQuitting() && wxEventLoopBase::GetActive() == mainLoop) main.OnCancel();
           return !main.IsModal();
         });
       } catch (const std::exception& e) {

@@ -55,7 +55,7 @@ TEST(MainWindow, ShowsThePlaceholderAndItsLabelsAndOpensAboutFromTheWindowMenu) 
     });
     EXPECT_TRUE(s.Call([&] { return main.IsModal(); }));
     for (int id : {320, 327, 335}) {
-      s.Post([&main, id] { main.OnSysCommand(id); });
+      s.PostToMain([&main, id] { main.OnSysCommand(id); });
       auto* about = s.WaitForModal<CAboutDlg>("the About box");
       s.Call([&] {
         EXPECT_EQ(about->GetTitle(), "About Vozivo ZAR Odizu");

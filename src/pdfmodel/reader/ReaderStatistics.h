@@ -23,7 +23,6 @@ enum PDFReaderStatistic : int32_t {
   kStatShapesAfterLayout,
   kStatSegmentsAfterLayout,
   kStatImagesAfterLayout,
-  kStatProtectedRuns,
   kStatPageSecondPass,  // read again turned by a quarter
 
   // Content walk.
@@ -47,6 +46,38 @@ enum PDFReaderStatistic : int32_t {
   kStatMaxPathPoints,  // largest point count of a path
   kStatSkewedMatrix,
   kStatStrokeSplit,  // long stroked paths cut into pieces
+
+  // Text.
+  kStatTextCodeTooLong,  // 256 bytes or more
+  kStatTextCodeBytes,    // neither one nor two bytes
+  kStatTextLibraryTranslation,
+  kStatTextTranslationFailed,
+  kStatTextNormalized,
+  kStatTextEmpty,
+  kStatTextLigature,  // several characters for one code
+  kStatTextSurrogate,
+  kStatTextMatrixFailed,
+  kStatTextStateFailed,
+  kStatTextInvisible,
+  kStatTextUnpainted,
+  kStatTextStrokeOnly,
+  kStatTextFillAndStroke,
+  kStatTextAdvanceFailed,
+  kStatTextSuspiciousWidth,
+  kStatTextQuadFailed,
+  kStatType3SizeSample,
+  kStatType3NoSamples,
+  kStatType3TinySize,
+  kStatTextBadHorizontalScale,
+  kStatTextNegativeSize,
+  kStatTextShearedAsDiagonal,
+  kStatTextSkewedAsIdentity,
+  kStatTextAt90,
+  kStatTextAt270,
+  kStatTextOtherAngle,
+  kStatTextUnreliable,
+  kStatTextElementError,
+  kStatTextRunStateError,
 
   // Images.
   kStatImageInterpolateEntry,

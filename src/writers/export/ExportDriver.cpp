@@ -119,6 +119,8 @@ bool ExportWithWriter(MSWordWriter& writer, const ExportRequest& r, ExportOutcom
     }
   }
   if (!outcome->writerVerdict) return Fail(outcome, "the output could not be written");
+  // A document none of whose selected pages could be read gives no document of empty pages.
+  if (outcome->pagesRead == 0) return Fail(outcome, "no page could be read");
   if (!output.Commit()) return Fail(outcome, output.Error().c_str());
   return true;
 }
@@ -156,6 +158,7 @@ bool ExportPlainText(const ExportRequest& r, ExportOutcome* outcome) {
   written = std::fclose(file) == 0 && written;
   outcome->writerVerdict = written;
   if (!written) return Fail(outcome, "the output could not be written");
+  if (outcome->pagesRead == 0) return Fail(outcome, "no page could be read");
   if (!output.Commit()) return Fail(outcome, output.Error().c_str());
   return true;
 }

@@ -126,6 +126,17 @@ TEST_F(ExportDriverTest, FailuresLeaveNoFileAndKeepWhatWasThere) {
   }
 }
 
+TEST_F(ExportDriverTest, NoReadablePageIsAFailureWithoutOutput) {
+  DocumentContext doc;
+  FakePages pages(&doc, {{12240, 15840, false, TextPage}, {0, 0, false, nullptr}});
+  FileRecordingWriter writer;
+  ExportOutcome outcome;
+  EXPECT_FALSE(ExportWithWriter(writer, Request(doc, pages, {0, 1}), &outcome));
+  EXPECT_EQ(outcome.error, "no page could be read");
+  EXPECT_EQ(Structure(writer.calls).back(), "Close");
+  EXPECT_TRUE(Files().empty());
+}
+
 TEST_F(ExportDriverTest, OutputThatIsTheInputIsRefused) {
   const fs::path input = dir_ / "in.pdf";
   { std::ofstream(input) << "%PDF"; }

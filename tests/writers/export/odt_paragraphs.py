@@ -33,8 +33,14 @@ def paragraphs(element, out):
             paragraphs(child, out)
 
 
-for name in sys.argv[1:]:
+def text_of(name):
+    """The paragraphs of one file, one a line."""
     root = ET.fromstring(zipfile.ZipFile(name).read("content.xml"))
     out = []
     paragraphs(root.find(f"{{{OFFICE}}}body"), out)
-    print("\n".join(p for p in out if p.strip()))
+    return "\n".join(p for p in out if p.strip())
+
+
+if __name__ == "__main__":
+    for name in sys.argv[1:]:
+        print(text_of(name))

@@ -1,0 +1,127 @@
+#include "PageReader.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "DocumentContext.h"
+#include "PDFImage.h"
+#include "PDFShape.h"
+#include "PageGeometry.h"
+#include "ReaderStatistics.h"
+
+namespace {
+
+// Forms and appearances nest at most this deep (a form drawn inside itself ends sooner).
+constexpr size_t kMaxFormDepth = 32;
+
+}  // namespace
+
+PageReader::PageReader(DocumentContext* context) : context_(context), images_(context) {
+  fontFiles_.SetOwner(context);
+  fonts_.SetFontFileCollection(&fontFiles_);
+  rootDomain_.SetDocument(context);
+  clipDomain_.SetDocument(context);
+}
+
+PageReader::~PageReader() { ClearPageCaches(); }
+
+void PageReader::SetDocument(PDDoc doc) {
+  ClearPageCaches();
+  doc_ = doc;
+  pageCount_ = 0;
+  if (doc != nullptr) PDFLTry([&] { pageCount_ = PDDocGetNumPages(doc); });
+}
+
+void PageReader::ClearPageCaches() {
+  // The page objects give their clip shares back to the containers, so the root domain goes
+  // first; both go before the fonts and pictures their objects point at.
+  rootDomain_.Clear(true);
+  clipCounter_ = 0;
+  clipDomain_.Clear(true);
+  fontsById_.clear();
+  fonts_.Clear();
+  fontFiles_.Clear();
+  images_.ClearImageData();
+}
+
+PDFFont* PageReader::FontFor(CosObj fontDict) {
+  const int32_t id = CosObjGetID(fontDict);
+  if (id == 0) return fonts_.FindOrCreate(fontDict, context_);
+  if (auto known = fontsById_.find(id); known != fontsById_.end()) return known->second;
+  PDFFont* font = fonts_.FindOrCreate(fontDict, context_);
+  fontsById_.emplace(id, font);
+  return font;
+}
+
+void PageReader::AppendToRoot(PDFObject* object) {
+  if (object == nullptr) return;
+  if (!rootDomain_.AddChild(object)) {
+    delete object;
+    throw std::bad_alloc();
+  }
+}
+
+bool PageReader::EnterForm(CosObj form) {
+  int32_t id = 0;
+  PDFLTry([&] { id = CosObjGetID(form); });
+  const bool recursive = id != 0 && std::find(formStack_.begin(), formStack_.end(), id) != formStack_.end();
+  if (recursive || formStack_.size() >= kMaxFormDepth) {
+    CountStatistic(context_, kStatFormTooDeep);
+    return false;
+  }
+  formStack_.push_back(id);
+  return true;
+}
+
+void PageReader::LeaveForm() {
+  if (!formStack_.empty()) formStack_.pop_back();
+}
+
+bool PageReader::ReplaceImageData(PDFImage* image, const ASFixedMatrix* matrix, PDF_IMAGE_DATA* data) {
+  imagedatarelease(image->GetImageData());
+  image->SetImageMatrix(*matrix);
+  image->Transform(&twipsMatrix_, pageZoom_);
+  image->SetGenerated(true);
+  image->SetImageData(data);
+  return true;
+}
+
+void PageReader::CountPageObjects(bool afterLayout) {
+  const int shapes = afterLayout ? kStatShapesAfterLayout : kStatShapesBeforeLayout;
+  const int segments = afterLayout ? kStatSegmentsAfterLayout : kStatSegmentsBeforeLayout;
+  const int images = afterLayout ? kStatImagesAfterLayout : kStatImagesBeforeLayout;
+  if (context_ == nullptr) return;
+  int32_t* stats = context_->Statistics();
+  for (int i = 0; i < rootDomain_.GetChildCount(); ++i) {
+    PDFObject* o = rootDomain_.GetChild(i);
+    if (o == nullptr) continue;
+    if (o->GetType() == PDFOBJ_SHAPE) {
+      ++stats[shapes];
+      stats[segments] += static_cast<PDFShape*>(o)->GetSegmentCount();
+    } else if (o->GetType() == PDFOBJ_IMAGE) {
+      ++stats[images];
+    }
+  }
+}
+
+void PageReader::ApplyTargetRect() {
+  if (context_ == nullptr || !context_->Options().targetRectOn) return;
+  const int32_t* t = context_->Options().targetRect;
+  PDFPoint corners[2];
+  for (int i = 0; i < 2; ++i) {
+    const ASFixedPoint p{t[2 * i], t[2 * i + 1]};
+    ASFixedPoint onPage;
+    ASFixedPoint inTwips;
+    ASFixedMatrixTransform(&onPage, &pageMatrix_, &p);
+    ASFixedMatrixTransform(&inTwips, &twipsMatrix_, &onPage);
+    corners[i] = FixedPointToTwips(inTwips.h, inTwips.v, pageZoom_);
+  }
+  rootDomain_.RemoveObjectsOutside(std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                                   std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y));
+}
+
+void PageReader::GetContentBounds(int width, int height, PageMargins* margins) {
+  if (margins == nullptr || defaultMargins_ == nullptr) return;
+  rootDomain_.GetContentMargins(PDFRect{0, 0, width, height}, margins, defaultMargins_);
+}

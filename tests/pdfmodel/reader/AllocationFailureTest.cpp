@@ -1,0 +1,79 @@
+// Memory running out while a page is read: that page fails, nothing escapes, and the next page reads
+// as if nothing had happened. Allocations of this program fail on purpose once armed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "DocumentContext.h"
+#include "PDFShape.h"
+#include "PageReader.h"
+#include "ReaderFixtures.h"
+#include "ReaderStatistics.h"
+
+namespace {
+
+// Allocations left before one fails; negative: none fails.
+thread_local long allocationsLeft = -1;
+
+void* Allocate(std::size_t size) {
+  if (allocationsLeft == 0) throw std::bad_alloc();
+  if (allocationsLeft > 0) --allocationsLeft;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(AllocationFailure, FailsThePageAloneWhereverItHappens) {
+  const char* resources = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  std::string content = "BT /F1 12 Tf 72 700 Td (Some words on the page) Tj ET ";
+  for (int i = 0; i < 20; ++i) content += std::to_string(10 + 20 * i) + " 100 15 15 re f ";
+  std::vector<layer::PageSpec> pages{layer::PageSpec(content, resources), layer::PageSpec("5 5 10 10 re f")};
+  fixtures::TempFolder dir;
+  layer::WritePages(dir / "doc.pdf", pages);
+  PDDoc doc = layer::OpenDoc(dir / "doc.pdf");
+  DocumentContext context;
+  context.Options().outputType = PDFOUT_DOC;
+  int failures = 0;
+  {
+    PageReader reader(&context);
+    reader.SetDocument(doc);
+    const PageMargins given{1440, 1440, 1440, 1440};
+    // How many allocations a whole read takes; then failures spread over all of them.
+    PageMargins found;
+    allocationsLeft = 1L << 40;
+    ASSERT_TRUE(reader.ReadPage(0, nullptr, nullptr, &given, &found));
+    const long total = (1L << 40) - allocationsLeft;
+    allocationsLeft = -1;
+    ASSERT_GT(total, 100);
+    for (long budget = 0; budget < total; budget += std::max(1L, total / 150)) {
+      PageMargins found;
+      allocationsLeft = budget;
+      const bool read = reader.ReadPage(0, nullptr, nullptr, &given, &found);
+      allocationsLeft = -1;
+      if (!read) ++failures;
+      // The next page is read normally.
+      ASSERT_TRUE(reader.ReadPageObjects(1, nullptr, nullptr)) << budget;
+      PDFObjectDomain& root = reader.RootDomain();
+      ASSERT_EQ(root.GetChildCount(), 1) << budget;
+      EXPECT_EQ(root.GetChild(0)->GetType(), PDFOBJ_SHAPE);
+    }
+    reader.SetDocument(nullptr);
+  }
+  PDDocClose(doc);
+  EXPECT_GE(failures, 100);
+  EXPECT_GE(context.Statistics()[kStatPageOutOfMemory] + context.Statistics()[kStatContentWalkFailed], 1);
+}
+
+}  // namespace
