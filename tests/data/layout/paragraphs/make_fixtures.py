@@ -5,6 +5,7 @@ LibreOffice (headless) into PDF, and pdfminer reads back where every word stands
 For each document NAME it writes:
   NAME.words     one word a line: x baseline size width (twips, y down) and the word's text (UTF-8)
   NAME.expected  one paragraph a line: its words as the source has them, single-spaced
+  NAME.pdf       the page itself, for the tests that read it through the page reader
 
 Text is set in Liberation Sans; a test measures each word with a font of plain metrics whose one
 advance gives the word its width on the page. Run again with /usr/bin/python3 when the documents
@@ -164,6 +165,7 @@ def main():
             sources.append(path)
         convert(sources, out)
         for name, paragraphs in DOCUMENTS.items():
+            shutil.copyfile(os.path.join(out, name + ".pdf"), os.path.join(HERE, name + ".pdf"))
             words = words_of(os.path.join(out, name + ".pdf"))
             with open(os.path.join(HERE, name + ".words"), "w", encoding="utf-8") as f:
                 for x, baseline, size, width, text in words:
