@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <new>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "DocumentContext.h"
 #include "PDFImage.h"
@@ -15,9 +20,20 @@ namespace {
 // Forms and appearances nest at most this deep (a form drawn inside itself ends sooner).
 constexpr size_t kMaxFormDepth = 32;
 
+// Every page frees its objects when the next one starts and then makes about as many again. By
+// default the allocator hands the freed heap back to the system and faults it in anew for the next
+// page, which costs more than reading the page; it is told to keep up to 64 MB for reuse instead.
+void KeepFreedPageMemory() {
+#if defined(__GLIBC__)
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 64 << 20); });
+#endif
+}
+
 }  // namespace
 
 PageReader::PageReader(DocumentContext* context) : context_(context), images_(context) {
+  KeepFreedPageMemory();
   fontFiles_.SetOwner(context);
   fonts_.SetFontFileCollection(&fontFiles_);
   rootDomain_.SetDocument(context);
@@ -40,6 +56,7 @@ void PageReader::ClearPageCaches() {
   clipCounter_ = 0;
   clipDomain_.Clear(true);
   fontsById_.clear();
+  directFonts_.clear();
   fonts_.Clear();
   fontFiles_.Clear();
   images_.ClearImageData();
@@ -47,10 +64,21 @@ void PageReader::ClearPageCaches() {
 
 PDFFont* PageReader::FontFor(CosObj fontDict) {
   const int32_t id = CosObjGetID(fontDict);
-  if (id == 0) return fonts_.FindOrCreate(fontDict, context_);
+  if (id == 0) return DirectFontFor(fontDict);
   if (auto known = fontsById_.find(id); known != fontsById_.end()) return known->second;
   PDFFont* font = fonts_.FindOrCreate(fontDict, context_);
   fontsById_.emplace(id, font);
+  return font;
+}
+
+PDFFont* PageReader::DirectFontFor(CosObj fontDict) {
+  // Fonts written into the resources without an object number are known by the dictionary itself;
+  // a page with more of them than this is still read, only without remembering the rest.
+  constexpr size_t kMaxDirectFonts = 64;
+  for (const auto& [dict, font] : directFonts_)
+    if (CosObjEqual(dict, fontDict)) return font;
+  PDFFont* font = fonts_.FindOrCreate(fontDict, context_);
+  if (directFonts_.size() < kMaxDirectFonts) directFonts_.emplace_back(fontDict, font);
   return font;
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ASFixed.h"
@@ -140,6 +141,7 @@ class PageReader : public PageReaderHooks {
   // The document's font for a font dictionary, remembered by object number (also when it cannot be
   // loaded, so that it is not tried again for every run).
   PDFFont* FontFor(CosObj fontDict);
+  PDFFont* DirectFontFor(CosObj fontDict);
   bool EnterForm(CosObj form);
   void LeaveForm();
   void CountGraphicState(const PDFGraphicState& gs);
@@ -174,6 +176,7 @@ class PageReader : public PageReaderHooks {
   std::vector<int32_t> formStack_;
   int contentDepth_ = 0;
   std::unordered_map<int32_t, PDFFont*> fontsById_;
+  std::vector<std::pair<CosObj, PDFFont*>> directFonts_;
   // Resource font dictionaries whose fonts were registered by name for this page.
   std::set<int32_t> enumeratedFontDicts_;
 };
