@@ -81,6 +81,7 @@ class ParagraphBuilder {
   bool paragraphOutput_;
   std::vector<FLOWING_LINE_DESC*> lines_;
   std::vector<std::vector<PDFTextRun*>> lineRuns_;
+  std::vector<char> leaders_;  // the line holds a leader
   std::vector<LineMeasure> measures_;
   std::vector<tParagraph> paragraphs_;
   std::vector<int32_t> lefts_, rights_;

@@ -14,11 +14,6 @@ constexpr int kAlignTolerance = 50;
 
 bool HasBullet(const FLOWING_LINE_DESC& d) { return d.left < d.textLeft; }
 
-bool HoldsLeader(const FLOWING_LINE_DESC& d) {
-  uint8_t dash = 0;
-  return d.head != nullptr && d.head->IsLeader(&dash);
-}
-
 bool IsLoneNoBreakSpace(const PDFTextRun* r) { return r->text.size() == 1 && r->text[0] == 0x00A0; }
 
 }  // namespace
@@ -36,6 +31,8 @@ bool ParagraphBuilder::CollectLines() {
     std::vector<PDFTextRun*> runs;
     for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) runs.push_back(r);
     lineRuns_.push_back(std::move(runs));
+    uint8_t dash = 0;
+    leaders_.push_back(head->IsLeader(&dash));
   }
   measures_.assign(lines_.size(), LineMeasure{});
   return true;
@@ -97,7 +94,7 @@ void ParagraphBuilder::ClassifyParagraph(tParagraph& p, bool keepBox) {
   for (int k = 0; k < p.count; ++k) {
     const FLOWING_LINE_DESC& d = *lines_[static_cast<size_t>(p.first + k)];
     LineAlignment a = ClassifyLineAlignment(d, box);
-    if (HoldsLeader(d)) a.centred = a.right = false;
+    if (leaders_[static_cast<size_t>(p.first + k)]) a.centred = a.right = false;
     lefts += a.left;
     centred += a.centred;
     rights += a.right;
