@@ -55,6 +55,7 @@ bool PDFDocument::Open(const char16_t* path, void* owner) {
 bool PDFDocument::OpenPath(const char16_t* path, void* owner) {
   Close();
   lastError_.clear();
+  lastErrorCode_ = kASErrNone;
   path_ = path ? path : u"";
   std::string detail;
   ASErrorCode error = PDFLTry(
@@ -175,6 +176,7 @@ bool PDFDocument::ReportProgress(int done, int total, bool flag) {
 
 void PDFDocument::Fail(const std::string& text) {
   lastError_ = text;
+  lastErrorCode_ = kASErrNone;
   LogLine("[pdf] %s", text.c_str());
 }
 
@@ -182,6 +184,7 @@ void PDFDocument::FailWithLibraryError(const char* what, ASErrorCode code, const
   char text[256];
   ASGetErrorString(code, text, sizeof text);
   Fail(std::string(what) + ": " + (detail.empty() ? text : detail));
+  lastErrorCode_ = code;
 }
 
 void PDFDocument::SetConversionOptions(int layoutMode, bool readImages, bool readPaths, bool readText,

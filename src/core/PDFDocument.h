@@ -89,6 +89,10 @@ class PDFDocument {
 
   // The text of the last failure of an operation, for the log and for tests ("" when none).
   const std::string& GetLastError() const { return lastError_; }
+  // The library's code for that failure (kASErrNone when it was not the library's).
+  ASErrorCode GetLastErrorCode() const { return lastErrorCode_; }
+  // The output file that stopped the last split because it already exists ("" when none).
+  const std::u16string& GetFileInTheWay() const { return fileInTheWay_; }
 
   // Conversion options.
   void SetImageResolution(int dpi) { imageResolution_ = dpi; }
@@ -222,6 +226,8 @@ class PDFDocument {
   int32_t domainCounter_ = 0;
   int busy_ = 0;
   std::string lastError_;
+  ASErrorCode lastErrorCode_ = kASErrNone;
+  std::u16string fileInTheWay_;
 };
 
 // The authorisation procedure handed to PDDocOpenEx; clientData is the PDFDocument.

@@ -137,8 +137,10 @@ bool PDFDocument::WriteSplitFiles(const std::vector<std::vector<int>>& files, co
     Fail("no page is selected");
     return false;
   }
+  fileInTheWay_.clear();
   for (const std::u16string& name : names) {
     if (FileExists(name)) {
+      fileInTheWay_ = name;
       Fail(utf16to8(name) + " already exists");
       return false;
     }

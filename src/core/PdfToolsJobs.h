@@ -44,7 +44,11 @@ struct PdfToolsSplitJob : PdfToolsJob {
   std::u16string m_pageRanges;
   int m_pagesPerFile = 0;
   int m_sameFolder = 0;
+  std::u16string m_fileInTheWay;  // written by the run: an output name that was already taken
 };
+
+// The folder a split writes to: the input's own folder when m_sameFolder is set.
+std::u16string SplitOutputFolder(const PdfToolsSplitJob& job);
 
 struct PdfToolsMergeJob : PdfToolsJob {
   std::vector<std::u16string> m_mergeFiles;   // the ticked rows, in list order

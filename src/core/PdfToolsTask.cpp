@@ -51,11 +51,6 @@ bool InsertPages(PDFDocument& doc, const PdfToolsInsertJob& job) {
   return doc.InsertPages(job.m_outputFile.c_str(), job.m_sourceFile.c_str(), 1, &range, afterPage);
 }
 
-std::u16string FolderOf(const std::u16string& path) {
-  const size_t slash = path.find_last_of(u'/');
-  return slash == std::u16string::npos ? u"." : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 bool SplitByRanges(PDFDocument& doc, PdfToolsSplitJob& job, const std::u16string& folder) {
   const std::vector<PageRange> ranges = ParseRanges(job.m_pageRanges);
   std::u16string base;
@@ -67,6 +62,7 @@ bool SplitByRanges(PDFDocument& doc, PdfToolsSplitJob& job, const std::u16string
   for (const std::u16string& name : names) {
     if (std::filesystem::exists(std::filesystem::path(utf16to8(name)))) {
       LogLine("Split: %s already exists", utf16to8(name).c_str());
+      job.m_fileInTheWay = name;
       return false;
     }
   }
@@ -77,9 +73,7 @@ bool SplitByRanges(PDFDocument& doc, PdfToolsSplitJob& job, const std::u16string
   return true;
 }
 
-bool SplitPages(PDFDocument& doc, PdfToolsSplitJob& job) {
-  const std::u16string folder = job.m_sameFolder ? FolderOf(job.m_inputFile) : job.m_outputFolder;
-  if (!doc.Open(job.m_inputFile.c_str(), nullptr)) return false;
+bool SplitInMode(PDFDocument& doc, PdfToolsSplitJob& job, const std::u16string& folder) {
   switch (job.m_splitMode) {
     case 0: return SplitByRanges(doc, job, folder);
     case 1: return doc.SplitEveryNPages(folder.c_str(), job.m_pagesPerFile, &job.m_splitFiles);
@@ -87,6 +81,14 @@ bool SplitPages(PDFDocument& doc, PdfToolsSplitJob& job) {
     case 3: return doc.SplitEvenPages(folder.c_str(), &job.m_splitFiles);
     default: return false;
   }
+}
+
+bool SplitPages(PDFDocument& doc, PdfToolsSplitJob& job) {
+  job.m_fileInTheWay.clear();
+  if (!doc.Open(job.m_inputFile.c_str(), nullptr)) return false;
+  const bool split = SplitInMode(doc, job, SplitOutputFolder(job));
+  if (!split && job.m_fileInTheWay.empty()) job.m_fileInTheWay = doc.GetFileInTheWay();
+  return split;
 }
 
 bool MergeFiles(PDFDocument& doc, const PdfToolsMergeJob& job) {
@@ -115,6 +117,12 @@ bool SaveWithSecurity(PDFDocument& doc, const PdfToolsSecurityJob& job, bool use
 }
 
 }  // namespace
+
+std::u16string SplitOutputFolder(const PdfToolsSplitJob& job) {
+  if (!job.m_sameFolder) return job.m_outputFolder;
+  const size_t slash = job.m_inputFile.find_last_of(u'/');
+  return slash == std::u16string::npos ? u"." : job.m_inputFile.substr(0, slash == 0 ? 1 : slash);
+}
 
 bool PdfToolsTask::DoToolWork(PDFDocument& doc) {
   // The tools in the order they are tried; the first record type that matches does the work.

@@ -264,14 +264,17 @@ void COrvanePdfConverterDlg::OnLibraryTool(int command) {
 
 void COrvanePdfConverterDlg::OnCancel() {
   if (m_quitting) return;  // already waiting for the run's end
-  if (!m_taskRunning) {
-    if (IsModal()) EndModal(wxID_CANCEL);
-    else Hide();
-    return;
-  }
+  if (!m_taskRunning) return EndWindow();
   if (ShowMessageBoxOnUiThread(LoadResourceString(kReallyQuit), kMbYesNo | kMbIconQuestion) != kIdYes) return;
+  // The run may have ended while the question was open: then nothing is left to wait for.
+  if (!m_taskRunning) return EndWindow();
   m_quitting = true;
   RaiseCancelFlag();
+}
+
+void COrvanePdfConverterDlg::EndWindow() {
+  if (IsModal()) EndModal(wxID_CANCEL);
+  else Hide();
 }
 
 void COrvanePdfConverterDlg::OnCloseWindow(wxCloseEvent& event) {
@@ -354,7 +357,10 @@ void COrvanePdfConverterDlg::ShowSuccess(const PdfToolsJob& job) {
 void COrvanePdfConverterDlg::ShowFailure(const PdfToolsJob* job) {
   // A split may have written some files before it failed: the user is told which.
   std::u16string text = u"Failed.";
-  if (auto* split = dynamic_cast<const PdfToolsSplitJob*>(job); split && !split->m_splitFiles.empty()) {
+  auto* split = dynamic_cast<const PdfToolsSplitJob*>(job);
+  // A split never replaces a file: the user must learn which one is in the way.
+  if (split && !split->m_fileInTheWay.empty()) text += u"\n\n" + split->m_fileInTheWay + u" already exists.";
+  if (split && !split->m_splitFiles.empty()) {
     text += u"\n\nThese files were written before the failure:";
     for (const std::u16string& file : GetJobOutputFiles(*split)) text += u"\n" + file;
   }

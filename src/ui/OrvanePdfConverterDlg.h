@@ -103,6 +103,8 @@ class COrvanePdfConverterDlg : public CDialogWithBackground, public Receiver {
   void OnPreviewCommand(int command);
   void OnIdle(wxIdleEvent& event);
   void OnCloseWindow(wxCloseEvent& event);
+  // Ends the window (its modal run, or hides it when shown without one).
+  void EndWindow();
   void AddAboutToSystemMenu();
   void JoinWorker();
   void DestroyRunDialog();

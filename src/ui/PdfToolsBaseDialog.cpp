@@ -231,6 +231,7 @@ wxSizer* CPdfToolsBaseDialog::MakeSpinEdit(wxWindow* parent, int editId, int spi
   spin->SetRange(0, 0);
   row->Add(edit, 0, wxALIGN_CENTER_VERTICAL);
   row->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
+  m_spinOfEdit[editId] = spinId;
   // The spin steps the number in its buddy edit, within its own range.
   auto step = [this, edit, spin](int delta) {
     long long value = 0;
@@ -240,13 +241,32 @@ wxSizer* CPdfToolsBaseDialog::MakeSpinEdit(wxWindow* parent, int editId, int spi
     if (value > spin->GetMax()) value = spin->GetMax();
     edit->SetValue(wxString::Format("%lld", value));
   };
-  spin->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent& e) { e.Veto(); step(1); });
-  spin->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent& e) { e.Veto(); step(-1); });
+  spin->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent&) { step(1); });
+  spin->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent&) { step(-1); });
+  edit->Bind(wxEVT_TEXT, [this, editId](wxCommandEvent& e) {
+    e.Skip();
+    SyncSpinToEdit(editId);
+  });
   return row;
 }
 
 void CPdfToolsBaseDialog::SetSpinRange(int spinId, int low, int high) {
-  if (auto* spin = dynamic_cast<wxSpinButton*>(FindWindow(spinId))) spin->SetRange(low, high);
+  auto* spin = dynamic_cast<wxSpinButton*>(FindWindow(spinId));
+  if (!spin) return;
+  spin->SetRange(low, high);
+  for (const auto& [editId, buddy] : m_spinOfEdit)
+    if (buddy == spinId) SyncSpinToEdit(editId);
+}
+
+void CPdfToolsBaseDialog::SyncSpinToEdit(int editId) {
+  auto found = m_spinOfEdit.find(editId);
+  if (found == m_spinOfEdit.end()) return;
+  auto* spin = dynamic_cast<wxSpinButton*>(FindWindow(found->second));
+  long long value = 0;
+  if (!spin || !ParseNumber(editId, value, false, false)) return;
+  if (value < spin->GetMin()) value = spin->GetMin();
+  if (value > spin->GetMax()) value = spin->GetMax();
+  if (spin->GetValue() != value) spin->SetValue(static_cast<int>(value));
 }
 
 void CPdfToolsBaseDialog::AddThemedButton(int controlId, int iconId) {
@@ -339,6 +359,7 @@ void CPdfToolsBaseDialog::WriteText(int id, const std::u16string& value) {
   auto* edit = Edit(id);
   wxString text = ToWx(value);
   if (edit && edit->GetValue() != text) edit->ChangeValue(text);
+  SyncSpinToEdit(id);
 }
 
 bool CPdfToolsBaseDialog::ParseNumber(int id, long long& value, bool allowNegative, bool complain) {
@@ -387,6 +408,7 @@ void CPdfToolsBaseDialog::WriteNumber(int id, long long value) {
   auto* edit = Edit(id);
   wxString text = wxString::Format("%lld", value);
   if (edit && edit->GetValue() != text) edit->ChangeValue(text);
+  SyncSpinToEdit(id);
 }
 
 void CPdfToolsBaseDialog::ReadCheck(int id, int& value) const {

@@ -121,6 +121,9 @@ class CPdfToolsBaseDialog : public wxDialog {
   void ShowMessage(const std::u16string& text);
   SyncOutcome SyncPreview(int which, std::u16string& path);
   void SetSpinRange(int spinId, int low, int high);
+  // The spin button beside an edit holds the edit's number, so its arrows enable as the number
+  // allows.
+  void SyncSpinToEdit(int editId);
   // A range text that parses and selects only pages 1 to pageCount (at least one); a negative
   // count is not known and bounds nothing above.
   static bool IsRangeWithin(const std::u16string& text, int pageCount);
@@ -154,6 +157,7 @@ class CPdfToolsBaseDialog : public wxDialog {
   ToolInfo m_info;
   PreviewGroup m_groups[2];
   std::vector<CThemedButton*> m_themedButtons;  // children of this window, which deletes them
+  std::map<int, int> m_spinOfEdit;  // edit id -> id of the spin button beside it
   std::map<int, long long> m_unparsedNumbers;  // edit id -> field value when its text did not parse
   int m_lastFieldErrorId = 0;
 };

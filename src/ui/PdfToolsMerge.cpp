@@ -69,7 +69,7 @@ void CPdfToolsMerge::OnAddFiles() {
       PDFDocument document;
       document.SetPasswordCallback(RequestPasswordOnUiThread, nullptr);
       if (!document.Open(path.c_str(), this)) {
-        ShowMessage(LoadMessage(61));
+        ShowMessage(OpenFailureMessage(document, path));
         continue;
       }
       pages = document.GetPageCount();
@@ -81,6 +81,19 @@ void CPdfToolsMerge::OnAddFiles() {
   }
   m_fileList->SizeColumns();
   if (m_inputFolder) *m_inputFolder = PathBuffer(paths.front()).RemoveFileSpec().ToWString();
+}
+
+// The password message only when a password was the reason; a damaged file or one that is no PDF
+// says so, with its name.
+std::u16string CPdfToolsMerge::OpenFailureMessage(const PDFDocument& document, const std::u16string& path) {
+  switch (document.GetLastErrorCode()) {
+    case kPDErrNeedPassword:
+    case kPDErrBadPassword: return LoadMessage(61);
+    case kPDErrBadFile:
+      return u"Cannot open file \"" + std::u16string(PathBuffer(path).FileName()) +
+             u"\": it is damaged or not a PDF document.";
+    default: return u"Cannot open file \"" + std::u16string(PathBuffer(path).FileName()) + u"\".";
+  }
 }
 
 void CPdfToolsMerge::OnRemoveFiles() {

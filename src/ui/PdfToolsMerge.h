@@ -14,6 +14,8 @@ constexpr int IDC_MERGE_REMOVE = 273;
 constexpr int IDC_MERGE_UP = 276;
 constexpr int IDC_MERGE_DOWN = 279;
 
+class PDFDocument;
+
 // The fields the run reads are those of its job record.
 class CPdfToolsMerge : public CPdfToolsBaseDialog, public PdfToolsMergeJob {
  public:
@@ -36,6 +38,7 @@ class CPdfToolsMerge : public CPdfToolsBaseDialog, public PdfToolsMergeJob {
   void OnInitDialog() override;
 
  private:
+  static std::u16string OpenFailureMessage(const PDFDocument& document, const std::u16string& path);
   void MoveRow(int from, int to);
   bool IsRowSelected(int row) const;
   bool AnyRowSelected() const;

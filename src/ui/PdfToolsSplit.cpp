@@ -78,16 +78,19 @@ void CPdfToolsSplit::OnInitDialog() {
 
 bool CPdfToolsSplit::ExchangeFromControls(bool complain) {
   ReadText(IDC_INPUT_EDIT, m_inputFile);
-  ReadText(IDC_FOLDER_EDIT, m_outputFolder);
+  // While "same as source folder" is ticked the field shows the source folder, not a choice.
+  int sameFolder = m_sameFolder;
+  ReadCheck(IDC_SAME_FOLDER, sameFolder);
+  if (!m_sameFolder) ReadText(IDC_FOLDER_EDIT, m_outputFolder);
+  m_sameFolder = sameFolder;
   ReadRadio(kModeIds, m_splitMode);
   ReadText(IDC_PAGES_EDIT, m_pageRanges);
-  ReadCheck(IDC_SAME_FOLDER, m_sameFolder);
   return ReadNumber(IDC_PAGES_PER_FILE, m_pagesPerFile, complain);
 }
 
 void CPdfToolsSplit::ExchangeToControls() {
   WriteText(IDC_INPUT_EDIT, m_inputFile);
-  WriteText(IDC_FOLDER_EDIT, m_outputFolder);
+  WriteText(IDC_FOLDER_EDIT, !m_sameFolder ? m_outputFolder : m_inputFile.empty() ? u"" : SplitOutputFolder(*this));
   WriteRadio(kModeIds, m_splitMode);
   WriteText(IDC_PAGES_EDIT, m_pageRanges);
   WriteNumber(IDC_PAGES_PER_FILE, m_pagesPerFile);

@@ -109,6 +109,27 @@ class PasswordAnswerer : public wxTimer {
 
 // ---- user-interface thread helpers ----
 
+// A modal loop told to end keeps running until it returns to its own dispatch, and meanwhile may
+// still run queued calls. A call run there that ends another modal window cannot stop that
+// window's loop (only the active loop can be told to exit), and the window stays open for ever.
+// So queued calls wait, on a short timer, until the loop that runs them is not ending.
+struct LoopState : wxEventLoopBase {
+  static bool Ending(wxEventLoopBase* loop) { return loop != nullptr && loop->*(&LoopState::m_shouldExit); }
+};
+
+inline void RunWhenLoopSettled(std::function<void()> fn) {
+  if (!LoopState::Ending(wxEventLoopBase::GetActive())) {
+    fn();
+    return;
+  }
+  auto* retry = new wxTimer();
+  retry->Bind(wxEVT_TIMER, [retry, fn = std::move(fn)](wxTimerEvent&) mutable {
+    wxTheApp->CallAfter([retry] { delete retry; });
+    RunWhenLoopSettled(std::move(fn));
+  });
+  retry->StartOnce(5);
+}
+
 template <typename T>
 T* FindModal() {
   for (wxWindow* window : wxTopLevelWindows) {
@@ -183,18 +204,20 @@ class Script {
     using Result = decltype(fn());
     auto task = std::make_shared<std::packaged_task<Result()>>(std::move(fn));
     std::future<Result> future = task->get_future();
-    wxTheApp->CallAfter([task] { (*task)(); });
+    wxTheApp->CallAfter([task] { RunWhenLoopSettled([task] { (*task)(); }); });
     if (future.wait_for(kTimeout) != std::future_status::ready)
       throw ScriptFailure("the user-interface thread did not answer");
     return future.get();
   }
   void Post(std::function<void()> fn) {
     wxTheApp->CallAfter([fn = std::move(fn)] {
-      try {
-        fn();
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
-      }
+      RunWhenLoopSettled([fn] {
+        try {
+          fn();
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << e.what();
+        }
+      });
     });
   }
 
@@ -267,6 +290,14 @@ class Script {
     }
     WaitIdle();
     return files;
+  }
+  // Presses OK in a tool dialog and waits for the run to end with a box; returns every box shown.
+  std::vector<std::u16string> RunAndWaitForBox(wxDialog* tool) {
+    const size_t boxesBefore = Messages().size();
+    Post([tool] { Click(tool, wxID_OK); });
+    WaitFor("a box", [&] { return Locked([&] { return answers_.messages.size() > boxesBefore; }); });
+    WaitIdle();
+    return Messages();
   }
   // Waits until no run goes.
   void WaitIdle() {

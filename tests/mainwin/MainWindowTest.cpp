@@ -1,13 +1,19 @@
 // The main window itself: its start, the window menu, quitting during a run, one run at a time,
 // a failed run, the remembered input folder, and the program's log from start to end.
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <atomic>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
+
+#include <sys/stat.h>
 
 #include "../support/PdfFixtures.h"
 #include "AboutDlg.h"
@@ -128,6 +134,62 @@ TEST(MainWindow, QuitDuringARunWaitsForItsEnd) {
   EXPECT_FALSE(fixtures::Exists(folder / "out.pdf"));
 }
 
+// The quit question held open by the user while the run ends and its result is shown: Yes then
+// ends the window (it used to stay open, deaf to every close).
+std::atomic<bool> g_quitBoxOpen{false};
+std::atomic<bool> g_quitBoxAnswered{false};
+int HoldQuitQuestion(const std::u16string& text, long style) {
+  if (text != u"Do you really want to quit?") return PresentBox(text, style);
+  PresentBox(text, style);
+  g_quitBoxOpen = true;
+  wxGUIEventLoop loop;
+  wxTimer answered;
+  answered.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (g_quitBoxAnswered) loop.Exit();
+  });
+  answered.Start(10);
+  loop.Run();
+  g_quitBoxOpen = false;
+  return kIdYes;
+}
+
+TEST(MainWindow, QuitAnsweredAfterTheRunEndedEndsTheWindow) {
+  NEED_TOOLKIT();
+  fixtures::TempFolder folder;
+  fixtures::WritePdf(folder / "source.pdf", fixtures::PdfOptions());
+  // The run reads its input from a pipe: it waits there until the test lets it go on.
+  const std::string input = folder / "input.pdf";
+  ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+  g_quitBoxOpen = false;
+  g_quitBoxAnswered = false;
+  RunMainWindow([&](Script& s) {
+    COrvanePdfConverterDlg& main = s.Main();
+    auto* dialog = s.OpenTool<CPdfToolsEncrypt>(COrvanePdfConverterDlg::kEncrypt);
+    s.Call([&] {
+      Type(dialog, IDC_INPUT_EDIT, U(input));
+      SetCheck(dialog, IDC_OPEN_PASSWORD_CHECK, true);
+      Choose(dialog, IDC_ENCRYPTION_LEVEL, 2);
+      Type(dialog, IDC_OPEN_PASSWORD, u"new");
+      Type(dialog, IDC_OPEN_CONFIRM, u"new");
+    });
+    s.AnswerSave(U(folder / "out.pdf"));
+    s.Post([dialog] { Click(dialog, wxID_OK); });
+    s.WaitFor("the run", [&] { return main.IsTaskRunning(); });
+    s.Call([] { SetMessageBoxPresenter(&HoldQuitQuestion); });
+    s.Post([&main] { main.OnCancel(); });
+    s.WaitFor("the quit question", [] { return g_quitBoxOpen.load(); });
+    // The run goes on to its end under the open question and shows its result.
+    fixtures::WriteBytes(input, fixtures::ReadBytes(folder / "source.pdf"));
+    s.WaitFor("the run's end and its result closed", [&] {
+      if (auto* success = FindModal<CSuccessDlg>()) success->EndModal(wxID_OK);
+      return !main.IsTaskRunning();
+    });
+    g_quitBoxAnswered = true;
+    s.WaitFor("the window to end", [&] { return !main.IsModal(); });
+    s.Call([] { SetMessageBoxPresenter(&PresentBox); });
+  });
+}
+
 // A split that fails names in its failure message the files it wrote before.
 TEST(MainWindow, FailedSplitNamesTheFilesItWrote) {
   NEED_TOOLKIT();
@@ -143,23 +205,56 @@ TEST(MainWindow, FailedSplitNamesTheFilesItWrote) {
       Click(dialog, IDC_SPLIT_RANGES);
       Type(dialog, IDC_PAGES_EDIT, u"1-2, 4");
     });
-    s.Post([dialog] { Click(dialog, wxID_OK); });
-    s.WaitFor("the failure message", [&] {
-      std::lock_guard guard(s.Users().lock);
-      return !s.Users().messages.empty();
-    });
-    s.WaitIdle();
-    const std::vector<std::u16string> messages = s.Messages();
+    const std::vector<std::u16string> messages = s.RunAndWaitForBox(dialog);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind(u"Failed.", 0), 0u) << utf16to8(messages[0]);
     // The message names a written file exactly when it is there (the split may refuse before
     // writing anything).
-    for (const char* name : {"a 1-2.pdf", "a 4-4.pdf"}) {
-      const bool written = std::filesystem::is_regular_file(folder / name);
-      EXPECT_EQ(messages[0].find(U(folder / name)) != std::u16string::npos, written) << name;
-      if (written) EXPECT_TRUE(fixtures::QpdfCheckOk(folder / name)) << name;
+    const bool written = std::filesystem::is_regular_file(folder / "a 1-2.pdf");
+    EXPECT_EQ(messages[0].find(U(folder / "a 1-2.pdf")) != std::u16string::npos, written);
+    if (written) {
+      EXPECT_TRUE(fixtures::QpdfCheckOk(folder / "a 1-2.pdf"));
     }
+    // The folder that took the second name is named as what is in the way.
+    EXPECT_NE(messages[0].find(U(folder / "a 4-4.pdf") + u" already exists"), std::u16string::npos)
+        << utf16to8(messages[0]);
   });
+}
+
+// A split refuses to replace a file; its failure message names the file in the way, for the
+// splits by ranges and by single pages alike, and nothing is written.
+TEST(MainWindow, SplitStoppedByAnExistingFileNamesIt) {
+  NEED_TOOLKIT();
+  fixtures::TempFolder folder;
+  fixtures::PdfOptions options;
+  options.pages = 3;
+  fixtures::WritePdf(folder / "a.pdf", options);
+  struct Case {
+    int mode;
+    std::string taken;
+    std::vector<std::string> notWritten;
+  };
+  const Case cases[] = {{IDC_SPLIT_RANGES, "a 3-3.pdf", {"a 1-2.pdf"}},
+                        {IDC_SPLIT_ODD, "a_page[3].pdf", {"a_page[1].pdf"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.taken);
+    fixtures::WriteBytes(folder / c.taken, "mine");
+    RunMainWindow([&](Script& s) {
+      auto* dialog = s.OpenTool<CPdfToolsSplit>(COrvanePdfConverterDlg::kSplitDocuments);
+      s.Call([&] {
+        Type(dialog, IDC_INPUT_EDIT, U(folder / "a.pdf"));
+        Click(dialog, c.mode);
+        if (c.mode == IDC_SPLIT_RANGES) Type(dialog, IDC_PAGES_EDIT, u"1-2, 3");
+      });
+      const std::vector<std::u16string> messages = s.RunAndWaitForBox(dialog);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].rfind(u"Failed.", 0), 0u) << utf16to8(messages[0]);
+      EXPECT_NE(messages[0].find(U(folder / c.taken) + u" already exists"), std::u16string::npos)
+          << utf16to8(messages[0]);
+    });
+    EXPECT_EQ(fixtures::ReadBytes(folder / c.taken), "mine");
+    for (const std::string& name : c.notWritten) EXPECT_FALSE(fixtures::Exists(folder / name)) << name;
+  }
 }
 
 TEST(MainWindow, InputFolderIsRememberedInTheSettings) {

@@ -1,3 +1,4 @@
+#include "../support/PdfFixtures.h"
 #include "DialogTestSupport.h"
 #include "PdfToolsMerge.h"
 
@@ -50,9 +51,15 @@ class MergeDialog : public DialogTest {
 TEST_F(MergeDialog, AddFilesGivesWholeDocumentRangesAndReportsFilesThatDoNotOpen) {
   std::u16string a = MakePdf("a.pdf", 3), b = MakePdf("b.pdf", 12);
   std::u16string damaged = MakeFile("damaged.pdf", "%PDF-1.4 nothing else");
-  Add({a, damaged, b, a});
+  std::u16string text = MakeFile("notes.pdf", "Shopping list\nmilk\n");
+  std::string whole = fixtures::ReadBytes(utf16to8(b));
+  std::u16string truncated = MakeFile("truncated.pdf", whole.substr(0, whole.size() / 3));
+  Add({a, damaged, b, text, truncated, a});
   EXPECT_EQ(Rows(), (std::vector<std::string>{"a.pdf 1-3", "b.pdf 1-12", "a.pdf 1-3"}));
-  EXPECT_EQ(m_messages, std::vector<std::u16string>{LoadMessage(61)});
+  const std::u16string notPdf = u"\": it is damaged or not a PDF document.";
+  EXPECT_EQ(m_messages, (std::vector<std::u16string>{u"Cannot open file \"damaged.pdf" + notPdf,
+                                                     u"Cannot open file \"notes.pdf" + notPdf,
+                                                     u"Cannot open file \"truncated.pdf" + notPdf}));
   EXPECT_EQ(m_inputFolder, U(m_dir.string()));
   m_openAnswers.clear();
   m_dialog->OnAddFiles();  // cancelled

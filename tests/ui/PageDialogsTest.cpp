@@ -1,4 +1,8 @@
 // Split, extract and delete: page fields reset from the loaded input, validation, parameters.
+#include <dlfcn.h>
+
+#include <wx/spinbutt.h>
+
 #include "DialogTestSupport.h"
 #include "PathBuffer.h"
 #include "PdfToolsDelete.h"
@@ -22,9 +26,12 @@ TEST_F(SplitDialog, LoadingAnInputResetsThePageFields) {
   std::u16string pdf = MakePdf("a.pdf", 10);
   CPdfToolsSplit dialog;
   Preset(dialog);
+  dialog.m_outputFolder = Path("chosen");
   Open(dialog);
   EXPECT_FALSE(Enabled(dialog, IDC_PAGES_EDIT)) << "no valid input yet";
   SetText(dialog, IDC_INPUT_EDIT, pdf);
+  // The destination field shows where the files go.
+  EXPECT_EQ(Text(dialog, IDC_FOLDER_EDIT), ToWx(U(m_dir.string())));
   EXPECT_EQ(Text(dialog, IDC_PAGES_EDIT), "1-10");
   EXPECT_EQ(Text(dialog, IDC_PAGES_PER_FILE), "1");
   EXPECT_EQ(dialog.GetPreview(0)->GetPageCount(), 10);
@@ -41,6 +48,48 @@ TEST_F(SplitDialog, LoadingAnInputResetsThePageFields) {
   Untick(dialog, IDC_SAME_FOLDER);
   EXPECT_TRUE(Enabled(dialog, IDC_FOLDER_EDIT));
   EXPECT_TRUE(Enabled(dialog, IDC_FOLDER_BROWSE));
+  EXPECT_EQ(Text(dialog, IDC_FOLDER_EDIT), ToWx(Path("chosen")));
+  Click(dialog, IDC_SAME_FOLDER);
+  EXPECT_EQ(Text(dialog, IDC_FOLDER_EDIT), ToWx(U(m_dir.string())));
+  EXPECT_EQ(dialog.m_outputFolder, Path("chosen"));
+}
+
+// The arrows of a spin button work from the toolkit's own value: pressing minus goes through
+// the native control, which refuses to go below what it believes is the lowest value.
+void PressSpinArrow(wxSpinButton* spin, bool up) {
+  using SpinFn = void (*)(void*, int, double);
+  static auto spinFn = reinterpret_cast<SpinFn>(dlsym(RTLD_DEFAULT, "gtk_spin_button_spin"));
+  ASSERT_NE(spinFn, nullptr);
+  spinFn(spin->GetHandle(), up ? 0 : 1, 1.0);  // step forward, step backward
+}
+
+TEST_F(SplitDialog, SpinArrowsStepFromTheNumberShown) {
+  std::u16string pdf = MakePdf("a.pdf", 17);
+  CPdfToolsSplit dialog;
+  Preset(dialog);
+  Open(dialog);
+  SetText(dialog, IDC_INPUT_EDIT, pdf);
+  Click(dialog, IDC_SPLIT_EVERY);
+  auto* spin = dynamic_cast<wxSpinButton*>(dialog.FindWindow(IDC_PAGES_PER_FILE_SPIN));
+  ASSERT_NE(spin, nullptr);
+  struct Case {
+    const char16_t* typed;
+    bool up;
+    const char* expected;
+  };
+  const Case cases[] = {{u"10", false, "9"}, {u"11", false, "10"}, {u"17", false, "16"}, {u"17", true, "17"},
+                        {u"1", false, "1"},   {u"1", true, "2"},    {u"16", true, "17"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf16to8(c.typed) + (c.up ? " plus" : " minus"));
+    SetText(dialog, IDC_PAGES_PER_FILE, c.typed);
+    PressSpinArrow(spin, c.up);
+    EXPECT_EQ(Text(dialog, IDC_PAGES_PER_FILE).utf8_string(), c.expected);
+  }
+  // Two presses in a row keep counting.
+  SetText(dialog, IDC_PAGES_PER_FILE, u"5");
+  PressSpinArrow(spin, false);
+  PressSpinArrow(spin, false);
+  EXPECT_EQ(Text(dialog, IDC_PAGES_PER_FILE).utf8_string(), "3");
 }
 
 TEST_F(SplitDialog, OkRefusesWhatWouldWriteNoFile) {
@@ -84,7 +133,9 @@ TEST_F(SplitDialog, OkRefusesWhatWouldWriteNoFile) {
     dialog.OnOK();
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], c.message);
-    if (c.field) EXPECT_EQ(dialog.GetLastFieldErrorId(), c.field);
+    if (c.field) {
+      EXPECT_EQ(dialog.GetLastFieldErrorId(), c.field);
+    }
     EXPECT_FALSE(Closed(dialog));
   }
 }

@@ -33,6 +33,9 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, std::string_view data
          DecodedSamples& out, ASErrorCode& refusal) {
   if (setjmp(err.jump)) return false;
   jpeg_create_decompress(&cinfo);
+  // Progressive images keep every coefficient while they decode: beyond this libjpeg reports an
+  // error instead of taking more.
+  cinfo.mem->max_memory_to_use = long(kMaxImageBytes);
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
   jpeg_save_markers(&cinfo, JPEG_APP0 + 14, 0);
   jpeg_read_header(&cinfo, TRUE);

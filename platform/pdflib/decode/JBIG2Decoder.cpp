@@ -81,8 +81,8 @@ struct Session {
 DecodedSamples DecodeJBIG2(std::string_view data, std::string_view globals) {
   Session s;
   s.allocator.base = {Alloc, Free, Realloc};
-  // The page, the regions composed onto it and the decoder's own tables.
-  s.allocator.limit = size_t(kMaxImageBytes) * 3;
+  // The largest page the layer takes (one bit a pixel), as many regions again and the decoder's tables.
+  s.allocator.limit = size_t(kMaxImagePixels / 8) * 4 + (size_t(64) << 20);
   Jbig2Allocator* alloc = &s.allocator.base;
   if (!globals.empty()) {
     Jbig2Ctx* globalReader = jbig2_ctx_new(alloc, JBIG2_OPTIONS_EMBEDDED, nullptr, OnError, &s.errors);

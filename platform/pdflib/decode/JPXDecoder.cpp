@@ -104,6 +104,8 @@ DecodedSamples DecodeJPX(std::string_view data, bool smaskInData) {
   uint32_t count = s.image->numcomps;
   CheckImageSize(width, height, std::max<uint32_t>(count, 1), 8);
   if (count == 0 || count > 16) ASRaise(kPDErrUnsupported, "JPEG 2000 image with that many components");
+  // The decoder holds four bytes a sample while it works.
+  if (width * height * count * 4 > kMaxImageBytes) ASRaise(kASErrLimit, "JPEG 2000 image too large");
   if (!opj_decode(s.codec, s.stream, s.image) || !opj_end_decompress(s.codec, s.stream))
     ASRaise(kPDErrBadFile, "JPEG 2000 data: " + error);
 

@@ -51,12 +51,13 @@ CMapPtr LoadEmbeddedCMap(CosObj stream, int depth) {
     PDFLTry([&] { parent = LoadEmbeddedCMap(used, depth + 1); });
     if (parent) prefix = "/.embedded usecmap\n";
   }
-  CMapPtr map = CMap::Parse(prefix + StreamBytes(stream), [&](std::string_view name) -> CMapPtr {
+  // The stream dictionary's /WMode comes before the text, which may state it again.
+  double wmode;
+  if (NumberOf(Get(stream, "WMode"), &wmode)) prefix += "/WMode " + std::string(wmode == 1 ? "1" : "0") + " def\n";
+  return CMap::Parse(prefix + StreamBytes(stream), [&](std::string_view name) -> CMapPtr {
     if (name == ".embedded") return parent;
     return FindPredefinedCMap(name);
   });
-  // A vertical parent does not make its child vertical unless the stream says so.
-  return map;
 }
 
 CMapPtr LoadEncodingCMap(CosObj encoding) {

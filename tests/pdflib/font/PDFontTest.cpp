@@ -191,6 +191,7 @@ TEST(PDFont, CompositeFontsWithOtherCMaps) {
         "2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange "
         "1 begincidrange <8000> <80FF> 1000 endcidrange 1 begincidchar <41> 34 endcidchar");
     cmap.getDict().replaceKey("/UseCMap", QPDFObjectHandle::newName("/Identity-H"));
+    cmap.getDict().replaceKey("/WMode", QPDFObjectHandle::newInteger(1));
     page.getKey("/Resources").getKey("/Font").getKey("/E").replaceKey("/Encoding", cmap);
   };
   FontFixture f("/J << /Type /Font /Subtype /Type0 /BaseFont /KozMinPro-Regular /Encoding /UniJIS-UCS2-H "
@@ -208,10 +209,15 @@ TEST(PDFont, CompositeFontsWithOtherCMaps) {
   const uint8_t mixed[] = {0x41, 0x80, 0x05, 0x42};
   PDFontCode first = PDFontNextCode(e, mixed, 4);
   EXPECT_EQ(first.numBytes, 1);
-  EXPECT_EQ(Advance(e, 0x41, 1), 111);
+  double vx, vy;
+  PDFontGetVerticalOrigin(e, first, &vx, &vy);
+  EXPECT_EQ(vx, 55.5);  // half the CID's horizontal width
   PDFontCode second = PDFontNextCode(e, mixed + 1, 3);
   EXPECT_EQ(second.numBytes, 2);
-  EXPECT_EQ(Advance(e, second.code, 2), 222);
+  PDFontGetVerticalOrigin(e, second, &vx, &vy);
+  EXPECT_EQ(vx, 111);
+  EXPECT_TRUE(PDFontIsVertical(e));  // from the stream dictionary's /WMode
+  EXPECT_EQ(Advance(e, second.code, 2), -1000);
   // An unknown CMap: codes are read as two-byte CIDs.
   EXPECT_EQ(PDFontNextCode(f.Font("X"), mixed, 4).numBytes, 2);
 }
