@@ -301,7 +301,8 @@ void WriteModuleList(CrashReportBuffer& out) {
   flush();
 }
 
-void WriteStack(CrashReportBuffer& out, uintptr_t sp) {
+// Reads raw words of the stack, poisoned or not: the sanitizers must not check these reads.
+__attribute__((no_sanitize("address", "undefined"))) void WriteStack(CrashReportBuffer& out, uintptr_t sp) {
   out.Text("\n\nStack:\n");
   Mapping stack;
   if (!sp || !FindMapping(sp, &stack) || !stack.readable) {

@@ -143,7 +143,9 @@ bool DocumentAuthProc(PDDoc doc, void* clientData) {
   return clientData != nullptr && static_cast<PDFDocument*>(clientData)->Authorize(doc);
 }
 
-bool PDFDocument::Authorize(PDDoc doc) {
+bool PDFDocument::Authorize(PDDoc doc) { return AskForPassword(doc, PDPermReqOprOpen); }
+
+bool PDFDocument::AskForPassword(PDDoc doc, int32_t request) {
   if (doc == nullptr || passwordCallback_ == nullptr) return false;
   std::u16string password;
   for (int tries = 0; tries < 3; ++tries) {
@@ -152,7 +154,7 @@ bool PDFDocument::Authorize(PDDoc doc) {
     PDPermReqStatus status = PDPermReqDenied;
     std::string detail;
     ASErrorCode error =
-        PDFLTry([&] { status = PDDocPermRequest(doc, PDPermReqObjDoc, PDPermReqOprOpen, password.c_str()); }, &detail);
+        PDFLTry([&] { status = PDDocPermRequest(doc, PDPermReqObjDoc, request, password.c_str()); }, &detail);
     if (error != kASErrNone) {
       LogLine("[open] password check failed: %s", detail.c_str());
       return false;
@@ -162,6 +164,18 @@ bool PDFDocument::Authorize(PDDoc doc) {
   password = kPasswordFailedMarker;
   passwordCallback_(&password, path_.c_str(), passwordUserData_);
   return false;
+}
+
+bool PDFDocument::HasPagesToWorkOn() {
+  if (doc_ == nullptr) {
+    Fail("no document is open");
+    return false;
+  }
+  if (pageCount_ < 1) {
+    Fail(utf16to8(path_) + " has no pages");
+    return false;
+  }
+  return true;
 }
 
 void PDFDocument::SetProgressCallback(ProgressCallbackProc callback, void* userData) {

@@ -169,6 +169,16 @@ class PDFDocument {
   PDDoc NewDocument();
   bool SaveDocument(PDDoc doc, const char16_t* path, int saveFlags, int saveFlags2, bool keepExisting);
   void Fail(const std::string& text);
+  // False, with a text that says why, unless a document with pages is open.
+  bool HasPagesToWorkOn();
+  // The password procedure for request (open, or changing the security with the owner's rights).
+  bool AskForPassword(PDDoc doc, int32_t request);
+  // What a document made of some of this document's pages keeps of it: its document level and its
+  // protection.
+  bool KeepDocumentLevel(PDDoc out);
+  bool KeepProtectionOf(PDDoc out, PDDoc source);
+  // Whether this document's security may be changed; asks for its owner password when needed.
+  bool MayChangeSecurity();
   void FailWithLibraryError(const char* what, ASErrorCode code, const std::string& detail);
   // The library's warnings about doc (repairs, damage skipped) into the log.
   static void LogLibraryWarnings(PDDoc doc);

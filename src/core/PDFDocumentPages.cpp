@@ -69,8 +69,22 @@ std::vector<int32_t> PDFDocument::GetSelectedPageIndices(int pageCount, int rang
   return indices;
 }
 
+bool PDFDocument::KeepDocumentLevel(PDDoc out) {
+  std::string detail;
+  ASErrorCode error = PDFLTry(
+      [&] {
+        PDDocCopyDocumentLevel(out, doc_);
+      },
+      &detail);
+  if (error != kASErrNone) {
+    FailWithLibraryError("cannot carry the document's bookmarks, labels and settings over", error, detail);
+    return false;
+  }
+  return KeepProtectionOf(out, doc_);
+}
+
 PDDoc PDFDocument::BuildDocumentFromPages(int rangeCount, const PageRange* ranges, bool invert) {
-  if (doc_ == nullptr || pageCount_ < 1) return nullptr;
+  if (!HasPagesToWorkOn()) return nullptr;
   std::vector<uint8_t> mask = BuildPageMask(pageCount_, rangeCount, ranges);
   if (mask.empty()) return nullptr;
   if (invert)
@@ -97,6 +111,10 @@ PDDoc PDFDocument::BuildDocumentFromPages(int rangeCount, const PageRange* range
   if (copied == 0) {
     CloseQuietly(out);
     Fail("no page is selected");
+    return nullptr;
+  }
+  if (!KeepDocumentLevel(out)) {
+    CloseQuietly(out);
     return nullptr;
   }
   return out;
@@ -158,6 +176,10 @@ bool PDFDocument::WriteSplitFiles(const std::vector<std::vector<int>>& files, co
       }
       ++copied;
     }
+    if (!KeepDocumentLevel(out)) {
+      CloseQuietly(out);
+      return false;
+    }
     if (!SaveAndClose(out, names[f].c_str(), kPageToolSaveFlags, kPageToolSaveFlags2, true)) return false;
     if (list != nullptr) *list += names[f] + u"|";
     if (!ReportProgress(files[f].back() + 1, pageCount_)) {
@@ -172,7 +194,7 @@ bool PDFDocument::SplitToSinglePages(const char16_t* folder, int rangeCount, con
                                      std::u16string* names) {
   if (names != nullptr) names->clear();
   std::u16string base;
-  if (doc_ == nullptr || !MakeSplitBaseName(folder, &base)) return false;
+  if (!HasPagesToWorkOn() || !MakeSplitBaseName(folder, &base)) return false;
   const std::vector<uint8_t> mask = BuildPageMask(pageCount_, rangeCount, ranges);
   if (mask.empty()) return false;
   std::vector<std::vector<int>> files;
@@ -186,6 +208,10 @@ bool PDFDocument::SplitToSinglePages(const char16_t* folder, int rangeCount, con
 }
 
 bool PDFDocument::SplitOddPages(const char16_t* folder, std::u16string* names) {
+  if (!HasPagesToWorkOn()) {
+    if (names != nullptr) names->clear();
+    return false;
+  }
   std::vector<PageRange> ranges;
   for (int p = 1; p <= pageCount_; p += 2) ranges.push_back({p, p});
   if (ranges.empty() && names != nullptr) names->clear();
@@ -193,6 +219,10 @@ bool PDFDocument::SplitOddPages(const char16_t* folder, std::u16string* names) {
 }
 
 bool PDFDocument::SplitEvenPages(const char16_t* folder, std::u16string* names) {
+  if (!HasPagesToWorkOn()) {
+    if (names != nullptr) names->clear();
+    return false;
+  }
   std::vector<PageRange> ranges;
   for (int p = 2; p <= pageCount_; p += 2) ranges.push_back({p, p});
   if (ranges.empty()) {
@@ -206,7 +236,7 @@ bool PDFDocument::SplitEvenPages(const char16_t* folder, std::u16string* names) 
 bool PDFDocument::SplitEveryNPages(const char16_t* folder, int pagesPerFile, std::u16string* names) {
   if (names != nullptr) names->clear();
   std::u16string base;
-  if (doc_ == nullptr || pagesPerFile < 1 || !MakeSplitBaseName(folder, &base)) return false;
+  if (!HasPagesToWorkOn() || pagesPerFile < 1 || !MakeSplitBaseName(folder, &base)) return false;
   std::vector<std::vector<int>> files;
   std::vector<std::u16string> fileNames;
   for (int start = 0; start < pageCount_; start += std::min(pagesPerFile, pageCount_ - start)) {
@@ -222,7 +252,7 @@ bool PDFDocument::SplitEveryNPages(const char16_t* folder, int pagesPerFile, std
 bool PDFDocument::InsertPages(const char16_t* outputPath, const char16_t* sourcePath, int rangeCount,
                               const PageRange* ranges, int afterPage) {
   if (!ReportProgress(0, pageCount_)) return false;
-  if (doc_ == nullptr || pageCount_ < 1 || afterPage < 0) return false;
+  if (!HasPagesToWorkOn() || afterPage < 0) return false;
   afterPage = std::min(afterPage, pageCount_);
 
   PDFDocument source;
@@ -258,7 +288,7 @@ bool PDFDocument::InsertPages(const char16_t* outputPath, const char16_t* source
     return true;
   };
   const bool built = copyRun(doc_, 0, afterPage) && copyRun(selected, 0, selectedCount) &&
-                     copyRun(doc_, afterPage, pageCount_);
+                     copyRun(doc_, afterPage, pageCount_) && KeepDocumentLevel(out);
   CloseQuietly(selected);
   if (!built) {
     CloseQuietly(out);
@@ -300,6 +330,10 @@ PDFDocument::MergeOutcome PDFDocument::MergeRuns(const char16_t* outputPath, con
       return MergeOutcome::Failed;
     }
     PDFDocument& item = *sources->documents[k];
+    if (k == 0 && !KeepProtectionOf(out, item.GetPDDoc())) {
+      CloseQuietly(out);
+      return MergeOutcome::Failed;
+    }
     const std::vector<uint8_t> mask = BuildPageMask(item.GetPageCount(), items[k].rangeCount, items[k].ranges);
     if (mask.empty()) {
       CloseQuietly(out);
@@ -360,6 +394,10 @@ bool PDFDocument::MergePageByPage(const char16_t* outputPath, const MergeItem* i
       return false;
     }
     PDFDocument& item = *sources->documents[k];
+    if (k == 0 && !KeepProtectionOf(out, item.GetPDDoc())) {
+      CloseQuietly(out);
+      return false;
+    }
     PDDoc selected = item.BuildDocumentFromPages(items[k].rangeCount, items[k].ranges, false);
     if (selected == nullptr) {
       Fail(item.GetLastError());
@@ -402,10 +440,25 @@ bool PDFDocument::MergeFiles(const char16_t* outputPath, const MergeItem* items,
   return MergePageByPage(outputPath, items, count, &sources);
 }
 
+bool PDFDocument::MayChangeSecurity() {
+  PDPermReqStatus status = PDPermReqDenied;
+  std::string detail;
+  ASErrorCode error =
+      PDFLTry([&] { status = PDDocPermRequest(doc_, PDPermReqObjDoc, PDPermReqOprSecure, nullptr); }, &detail);
+  if (error != kASErrNone) {
+    FailWithLibraryError("cannot check the owner password", error, detail);
+    return false;
+  }
+  // A protected document opened without its owner password: the owner password first.
+  if (status == PDPermReqGranted || AskForPassword(doc_, PDPermReqOprSecure)) return true;
+  Fail("the security of " + utf16to8(path_) + " can only be changed with its owner password");
+  return false;
+}
+
 bool PDFDocument::SaveWithSecurity(const char16_t* outputPath, const char* userPassword, const char* ownerPassword,
                                    PdfEncryptionLevel level, bool allowPrint, bool allowModify, bool allowCopy,
                                    bool allowAnnotate, bool allowFillForms, bool allowAssemble) {
-  if (doc_ == nullptr || pageCount_ < 1) return false;
+  if (!HasPagesToWorkOn() || !MayChangeSecurity()) return false;
   const std::string user = userPassword ? userPassword : "";
   const std::string owner = ownerPassword ? ownerPassword : "";
   if (level == PdfEncryptionNone) {
@@ -487,6 +540,13 @@ bool PDFDocument::SaveWithSecurity(const char16_t* outputPath, const char* userP
     return false;
   }
   return SaveDocument(doc_, outputPath, kPageToolSaveFlags, kPageToolSaveFlags2, false);
+}
+
+bool PDFDocument::KeepProtectionOf(PDDoc out, PDDoc source) {
+  std::string detail;
+  ASErrorCode error = PDFLTry([&] { PDDocCopySecurity(out, source); }, &detail);
+  if (error != kASErrNone) FailWithLibraryError("cannot keep the protection", error, detail);
+  return error == kASErrNone;
 }
 
 bool PDFDocument::SaveDocument(PDDoc doc, const char16_t* path, int saveFlags, int saveFlags2, bool keepExisting) {

@@ -3,6 +3,7 @@
 #include "Messages.h"
 
 #include "../support/PdfFixtures.h"
+#include "PageOperationsSupport.h"
 
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
@@ -14,13 +15,8 @@ using namespace fixtures;
 
 namespace {
 
-std::u16string U(const std::string& s) { return utf8to16(s); }
-
-std::vector<PageRange> Ranges(const char16_t* text) {
-  PageRangeList list;
-  EXPECT_TRUE(list.Parse(text));
-  return list.GetRanges();
-}
+using pagetests::Ranges;
+using pagetests::U;
 
 struct PasswordCounter {
   std::u16string answer;

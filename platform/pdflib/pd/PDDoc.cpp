@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -50,10 +51,48 @@ std::vector<std::string> PasswordCandidates(const std::u16string& password, int 
   return candidates;
 }
 
+constexpr int kMaxPageTreeDepth = 256;
+
+// Entries of /Kids that are no dictionaries (numbers, strings, nulls, references to missing objects)
+// or dictionaries of another type (the information dictionary, a font) are no pages: viewers skip
+// them, and so do we, before qpdf's repair would take them as pages.
+bool IsPageTreeNode(QPDFObjectHandle kid) {
+  if (!kid.isDictionary()) return false;
+  QPDFObjectHandle type = kid.getKey("/Type");
+  if (type.isName()) return type.getName() == "/Page" || type.getName() == "/Pages";
+  // Without a type: what only page tree nodes have.
+  for (const char* key : {"/Parent", "/Kids", "/Contents", "/MediaBox", "/Resources"})
+    if (kid.hasKey(key)) return true;
+  return false;
+}
+
+void DropKidsThatAreNoNodes(QPDFObjectHandle node, std::set<QPDFObjGen>& visited, int depth) {
+  if (depth > kMaxPageTreeDepth || !node.isDictionary()) return;
+  if (node.isIndirect() && !visited.insert(node.getObjGen()).second) return;
+  QPDFObjectHandle kids = node.getKey("/Kids");
+  if (!kids.isArray()) return;
+  QPDFObjectHandle kept = QPDFObjectHandle::newArray();
+  bool dropped = false;
+  for (QPDFObjectHandle kid : kids.aitems()) {
+    if (!IsPageTreeNode(kid)) {
+      dropped = true;
+      continue;
+    }
+    kept.appendItem(kid);
+    DropKidsThatAreNoNodes(kid, visited, depth + 1);
+  }
+  if (dropped) node.replaceKey("/Kids", kept);
+}
+
 void CheckPages(QPDF& q) {
+  std::set<QPDFObjGen> visited;
+  DropKidsThatAreNoNodes(q.getRoot().getKey("/Pages"), visited, 0);
   // Reading the page tree validates it; a document without one cannot be used.
   (void)q.getAllPages();
 }
+
+// Whether a document that opened without a password gives the owner's rights.
+bool HasOwnerRights(QPDF& q) { return !q.isEncrypted() || q.ownerPasswordMatched(); }
 
 }  // namespace
 
@@ -102,6 +141,7 @@ PDDoc PDDocOpenEx(ASPathName path, ASFileSys, PDAuthProc authProc, void* clientD
       q->processFile(file.c_str(), "");
       CheckPages(*q);
       data->encryptionRevision = q->isEncrypted() ? EncryptionRevisionOf(*q) : 0;
+      data->ownerAuthorized = HasOwnerRights(*q);
       data->SetQpdf(std::move(q));
       return new PDDocRec{data};
     } catch (const QPDFExc& e) {
@@ -119,9 +159,13 @@ PDDoc PDDocOpenEx(ASPathName path, ASFileSys, PDAuthProc authProc, void* clientD
 PDPermReqStatus PDDocPermRequest(PDDoc doc, int32_t object, int32_t operation, const void* authData) {
   return PDFLGuard([&]() -> PDPermReqStatus {
     PDDocData& data = DocData(doc);
-    if (object != PDPermReqObjDoc || operation != PDPermReqOprOpen) ASRaise(kASErrBadParm, "unsupported request");
-    if (data.qpdf) return PDPermReqGranted;
+    if (object != PDPermReqObjDoc || (operation != PDPermReqOprOpen && operation != PDPermReqOprSecure))
+      ASRaise(kASErrBadParm, "unsupported request");
+    const bool secure = operation == PDPermReqOprSecure;
+    if (secure && !data.qpdf) ASRaise(kPDErrNeedPassword);
+    if (secure ? data.ownerAuthorized : data.qpdf != nullptr) return PDPermReqGranted;
     const char16_t* text = static_cast<const char16_t*>(authData);
+    if (text == nullptr && secure) return PDPermReqDenied;
     const std::u16string password = text ? std::u16string(text) : std::u16string();
     for (const std::string& candidate : PasswordCandidates(password, data.encryptionRevision)) {
       auto q = NewQpdf(true);
@@ -131,7 +175,15 @@ PDPermReqStatus PDDocPermRequest(PDDoc doc, int32_t object, int32_t operation, c
         if (e.getErrorCode() == qpdf_e_password) continue;
         throw;
       }
+      if (secure) {
+        // The document stays as it was opened; only the owner's rights are granted.
+        if (!q->ownerPasswordMatched()) continue;
+        data.ownerAuthorized = true;
+        return PDPermReqGranted;
+      }
       CheckPages(*q);
+      // Whoever knows the password that opens it may change its security.
+      data.ownerAuthorized = true;
       data.SetQpdf(std::move(q));
       data.openPassword = candidate;
       return PDPermReqGranted;

@@ -23,7 +23,10 @@ using PDAuthProc = bool (*)(PDDoc doc, void* clientData);
 PDDoc PDDocOpenEx(ASPathName path, ASFileSys fileSys, PDAuthProc authProc, void* clientData, bool doRepair);
 
 enum : int32_t { PDPermReqObjDoc = 1 };
-enum : int32_t { PDPermReqOprOpen = 8 };
+// Open: unlock an encrypted document. Secure: change its security; a document that opened without a
+// password (it has only an owner password) needs its owner password for that first (a null authData
+// only asks whether it is still needed).
+enum : int32_t { PDPermReqOprSecure = 7, PDPermReqOprOpen = 8 };
 using PDPermReqStatus = int32_t;
 constexpr PDPermReqStatus PDPermReqGranted = 0;
 constexpr PDPermReqStatus PDPermReqDenied = -1;
@@ -56,6 +59,13 @@ enum : uint16_t { PDInsertBookmarks = 0x1, PDInsertThreads = 0x2 };
 void PDDocInsertPages(PDDoc doc, int32_t mergeAfterThisPage, PDDoc source, int32_t startPage, int32_t numPages,
                       uint16_t insertFlags, void* progressMonitor, void* progressClientData, void* cancelProc,
                       void* cancelClientData);
+
+// Carries what source holds beside its pages over to doc, for the pages of doc copied from source:
+// the information dictionary, metadata and the other catalog entries (language, mark information,
+// output intents, layers, viewer settings, ...), bookmarks and page labels of the copied pages
+// (renumbered by where the copies are), name trees (attachments, scripts; destinations only to copied
+// pages), article threads and the logical structure of the copied pages. What doc has already stays.
+void PDDocCopyDocumentLevel(PDDoc doc, PDDoc source);
 
 enum : uint16_t { PDSaveFull = 0x01, PDSaveCollectGarbage = 0x20 };
 
@@ -110,6 +120,10 @@ struct StdSecurityDataRec {
 };
 using StdSecurityData = StdSecurityDataRec*;
 
+// Saves of doc keep the security of source as it is (handler, passwords, permissions) until
+// PDDocSetNewCryptHandler or PDDocSetNewSecurityData changes it; nothing when source is not encrypted.
+void PDDocCopySecurity(PDDoc doc, PDDoc source);
+
 // Only "Standard" exists; ASAtomNull removes the security: the next save writes no encryption.
 void PDDocSetNewCryptHandler(PDDoc doc, ASAtom handler);
 // A new record, all permissions granted; the caller owns it until PDDocSetNewSecurityData.
@@ -134,6 +148,9 @@ PDDoc PDPageGetDoc(PDPage page);
 void PDPageGetMediaBox(PDPage page, ASFixedRect* box);
 void PDPageGetCropBox(PDPage page, ASFixedRect* box);
 void PDPageSetMediaBox(PDPage page, const ASFixedRect* box);
+// The media box of page becomes the crop box of source (clipped to its media box as above), with the
+// numbers exactly as source has them: boxes of any size, no fixed-point rounding.
+void PDPageSetMediaBoxToCropBoxOf(PDPage page, PDPage source);
 // 0, 90, 180 or 270.
 int32_t PDPageGetRotate(PDPage page);
 // User space to points with y down and the origin at the top-left corner of the crop box as it is

@@ -297,4 +297,28 @@ void PDDocInsertPages(PDDoc doc, int32_t mergeAfterThisPage, PDDoc source, int32
   });
 }
 
+void DropLinksToMissingPages(PDDocData& doc) {
+  if (doc.sources.empty()) return;
+  doc.pendingLinks.clear();
+  for (QPDFObjectHandle page : doc.Q().getAllPages()) {
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    if (!annots.isArray()) continue;
+    QPDFObjectHandle kept = QPDFObjectHandle::newArray();
+    bool dropped = false;
+    for (QPDFObjectHandle annot : annots.aitems()) {
+      DestinationSlot slot;
+      if (FindDestination(annot, &slot)) {
+        QPDFObjectHandle dest = slot.holder.getKey(slot.key);
+        // An explicit destination whose page was never copied here: a dead link.
+        if (dest.isArray() && dest.getArrayNItems() > 0 && dest.getArrayItem(0).isNull()) {
+          dropped = true;
+          continue;
+        }
+      }
+      kept.appendItem(annot);
+    }
+    if (dropped) page.replaceKey("/Annots", kept);
+  }
+}
+
 void PDDocSimulateInsertPagesFailure(bool fail) { g_failInsertPages = fail; }

@@ -111,7 +111,11 @@ std::string EncodePassword(const char* utf8, bool present) {
 void ApplySecurity(PDDocData& doc, QPDFWriter& writer) {
   const StdSecurityDataRec* s = doc.newSecurity.get();
   if (s == nullptr) {
-    writer.setPreserveEncryption(false);
+    if (doc.securitySource && doc.securitySource->Q().isEncrypted()) {
+      writer.copyEncryptionParameters(doc.securitySource->Q());
+    } else {
+      writer.setPreserveEncryption(false);
+    }
     return;
   }
   const std::string user = EncodePassword(s->userPW, s->hasUserPW);
@@ -141,6 +145,7 @@ void ApplySecurity(PDDocData& doc, QPDFWriter& writer) {
 void PDDocSetNewCryptHandler(PDDoc doc, ASAtom handler) {
   PDFLGuard([&] {
     PDDocData& d = DocData(doc);
+    d.securitySource.reset();
     if (handler == ASAtomNull) {
       d.newSecurity.reset();
     } else if (std::strcmp(ASAtomGetString(handler), "Standard") != 0) {
@@ -158,6 +163,16 @@ StdSecurityData PDDocNewSecurityData(PDDoc doc) {
 
 void PDDocReleaseSecurityData(StdSecurityData data) { delete data; }
 
+void PDDocCopySecurity(PDDoc doc, PDDoc source) {
+  PDFLGuard([&] {
+    PDDocData& d = DocData(doc);
+    DocData(source);
+    if (source->data.get() == &d) return;
+    d.newSecurity.reset();
+    d.securitySource = source->data->Q().isEncrypted() ? source->data : nullptr;
+  });
+}
+
 void PDDocSetNewSecurityData(PDDoc doc, StdSecurityData data) {
   std::unique_ptr<StdSecurityDataRec> owned(data);
   PDFLGuard([&] {
@@ -168,6 +183,7 @@ void PDDocSetNewSecurityData(PDDoc doc, StdSecurityData data) {
     EncodePassword(owned->userPW, owned->hasUserPW);
     EncodePassword(owned->ownerPW, owned->hasOwnerPW);
     d.newSecurity = std::move(owned);
+    d.securitySource.reset();
   });
 }
 
@@ -186,6 +202,7 @@ void PDDocSaveWithParams(PDDoc doc, PDDocSaveParams params) {
       if (params->keepExisting) ASRaise(kASErrFileExists, target);
     }
 
+    DropLinksToMissingPages(d);
     TemporaryFile temp(target);
     QPDFWriter writer(q, target.c_str(), temp.file(), false);
     ApplySecurity(d, writer);
@@ -199,6 +216,7 @@ void PDDocSaveWithParams(PDDoc doc, PDDocSaveParams params) {
 std::string PDDocSaveToMemory(PDDoc doc) {
   return PDFLGuard([&] {
     PDDocData& d = DocData(doc);
+    DropLinksToMissingPages(d);
     QPDFWriter writer(d.Q());
     writer.setOutputMemory();
     writer.setPreserveEncryption(false);

@@ -96,6 +96,61 @@ void PDPageSetMediaBox(PDPage page, const ASFixedRect* box) {
   PDFLGuard([&] { PageObject(page).replaceKey("/MediaBox", ArrayFromRect(*box)); });
 }
 
+namespace {
+
+// A side of a rectangle as a number object and its value.
+struct Side {
+  QPDFObjectHandle number;
+  double value = 0;
+};
+
+// The four sides of a rectangle array (left, bottom, right, top after normalising), as they are in the
+// file; false unless it holds four finite numbers with some area.
+bool SidesOf(QPDFObjectHandle box, Side sides[4]) {
+  if (!box.isArray() || box.getArrayNItems() != 4) return false;
+  Side raw[4];
+  for (int i = 0; i < 4; ++i) {
+    QPDFObjectHandle n = box.getArrayItem(i);
+    if (!n.isNumber() || !std::isfinite(n.getNumericValue())) return false;
+    raw[i] = {QPDFObjectHandle::parse(n.unparseResolved()), n.getNumericValue()};
+  }
+  const bool xs = raw[0].value <= raw[2].value, ys = raw[1].value <= raw[3].value;
+  sides[0] = xs ? raw[0] : raw[2];
+  sides[2] = xs ? raw[2] : raw[0];
+  sides[1] = ys ? raw[1] : raw[3];
+  sides[3] = ys ? raw[3] : raw[1];
+  return sides[0].value < sides[2].value && sides[1].value < sides[3].value;
+}
+
+}  // namespace
+
+void PDPageSetMediaBoxToCropBoxOf(PDPage page, PDPage source) {
+  PDFLGuard([&] {
+    QPDFObjectHandle from = PageObject(source);
+    QPDFObjectHandle to = PageObject(page);
+    Side media[4], crop[4];
+    if (!SidesOf(QPDFPageObjectHelper(from).getMediaBox(false), media)) {
+      // Shown as US Letter, as PDPageGetMediaBox says.
+      to.replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 612 792]"));
+      return;
+    }
+    Side shown[4] = {media[0], media[1], media[2], media[3]};
+    if (SidesOf(QPDFPageObjectHelper(from).getAttribute("/CropBox", false), crop)) {
+      Side clipped[4];
+      for (int i = 0; i < 4; ++i) {
+        const bool low = i < 2;  // left and bottom: the larger one; right and top: the smaller one
+        clipped[i] = (low ? crop[i].value > media[i].value : crop[i].value < media[i].value) ? crop[i] : media[i];
+      }
+      // A crop box that leaves nothing of the page is ignored.
+      if (clipped[0].value < clipped[2].value && clipped[1].value < clipped[3].value)
+        for (int i = 0; i < 4; ++i) shown[i] = clipped[i];
+    }
+    QPDFObjectHandle box = QPDFObjectHandle::newArray();
+    for (const Side& side : shown) box.appendItem(side.number);
+    to.replaceKey("/MediaBox", box);
+  });
+}
+
 int32_t PDPageGetRotate(PDPage page) {
   return PDFLGuard([&] {
     QPDFObjectHandle r = QPDFPageObjectHelper(PageObject(page)).getAttribute("/Rotate", false);

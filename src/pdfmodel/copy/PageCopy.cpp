@@ -25,16 +25,17 @@ void CopyPageByKind(PDDoc target, int afterIndex, PDDoc source, int pageIndex, b
                     bool keepText, bool extra) {
   const bool whole = keepPaths && keepImages && keepText && !extra;
   PageHolder from(PDDocAcquirePage(source, pageIndex));
-  ASFixedRect crop;
-  PDPageGetCropBox(from.get(), &crop);
   const int32_t rotation = PDPageGetRotate(from.get());
   if (whole) {
-    // The whole page comes along; what the source showed (its crop box) becomes the new page.
+    // The whole page comes along; what the source showed (its crop box) becomes the new page, with
+    // its numbers as they are (boxes of any size, no rounding).
     PageHolder to(PDDocCopyPage(target, afterIndex, from.get()));
-    PDPageSetMediaBox(to.get(), &crop);
+    PDPageSetMediaBoxToCropBoxOf(to.get(), from.get());
     PDPageSetRotate(to.get(), rotation);
     return;
   }
+  ASFixedRect crop;
+  PDPageGetCropBox(from.get(), &crop);
   PageHolder to(PDDocCreatePage(target, afterIndex, crop));
   PDPageSetRotate(to.get(), rotation);
   CopyPageContentByKind(from.get(), to.get(), keepPaths, keepImages, keepText, extra);

@@ -396,6 +396,26 @@ TEST(ReadPage, TextRunsTakeSizeDirectionAndColourFromTheirMatrixAndMode) {
   }
 }
 
+// Fonts written straight into the resources (no object number) are told apart by dictionary, on
+// one page and across pages that each have their own.
+TEST(ReadPage, DirectFontDictionariesKeepTheirOwnFonts) {
+  const char* twoFonts =
+      "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+      " /F2 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >>";
+  ReadDocument doc({layer::PageSpec("BT /F1 12 Tf 100 700 Td (Ab) Tj /F2 12 Tf (Cd) Tj ET", twoFonts),
+                    layer::PageSpec("BT /F2 12 Tf 100 700 Td (Ab) Tj /F1 12 Tf (Cd) Tj ET", twoFonts)});
+  const char* expected[][2] = {{"Helvetica", "Times-Roman"}, {"Times-Roman", "Helvetica"}};
+  for (int page : {0, 1, 0}) {
+    ASSERT_TRUE(doc.reader.ReadPageObjects(page, nullptr, nullptr));
+    const std::vector<PDFTextRun*> runs = doc.Runs();
+    ASSERT_EQ(runs.size(), 4u);
+    for (size_t i = 0; i < runs.size(); ++i) {
+      ASSERT_NE(runs[i]->font, nullptr);
+      EXPECT_EQ(runs[i]->font->GetBaseName(), expected[page][i / 2]) << "page " << page << " run " << i;
+    }
+  }
+}
+
 TEST(ReadPage, AnotherPageAfterAFailedOneReadsNormally) {
   std::vector<layer::PageSpec> pages{layer::PageSpec("0 0 10 10 re f"), layer::PageSpec("20 20 10 10 re f")};
   ReadDocument doc(pages);

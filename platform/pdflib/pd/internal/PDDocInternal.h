@@ -28,15 +28,18 @@ struct PDDocData : CosDocRec {
   std::string path;                            // UTF-8; empty for a created document
   std::string openPassword;
   int encryptionRevision = 0;                  // of the file as opened; 0 when not encrypted
+  bool ownerAuthorized = true;                 // may change the security: see PDPermReqOprSecure
   bool pushedInheritedAttributes = false;
   std::vector<FileIdentity> inputFiles;        // files whose content this document carries
   std::vector<std::shared_ptr<PDDocData>> sources;
   std::unique_ptr<StdSecurityDataRec> newSecurity;
+  std::shared_ptr<PDDocData> securitySource;   // whose encryption saves keep when newSecurity is null
   std::unique_ptr<QPDFAcroFormDocumentHelper> acroForm;
   std::unique_ptr<QPDFOutlineDocumentHelper> outlines;
   // Pages copied in: (source document, source page) -> the copy here.
   std::map<std::pair<const PDDocData*, QPDFObjGen>, QPDFObjectHandle> copiedPages;
-  // Link destinations (arrays in copied annotations) still waiting for their target page to arrive.
+  // Link destinations (arrays in copied annotations) still waiting for their target page to arrive;
+  // links still waiting at a save are left out of it.
   std::multimap<std::pair<const PDDocData*, QPDFObjGen>, QPDFObjectHandle> pendingLinks;
 
   QPDFAcroFormDocumentHelper& AcroForm();
@@ -71,3 +74,5 @@ void CopyThreadsOfPages(PDDocData& target, PDDocData& source, const std::vector<
 // An entry of the page or, when absent, of its nearest ancestor in the page tree; null when none has it.
 QPDFObjectHandle InheritedPageAttribute(QPDFObjectHandle page, const char* key);
 void ApplySecurity(PDDocData& doc, class QPDFWriter& writer);
+// In a document made of copied pages: removes the links whose destination page is not in it.
+void DropLinksToMissingPages(PDDocData& doc);
