@@ -1,5 +1,7 @@
 #include "PDFDocument.h"
 #include "PDFDocumentEngine.h"
+#include "DocWriter.h"
+#include "RTFWriter.h"
 
 #include "Log.h"
 #include "Messages.h"

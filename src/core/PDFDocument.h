@@ -17,7 +17,11 @@
 #include <string>
 #include <vector>
 
+class DocWriter;
 class DocumentContext;
+class MSWordWriter;
+class RTFWriter;
+struct PDFRect;
 class PDFObjectDomain;
 class PageReader;
 
@@ -126,6 +130,16 @@ class PDFDocument {
   void ClearPageCaches();
   // What the engine layers see of this document: its options, statistics and progress.
   DocumentContext* GetEngineContext();
+  // Conversions of the selected pages (ranges 1-based) into an editable document. The output is
+  // written whole or not at all; false when nothing usable was written (GetLastError says why).
+  bool ConvertToRtf(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  bool ConvertToDoc(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  bool ConvertToText(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  // The conversion with any writer, for the output type set last.
+  bool ConvertWithWriter(MSWordWriter* writer, const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  // Lays a domain of the page last read onto a writer.
+  void WriteDomain(MSWordWriter* writer, PDFObjectDomain* domain, bool asTextBox, bool asFlowRegion,
+                   const PDFRect* rect, bool inCell);
   static bool DecomposeMatrix(const ASFixedMatrix* m, int* angle, int* xScale, int* yScale, int* mirrored);
 
   // Page operations. Ranges are 1-based; outputs are written whole or not at all.
@@ -192,7 +206,12 @@ class PDFDocument {
   // reader goes before the document it reads is closed.
   std::unique_ptr<EngineContext> engine_;
   std::unique_ptr<PageReader> reader_;
+  // The writers of the conversions, kept for the document's life.
+  std::unique_ptr<RTFWriter> rtfWriter_;
+  std::unique_ptr<DocWriter> docWriter_;
   PageReader& Reader();
+  bool RunConversion(PDFDocumentOutputType type, MSWordWriter* writer, const char16_t* outputPath, int rangeCount,
+                     const PageRange* ranges);
   void CopyOptionsToEngine();
 
   std::u16string path_;

@@ -5,6 +5,7 @@ For each NAME prints three lines "NAME KIND SCORE":
   rtf  character similarity of NAME-rtf.odt's text (LibreOffice's reading of our RTF) with NAME.words
   doc  the same for NAME-doc.odt (our Word document)
   txt  word-multiset F1 of our NAME.txt (UTF-16) against pdftotext's words of NAME.pdf
+then "NAME pictures-rtf N" and "NAME pictures-doc N": the pictures LibreOffice found in each.
 A missing file scores 0.
 """
 import collections
@@ -12,6 +13,7 @@ import difflib
 import os
 import subprocess
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import odt_paragraphs  # noqa: E402
@@ -34,6 +36,12 @@ def f1(ours, theirs):
     return 2 * precision * recall / (precision + recall)
 
 
+def pictures(path):
+    if not os.path.exists(path):
+        return 0
+    return zipfile.ZipFile(path).read("content.xml").decode("utf-8").count("<draw:image")
+
+
 def main(datadir, workdir, names):
     for name in names:
         source = words_of(open(os.path.join(datadir, name + ".words"), encoding="utf-8").read())
@@ -49,6 +57,8 @@ def main(datadir, workdir, names):
                                              capture_output=True, text=True, check=True).stdout)
             score = f1(ours, theirs)
         print(f"{name} txt {score:.4f}")
+        for kind in ("rtf", "doc"):
+            print(f"{name} pictures-{kind} {pictures(os.path.join(workdir, f'{name}-{kind}.odt'))}")
 
 
 if __name__ == "__main__":

@@ -111,7 +111,8 @@ class Document:
                          'text:anchor-type="paragraph" svg:x="9cm" svg:y="0cm" svg:width="7cm" svg:height="2.5cm">'
                          f'<draw:text-box><text:p text:style-name="Body">{box_text}</text:p></draw:text-box>'
                          f'</draw:frame>{after}</text:p>')
-        self.words.extend([after, box_text])
+        # The box stands beside the top of its paragraph: readers take it first.
+        self.words.extend([box_text, after])
 
     def picture(self, caption):
         data = base64.b64encode(png(48, 32)).decode()

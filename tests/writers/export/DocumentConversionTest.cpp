@@ -1,0 +1,114 @@
+// Conversions of PDFs that LibreOffice made from documents of known text: the RTF and Word outputs
+// read back by LibreOffice give the source text, the plain text agrees with pdftotext's words; a
+// damaged or stopped conversion leaves no file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "PDFDocument.h"
+#include "PdfFixtures.h"
+#include "ShellCommand.h"
+#include "TextEncoding.h"
+
+namespace {
+
+const std::string kData = VOZIVO_TEST_DATA "/export";
+const char* const kDocuments[] = {"one_column", "columns2", "columns3", "table", "boxes"};
+
+std::u16string U(const std::string& s) { return win::Utf8ToUtf16(s); }
+
+bool Open(PDFDocument& doc, const std::string& path) { return doc.Open(U(path).c_str(), nullptr); }
+
+PageRange AllPages(const PDFDocument& doc) { return PageRange{1, doc.GetPageCount()}; }
+
+TEST(DocumentConversion, OutputsReadBackByOtherProgramsGiveTheSourceText) {
+  fixtures::TempFolder dir;
+  std::string names;
+  for (const char* name : kDocuments) {
+    SCOPED_TRACE(name);
+    PDFDocument doc;
+    ASSERT_TRUE(Open(doc, kData + "/" + name + ".pdf"));
+    const PageRange all = AllPages(doc);
+    EXPECT_TRUE(doc.ConvertToRtf(U(dir / (std::string(name) + "-rtf.rtf")).c_str(), 1, &all)) << doc.GetLastError();
+    EXPECT_TRUE(doc.ConvertToDoc(U(dir / (std::string(name) + "-doc.doc")).c_str(), 1, &all)) << doc.GetLastError();
+    EXPECT_TRUE(doc.ConvertToText(U(dir / (std::string(name) + ".txt")).c_str(), 1, &all)) << doc.GetLastError();
+    names += std::string(" ") + name;
+  }
+  // One LibreOffice call reads every output; a repair prompt would fail the headless conversion.
+  std::string log;
+  ASSERT_EQ(testsupport::Run("cd " + testsupport::Quote(dir.path()) + " && HOME=" + dir.path() +
+                                 " timeout 300 soffice --headless -env:UserInstallation=file://" + dir.path() +
+                                 "/profile --convert-to odt *.rtf *.doc",
+                             &log),
+            0)
+      << log;
+  std::string scores;
+  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " EXPORT_TEST_DIR "/conversion_scores.py " + kData + " " +
+                                 testsupport::Quote(dir.path()) + names,
+                             &scores),
+            0)
+      << scores;
+  std::istringstream in(scores);
+  std::string name, kind;
+  double score = 0;
+  int count = 0;
+  while (in >> name >> kind >> score) {
+    ++count;
+    if (kind.rfind("pictures", 0) == 0) {
+      EXPECT_EQ(score, name == "boxes" ? 1 : 0) << name << " " << kind;
+    } else if (name.rfind("columns", 0) == 0 && kind != "txt") {
+      // Pages of several columns are read line across line until the layout finds columns in
+      // them: the words are all there, their order is not yet.
+      EXPECT_GE(score, 0.3) << name << " " << kind;
+    } else {
+      EXPECT_GE(score, 0.99) << name << " " << kind;
+    }
+  }
+  EXPECT_EQ(count, 5 * int(std::size(kDocuments))) << scores;
+  RecordProperty("scores", scores);
+  std::cout << scores;
+}
+
+bool StopAfterFirstPage(void*, int done, int, bool) { return done < 1; }
+
+TEST(DocumentConversion, StoppedDamagedOrSelfReplacingConversionsLeaveNoFile) {
+  fixtures::TempFolder dir;
+  // A document of two pages, stopped after the first.
+  {
+    fixtures::PdfOptions o;
+    o.pages = 2;
+    fixtures::WritePdf(dir / "two.pdf", o);
+    PDFDocument doc;
+    ASSERT_TRUE(Open(doc, dir / "two.pdf"));
+    doc.SetProgressCallback(StopAfterFirstPage, nullptr);
+    const PageRange all = AllPages(doc);
+    EXPECT_FALSE(doc.ConvertToRtf(U(dir / "stopped.rtf").c_str(), 1, &all));
+    EXPECT_FALSE(doc.ConvertToText(U(dir / "stopped.txt").c_str(), 1, &all));
+    // Converting onto the document itself is refused and leaves it whole.
+    doc.SetProgressCallback(nullptr, nullptr);
+    EXPECT_FALSE(doc.ConvertToDoc(U(dir / "two.pdf").c_str(), 1, &all));
+  }
+  // A document cut off in the middle: what cannot be read gives no output.
+  {
+    std::ifstream in(kData + "/one_column.pdf", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(dir / "cut.pdf", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    PDFDocument doc;
+    if (Open(doc, dir / "cut.pdf")) {
+      const PageRange all = AllPages(doc);
+      if (!doc.ConvertToRtf(U(dir / "cut.rtf").c_str(), 1, &all)) {
+        EXPECT_FALSE(doc.GetLastError().empty());
+      }
+    }
+  }
+  const std::vector<std::string> files = dir.Files();
+  for (const std::string& f : files) EXPECT_EQ(f.find(".part"), std::string::npos) << f;
+  EXPECT_EQ(std::count(files.begin(), files.end(), "stopped.rtf"), 0);
+  EXPECT_EQ(std::count(files.begin(), files.end(), "stopped.txt"), 0);
+  std::string head;
+  std::ifstream(dir / "two.pdf") >> head;
+  EXPECT_EQ(head.substr(0, 5), "%PDF-");
+}
+
+}  // namespace
