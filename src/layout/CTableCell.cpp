@@ -174,7 +174,10 @@ CTableCell* CTableCell::Clone() const {
   copy->hasLeft_ = hasLeft_;
   copy->hasRight_ = hasRight_;
   copy->hasBottom_ = hasBottom_;
-  copy->content_.Copy(content_);
+  if (!copy->content_.Copy(content_)) {
+    delete copy;
+    return nullptr;
+  }
   copy->document_ = document_;
   copy->gridRow_ = gridRow_;
   copy->gridColumn_ = gridColumn_;

@@ -100,7 +100,10 @@ PDFObject* PDFObjectDomain::Clone() {
     delete copy;
     return nullptr;
   }
-  copy->Copy(*this);
+  if (!copy->Copy(*this)) {
+    delete copy;
+    return nullptr;
+  }
   return copy;
 }
 
@@ -121,9 +124,9 @@ void PDFObjectDomain::CopyFrameFrom(const PDFObjectDomain& s) {
   marginBottom_ = s.marginBottom_;
 }
 
-void PDFObjectDomain::Copy(const PDFObjectDomain& source) {
+bool PDFObjectDomain::Copy(const PDFObjectDomain& source) {
   Clear(true);
-  if (&source == this) return;
+  if (&source == this) return true;
   ReserveChildren(source.GetChildCount());
   source.CopyTo(this);
   zoom_ = source.zoom_;
@@ -137,8 +140,10 @@ void PDFObjectDomain::Copy(const PDFObjectDomain& source) {
   CopyFrameFrom(source);
   backgroundColor_ = source.backgroundColor_;
   alignment_ = source.alignment_;
-  if (!CopyChainsFrom(source)) DeleteChildren();
+  const bool copied = CopyChainsFrom(source);
+  if (!copied) DeleteChildren();
   SetOptions(cutRegions_, joinShapes_);
+  return copied;
 }
 
 // Copies chain by chain, each from its head in slot order. A chain is followed only through the

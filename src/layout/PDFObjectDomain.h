@@ -64,8 +64,9 @@ class PDFObjectDomain : public PDFObject {
   int Compact();
   void DeleteChildren();
   void Clear(bool withLinks);
-  // Takes over the source's settings and copies of its chains (never its links).
-  void Copy(const PDFObjectDomain& source);
+  // Takes over the source's settings and copies of its chains (never its links); false, with no
+  // children copied, when memory runs out.
+  bool Copy(const PDFObjectDomain& source);
 
   // ----- Page context -----
   void SetDocument(DocumentContext* document) { document_ = document; }
@@ -274,6 +275,29 @@ class PDFObjectDomain : public PDFObject {
   bool InstallTable(PDFTable* table, tHVLine* first, bool fromRuled);
   // Tables of the ruled-table detector; the number installed.
   int CollectHVLinesFromPathsForNewTable();
+
+  // ----- Rule grids and junction tables -----
+  // Collinear pieces merged, contained ones dropped, crossings cut, neighbours linked.
+  bool MergeHVLines(tHVLineList& list);
+  // Links pieces whose ends lie within tolerance of each other; links once set stay.
+  static void LinkHVLines(tHVLine* first, int tolerance);
+  static void RemoveContainedHVLines(tHVLine* first);
+  static int CompareNestedHVLines(const tHVLine* p, const tHVLine* q);
+  // p horizontal, q vertical: both are cut around their crossing, which becomes a piece of its own.
+  static bool CutHVLinesAtCrossing(tHVLineList& list, tHVLine* p, tHVLine* q);
+  static bool CutHVLineX(tHVLineList& list, tHVLine* q, int32_t x, int32_t width);
+  static bool CutHVLineY(tHVLineList& list, tHVLine* q, int32_t y, int32_t height);
+  static bool JoinStackedVerticalHVLines(tHVLine* first);
+  static void TrimOverlappedHVLines(tHVLine* first);
+  static void SortHVLines(tHVLineList& list);
+  // 0 junction, 2 piece of a horizontal rule, 3 piece of a vertical rule, 4 none of these.
+  static int ClassifyJunction(const tHVLine* piece);
+  // Walks clockwise round one cell from the cursor (left on the cell's top-right corner), giving
+  // the cell's borders to the table's current cell when a table is given. Walks are capped at
+  // cap steps.
+  bool TraceCellFrame(tHVLine*& cursor, tHVLine** bottomLeft, PDFTable* table, int cap);
+  bool IsClosedHVLineRing(tHVLine* piece, int cap);
+  bool BuildTableFromJunctions(tHVLineList& list, tHVLine* start);
 
  protected:
   std::vector<PDFObject*>& Children() { return children_; }

@@ -283,7 +283,11 @@ void PDFTable::BuildCellParagraphs() {
 PDFObject* PDFTable::Clone() {
   auto* copy = new (std::nothrow) PDFTable();
   if (copy == nullptr) return nullptr;
-  copy->Copy(*this);
+  // A table short of content would drop objects it was given: no clone then.
+  if (!copy->Copy(*this)) {
+    delete copy;
+    return nullptr;
+  }
   try {
     for (const auto& cell : cells_) {
       std::unique_ptr<CTableCell> c(cell->Clone());

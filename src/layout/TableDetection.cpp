@@ -179,8 +179,14 @@ bool PDFObjectDomain::InstallTable(PDFTable* table, tHVLine* first, bool fromRul
   rest.orderLimit = -1;
   MoveObjectsInRect(analysed.get(), bounds, rest);
   Compact();
-  if (GetOutputType() == PDFOUT_XLS) analysed->Clear(true);
-  else analysed->MoveChildrenTo(this, -1);
+  // What lies in the table but in no cell goes back to the page. A spreadsheet has no place for
+  // drawings there, so they are dropped; text is never dropped.
+  if (GetOutputType() == PDFOUT_XLS) {
+    for (int i = 0; i < analysed->GetChildCount(); ++i)
+      if (PDFObject* o = analysed->GetChild(i); o != nullptr && o->GetType() != PDFOBJ_TEXTRUN) o->MarkDeleted();
+    analysed->Compact();
+  }
+  analysed->MoveChildrenTo(this, -1);
   if (order != INT32_MAX) analysed->SetOrderNumber(order);
   AddChild(analysed.release());
   return true;

@@ -169,8 +169,8 @@ TEST(TableDetection, TwoTablesOnOnePage) {
   EXPECT_EQ(orders, (std::vector<int32_t>{0, 16})) << tree;
 }
 
-// An object lying across cells belongs to no cell: the spreadsheet drops it, other outputs keep it
-// on the page.
+// An object lying across cells belongs to no cell: the spreadsheet drops a drawing, other outputs
+// keep it on the page. Text across cells stays on the page whatever the output.
 TEST(TableDetection, ObjectAcrossCellsByOutputType) {
   for (PDFDocumentOutputType type : {PDFOUT_DOC, PDFOUT_XLS}) {
     TestPage page(type);
@@ -178,8 +178,10 @@ TEST(TableDetection, ObjectAcrossCellsByOutputType) {
     AddRuledGrid(page, g);
     FillCells(page, g);
     page.Add(MakeImage(kX0 + 1500, kY0 + 100, 1000, 300));
+    page.Add(MakeRun(u"over three cells wide", kX0 + 1000, kY0 + 450, RunOptions{.size = 480}));
     const std::string tree = Detect(page);
     EXPECT_EQ(page.Root().CountImages(), type == PDFOUT_XLS ? 0 : 1) << tree;
+    EXPECT_NE(tree.find("\nline \"over three cells wide\""), std::string::npos) << tree;
     EXPECT_NE(tree.find("table rows=2 cells=8"), std::string::npos) << tree;
   }
 }
@@ -199,6 +201,46 @@ TEST(TableDetection, FramedBoxAcrossCellsRefusesTheTable) {
   EXPECT_EQ(page.Root().CountShapes(), 8);
   EXPECT_EQ(page.Root().CountFramedSubDomains(), 1);
   EXPECT_EQ(Stat(page, kStatTableHoldsFrameOrTable), 1);
+}
+
+// True once the domain fill stage takes a background rectangle as the domain's fill.
+bool FillDetectionBuilt() {
+  TestPage page;
+  page.Add(MakeRect(1000, 1000, 2000, 600, 0xC0C0C0));
+  page.Prepare();
+  page.Root().DetectDomainFill(PDFRect{1000, 1000, 3000, 1600});
+  return page.Root().GetFillColor() != -1;
+}
+
+// A header row on a grey background: every cell of the row takes the grey as its shading, and
+// the rectangle is not drawn again.
+TEST(TableDetection, ShadedHeaderRowShadesItsCells) {
+  if (!FillDetectionBuilt()) GTEST_SKIP() << "the domain fill stage does not take backgrounds yet";
+  TestPage page;
+  const Grid g{2, 4};
+  page.Add(MakeRect(kX0, kY0, 4 * kColumn + kRule, kRow + kRule, 0xC0C0C0));
+  AddRuledGrid(page, g);
+  FillCells(page, g);
+  const std::string tree = Detect(page);
+  EXPECT_NE(tree.find("  cell 0.0 fill=C0C0C0\n"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("  cell 0.3 fill=C0C0C0\n"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("  cell 1.0\n"), std::string::npos) << tree;
+  EXPECT_EQ(page.Root().CountShapes(), 0) << tree;
+  EXPECT_EQ(Stat(page, kStatShadedTableRows), 1);
+}
+
+// Until then the background stays on the page: nothing of the table's area is lost.
+TEST(TableDetection, BackgroundOfARowIsNeverLost) {
+  TestPage page;
+  const Grid g{2, 4};
+  page.Add(MakeRect(kX0, kY0, 4 * kColumn + kRule, kRow + kRule, 0xC0C0C0));
+  AddRuledGrid(page, g);
+  FillCells(page, g);
+  const std::string tree = Detect(page);
+  int shaded = 0;
+  for (const std::string cell : {"0.0", "0.1", "0.2", "0.3"})
+    shaded += tree.find("  cell " + cell + " fill=C0C0C0\n") != std::string::npos;
+  EXPECT_EQ(shaded + page.Root().CountShapes() * 4, 4) << tree;
 }
 
 // The whole pipeline keeps the table and lays out the text around it.
