@@ -241,8 +241,6 @@ class PDFObjectDomain : public PDFObject {
   void DetectDomainFill(const PDFRect& rect);
   static void ClearHVLineSources(tHVLine* rule);
   static void UndeleteHVLines(tHVLineList& list);
-  static int CompareNestedHVLines(const tHVLine* a, const tHVLine* b);
-  static bool IsClosedHVLineRing(const tHVLine* rule);
   // Line descriptors and fitting.
   void FitToRect(bool useOwnRect, bool clamp, const PDFRect& rect);
   void ClampLinesToRect(const PDFRect& rect);

@@ -270,26 +270,3 @@ void PDFObjectDomain::UndeleteHVLines(tHVLineList& list) {
   for (tHVLine* p = list.first; p != nullptr; p = p->next) p->deleted = false;
 }
 
-int PDFObjectDomain::CompareNestedHVLines(const tHVLine* a, const tHVLine* b) {
-  if (a->deleted || b->deleted) return 0;
-  const bool inside = a->x >= b->x && a->y >= b->y && a->Right() <= b->Right() && a->Bottom() <= b->Bottom();
-  return inside ? a->id - b->id : 0;
-}
-
-bool PDFObjectDomain::IsClosedHVLineRing(const tHVLine* rule) {
-  if (rule == nullptr) return false;
-  // The last rule in each direction; the walk is capped, so a cycle of neighbour links ends it.
-  auto last = [](const tHVLine* r, tHVLine* tHVLine::*link) {
-    int steps = 0;
-    while (r->*link != nullptr && steps++ < 100000) r = r->*link;
-    return steps <= 100000 ? r : nullptr;
-  };
-  const tHVLine* a = last(rule, &tHVLine::right);
-  if (a == nullptr || a == rule || a->width > 150) return false;
-  const tHVLine* b = last(a, &tHVLine::below);
-  if (b == nullptr || b == a) return false;
-  const tHVLine* c = last(b, &tHVLine::left);
-  if (c == nullptr || c == b) return false;
-  const tHVLine* d = last(c, &tHVLine::above);
-  return d == rule;
-}
