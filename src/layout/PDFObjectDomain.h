@@ -237,17 +237,26 @@ class PDFObjectDomain : public PDFObject {
   void RedecodeProtectedRuns();
   void RaiseImages();
   // Text boxes and fill.
+  bool IsFramedPicture(const PDFRect& outer, int32_t width);
   void DetectDomainFill(const PDFRect& rect);
+  static void ClearHVLineSources(tHVLine* rule);
+  static void UndeleteHVLines(tHVLineList& list);
   // Line descriptors and fitting.
   void FitToRect(bool useOwnRect, bool clamp, const PDFRect& rect);
+  void ClampLinesToRect(const PDFRect& rect);
+  PDFTextRun* NewFillerRun(const PDFTextRun* model, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                           int32_t baseline, int32_t fontSize, bool withMetricHeight);
+  void FitQuadToLastLine();
   void FitTextMargins();
   void ComputeLineIndents(const PDFRect& rect);
   int GetContentMargins(const PDFRect& pageRect, PageMargins* out, const PageMargins* given);
+  bool IsParagraphOutput() const;
   // Paragraphs.
   void BuildParagraphs(const PDFRect& rect, bool keepEdges);
   // Flowing text.
   void BuildFlowingText(bool wholeDomain, bool textLinesOnly);
-  // A frame of rule pieces ending at piece around a picture (or, unless picturesOnly, around text)
+  void GetObjectBox(PDFObject* object, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+  // A frame of rule pieces starting at piece around a picture (or, unless picturesOnly, around text)
   // becomes a framed sub-domain; false when the pieces there frame nothing.
   bool BuildTextBox(tHVLine* piece, bool picturesOnly);
 

@@ -1,4 +1,340 @@
-// Paragraphs. Not built yet: the stage leaves the domain as it is.
-#include "PDFObjectDomain.h"
+// Paragraphs: consecutive lines grouped by height, pitch, font size and what the next line looks
+// like; their edges snapped to the column edges the page shows; alignment, indents and spacing
+// written into the first line's descriptor; the lines joined into one chain.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
-void PDFObjectDomain::BuildParagraphs(const PDFRect& rect, bool keepEdges) {}
+#include "ChainHeads.h"
+#include "DocumentContext.h"
+#include "MSWordTextBox.h"
+#include "PDFTable.h"
+#include "ParagraphBuilder.h"
+#include "TextLayoutStatistics.h"
+
+namespace {
+
+bool StartsList(PDFTextRun* head) {
+  PDFTextRun* start = nullptr;
+  uint8_t dash = 0;
+  return head->IsBullet(&start) || head->IsListNumber(&start) || head->IsLeader(&dash);
+}
+
+bool IsLone(const PDFTextRun* r, char16_t c) { return r->text.size() == 1 && r->text[0] == c; }
+
+int32_t HeightOf(const FLOWING_LINE_DESC& d) { return std::max(d.bottom - d.top, 1); }
+
+}  // namespace
+
+void PDFObjectDomain::BuildParagraphs(const PDFRect& rect, bool keepEdges) {
+  for (int i = 0; i < GetChildCount(); ++i) {
+    PDFObject* o = GetChild(i);
+    if (o == nullptr || o->IsDeleted()) continue;
+    if (o->GetType() == PDFOBJ_TABLE) static_cast<PDFTable*>(o)->BuildCellParagraphs();
+    else if (o->GetType() == PDFOBJ_DOMAIN) static_cast<PDFObjectDomain*>(o)->BuildParagraphs(rect, false);
+  }
+  if (GetOutputType() == PDFOUT_XLS || !IsSingleColumn()) return;
+  PDFRect R = rect;
+  if (!flowing_) {
+    MSWordTextBox box;
+    GetTextBox(&box);
+    R = PDFRect{box.innerLeft, box.innerTop, box.innerRight, box.innerBottom};
+    if (hasFrame_) R = PDFRect{R.left + marginLeft_, R.top + marginTop_, R.right - marginRight_, R.bottom - marginBottom_};
+  }
+  ParagraphBuilder builder(*this, R, keepEdges);
+  if (builder.CollectLines()) builder.Build();
+}
+
+void ParagraphBuilder::Build() {
+  if (lines_.empty()) return;
+  GroupLines();
+  CollectEdgePairs();
+  SettleIndentedJustified();
+  SnapToEdges();
+  for (const tParagraph& p : paragraphs_)
+    if (!IsBlankParagraph(p) && p.kind >= kParaLeft && p.kind <= kParaJustified) WriteParagraph(p);
+  SpaceParagraphs();
+}
+
+tParagraph ParagraphBuilder::Classified(int first, int count) {
+  tParagraph p;
+  p.first = first;
+  p.count = count;
+  ClassifyParagraph(p, false);
+  return p;
+}
+
+void ParagraphBuilder::GroupLines() {
+  const int n = static_cast<int>(lines_.size());
+  int open = -1;  // first line of the open group
+  auto close = [&](int first, int last) {
+    if (first >= 0 && last >= first) paragraphs_.push_back(Classified(first, last - first + 1));
+  };
+  for (int H = 0; H < n; ++H) {
+    if (IsBlank(H)) {
+      close(open, H - 1);
+      open = -1;
+      close(H, H);
+      continue;
+    }
+    if (open < 0) open = H;
+    const int count = H - open + 1;
+    const tParagraph g = Classified(open, count);
+    const FLOWING_LINE_DESC& line = *lines_[static_cast<size_t>(H)];
+    if (count == 2) {
+      const int32_t a = HeightOf(*lines_[static_cast<size_t>(open)]), b = HeightOf(line);
+      const int64_t most = std::max(a, b);
+      if (int64_t{std::min(a, b)} * 100 / most < 90 || (int64_t{g.bottom} - g.top) * 100 / (2 * most) > 119) {
+        close(open, open);
+        open = H;
+        continue;
+      }
+    } else if (count >= 3) {
+      const int64_t span = int64_t{line.baseline} - lines_[static_cast<size_t>(open)]->baseline;
+      const double average = static_cast<double>(span) / (count - 1);
+      const int64_t lastStep = int64_t{line.baseline} - lines_[static_cast<size_t>(H - 1)]->baseline;
+      if (std::abs(lastStep - average) > 0.04 * std::abs(average)) {
+        const int64_t firstStep = int64_t{lines_[static_cast<size_t>(open + 1)]->baseline} - lines_[static_cast<size_t>(open)]->baseline;
+        if (count == 3 && lastStep < firstStep) {
+          close(open, open);
+          ++open;
+          --H;  // the two later lines are grouped again
+        } else {
+          close(open, H - 1);
+          open = H;
+        }
+        continue;
+      }
+    }
+    if (H > open && line.largestTextFontSize != lines_[static_cast<size_t>(H - 1)]->largestTextFontSize) {
+      close(open, H - 1);
+      open = H;
+      continue;
+    }
+    if (H + 1 < n && !IsBlank(H + 1)) {
+      bool ends = StartsList(lines_[static_cast<size_t>(H + 1)]->head);
+      if (!ends && count >= 3 && g.kind == kParaJustified) ends = Classified(open, count + 1).kind == kParaRight;
+      if (!ends && g.kind != kParaNone) ends = Classified(open, count + 1).kind == kParaNone;
+      if (ends) {
+        close(open, H);
+        open = -1;
+      }
+    }
+  }
+  close(open, n - 1);
+}
+
+void ParagraphBuilder::CollectEdgePairs() {
+  if (keepEdges_) {
+    lefts_.push_back(R_.left);
+    rights_.push_back(R_.right);
+  }
+  for (const tParagraph& p : paragraphs_) {
+    if (p.count < 2 || p.kind < kParaLeft) continue;
+    lefts_.push_back(p.left);
+    rights_.push_back(p.right);
+  }
+  for (auto* edges : {&lefts_, &rights_}) {
+    std::sort(edges->begin(), edges->end());
+    edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+  }
+  for (auto r = rights_.rbegin(); r != rights_.rend(); ++r)
+    for (int32_t l : lefts_)
+      if (l < *r) pairs_.push_back({l, *r, 0});
+}
+
+void ParagraphBuilder::SettleIndentedJustified() {
+  for (size_t i = 0; i < paragraphs_.size(); ++i) {
+    tParagraph& p = paragraphs_[i];
+    if (p.kind == kParaJustifiedIndented) {
+      const bool justifiedNeighbour = (i > 0 && paragraphs_[i - 1].kind == kParaJustified) ||
+                                      (i + 1 < paragraphs_.size() && paragraphs_[i + 1].kind == kParaJustified);
+      p.kind = justifiedNeighbour ? kParaJustified : kParaLeft;
+    }
+    if (keepEdges_ && p.kind == kParaJustified && p.count <= 2) p.kind = kParaLeft;
+  }
+}
+
+int ParagraphBuilder::NeighbourIndex(size_t index, int direction) const {
+  for (int64_t i = static_cast<int64_t>(index) + direction; i >= 0 && i < static_cast<int64_t>(paragraphs_.size());
+       i += direction)
+    if (!IsBlankParagraph(paragraphs_[static_cast<size_t>(i)])) return static_cast<int>(i);
+  return -1;
+}
+
+int ParagraphBuilder::ScorePair(const tParagraph& p, size_t index, const ParagraphLRPair& pair) {
+  tParagraph q = p;
+  q.left = pair.left;
+  q.right = pair.right;
+  ClassifyParagraph(q, true);
+  const int64_t slack = (int64_t{pair.right} - pair.left) - (int64_t{p.right} - p.left);
+  const bool bullet = lines_[static_cast<size_t>(p.first)]->left < lines_[static_cast<size_t>(p.first)]->textLeft;
+  auto leftScore = [&]() -> int64_t {
+    int64_t score = slack - 1000;
+    for (const tParagraph& o : paragraphs_)
+      if (!IsBlankParagraph(o) && o.right == pair.right) score += 1000;
+    const int64_t half = domain_.GetPageWidth() / 2;
+    for (int dir : {-1, 1}) {
+      const int n = NeighbourIndex(index, dir);
+      if (n < 0 || paragraphs_[static_cast<size_t>(n)].kind != kParaLeft) continue;
+      const int64_t d = std::llabs(int64_t{paragraphs_[static_cast<size_t>(n)].right} - pair.right);
+      if (d <= 20) score += half - 50 * d;
+    }
+    return score;
+  };
+  int64_t score = 0;
+  switch (p.kind) {
+    case kParaLeft:
+      if (q.kind == kParaLeft && (p.count == 1 || pair.left == p.left) && (!bullet || pair.left == p.left))
+        score = leftScore();
+      else if (q.kind == kParaRight)
+        score = slack;
+      else if (q.kind == kParaCentred && p.count == 1)
+        score = 4 * slack;
+      break;
+    case kParaCentred:
+      if (q.kind == kParaCentred && p.count == 1) score = slack;
+      break;
+    case kParaRight:
+      if (q.kind == kParaRight && pair.right == p.right) score = slack;
+      break;
+    case kParaJustified:
+      if (q.kind == kParaJustified && pair.left == p.left && int64_t{pair.right} - p.right <= 20)
+        score = slack;
+      else if (q.kind == kParaLeft && p.count == 2 && pair.left == p.left)
+        score = leftScore();
+      break;
+    default:
+      break;
+  }
+  return static_cast<int>(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX));
+}
+
+void ParagraphBuilder::SnapToEdges() {
+  for (size_t i = 0; i < paragraphs_.size(); ++i) {
+    tParagraph& p = paragraphs_[i];
+    if (IsBlankParagraph(p)) {
+      const int before = NeighbourIndex(i, -1), after = NeighbourIndex(i, 1);
+      FLOWING_LINE_DESC& d = *lines_[static_cast<size_t>(p.first)];
+      if (before >= 0 || after >= 0) {
+        const tParagraph& a = paragraphs_[static_cast<size_t>(before >= 0 ? before : after)];
+        const tParagraph& b = paragraphs_[static_cast<size_t>(after >= 0 ? after : before)];
+        d.left = std::min(a.left, b.left);
+        d.right = std::max(a.right, b.right);
+      }
+      continue;
+    }
+    const ParagraphLRPair* best = nullptr;
+    int bestScore = 0;
+    for (ParagraphLRPair& pair : pairs_) {
+      if (pair.left > p.left || pair.right < p.right) continue;
+      pair.score = ScorePair(p, i, pair);
+      if (pair.score > bestScore) {
+        bestScore = pair.score;
+        best = &pair;
+      }
+    }
+    if (best == nullptr) continue;
+    p.left = best->left;
+    p.right = best->right;
+    ClassifyParagraph(p, true);
+    CountStatistic(domain_.GetDocument(), kStatParagraphReclassified);
+  }
+}
+
+void ParagraphBuilder::WritePitch(const tParagraph& p, int32_t top, int32_t pitch) {
+  for (int k = 0; k < p.count; ++k) {
+    FLOWING_LINE_DESC& d = *lines_[static_cast<size_t>(p.first + k)];
+    d.layoutBaseline = top + 4 * pitch / 5 + k * pitch;
+    const int32_t reference = paragraphOutput_ ? d.referenceBaseline : d.layoutBaseline;
+    for (PDFTextRun* r : lineRuns_[static_cast<size_t>(p.first + k)]) {
+      r->hasBaselineShift = true;
+      r->baselineShift = (reference - r->origin.y) / 10;
+    }
+  }
+}
+
+void ParagraphBuilder::WriteParagraph(const tParagraph& p) {
+  FLOWING_LINE_DESC& first = *lines_[static_cast<size_t>(p.first)];
+  const FLOWING_LINE_DESC& last = *lines_[static_cast<size_t>(p.first + p.count - 1)];
+  const int32_t alignment = p.kind - 1;
+  const bool centred = p.kind == kParaCentred, right = p.kind == kParaRight;
+  first.alignment = alignment;
+  first.firstLineIndent = centred ? 0 : first.left - p.left;
+  if (right && first.firstLineIndent > 0) first.firstLineIndent = 0;
+  first.leftIndent = p.left - R_.left;
+  first.rightIndent = R_.right - p.right - 1;
+  if (keepEdges_ && p.count == 1) {
+    if (centred) first.leftIndent = first.rightIndent = 0;
+    else if (right) first.leftIndent = 0;
+    else if (p.kind == kParaLeft) first.rightIndent = 0;
+  }
+  if (first.rightIndent < 0) first.rightIndent = 0;
+  else if (!right) first.rightIndent = first.rightIndent > 4 ? first.rightIndent - 5 : 0;
+  if (first.leftIndent < 0) first.leftIndent = 0;
+  else if (right) first.leftIndent = first.leftIndent > 4 ? first.leftIndent - 5 : 0;
+
+  if (paragraphOutput_) FitJustifiedLines(p);
+  const int32_t pitch = (last.bottom - first.top) / p.count;
+  const int32_t lastBottom = last.bottom, lastSpaceAfter = last.spaceAfter;
+  const bool lastNoBreak = last.noBreak;
+  WritePitch(p, first.top, pitch);
+  if (p.count >= 2) {
+    first.lineHeight = pitch;
+    first.spaceAfter = lastSpaceAfter + (lastBottom - first.top - pitch * p.count);
+    first.bottom = first.top + pitch * p.count;
+    first.noBreak = lastNoBreak;
+    JoinLines(p);
+  } else {
+    PDFTextRun* tail = lineRuns_[static_cast<size_t>(p.first)].back();
+    if (IsLone(tail, 0x00A0)) tail->text = u" ";
+  }
+  first.left = std::min(p.left, p.left + first.firstLineIndent);
+  first.top = p.top;
+  first.right = p.right;
+}
+
+void ParagraphBuilder::JoinLines(const tParagraph& p) {
+  for (int k = 0; k + 1 < p.count; ++k) {
+    PDFTextRun* tail = lineRuns_[static_cast<size_t>(p.first + k)].back();
+    PDFTextRun* next = lines_[static_cast<size_t>(p.first + k + 1)]->head;
+    if (tail->HasBreakChar()) {
+      if (paragraphOutput_ && IsLone(tail, u'-')) tail->text = u"\u00AD";
+      tail->LinkNext(next);
+    } else if (IsLone(tail, 0x00A0)) {
+      tail->text = u" ";
+      tail->LinkNext(next);
+    } else if (PDFTextRun* space = tail->InsertSpaceAfter(next); space != nullptr && domain_.AddChild(space)) {
+      space->SetParent(&domain_);
+    } else {
+      if (space != nullptr) {  // no room to adopt it: the lines meet without it
+        space->Unlink();
+        delete space;
+      }
+      if (tail->GetNext() == nullptr) tail->LinkNext(next);
+    }
+  }
+}
+
+void ParagraphBuilder::SpaceParagraphs() {
+  for (size_t i = 1; i + 1 < paragraphs_.size(); ++i) {
+    const tParagraph& p = paragraphs_[i];
+    if (p.count < 2 || p.kind < kParaLeft || p.kind > kParaJustified) continue;
+    FLOWING_LINE_DESC& first = *lines_[static_cast<size_t>(p.first)];
+    FLOWING_LINE_DESC& prev = *lines_[static_cast<size_t>(paragraphs_[i - 1].first)];
+    FLOWING_LINE_DESC& next = *lines_[static_cast<size_t>(paragraphs_[i + 1].first)];
+    const int32_t pitch =
+        (lines_[static_cast<size_t>(p.first + p.count - 1)]->baseline - first.baseline) / (p.count - 1);
+    const int32_t top = first.baseline - 4 * pitch / 5;
+    const int32_t bottom = top + p.count * pitch;
+    if (top < prev.bottom || next.top < bottom) continue;
+    first.top = top;
+    first.bottom = bottom;
+    first.lineHeight = pitch;
+    prev.spaceAfter = top - prev.bottom;
+    first.spaceBefore = 0;
+    first.spaceAfter = next.top - bottom - 1;
+    next.spaceBefore = 0;
+    WritePitch(p, top, pitch);
+  }
+}

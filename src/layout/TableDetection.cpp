@@ -13,11 +13,6 @@
 #include "PDFTable.h"
 #include "TableStatistics.h"
 
-// Frames become text boxes once the text-box stages provide their own builder; until then no
-// frame is taken. A static library replaces this weak stub only with a definition from a file
-// linked in anyway, so the stub goes when the builder is written.
-__attribute__((weak)) bool PDFObjectDomain::BuildTextBox(tHVLine*, bool) { return false; }
-
 namespace {
 
 using FrameKey = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t>;

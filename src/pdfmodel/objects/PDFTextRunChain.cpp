@@ -149,25 +149,61 @@ int PDFTextRun::MeasureChainText(int* totalExtra, int* negativeExtra, DocumentCo
   return TruncateToInt32(natural + 0.5);
 }
 
-void PDFTextRun::DistributeChainSpacing(int* amount) {
-  // Each pass moves every run one twip at most; passes repeat while they change something.
-  auto passes = [&](int step, auto&& takes) {
-    for (bool changed = true; changed && *amount != 0;) {
-      changed = false;
-      for (PDFTextRun* r = this; r != nullptr && *amount != 0; r = r->NextRun()) {
-        if (!takes(*r)) continue;
-        r->extraSpacing += step;
-        *amount -= step;
-        changed = true;
-      }
-    }
+namespace {
+
+// Gives |*amount| twips, one at a time in passes over the runs in chain order, to the runs that
+// can take them (capacity: how many twips a run can take; -1 for no limit). Computed in closed
+// form: the number of whole passes, then the first runs of the last, partial pass.
+void SpreadInPasses(const std::vector<PDFTextRun*>& runs, const std::vector<int64_t>& capacity, int step,
+                    int* amount) {
+  const int64_t total = std::abs(int64_t{*amount});
+  int64_t most = 0;
+  for (int64_t c : capacity) most = c < 0 ? total : std::max(most, std::min(c, total));
+  auto takenIn = [&](int64_t passes) {
+    int64_t sum = 0;
+    for (int64_t c : capacity) sum += c < 0 ? passes : std::min(c, passes);
+    return sum;
   };
+  int64_t lo = 0, hi = most;  // the largest number of whole passes that fits into the total
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo + 1) / 2;
+    if (takenIn(mid) <= total) lo = mid;
+    else hi = mid - 1;
+  }
+  int64_t left = total - takenIn(lo);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const int64_t c = capacity[i];
+    int64_t take = c < 0 ? lo : std::min(c, lo);
+    if (left > 0 && (c < 0 || c > lo)) {
+      ++take;
+      --left;
+    }
+    runs[i]->extraSpacing += static_cast<int32_t>(step * take);
+  }
+  *amount = static_cast<int>(step * left);
+}
+
+}  // namespace
+
+void PDFTextRun::DistributeChainSpacing(int* amount) {
+  std::vector<PDFTextRun*> runs;
+  for (PDFTextRun* r = this; r != nullptr; r = r->NextRun()) runs.push_back(r);
+  std::vector<int64_t> capacity(runs.size());
+  auto phase = [&](int step, auto&& capacityOf) {
+    if (*amount == 0) return;
+    for (size_t i = 0; i < runs.size(); ++i) capacity[i] = capacityOf(*runs[i]);
+    SpreadInPasses(runs, capacity, step, amount);
+  };
+  // First the spacings of the other sign, then the blanks.
   if (*amount > 0) {
-    passes(+1, [](const PDFTextRun& r) { return r.extraSpacing < 0; });
-    passes(+1, [](const PDFTextRun& r) { return r.IsWhitespace(); });
+    phase(+1, [](const PDFTextRun& r) { return r.extraSpacing < 0 ? -int64_t{r.extraSpacing} : 0; });
+    phase(+1, [](const PDFTextRun& r) { return r.IsWhitespace() ? int64_t{-1} : 0; });
   } else if (*amount < 0) {
-    passes(-1, [](const PDFTextRun& r) { return r.extraSpacing > 0; });
-    passes(-1, [](const PDFTextRun& r) { return r.IsWhitespace() && r.extraSpacing > r.GetSpaceShift(); });
+    phase(-1, [](const PDFTextRun& r) { return r.extraSpacing > 0 ? int64_t{r.extraSpacing} : 0; });
+    phase(-1, [](const PDFTextRun& r) {
+      if (!r.IsWhitespace()) return int64_t{0};
+      return std::max<int64_t>(0, int64_t{r.extraSpacing} - r.GetSpaceShift());
+    });
   }
 }
 

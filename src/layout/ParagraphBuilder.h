@@ -1,0 +1,89 @@
+#pragma once
+// Grouping the lines of a single-column domain into paragraphs: their alignment, edges, indents
+// and spacing, written into the first line's descriptor, and the lines of a paragraph joined
+// into one run chain.
+#include <cstdint>
+#include <vector>
+
+#include "PDFObjectDomain.h"
+#include "PDFTextRun.h"
+
+// Kinds while the stage runs; kind - 1 is the alignment written for kinds 1 to 4.
+enum ParagraphKind : int32_t {
+  kParaNone = 0,
+  kParaLeft = 1,
+  kParaCentred = 2,
+  kParaRight = 3,
+  kParaJustified = 4,
+  kParaJustifiedIndented = 5,  // justified with an indented first line; settled by its neighbours
+};
+
+struct tParagraph {
+  int32_t first = 0;  // index of the first line
+  int32_t count = 0;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t kind = kParaNone;
+};
+
+struct ParagraphLRPair {
+  int32_t left;
+  int32_t right;
+  int32_t score;
+};
+
+struct LineAlignment {
+  bool left = false;
+  bool centred = false;
+  bool right = false;
+};
+
+class ParagraphBuilder {
+ public:
+  ParagraphBuilder(PDFObjectDomain& domain, const PDFRect& reference, bool keepEdges);
+  // False when a line has no descriptor: then nothing is built.
+  bool CollectLines();
+  void Build();
+
+  static LineAlignment ClassifyLineAlignment(const FLOWING_LINE_DESC& line, const PDFRect& box);
+  void ClassifyParagraph(tParagraph& p, bool keepBox);
+  void FitJustifiedLines(const tParagraph& p);
+
+ private:
+  // What the flowing test of a paragraph needs of a line, measured once.
+  struct LineMeasure {
+    bool done = false;
+    bool measurable = false;
+    int32_t width = 0;      // text and spacing
+    int32_t tailSpace = 0;  // the space a trailing run without a break character leaves
+    bool wordMeasurable = false;
+    int32_t firstWord = 0;
+  };
+
+  bool IsBlank(int line) const;
+  const LineMeasure& Measure(int line);
+  bool FlowsLikeAParagraph(const tParagraph& p);
+  tParagraph Classified(int first, int count);
+  void GroupLines();
+  void CollectEdgePairs();
+  void SettleIndentedJustified();
+  void SnapToEdges();
+  int ScorePair(const tParagraph& p, size_t index, const ParagraphLRPair& pair);
+  void WriteParagraph(const tParagraph& p);
+  void WritePitch(const tParagraph& p, int32_t top, int32_t pitch);
+  void JoinLines(const tParagraph& p);
+  void SpaceParagraphs();
+  bool IsBlankParagraph(const tParagraph& p) const { return p.count == 1 && IsBlank(p.first); }
+  int NeighbourIndex(size_t index, int direction) const;
+
+  PDFObjectDomain& domain_;
+  PDFRect R_;
+  bool keepEdges_;
+  bool paragraphOutput_;
+  std::vector<FLOWING_LINE_DESC*> lines_;
+  std::vector<std::vector<PDFTextRun*>> lineRuns_;
+  std::vector<char> leaders_;  // the line holds a leader
+  std::vector<LineMeasure> measures_;
+  std::vector<tParagraph> paragraphs_;
+  std::vector<int32_t> lefts_, rights_;
+  std::vector<ParagraphLRPair> pairs_;
+};

@@ -1,0 +1,165 @@
+// Classifying a group of lines: alignment against its box, and whether the lines flow like the
+// lines of one paragraph (no next line's first word would have fitted at the end of the line above).
+#include <algorithm>
+#include <cstdlib>
+
+#include "ChainHeads.h"
+#include "DocumentContext.h"
+#include "ParagraphBuilder.h"
+#include "TextLayoutStatistics.h"
+
+namespace {
+
+constexpr int kAlignTolerance = 50;
+
+bool HasBullet(const FLOWING_LINE_DESC& d) { return d.left < d.textLeft; }
+
+bool IsLoneNoBreakSpace(const PDFTextRun* r) { return r->text.size() == 1 && r->text[0] == 0x00A0; }
+
+}  // namespace
+
+ParagraphBuilder::ParagraphBuilder(PDFObjectDomain& domain, const PDFRect& reference, bool keepEdges)
+    : domain_(domain), R_(reference), keepEdges_(keepEdges), paragraphOutput_(domain.IsParagraphOutput()) {}
+
+bool ParagraphBuilder::CollectLines() {
+  for (int i = 0; i < domain_.GetChildCount(); ++i) {
+    PDFTextRun* head = AsLiveChainHead(domain_.GetChild(i));
+    if (head == nullptr || head->IsAnchored()) continue;
+    if (head->GetLineDesc() == nullptr) return false;
+    lines_.push_back(head->GetLineDesc());
+    lines_.back()->head = head;
+    std::vector<PDFTextRun*> runs;
+    for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) runs.push_back(r);
+    lineRuns_.push_back(std::move(runs));
+    uint8_t dash = 0;
+    leaders_.push_back(head->IsLeader(&dash));
+  }
+  measures_.assign(lines_.size(), LineMeasure{});
+  return true;
+}
+
+bool ParagraphBuilder::IsBlank(int line) const {
+  const PDFTextRun* head = lines_[static_cast<size_t>(line)]->head;
+  return (head->text.empty() && head->GetNext() == nullptr) || head->IsChainWhitespace();
+}
+
+const ParagraphBuilder::LineMeasure& ParagraphBuilder::Measure(int line) {
+  LineMeasure& m = measures_[static_cast<size_t>(line)];
+  if (m.done) return m;
+  m.done = true;
+  PDFTextRun* head = lines_[static_cast<size_t>(line)]->head;
+  int extra = 0, negative = 0, scaled = 0;
+  m.measurable = head->MeasureChainText(&extra, &negative, domain_.GetDocument(), &scaled) >= 0;
+  m.width = scaled + extra;
+  const PDFTextRun* last = lineRuns_[static_cast<size_t>(line)].back();
+  m.tailSpace = last->HasBreakChar() || IsLoneNoBreakSpace(last) ? 0 : last->spaceWidthTwips;
+  m.wordMeasurable = head->SplitAtBreak(&m.firstWord);
+  return m;
+}
+
+LineAlignment ParagraphBuilder::ClassifyLineAlignment(const FLOWING_LINE_DESC& line, const PDFRect& box) {
+  LineAlignment a;
+  const int64_t W = int64_t{box.right} - box.left;
+  if (W <= 0) return a;
+  a.left = int64_t{line.left} - box.left <= kAlignTolerance;
+  a.right = int64_t{box.right} - line.textRight <= kAlignTolerance;
+  if (!a.left && !a.right) {
+    const int64_t off = std::llabs(int64_t{line.left} + line.textRight - box.left - box.right);
+    a.centred = off <= kAlignTolerance && off * 100 / W <= 5;
+  }
+  return a;
+}
+
+void ParagraphBuilder::ClassifyParagraph(tParagraph& p, bool keepBox) {
+  const FLOWING_LINE_DESC& first = *lines_[static_cast<size_t>(p.first)];
+  const FLOWING_LINE_DESC& last = *lines_[static_cast<size_t>(p.first + p.count - 1)];
+  if (!keepBox) {
+    p.top = first.top;
+    p.bottom = last.bottom;
+    p.left = first.textLeft;
+    p.right = first.textRight;
+    for (int k = 1; k < p.count; ++k) {
+      const FLOWING_LINE_DESC& d = *lines_[static_cast<size_t>(p.first + k)];
+      p.left = std::min(p.left, d.left);
+      p.right = std::max(p.right, d.textRight);
+    }
+    if (p.count == 1 && !HasBullet(first)) {
+      p.left = std::min(p.left, R_.left);
+      p.right = std::max(p.right, R_.right);
+    }
+  }
+  const PDFRect box{p.left, p.top, p.right, p.bottom};
+  int lefts = 0, centred = 0, rights = 0, both = 0;
+  LineAlignment firstA, lastA;
+  for (int k = 0; k < p.count; ++k) {
+    const FLOWING_LINE_DESC& d = *lines_[static_cast<size_t>(p.first + k)];
+    LineAlignment a = ClassifyLineAlignment(d, box);
+    if (leaders_[static_cast<size_t>(p.first + k)]) a.centred = a.right = false;
+    lefts += a.left;
+    centred += a.centred;
+    rights += a.right;
+    both += a.left && a.right;
+    if (k == 0) firstA = a;
+    if (k == p.count - 1) lastA = a;
+  }
+  const int n = p.count;
+  int kind = kParaNone;
+  if (both == n) kind = kParaJustified;
+  else if (centred == n) kind = kParaCentred;
+  else if (rights == n && lefts == 0) kind = kParaRight;
+  else if (lefts == n) kind = kParaLeft;
+  const bool firstIndented = firstA.right && !firstA.left;
+  const bool lastShort = lastA.left && !lastA.right;
+  if (n >= 2 && (kind == kParaNone || kind == kParaLeft || kind == kParaRight)) {
+    if (both == n - 1 && firstIndented) kind = kParaJustified;
+    else if (both == n - 2 && n >= 3 && firstIndented && lastShort) kind = kParaJustified;
+    else if (both == n - 1 && lastShort) kind = kParaJustified;
+    else if (n == 2 && firstIndented && lastA.left) kind = kParaJustifiedIndented;
+  }
+  if (kind == kParaNone && (n == 1 || (lefts == n - 1 && !firstA.left))) kind = kParaLeft;
+  if (HasBullet(first) && kind != kParaNone && kind != kParaJustified) kind = kParaLeft;
+  if (n == 1 && kind == kParaJustified) kind = kParaJustifiedIndented;
+  p.kind = kind;
+  if (n >= 2 && kind != kParaNone && !FlowsLikeAParagraph(p)) p.kind = kParaNone;
+}
+
+bool ParagraphBuilder::FlowsLikeAParagraph(const tParagraph& p) {
+  const FLOWING_LINE_DESC& first = *lines_[static_cast<size_t>(p.first)];
+  for (int k = 1; k < p.count; ++k) {
+    const LineMeasure& above = Measure(p.first + k - 1);
+    const LineMeasure& line = Measure(p.first + k);
+    int64_t room = int64_t{p.right} - p.left;
+    if (k == 1 && (p.kind == kParaLeft || p.kind == kParaJustified || p.kind == kParaJustifiedIndented))
+      room = int64_t{p.right} - first.left;
+    const int64_t space = room - above.width - above.tailSpace;
+    if (!above.measurable || !line.wordMeasurable || space + 5 >= line.firstWord) {
+      CountStatistic(domain_.GetDocument(), kStatParagraphFlowCheckFailed);
+      return false;
+    }
+  }
+  CountStatistic(domain_.GetDocument(), kStatParagraphFlowCheckPassed);
+  return true;
+}
+
+void ParagraphBuilder::FitJustifiedLines(const tParagraph& p) {
+  if (p.kind != kParaLeft && p.kind != kParaJustified) return;
+  for (int k = 0; k < p.count; ++k) {
+    const FLOWING_LINE_DESC& d = *lines_[static_cast<size_t>(p.first + k)];
+    PDFTextRun* head = d.head;
+    const int64_t available = int64_t{p.right} - d.left;
+    int extra = 0, negative = 0;
+    const int natural = head->MeasureChainText(&extra, &negative, domain_.GetDocument(), nullptr);
+    if (natural < 0) continue;
+    const int64_t overflow = std::max<int64_t>(0, int64_t{natural} + extra - available);
+    if (overflow > head->GetChainExtraSpacing() || overflow > available / 50) continue;
+    const auto& runs = lineRuns_[static_cast<size_t>(p.first + k)];
+    if (std::any_of(runs.begin(), runs.end(), [](const PDFTextRun* r) {
+          const int s = r->GetHorizontalScaling();
+          return s < 97 || s > 100;
+        }))
+      continue;
+    int amount = -static_cast<int>(overflow);
+    head->DistributeChainSpacing(&amount);
+    for (PDFTextRun* r : runs) r->horizontalScalePercent = 100;
+  }
+}

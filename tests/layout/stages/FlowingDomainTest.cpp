@@ -1,0 +1,221 @@
+// The flowing column of a page, graphics leaving a column, image pages and the special runs.
+#include <gtest/gtest.h>
+
+#include "LayoutKit.h"
+#include "PDFShape.h"
+
+namespace {
+
+constexpr int kSmall = 100;  // font size: 50 twips a character
+
+// A column of single-run lines of `perLine` characters each, 150 twips apart.
+PDFObjectDomain* MakeColumn(int x, int y, int lines, int perLine) {
+  PDFObjectDomain* d = MakeDomain({x, y, x + perLine * 50, y + lines * 150}, {});
+  for (int i = 0; i < lines; ++i)
+    d->AddChild(MakeRun(std::u16string(static_cast<size_t>(perLine), u'a'), x, y + 100 + i * 150, {.size = kSmall}));
+  d->FitQuadToChildren(false);
+  return d;
+}
+
+struct ChoiceCase {
+  int leftChars;   // characters of the column on the left
+  int rightChars;  // characters of the column on the right
+  bool leftWins;
+};
+
+TEST(FlowingDomain, LeftmostColumnWinsAmongNearlyEqualAmounts) {
+  for (const ChoiceCase& c : {ChoiceCase{850, 1000, true}, ChoiceCase{790, 1000, false}, ChoiceCase{1000, 790, true}}) {
+    TestPage page;
+    PDFObjectDomain* left = page.Add(MakeColumn(1000, 1000, c.leftChars / 10, 10));
+    PDFObjectDomain* right = page.Add(MakeColumn(7000, 1000, c.rightChars / 10, 10));
+    page.Root().ChooseFlowingDomain();
+    EXPECT_EQ(left->IsFlowing(), c.leftWins) << c.leftChars << " vs " << c.rightChars;
+    EXPECT_EQ(right->IsFlowing(), !c.leftWins) << c.leftChars << " vs " << c.rightChars;
+  }
+}
+
+TEST(FlowingDomain, NoSingleColumnNoFlowingAndFramesNeverFlow) {
+  TestPage page;
+  // Two runs on one baseline far apart: two columns in one domain.
+  PDFObjectDomain* twoColumns = page.Add(MakeDomain({1000, 1000, 9000, 2000},
+                                                    {MakeRun(u"left", 1000, 1200), MakeRun(u"right", 8000, 1200)}));
+  PDFObjectDomain* framed = page.Add(MakeColumn(1000, 5000, 10, 10));
+  framed->SetFrame(true, 0, 20, false, -1, false, -1, 0, 0);
+  twoColumns->SetFlowing(true);
+  page.Root().ChooseFlowingDomain();
+  EXPECT_FALSE(twoColumns->IsFlowing());
+  EXPECT_FALSE(framed->IsFlowing());
+}
+
+TEST(FlowingDomain, ColumnBelowTheFlowingOneIsMergedIntoIt) {
+  TestPage page;
+  PDFObjectDomain* flowing = page.Add(MakeColumn(1000, 1000, 6, 10));
+  page.Add(MakeColumn(1000, 3000, 4, 10));
+  // Beside the flowing column, on the same baselines: never merged.
+  PDFObjectDomain* beside = page.Add(MakeColumn(7000, 1000, 3, 10));
+  page.Root().SetParentLinks();
+  flowing->SetFlowing(true);
+  EXPECT_EQ(page.Root().MergeIntoFlowingDomain(), 1);
+  ASSERT_EQ(page.Root().GetChildCount(), 2);
+  EXPECT_EQ(ChainTexts(*flowing).size(), 10u);
+  EXPECT_EQ(ChainTexts(*beside).size(), 3u);
+  EXPECT_EQ(flowing->GetTextAmount(), 100);
+}
+
+TEST(FlowingDomain, WithoutFlowingDomainNothingMerges) {
+  TestPage page;
+  page.Add(MakeColumn(1000, 1000, 6, 10));
+  page.Add(MakeColumn(1000, 3000, 4, 10));
+  EXPECT_EQ(page.Root().MergeIntoFlowingDomain(), 0);
+  EXPECT_EQ(page.Root().GetChildCount(), 2);
+}
+
+TEST(FlowingDomain, EmptyLineRunsGoOnlyWhenEveryLineIsDescribed) {
+  TestPage page;
+  PDFTextRun* text = page.Add(MakeRun(u"text", 1000, 1000));
+  PDFTextRun* empty = page.Add(MakeRun(u"", 1000, 1300));
+  EXPECT_FALSE(page.Root().RemoveEmptyLineRuns());
+  EXPECT_EQ(page.Root().GetChildCount(), 2);
+  text->CreateLineDesc(false);
+  empty->CreateLineDesc(false);
+  PDFTextRun* holder = page.Add(MakeRun(u"", 1000, 1600));
+  PDFImage* picture = MakeImage(3000, 1400, 200, 200);
+  holder->anchoredObjects.push_back(picture);
+  holder->CreateLineDesc(false);
+  page.Root().RemoveEmptyLineRuns();
+  // The empty line goes; the one holding an anchored picture stays.
+  EXPECT_EQ(page.Root().GetChildCount(), 2);
+  EXPECT_EQ(page.Root().GetChild(0), text);
+  EXPECT_EQ(page.Root().GetChild(1), holder);
+  delete picture;
+}
+
+TEST(FlowingDomain, GraphicsAndOversizedRunsMoveTextStays) {
+  TestPage page;
+  PDFObjectDomain* column = page.Add(MakeColumn(1000, 1000, 3, 10));
+  PDFShape* rect = MakeRect(1000, 2000, 500, 500, 0xFF);
+  PDFImage* image = MakeImage(2000, 2000, 500, 500);
+  PDFTextRun* big = MakeRun(u"BIG", 1000, 3000);
+  big->oversized = 1;
+  column->AddChild(rect);
+  column->AddChild(image);
+  column->AddChild(big);
+  PDFObjectDomain target;
+  EXPECT_EQ(column->MoveGraphicsTo(&target), 3);
+  EXPECT_EQ(column->GetChildCount(), 3);
+  ASSERT_EQ(target.GetChildCount(), 3);
+  EXPECT_EQ(target.GetChild(0), rect);
+  EXPECT_EQ(target.GetChild(2), big);
+  EXPECT_EQ(big->GetParent(), &target);
+}
+
+struct ImagePageCase {
+  const char* name;
+  int imageCount;
+  int percentHigh;  // image height in percent of the page (full width)
+  bool grey;
+  bool expected;
+  bool expectedGrey;
+  bool expectedEmpty;
+};
+
+TEST(FlowingDomain, ImagePages) {
+  const ImagePageCase cases[] = {
+      {"85 percent", 1, 85, false, true, false, false},
+      {"79 percent", 1, 79, false, false, false, false},
+      {"grey", 1, 90, true, true, true, false},
+      {"two images", 2, 90, false, false, false, false},
+      {"empty", 0, 0, false, false, false, true},
+  };
+  for (const ImagePageCase& c : cases) {
+    TestPage page;
+    page.Root().SetPageFrame({0, 0, page.Width(), page.Height()}, page.Width(), page.Height(), 1.0);
+    for (int i = 0; i < c.imageCount; ++i)
+      page.Add(MakeImage(0, 0, page.Width(), page.Height() * c.percentHigh / 100, c.grey));
+    bool grey = true, empty = true;
+    EXPECT_EQ(page.Root().ClassifyImagePage(&grey, &empty), c.expected) << c.name;
+    EXPECT_EQ(grey, c.expectedGrey) << c.name;
+    EXPECT_EQ(empty, c.expectedEmpty) << c.name;
+  }
+  TestPage withText;
+  withText.Add(MakeImage(0, 0, withText.Width(), withText.Height()));
+  withText.Add(MakeRun(u"caption", 100, 100));
+  bool grey = false, empty = false;
+  EXPECT_FALSE(withText.Root().ClassifyImagePage(&grey, &empty));
+}
+
+TEST(FlowingDomain, FiveUnderscoresBecomeOneLineFourStayText) {
+  for (int count : {4, 5}) {
+    TestPage page;
+    std::vector<PDFTextRun*> runs;
+    for (int i = 0; i < count; ++i)
+      runs.push_back(page.Add(MakeRun(u"_", 1000 + i * 120, 2000, {.size = 240, .colour = 0x0000FF})));
+    for (size_t i = 1; i < runs.size(); ++i) runs[i - 1]->LinkNext(runs[i]);
+    page.Add(MakeRun(u"Name", 1000, 1500));
+    const bool made = page.Root().ConvertUnderscoreRunsToLines();
+    EXPECT_EQ(made, count == 5);
+    if (count == 4) {
+      EXPECT_EQ(ChainTexts(page.Root()).size(), 2u);
+      continue;
+    }
+    ASSERT_EQ(page.Root().GetChildCount(), 2);
+    ASSERT_EQ(page.Root().GetChild(1)->GetType(), PDFOBJ_SHAPE);
+    auto* line = static_cast<PDFShape*>(page.Root().GetChild(1));
+    int n = 0;
+    PDFPathSegment* s = line->GetSegments(&n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(s[0].pagePoints[0].x, 1000);
+    EXPECT_EQ(s[0].pagePoints[0].y, 2040);
+    EXPECT_EQ(s[1].pagePoints[0].x, 1000 + 4 * 120 + 120);
+    EXPECT_EQ(line->GetStrokeColor(), 0x0000FF);
+    EXPECT_EQ(line->GetFillColor(), -1);
+    EXPECT_EQ(line->GetLineWidth(), 3175);
+    EXPECT_EQ(line->GetOrderNumber(), runs[0]->GetOrderNumber());
+  }
+}
+
+TEST(FlowingDomain, UnderscoreLineOfASubDomainGoesToTheRoot) {
+  TestPage page;
+  PDFObjectDomain* d = page.Add(MakeDomain({1000, 1000, 3000, 3000}, {}));
+  d->SetRootDomain(&page.Root());
+  PDFTextRun* prev = nullptr;
+  for (int i = 0; i < 6; ++i) {
+    PDFTextRun* r = MakeRun(u"_", 1000 + i * 120, 2000);
+    d->AddChild(r);
+    if (prev != nullptr) prev->LinkNext(r);
+    prev = r;
+  }
+  EXPECT_TRUE(page.Root().ConvertUnderscoreRunsToLines());
+  ASSERT_EQ(page.Root().GetChildCount(), 1);  // the emptied sub-domain is gone
+  EXPECT_EQ(page.Root().GetChild(0)->GetType(), PDFOBJ_SHAPE);
+}
+
+TEST(FlowingDomain, OversizedHeadingIsCutWhereTheFontChanges) {
+  SyntheticFontMetrics other;
+  other.familyName = "Times New Roman";
+  TestPage page;
+  PDFTextRun* a = page.Add(MakeRun(u"Big", 1000, 3000, {.size = 2000}));
+  PDFTextRun* b = page.Add(MakeRun(u"Head", 4000, 3000, {.size = 2000}));
+  PDFTextRun* c = page.Add(MakeRun(u"Line", 8000, 3000, {.size = 2000, .font = KitFont(other)}));
+  PDFTextRun* blank = page.Add(MakeRun(u" ", 11000, 3000, {.size = 2000, .font = KitFont(other)}));
+  Chain({a, b, c, blank});
+  for (PDFTextRun* r : {a, b, c, blank}) r->oversized = 1;
+  EXPECT_EQ(page.Root().SplitOversizedRunChains(), 1);
+  EXPECT_EQ(ChainTexts(page.Root()), (std::vector<std::string>{"Big|Head", "Line"}));
+}
+
+TEST(FlowingDomain, RaisedImagesSortAfterTheCellText) {
+  TestPage page;
+  PDFImage* image = page.Add(MakeImage(1000, 1000, 500, 500));
+  page.Add(MakeRun(u"text", 1000, 1200));
+  page.Prepare();
+  page.Root().RaiseImages();
+  EXPECT_TRUE(image->IsRaised());
+  EXPECT_EQ(image->GetOrderNumber(), 1000000);
+  page.Root().RaiseImages();  // once only
+  EXPECT_EQ(image->GetOrderNumber(), 1000000);
+  page.Root().SortChildren();
+  EXPECT_EQ(page.Root().GetChild(1), image);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Pictures and shapes anchored to the lines of the flowing column they stand beside.
+#include <gtest/gtest.h>
+
+#include "LayoutKit.h"
+
+namespace {
+
+// A page with a flowing column of `lines` lines of 12 points, 240 twips apart from y 1000 on.
+struct FlowingPage {
+  explicit FlowingPage(int lines, PDFDocumentOutputType type = PDFOUT_DOC) : page(type) {
+    column = page.Add(MakeDomain({1000, 1000, 6000, 1000 + 240 * lines}, {}));
+    column->SetDocument(&page.Context());
+    column->SetFlowing(true);
+    for (int i = 0; i < lines; ++i) {
+      std::u16string text = u"line" + std::u16string(1, char16_t(u'1' + i));
+      heads.push_back(MakeRun(text, 1000, 1192 + 240 * i));
+      column->AddChild(heads.back());
+    }
+  }
+  void Describe() { column->FitToRect(false, true, PDFRect{1000, 1000, 6000, 15000}); }
+
+  TestPage page;
+  PDFObjectDomain* column;
+  std::vector<PDFTextRun*> heads;
+};
+
+PDFTextRun* LastRun(PDFTextRun* head) { return static_cast<PDFTextRun*>(PDFObjectDomain::GetChainTail(head)); }
+
+TEST(FlowingText, PictureIsAnchoredToTheLineAtItsTop) {
+  FlowingPage p(5);
+  PDFImage* picture = p.page.Add(MakeImage(7000, 1000 + 240 * 2 + 100, 1000, 1000));
+  p.page.Prepare();
+  p.Describe();
+  p.page.Root().BuildFlowingText(false, false);
+  EXPECT_TRUE(picture->IsAnchored());
+  PDFTextRun* holder = LastRun(p.heads[2]);
+  EXPECT_TRUE(holder->text.empty());
+  ASSERT_EQ(holder->anchoredObjects.size(), 1u);
+  EXPECT_EQ(holder->anchoredObjects[0], picture);
+  EXPECT_EQ(holder->GetParent(), p.column);
+  EXPECT_EQ(ChainTexts(*p.column)[2], "line3|");
+}
+
+TEST(FlowingText, PictureAboveTheColumnKeepsItsPlace) {
+  FlowingPage p(3);
+  PDFImage* picture = p.page.Add(MakeImage(1000, 200, 1000, 600));
+  p.page.Prepare();
+  p.Describe();
+  p.page.Root().BuildFlowingText(false, false);
+  EXPECT_FALSE(picture->IsAnchored());
+  EXPECT_EQ(ChainTexts(*p.column).size(), 3u);
+}
+
+TEST(FlowingText, FillerLinesAreSkippedForBooks) {
+  FlowingPage p(2, PDFOUT_EPUB);
+  // A third line far below: the gap fills with empty lines.
+  p.heads.push_back(MakeRun(u"line3", 1000, 1192 + 240 * 6));
+  p.column->AddChild(p.heads.back());
+  PDFImage* picture = p.page.Add(MakeImage(7000, 1000 + 240 * 3 + 10, 500, 500));
+  p.page.Prepare();
+  p.Describe();
+  ASSERT_GT(ChainTexts(*p.column).size(), 3u);  // fillers were made
+  p.page.Root().BuildFlowingText(false, true);
+  PDFTextRun* holder = LastRun(p.heads[1]);
+  ASSERT_EQ(holder->anchoredObjects.size(), 1u);
+  EXPECT_EQ(holder->anchoredObjects[0], picture);
+}
+
+TEST(FlowingText, ObjectDrawnFirstIsWrittenFirst) {
+  FlowingPage p(6);
+  // Drawn first, anchored to line 5; the later one, anchored to line 2, reaches down over it.
+  PDFImage* under = p.page.Add(MakeImage(7000, 1000 + 240 * 4 + 10, 800, 800));
+  PDFImage* over = p.page.Add(MakeImage(7100, 1000 + 240 * 1 + 10, 800, 1200));
+  p.page.Prepare();
+  p.Describe();
+  p.page.Root().BuildFlowingText(false, false);
+  PDFTextRun* line2 = LastRun(p.heads[1]);
+  ASSERT_EQ(line2->anchoredObjects.size(), 2u);
+  EXPECT_EQ(line2->anchoredObjects[0], under);
+  EXPECT_EQ(line2->anchoredObjects[1], over);
+  EXPECT_TRUE(LastRun(p.heads[4])->anchoredObjects.empty());
+}
+
+TEST(FlowingText, UnanchoredObjectUnderAnAnchoredOneTakesItsPlace) {
+  FlowingPage p(4);
+  // A rectangle above the column (no anchor) drawn after a picture anchored to line 2 that it
+  // overlaps: the picture leaves its anchor and keeps its place on the page.
+  PDFImage* picture = p.page.Add(MakeImage(7000, 1000 + 240 + 10, 800, 800));
+  p.page.Add(MakeRect(6900, 500, 1000, 800, 0xFF));
+  p.page.Prepare();
+  p.Describe();
+  p.page.Root().BuildFlowingText(false, false);
+  EXPECT_FALSE(picture->IsAnchored());
+  EXPECT_TRUE(LastRun(p.heads[1])->anchoredObjects.empty());
+}
+
+TEST(FlowingText, PageWithoutFlowingColumnIsLeftAlone) {
+  FlowingPage p(3);
+  p.column->SetFlowing(false);
+  PDFImage* picture = p.page.Add(MakeImage(7000, 1300, 500, 500));
+  p.page.Prepare();
+  p.Describe();
+  const std::string before = DumpTree(p.page.Root());
+  p.page.Root().BuildFlowingText(false, false);
+  EXPECT_FALSE(picture->IsAnchored());
+  EXPECT_EQ(DumpTree(p.page.Root()), before);
+}
+
+}  // namespace

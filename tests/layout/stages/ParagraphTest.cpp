@@ -1,0 +1,176 @@
+// Lines grouped into paragraphs: where paragraphs break, their alignment and indents, and the
+// lines of a paragraph joined into one chain.
+#include <gtest/gtest.h>
+
+#include "LayoutKit.h"
+#include "ParagraphBuilder.h"
+
+namespace {
+
+const PDFRect kColumn{1000, 1000, 4000, 15000};  // 25 characters of 12 points fill a line
+
+std::u16string Chars(char16_t c, int n) { return std::u16string(static_cast<size_t>(n), c); }
+
+// A flowing column whose lines are given as chains of runs laid end to end.
+class Column {
+ public:
+  explicit Column(PDFDocumentOutputType type = PDFOUT_DOC) : page_(type) {
+    domain_ = page_.Add(MakeDomain(kColumn, {}));
+    domain_->SetDocument(&page_.Context());
+    domain_->SetFlowing(true);
+  }
+
+  // A line of runs from x on; returns its head.
+  PDFTextRun* Line(int x, int baseline, std::initializer_list<std::u16string> texts, int size = 240) {
+    PDFTextRun* head = nullptr;
+    PDFTextRun* prev = nullptr;
+    for (const std::u16string& t : texts) {
+      PDFTextRun* r = MakeRun(t, x, baseline, {.size = size});
+      x += RunWidth(t, {.size = size});
+      domain_->AddChild(r);
+      if (prev != nullptr) prev->LinkNext(r);
+      if (head == nullptr) head = r;
+      prev = r;
+    }
+    return head;
+  }
+
+  void Build(const PDFRect& rect = kColumn) {
+    domain_->FitToRect(false, true, rect);
+    domain_->BuildParagraphs(rect, false);
+  }
+
+  std::vector<std::string> Lines() { return LineTexts(*domain_); }
+  PDFObjectDomain& Domain() { return *domain_; }
+
+ private:
+  TestPage page_;
+  PDFObjectDomain* domain_;
+};
+
+TEST(Paragraphs, WiderLineStepStartsANewParagraph) {
+  Column c;
+  for (int i = 0; i < 3; ++i) c.Line(1000, 1192 + 240 * i, {Chars(u'a' + i, 25)});
+  c.Line(1000, 1192 + 480 + 400, {Chars(u'd', 25)});
+  c.Build();
+  const std::vector<std::string> lines = c.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(25, 'a') + " " + std::string(25, 'b') + " " + std::string(25, 'c'));
+  EXPECT_EQ(lines[1], std::string(25, 'd'));
+}
+
+TEST(Paragraphs, LinesOfDifferentHeightsAreSeparateParagraphs) {
+  Column c;
+  c.Line(1000, 1192, {Chars(u'a', 25)});
+  c.Line(1000, 1400, {Chars(u'b', 30)}, 200);  // 83 percent of the first line's height
+  c.Build();
+  EXPECT_EQ(c.Lines().size(), 2u);
+}
+
+TEST(Paragraphs, BulletLineEndsTheParagraphAbove) {
+  Column c;
+  c.Line(1000, 1192, {Chars(u'a', 25)});
+  c.Line(1000, 1432, {Chars(u'b', 25)});
+  c.Line(1000, 1672, {u"\u2022", u" ", Chars(u'c', 20)});
+  c.Build();
+  const std::vector<std::string> lines = c.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "\xE2\x80\xA2 " + std::string(20, 'c'));
+}
+
+TEST(Paragraphs, WordThatWouldHaveFittedKeepsTheLinesApart) {
+  Column c;
+  c.Line(1000, 1192, {Chars(u'a', 10)});
+  c.Line(1000, 1432, {u"word", u" ", Chars(u'b', 20)});
+  c.Domain().FitToRect(false, true, kColumn);
+  ParagraphBuilder builder(c.Domain(), kColumn, false);
+  ASSERT_TRUE(builder.CollectLines());
+  tParagraph both;
+  both.first = 0;
+  both.count = 2;
+  builder.ClassifyParagraph(both, false);
+  EXPECT_EQ(both.kind, kParaNone);
+  c.Domain().BuildParagraphs(kColumn, false);
+  EXPECT_EQ(c.Lines().size(), 2u);
+}
+
+TEST(Paragraphs, LongFirstWordLetsTheLinesFlow) {
+  Column c;
+  c.Line(1000, 1192, {Chars(u'a', 10), u" ", Chars(u'b', 14)});
+  c.Line(1000, 1432, {Chars(u'w', 12), u" ", Chars(u'c', 5)});
+  c.Build();
+  EXPECT_EQ(c.Lines().size(), 1u);
+}
+
+TEST(Paragraphs, FullLinesWithAShortLastLineAreJustified) {
+  Column c;
+  PDFTextRun* first = c.Line(1000, 1192, {Chars(u'a', 25)});
+  c.Line(1000, 1432, {Chars(u'b', 25)});
+  c.Line(1000, 1672, {Chars(u'c', 10)});
+  c.Build();
+  ASSERT_EQ(c.Lines().size(), 1u);
+  const FLOWING_LINE_DESC& d = *first->GetLineDesc();
+  EXPECT_EQ(d.alignment, 3);
+  EXPECT_EQ(d.leftIndent, 0);
+  EXPECT_EQ(d.rightIndent, 0);
+  EXPECT_EQ(d.lineHeight, 240);
+  EXPECT_EQ(d.bottom - d.top, 720);
+}
+
+TEST(Paragraphs, OneCentredLine) {
+  Column c;
+  // 1000 wide in a 3000-wide column, 40 twips right of the middle.
+  PDFTextRun* line = c.Line(2040, 1192, {Chars(u'x', 8)});
+  c.Build();
+  const FLOWING_LINE_DESC& d = *line->GetLineDesc();
+  EXPECT_EQ(d.alignment, 1);
+  EXPECT_EQ(d.firstLineIndent, 0);
+  EXPECT_EQ(d.leftIndent, 0);
+  EXPECT_EQ(d.rightIndent, 0);
+}
+
+TEST(Paragraphs, RightIndentOfAParagraphInsideTheColumn) {
+  struct Case {
+    int inside;
+    int indent;
+  };
+  for (const Case& k : {Case{3, 0}, Case{30, 24}}) {
+    Column c;
+    // Two justified lines ending `inside` twips short of the column's right edge.
+    const PDFRect rect{1000, 1000, 4000 + k.inside, 15000};
+    PDFTextRun* first = c.Line(1000, 1192, {Chars(u'a', 25)});
+    c.Line(1000, 1432, {Chars(u'b', 25)});
+    c.Build(rect);
+    ASSERT_EQ(c.Lines().size(), 1u) << k.inside;
+    EXPECT_EQ(first->GetLineDesc()->alignment, 3) << k.inside;
+    EXPECT_EQ(first->GetLineDesc()->rightIndent, k.indent) << k.inside;
+  }
+}
+
+TEST(Paragraphs, HyphenEndingAJoinedLineBecomesSoftForBooks) {
+  for (PDFDocumentOutputType type : {PDFOUT_EPUB, PDFOUT_DOC}) {
+    Column c(type);
+    c.Line(1000, 1192, {Chars(u'a', 24), u"-"});
+    c.Line(1000, 1432, {Chars(u'b', 25)});
+    c.Line(1000, 1672, {Chars(u'c', 5)});
+    c.Build();
+    const std::vector<std::string> lines = c.Lines();
+    ASSERT_EQ(lines.size(), 1u) << type;
+    const std::string joint = type == PDFOUT_EPUB ? "\xC2\xAD" : "-";
+    EXPECT_EQ(lines[0].substr(24, joint.size() + 1), joint + "b") << type;
+  }
+}
+
+TEST(Paragraphs, BlankLinesSeparateParagraphsAndTakeTheirWidth) {
+  Column c;
+  c.Line(1000, 1192, {Chars(u'a', 25)});
+  c.Line(1000, 1432, {Chars(u'b', 10)});
+  c.Line(1000, 1672 + 240, {Chars(u'c', 25)});  // a filler line comes between
+  c.Line(1000, 1912 + 240, {Chars(u'd', 10)});
+  c.Build();
+  const std::vector<std::string> lines = c.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "");
+}
+
+}  // namespace
