@@ -314,12 +314,13 @@ bool RasterExif::ProcessExifDir(uint32_t dirOffset, const uint8_t* base, uint32_
       if (sub > 8) ProcessExifDir(sub, base, length, nesting + 1);
       continue;
     }
-    if (tag == 0x0201) thumbOffset = ThumbnailNumber(ConvertAnyFormat(value, format));
-    if (tag == 0x0202) thumbSize = ThumbnailNumber(ConvertAnyFormat(value, format));
     // Numbers need one whole value of their format.
     if (byteCount < kFormatSize[format] || format == 0) {
       if (format != 2 && format != 7) continue;
     }
+    bool number = byteCount >= kFormatSize[format] && format != 0;
+    if (number && tag == 0x0201) thumbOffset = ThumbnailNumber(ConvertAnyFormat(value, format));
+    if (number && tag == 0x0202) thumbSize = ThumbnailNumber(ConvertAnyFormat(value, format));
     ProcessEntry(tag, format, components, value, uint32_t(byteCount), base, length);
   }
 
