@@ -22,8 +22,11 @@ CMergeFilesListCtrl::CMergeFilesListCtrl(wxWindow* parent, wxWindowID id, const 
   InsertColumn(0, FromTable(311), wxLIST_FORMAT_LEFT);
   InsertColumn(1, FromTable(312), wxLIST_FORMAT_RIGHT);
   SizeColumns();
-  editor_ = new wxTextCtrl(this, kEditorId, wxString(), wxPoint(0, 0), wxSize(1, 1), wxTE_RIGHT | wxBORDER_SIMPLE);
+  // Enter confirms the edit; it must not reach the dialog's default button.
+  editor_ = new wxTextCtrl(this, kEditorId, wxString(), wxPoint(0, 0), wxSize(1, 1),
+                           wxTE_RIGHT | wxBORDER_SIMPLE | wxTE_PROCESS_ENTER);
   editor_->Hide();
+  editor_->Bind(wxEVT_TEXT_ENTER, &CMergeFilesListCtrl::OnEditorEnter, this);
   editor_->Bind(wxEVT_KILL_FOCUS, &CMergeFilesListCtrl::OnEditorKillFocus, this);
   // Clicks land on the list's inner window in the toolkit's own implementation.
   wxWindow* inner = Inner();

@@ -172,7 +172,7 @@ wxSizer* CPdfToolsBaseDialog::MakePreviewGroup(int which, const wxSize& size) {
   };
   addButton(ids.first, "<<", kFirst);
   addButton(ids.previous, "<", kPrevious);
-  addLabel(ids.page, "999/999");
+  addLabel(ids.page, "99999/99999");
   addButton(ids.next, ">", kNext);
   addButton(ids.last, ">>", kLast);
   navigation->AddStretchSpacer();

@@ -96,4 +96,16 @@ TEST_F(ControlIds, PageLabelReadsTheShownDocument) {
   EXPECT_EQ(label(IDC_PREVIEW_PAGE_LABEL), "3/4");
 }
 
+TEST_F(ControlIds, PageLabelShowsFourDigitCountsWhole) {
+  std::u16string pdf = MakePdf("long.pdf", 5100);
+  CPdfToolsDelete dialog;
+  Open(dialog);
+  SetText(dialog, IDC_INPUT_EDIT, pdf);
+  wxCommandEvent last(wxEVT_BUTTON, IDC_PREVIEW_LAST);
+  dialog.FindWindow(IDC_PREVIEW_LAST)->ProcessWindowEvent(last);
+  wxWindow* label = dialog.FindWindow(IDC_PREVIEW_PAGE_LABEL);
+  ASSERT_EQ(label->GetLabel(), "5100/5100");
+  EXPECT_GE(label->GetSize().x, label->GetTextExtent(label->GetLabel()).x);
+}
+
 }  // namespace

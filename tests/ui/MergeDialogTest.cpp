@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include "../support/PdfFixtures.h"
 #include "DialogTestSupport.h"
 #include "PdfToolsMerge.h"
@@ -96,6 +98,28 @@ TEST_F(MergeDialog, MovingBlocksKeepsTheirOrderAndTicks) {
   m_dialog->OnRemoveFiles();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"d.pdf 1-1", "b.pdf 1-1"}));
   EXPECT_FALSE(Enabled(*m_dialog, IDC_MERGE_REMOVE));
+}
+
+// Enter in the range editor, as the native text field reports it: the edit is kept and the
+// dialog's default button (the merge) is not pressed.
+TEST_F(MergeDialog, EnterInTheRangeEditorConfirmsTheEditOnly) {
+  using EmitFn = void (*)(void*, const char*, ...);
+  auto emit = reinterpret_cast<EmitFn>(dlsym(RTLD_DEFAULT, "g_signal_emit_by_name"));
+  ASSERT_NE(emit, nullptr);
+  std::u16string a = MakePdf("a.pdf", 3), b = MakePdf("b.pdf", 5);
+  Add({a, b});
+  m_dialog->Show();
+  auto* list = m_dialog->m_fileList;
+  list->BeginEdit(1, 1);
+  list->GetEditor()->SetValue("2-3");
+  m_saveAnswers = {Path("out.pdf")};
+  emit(list->GetEditor()->GetHandle(), "activate");
+  wxYield();
+  EXPECT_FALSE(list->GetEditor()->IsShown());
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"a.pdf 1-3", "b.pdf 2-3"}));
+  EXPECT_TRUE(m_saveProposals.empty()) << "the merge was started";
+  EXPECT_FALSE(Closed(*m_dialog));
+  m_dialog->Hide();
 }
 
 TEST_F(MergeDialog, OkRefusesMergesThatWouldDropOrLoseFiles) {
