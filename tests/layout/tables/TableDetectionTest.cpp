@@ -203,19 +203,9 @@ TEST(TableDetection, FramedBoxAcrossCellsRefusesTheTable) {
   EXPECT_EQ(Stat(page, kStatTableHoldsFrameOrTable), 1);
 }
 
-// True once the domain fill stage takes a background rectangle as the domain's fill.
-bool FillDetectionBuilt() {
-  TestPage page;
-  page.Add(MakeRect(1000, 1000, 2000, 600, 0xC0C0C0));
-  page.Prepare();
-  page.Root().DetectDomainFill(PDFRect{1000, 1000, 3000, 1600});
-  return page.Root().GetFillColor() != -1;
-}
-
 // A header row on a grey background: every cell of the row takes the grey as its shading, and
 // the rectangle is not drawn again.
 TEST(TableDetection, ShadedHeaderRowShadesItsCells) {
-  if (!FillDetectionBuilt()) GTEST_SKIP() << "the domain fill stage does not take backgrounds yet";
   TestPage page;
   const Grid g{2, 4};
   page.Add(MakeRect(kX0, kY0, 4 * kColumn + kRule, kRow + kRule, 0xC0C0C0));
