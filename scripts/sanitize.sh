@@ -16,7 +16,9 @@ if [ ! -f build-asan/build.ninja ]; then
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
 fi
 cmake --build build-asan -j"$jobs"
-# Leaks are reported too; a report ends the test program with a failure.
+# Leaks are reported too; a report ends the test program with a failure. GTK's accessibility bridge
+# keeps a few strings for the life of the process: it is not started under test.
+export NO_AT_BRIDGE=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build-asan
