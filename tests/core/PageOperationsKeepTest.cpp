@@ -356,7 +356,8 @@ TEST(PageOperationsDamage, OnlyPagesAreCountedAndBoxesAreExact) {
     pages[1].replaceKey("/CropBox", QPDFObjectHandle::parse("[50000.000001 50000.25 89999.5 99999.999999]"));
     pages[1].getKey("/Contents").replaceStreamData("BT /F1 14 Tf 50060 50200 Td (MARKER-PAGE-2) Tj ET",
                                                    QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
-    QPDFWriter w(q, (dir / "big.pdf").c_str());
+    const std::string path = dir / "big.pdf";  // the writer keeps the name, not a copy
+    QPDFWriter w(q, path.c_str());
     w.setQDFMode(true);
     w.write();
   }
@@ -394,7 +395,8 @@ TEST(PageOperationsDamage, ADocumentWithoutPagesSaysSo) {
   {
     QPDF q;
     q.emptyPDF();
-    QPDFWriter w(q, (dir / "empty.pdf").c_str());
+    const std::string path = dir / "empty.pdf";  // the writer keeps the name, not a copy
+    QPDFWriter w(q, path.c_str());
     w.write();
   }
   PdfOptions o;
