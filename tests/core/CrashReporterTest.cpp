@@ -106,7 +106,8 @@ class CrashReporterTest : public ::testing::Test {
   fs::path dir_, sender_;
 };
 
-[[gnu::noinline]] void WriteToNull() {
+// The write must reach the crash handler, not the sanitizer's check for null stores.
+[[gnu::noinline, gnu::no_sanitize("undefined")]] void WriteToNull() {
   volatile int* volatile p = nullptr;
   *p = 42;
 }
