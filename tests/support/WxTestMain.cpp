@@ -4,6 +4,9 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // A toolkit assertion fails the running test instead of opening a box that nobody answers.
@@ -21,7 +24,14 @@ int main(int argc, char** argv) {
   wxApp::SetInstance(new wxApp());
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};
-  if (!wxEntryStart(wxArgc, wxArgv)) {
+  // The toolkit's start can fail now and then while many programs open the virtual display at
+  // once; a start that fails three times means there is no display.
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    started = wxEntryStart(wxArgc, wxArgv);
+  }
+  if (!started) {
     fprintf(stderr, "no display: run the tests under xvfb-run\n");
     return 1;
   }
