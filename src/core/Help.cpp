@@ -1,8 +1,7 @@
 #include "Help.h"
 
-#include <wx/utils.h>
-
 #include "PathBuffer.h"
+#include "UserInterface.h"
 
 std::string GetHelpPagePath(uint32_t data) {
   const char16_t* page = u"index.htm";
@@ -16,5 +15,6 @@ std::string GetHelpPagePath(uint32_t data) {
 
 bool WinHelp(uint32_t data, unsigned /*command*/) {
   const std::string page = GetHelpPagePath(data);
-  return wxLaunchDefaultBrowser("file://" + wxString::FromUTF8(page));
+  const UserInterface& ui = GetUserInterface();
+  return ui.openWithDesktop != nullptr && ui.openWithDesktop("file://" + page, true);
 }

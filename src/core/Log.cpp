@@ -1,7 +1,6 @@
 #include "Log.h"
 
 #include <fcntl.h>
-#include <wx/utils.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +20,7 @@
 #include "PerformanceCounter.h"
 #include "Process.h"
 #include "TextEncoding.h"
+#include "UserInterface.h"
 
 namespace {
 
@@ -323,7 +323,8 @@ void ShowLogFile() {
   if (path.empty()) return;
   CloseLogFile();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  wxLaunchDefaultApplication(wxString::FromUTF8(win::Utf16ToUtf8(path)));
+  if (const UserInterface& ui = GetUserInterface(); ui.openWithDesktop != nullptr)
+    ui.openWithDesktop(win::Utf16ToUtf8(path), false);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ReopenLogForAppending();
 }

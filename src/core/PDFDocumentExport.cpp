@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kProductName = "Vozivo ZAR Odizu";
-
 // The document's pages as the export driver reads them.
 class DocumentPages : public ExportPageSource {
  public:

@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "DialogPassword.h"
 #include "Log.h"
 #include "Messages.h"
 #include "PathBuffer.h"
 #include "PDFDocument.h"
+#include "UserInterface.h"
 
 namespace {
 
@@ -53,12 +53,14 @@ std::u16string GetDocumentPassword(const char16_t* pathText, const char16_t* pro
     LogLine("The remembered password no longer opens %s", utf16to8(path).c_str());
     cache.passwords.erase(found);
   }
-  CDialogPassword dialog(nullptr);
-  dialog.m_prompt = prompt ? std::u16string(prompt) : LoadMessage(kPasswordProtected, std::u16string(PathBuffer(path).FileName()));
-  if (dialog.ShowModal() != wxID_OK) return {};
+  const UserInterface& ui = GetUserInterface();
+  const std::u16string text =
+      prompt ? std::u16string(prompt) : LoadMessage(kPasswordProtected, std::u16string(PathBuffer(path).FileName()));
+  std::u16string password;
+  if (ui.askPassword == nullptr || !ui.askPassword(text, &password)) return {};
   cache.pendingPath = path;
-  cache.pendingPassword = dialog.m_password;
-  return dialog.m_password;
+  cache.pendingPassword = password;
+  return password;
 }
 
 void CommitDocumentPassword(const char16_t* pathText) {

@@ -1,7 +1,5 @@
 #include "RegistryHelper.h"
 
-#include <wx/string.h>
-
 #include <cwctype>
 #include <vector>
 
@@ -89,15 +87,11 @@ bool CRegistryHelper::TransferString(const char16_t* name, std::u16string* text)
   return true;
 }
 
-bool CRegistryHelper::TransferCString(const char16_t* name, wxString* text) {
+bool CRegistryHelper::TransferCString(const char16_t* name, std::string* text) {
   if (!text) return false;
-  const std::string utf8 = text->utf8_string();
-  std::u16string copy = Utf8ToUtf16(utf8);
+  std::u16string copy = Utf8ToUtf16(*text);
   const bool ok = TransferString(name, &copy);
-  if (ok && !writing_) {
-    const std::string result = Utf16ToUtf8(copy);
-    *text = wxString::FromUTF8(result.data(), result.size());
-  }
+  if (ok && !writing_) *text = Utf16ToUtf8(copy);
   return ok;
 }
 

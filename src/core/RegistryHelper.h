@@ -7,8 +7,6 @@
 
 #include "Registry.h"
 
-class wxString;
-
 class CRegistryHelper {
  public:
   // Writing creates the key when missing; reading only opens an existing key.
@@ -25,7 +23,8 @@ class CRegistryHelper {
   // Each returns false when the key is not open or the value cannot be read or written.
   bool TransferDword(const char16_t* name, uint32_t* value);
   bool TransferString(const char16_t* name, std::u16string* text);
-  bool TransferCString(const char16_t* name, wxString* text);
+  // The same as TransferString for text held as UTF-8.
+  bool TransferCString(const char16_t* name, std::string* text);
   bool TransferInt(const char16_t* name, int* value);
   bool TransferBool(const char16_t* name, bool* value);
   bool TransferBinary(const char16_t* name, void* data, uint32_t size);

@@ -1,10 +1,8 @@
 // The system-information blocks of the log, from what Linux tells about itself.
-#include <wx/display.h>
-#include <wx/gdicmn.h>
-#include <wx/wx.h>
 
 #include "Log.h"
 #include "SystemInfo.h"
+#include "UserInterface.h"
 
 namespace {
 
@@ -41,16 +39,14 @@ void LogProcessorInfo() {
 
 void LogDisplayInfo() {
   LogLine("--- Display info ---");
-  // Displays can only be asked for once the toolkit is up.
-  const unsigned count = wxTheApp != nullptr ? wxDisplay::GetCount() : 0;
-  LogLine("\tNumber of monitors: %u", count);
-  if (count == 0) return;
-  const wxRect primary = wxDisplay(0u).GetGeometry();
-  wxRect all = primary;
-  for (unsigned i = 1; i < count; ++i) all.Union(wxDisplay(i).GetGeometry());
-  LogLine("\tScreen resolution: %dx%d", primary.width, primary.height);
-  LogLine("\tVirtual resolution: %dx%d", all.width, all.height);
-  LogLine("\tBits per pixel: %d", wxDisplayDepth());
+  DisplayFacts display;
+  const UserInterface& ui = GetUserInterface();
+  if (ui.describeDisplays == nullptr || !ui.describeDisplays(&display)) display.monitors = 0;
+  LogLine("\tNumber of monitors: %u", display.monitors);
+  if (display.monitors == 0) return;
+  LogLine("\tScreen resolution: %dx%d", display.width, display.height);
+  LogLine("\tVirtual resolution: %dx%d", display.virtualWidth, display.virtualHeight);
+  LogLine("\tBits per pixel: %d", display.bitsPerPixel);
 }
 
 void LogMemoryInfo() {

@@ -1,4 +1,4 @@
-#include "Application.h"
+#include "ApplicationLog.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -8,11 +8,13 @@
 #include <regex>
 #include <thread>
 
+#include "AppVersion.h"
 #include "Help.h"
 #include "KnownFolders.h"
 #include "LogTestSupport.h"
 #include "MessageBox.h"
 #include "Messages.h"
+#include "NamedMutex.h"
 #include "PDFLInit.h"
 #include "PdfLibraryScope.h"
 

@@ -1,7 +1,6 @@
 #include "RegistryHelper.h"
 
 #include <gtest/gtest.h>
-#include <wx/string.h>
 
 #include <unistd.h>
 
@@ -122,7 +121,7 @@ TEST_F(RegistryHelperTest, ReadingValuesOfEveryKind) {
   EXPECT_EQ(std::string(four, 4), "abcd");
   EXPECT_FALSE(reader.TransferBinary(u"Blob", five, 5));
 
-  wxString unchanged = "keep";
+  std::string unchanged = "keep";
   EXPECT_FALSE(reader.TransferCString(u"Missing", &unchanged));
   EXPECT_EQ(unchanged, "keep");
 }
@@ -135,7 +134,7 @@ TEST_F(RegistryHelperTest, WritingAndReadingBackEveryKind) {
     int i = -5;
     bool b = true;
     uint32_t d = 0xDEADBEEF;
-    wxString s = wxString::FromUTF8("Grüße");
+    std::string s = "Grüße";
     unsigned char blob[3] = {1, 0, 255};
     EXPECT_TRUE(writer.TransferInt(u"Int", &i));
     EXPECT_TRUE(writer.TransferBool(u"Bool", &b));
@@ -153,7 +152,7 @@ TEST_F(RegistryHelperTest, WritingAndReadingBackEveryKind) {
   int i = 0;
   bool b = false;
   uint32_t d = 0;
-  wxString s;
+  std::string s;
   unsigned char blob[3] = {};
   EXPECT_TRUE(reader.TransferInt(u"Int", &i));
   EXPECT_TRUE(reader.TransferBool(u"Bool", &b));
@@ -163,7 +162,7 @@ TEST_F(RegistryHelperTest, WritingAndReadingBackEveryKind) {
   EXPECT_EQ(i, -5);
   EXPECT_TRUE(b);
   EXPECT_EQ(d, 0xDEADBEEFu);
-  EXPECT_EQ(s.utf8_string(), "Grüße");
+  EXPECT_EQ(s, "Grüße");
   EXPECT_EQ(blob[2], 255);
   CRegistryHelper window(u"Software\\Orvane Soft\\Vozivo ZAR Odizu\\Window", HKEY_CURRENT_USER, false);
   int width = 0;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "PdfLibraryScope.h"
+#include "ToolkitUserInterface.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
   ::setenv("XDG_DOCUMENTS_DIR", (home / "documents").c_str(), 1);
   wxApp::SetInstance(new wxApp());
+  InstallToolkitUserInterface();
   const bool started = wxEntryStart(argc, argv);  // false without a display; the tests then skip
   int result = 0;
   {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "ToolkitUserInterface.h"
+
 namespace {
 
 // A toolkit assertion fails the running test instead of opening a box that nobody answers.
@@ -22,6 +24,7 @@ void FailOnToolkitAssert(const wxString& file, int line, const wxString& func, c
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   wxApp::SetInstance(new wxApp());
+  InstallToolkitUserInterface();  // boxes and password prompts as windows
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};
   // The toolkit's start can fail now and then while many programs open the virtual display at

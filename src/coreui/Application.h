@@ -4,13 +4,11 @@
 
 #include <memory>
 
+#include "AppVersion.h"
+#include "ApplicationLog.h"
 #include "NamedMutex.h"
 #include "Sender.h"
 #include "ScopeTimer.h"
-
-inline constexpr const char* kProductName = "Vozivo ZAR Odizu";
-// Exists while the program runs, so that a setup program can see it running.
-inline constexpr const char* kSetupMutexName = "Vozivo ZAR Odizu Setup Mutex";
 
 // Builds the main window, loads its settings, runs it modally, saves the settings and destroys it.
 using MainDialogRunner = void (*)();
@@ -38,13 +36,6 @@ class COrvanePdfConverterApp : public wxApp, public Receiver {
 
 // The whole process: static-initialisation steps in their order, the toolkit, InitInstance.
 int RunApplication(int argc, char** argv, MainDialogRunner runMainDialog);
-
-// Opens the log under the application-data folder and logs the start-up lines; the returned
-// timer logs the run's end when it goes.
-std::unique_ptr<ScopeTimer> InitApplicationLog();
-
-// The converters' null-string handler: the first report is shown, later ones are not.
-void OnConversionError(const char16_t* text);
 
 // The balloon tips register how to close the open one.
 void SetBalloonTipCloser(void (*closer)());
