@@ -2,6 +2,7 @@
 
 #include "TextEncoding.h"
 
+#include <qpdf/ClosedFileInputSource.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QUtil.hh>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 
@@ -91,10 +93,52 @@ void CheckPages(QPDF& q) {
   (void)q.getAllPages();
 }
 
+// Documents that keep their file open between reads, at most kFilesKeptOpen at once (the usual
+// limit of open files is 1,024 a process).
+constexpr int kFilesKeptOpen = 100;
+std::atomic<int> g_filesKeptOpen{0};
+
+// Reads the file of data into q. A document that may not keep its file open reads it through a
+// source that opens the file for each read and closes it again; it is held open while the returned
+// scope lives, so that opening and checking the pages do not open it again for every object.
+struct ReadingScope {
+  std::shared_ptr<ClosedFileInputSource> source;
+  ReadingScope() = default;
+  ReadingScope(ReadingScope&&) = default;
+  ReadingScope& operator=(ReadingScope&&) = default;
+  ~ReadingScope() {
+    if (source) source->stayOpen(false);
+  }
+};
+
+ReadingScope ProcessFile(PDDocData& data, QPDF& q, const char* password) {
+  ReadingScope scope;
+  if (data.fileSlot.Take()) {
+    q.processFile(data.path.c_str(), password);
+    return scope;
+  }
+  scope.source = std::make_shared<ClosedFileInputSource>(data.path.c_str());
+  scope.source->stayOpen(true);
+  q.processInputSource(scope.source, password);
+  return scope;
+}
+
 // Whether a document that opened without a password gives the owner's rights.
 bool HasOwnerRights(QPDF& q) { return !q.isEncrypted() || q.ownerPasswordMatched(); }
 
 }  // namespace
+
+bool OpenFileSlot::Take() {
+  if (held_) return true;
+  if (g_filesKeptOpen.fetch_add(1) < kFilesKeptOpen) return held_ = true;
+  g_filesKeptOpen.fetch_sub(1);
+  return false;
+}
+
+void OpenFileSlot::Release() {
+  if (held_) g_filesKeptOpen.fetch_sub(1);
+  held_ = false;
+}
 
 bool GetFileIdentity(const std::string& path, FileIdentity* id) {
   struct stat st;
@@ -138,7 +182,7 @@ PDDoc PDDocOpenEx(ASPathName path, ASFileSys, PDAuthProc authProc, void* clientD
     auto q = NewQpdf(doRepair);
     try {
       // The empty user password first: a file with only an owner password opens without asking.
-      q->processFile(file.c_str(), "");
+      ReadingScope reading = ProcessFile(*data, *q, "");
       CheckPages(*q);
       data->encryptionRevision = q->isEncrypted() ? EncryptionRevisionOf(*q) : 0;
       data->ownerAuthorized = HasOwnerRights(*q);
@@ -169,8 +213,9 @@ PDPermReqStatus PDDocPermRequest(PDDoc doc, int32_t object, int32_t operation, c
     const std::u16string password = text ? std::u16string(text) : std::u16string();
     for (const std::string& candidate : PasswordCandidates(password, data.encryptionRevision)) {
       auto q = NewQpdf(true);
+      ReadingScope reading;
       try {
-        q->processFile(data.path.c_str(), candidate.c_str());
+        reading = ProcessFile(data, *q, candidate.c_str());
       } catch (const QPDFExc& e) {
         if (e.getErrorCode() == qpdf_e_password) continue;
         throw;

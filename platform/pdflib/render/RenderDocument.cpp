@@ -12,9 +12,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-
 
 namespace render {
 namespace {
@@ -55,12 +52,12 @@ void PdfRenderDoc::Close() {
 
 bool PdfRenderDoc::Open(const std::string& path, const std::string& password) {
   Close();
-  // Our own copy of the bytes: the file may change or vanish while it is shown.
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  return OpenBytes(std::move(bytes), password);
+  // Read through the file as pages are drawn, so memory follows the page shown and not the file
+  // (offsets are 64-bit: files beyond 2 GiB open too). The open file keeps its bytes readable
+  // even when the file is deleted or replaced while it is shown.
+  if (path.empty()) return false;
+  doc_.reset(poppler::document::load_from_file(path, password, password));
+  return Unlock(password);
 }
 
 bool PdfRenderDoc::OpenBytes(std::vector<char> bytes, const std::string& password) {
@@ -69,6 +66,10 @@ bool PdfRenderDoc::OpenBytes(std::vector<char> bytes, const std::string& passwor
   bytes_ = std::move(bytes);
   doc_.reset(poppler::document::load_from_raw_data(bytes_.data(), static_cast<int>(bytes_.size()), password,
                                                    password));
+  return Unlock(password);
+}
+
+bool PdfRenderDoc::Unlock(const std::string& password) {
   // unlock() answers true while the document stays locked; a locked document must not be asked for
   // pages at all.
   if (doc_ && doc_->is_locked() && !password.empty()) doc_->unlock(password, password);

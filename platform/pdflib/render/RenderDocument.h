@@ -31,6 +31,7 @@ class PdfRenderDoc {
 
   // Opens a file (UTF-8 path) with the password bytes that opened it in the document layer
   // (PDDocGetOpenPassword), "" for none. False when the file is missing, damaged or still locked.
+  // The file is read as pages are drawn and stays open until Close.
   bool Open(const std::string& path, const std::string& password);
   // The same over bytes already read (the document keeps them).
   bool OpenBytes(std::vector<char> bytes, const std::string& password);
@@ -47,6 +48,9 @@ class PdfRenderDoc {
                          std::vector<uint8_t>& rgb) const;
 
  private:
+  // After a load: unlocks with the password; false (and closed) when the document stays locked.
+  bool Unlock(const std::string& password);
+
   std::unique_ptr<poppler::document> doc_;
   std::vector<char> bytes_;
   int pageCount_ = -1;

@@ -1,5 +1,6 @@
 #include "RenderDocument.h"
 
+#include "BigPdf.h"
 #include "PDDoc.h"
 
 #include <gtest/gtest.h>
@@ -174,4 +175,44 @@ TEST(PdfRenderDoc, RefusesDamagedInputAndBadRequests) {
   EXPECT_EQ(doc.RenderSlice(0, 0.0, 0, 0, 10, 10, rgb), DrawResult::failed);
   EXPECT_EQ(doc.RenderSlice(0, 1.0, 0, 0, 0, 10, rgb), DrawResult::failed);
   EXPECT_TRUE(rgb.empty());
+}
+
+TEST(PdfRenderDoc, ReadsLargeFilesAsPagesAreDrawn) {
+  // Files of 1 GiB and beyond 2 GiB whose page contents come after a hole: opening and drawing page 1
+  // reads the page, not the file, and offsets beyond 32 bits are followed.
+  const auto dir = std::filesystem::temp_directory_path() / ("vozivo-render-big-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const int64_t fill : {int64_t{1} << 30, (int64_t{9} << 28)}) {  // 1 GiB, 2.25 GiB
+    SCOPED_TRACE(fill);
+    const std::string path = (dir / "big.pdf").string();
+    ASSERT_TRUE(fixtures::WriteBigPdf(path, fill, fixtures::BigFill::hole));
+    ASSERT_EQ(std::system(("qpdf --show-npages '" + path + "' 2>/dev/null | grep -qx 1").c_str()), 0)
+        << "qpdf does not read the fixture";
+    const int64_t peakBefore = fixtures::PeakResidentBytes();
+    {
+      PdfRenderDoc doc;
+      ASSERT_TRUE(doc.Open(path, ""));
+      ASSERT_EQ(doc.PageCount(), 1);
+      std::vector<uint8_t> rgb;
+      ASSERT_EQ(doc.RenderSlice(0, 1.0, 0, 0, 200, 200, rgb), DrawResult::ok);
+      const Bounds b = DarkBounds(rgb, 200, 200);
+      EXPECT_NEAR(b.left, 50, 1);
+      EXPECT_NEAR(b.right, 149, 1);
+      EXPECT_NEAR(b.top, 50, 1);
+      EXPECT_NEAR(b.bottom, 149, 1);
+    }
+    EXPECT_LT(fixtures::PeakResidentBytes() - peakBefore, int64_t{64} << 20) << "memory followed the file";
+    // The document layer opens it too (the preview opens both).
+    PDDoc doc = nullptr;
+    int32_t pages = 0;
+    EXPECT_EQ(PDFLTry([&] {
+                ASPathNameHolder name(std::u16string(path.begin(), path.end()).c_str());
+                doc = PDDocOpenEx(name.get(), ASGetDefaultFileSys(), nullptr, nullptr, true);
+                pages = PDDocGetNumPages(doc);
+              }),
+              kASErrNone);
+    EXPECT_EQ(pages, 1);
+    if (doc) PDFLTry([&] { PDDocClose(doc); });
+  }
+  std::filesystem::remove_all(dir);
 }
