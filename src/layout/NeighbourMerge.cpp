@@ -3,7 +3,9 @@
 // below, side by side again, and any.
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
+#include "ChainSummary.h"
 #include "DocumentContext.h"
 #include "LayoutRect.h"
 #include "LayoutStatistics.h"
@@ -38,7 +40,12 @@ class NeighbourMerge {
 
  private:
   bool Sweep(int pass) {
-    records_ = domain_.CollectSubDomains();
+    if (mode_ == NeighbourMergeMode::kPlain || !collected_) {
+      records_ = domain_.CollectSubDomains();
+      collected_ = true;
+    } else {
+      RefreshRecords();
+    }
     IndexRecords();
     bool merged = false;
     for (size_t a = 0; a < records_.size(); ++a) {
@@ -84,7 +91,7 @@ class NeighbourMerge {
       case 1: {
         const int64_t offset = std::llabs(int64_t{a.left} - b.left);
         if (a.top >= b.top || (pass == 0 ? offset != 0 : offset > 20)) return false;
-        return b.top <= int64_t{a.bottom} + B.domain->GetLastLineFontSize();
+        return b.top <= int64_t{a.bottom} + LastLineFontSize(B.domain);
       }
       case 3:
         return a.top < b.top && a.right >= b.left && b.right >= a.left;
@@ -124,6 +131,51 @@ class NeighbourMerge {
       if (ou[r].area > 2 * (oa[r].area + ob[r].area)) return true;
     }
     return false;
+  }
+
+  // What CollectSubDomains would give now, without measuring every sub-domain again: only merges
+  // change sub-domains, and Merge keeps the records of both sides up to date. The deleted side is
+  // dropped and the rest sorted as the collection sorts them, slot order breaking ties.
+  void RefreshRecords() {
+    if (slots_.empty())
+      for (int i = 0; i < domain_.GetChildCount(); ++i) slots_.emplace(domain_.GetChild(i), i);
+    std::erase_if(records_, [](const SubDomainRecord& r) { return r.domain->IsDeleted(); });
+    auto slot = [this](const SubDomainRecord& r) { return slots_.at(r.domain); };
+    std::sort(records_.begin(), records_.end(), [&](const SubDomainRecord& x, const SubDomainRecord& y) {
+      if (x.amount != y.amount) return x.amount > y.amount;
+      if (x.rect.top != y.rect.top) return x.rect.top < y.rect.top;
+      if (x.rect.left != y.rect.left) return x.rect.left < y.rect.left;
+      return slot(x) < slot(y);
+    });
+  }
+
+  // What the vertical passes ask of a sub-domain's lines, kept until a merge changes it: the
+  // same answers as the domain's own IsSingleColumnList and GetLastLineFontSize.
+  struct Lines {
+    bool horizontal = false;
+    std::vector<ChainSummary> chains;
+    int lastLineFontSize = 0;
+  };
+
+  const Lines& LinesOf(PDFObjectDomain* d) const {
+    auto [it, added] = lines_.try_emplace(d);
+    if (added) {
+      std::vector<PDFObject*> children(static_cast<size_t>(d->GetChildCount()));
+      for (int i = 0; i < d->GetChildCount(); ++i) children[static_cast<size_t>(i)] = d->GetChild(i);
+      it->second.horizontal = SummarizeLines(children.data(), d->GetChildCount(), &it->second.chains);
+      it->second.lastLineFontSize = d->GetLastLineFontSize();
+    }
+    return it->second;
+  }
+
+  int LastLineFontSize(PDFObjectDomain* d) const {
+    return mode_ == NeighbourMergeMode::kFast ? LinesOf(d).lastLineFontSize : d->GetLastLineFontSize();
+  }
+
+  bool IsSingleColumn(PDFObjectDomain* d) const {
+    if (mode_ != NeighbourMergeMode::kFast) return d->IsSingleColumn();
+    const Lines& l = LinesOf(d);
+    return l.horizontal && FindBreakingLine(l.chains, nullptr, true, false, true) < 0;
   }
 
   // The records by their tops, for ConflictsNear.
@@ -175,6 +227,14 @@ class NeighbourMerge {
   bool ColumnsJoin(int pass, const SubDomainRecord& A, const SubDomainRecord& B) {
     PDFObjectDomain* a = A.domain;
     PDFObjectDomain* b = B.domain;
+    if (mode_ == NeighbourMergeMode::kFast && !SideBySidePass(pass)) {
+      const Lines& la = LinesOf(a);
+      const Lines& lb = LinesOf(b);
+      if (!la.horizontal || !lb.horizontal) return false;
+      joined_.assign(la.chains.begin(), la.chains.end());
+      joined_.insert(joined_.end(), lb.chains.begin(), lb.chains.end());
+      return FindBreakingLine(joined_, nullptr, true, false, true) < 0;
+    }
     std::vector<PDFObject*> ac, bc;
     for (int i = 0; i < a->GetChildCount(); ++i) ac.push_back(a->GetChild(i));
     for (int i = 0; i < b->GetChildCount(); ++i) bc.push_back(b->GetChild(i));
@@ -193,7 +253,9 @@ class NeighbourMerge {
     if (SideBySidePass(pass)) A->JoinChainsOnBaseline(false);
     A->SortChildren();
     A->FitQuadToChildren(false);
-    const bool single = A->IsSingleColumn();
+    lines_.erase(A);
+    lines_.erase(B);
+    const bool single = IsSingleColumn(A);
     if (!single) {
       lostColumn_ = true;
       CountStatistic(domain_.GetDocument(), kStatMergedNotSingleColumn);
@@ -214,6 +276,10 @@ class NeighbourMerge {
   bool sheet_;
   std::vector<SubDomainRecord> records_;
   std::vector<int> byTop_;
+  bool collected_ = false;
+  std::unordered_map<const PDFObject*, int> slots_;
+  mutable std::unordered_map<const PDFObjectDomain*, Lines> lines_;
+  std::vector<ChainSummary> joined_;
   int64_t tallest_ = 0;
   bool lostColumn_ = false;
 };
