@@ -1,8 +1,12 @@
 #include "ToolkitUserInterface.h"
 
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/gdicmn.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
 #include <wx/wx.h>
@@ -13,6 +17,7 @@
 #include "AppVersion.h"
 #include "DialogPassword.h"
 #include "MessageBox.h"
+#include "MessageBoxWindow.h"
 #include "TextEncoding.h"
 #include "UserInterface.h"
 
@@ -50,6 +55,25 @@ int FromWxResult(int result, long style) {
   }
 }
 
+// The desktop's own message box is as wide as its text, and the window manager cuts a caption
+// wider than the window ("Voziv...dizu" over "Failed."): this box leaves room for its caption.
+class CaptionFittingMessageDialog : public wxGenericMessageDialog {
+ public:
+  using wxGenericMessageDialog::wxGenericMessageDialog;
+
+ protected:
+  void AddMessageDialogDetails(wxSizer* sizer) override { sizer->Add(CaptionWidth(), 0); }
+
+ private:
+  // The caption in a bold face of the desktop's font, and room for the title bar's buttons.
+  int CaptionWidth() const {
+    constexpr int kTitleBarButtons = 120;
+    wxClientDC dc(const_cast<CaptionFittingMessageDialog*>(this));
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold().Scaled(1.2f));
+    return dc.GetTextExtent(GetTitle()).x + kTitleBarButtons;
+  }
+};
+
 int RunOnUiThread(const std::function<int()>& work) {
   if (wxTheApp == nullptr || wxThread::IsMain()) return work();
   // A worker waits until the user-interface thread has done the work.
@@ -61,9 +85,7 @@ int RunOnUiThread(const std::function<int()>& work) {
 
 int ShowMessageBox(const std::u16string& text, long style) {
   if (wxTheApp == nullptr) return -1;
-  wxMessageDialog dialog(wxTheApp->GetTopWindow(), ToWxString(text), kProductName, ToWxStyle(style));
-  if ((style & 0xF) == kMbRetryCancel) dialog.SetOKCancelLabels("&Retry", "&Cancel");
-  return FromWxResult(dialog.ShowModal(), style);
+  return ShowMessageBoxOver(wxTheApp->GetTopWindow(), text, style);
 }
 
 bool AskPassword(const std::u16string& prompt, std::u16string* password) {
@@ -97,6 +119,12 @@ bool DescribeDisplays(DisplayFacts* facts) {
 }
 
 }  // namespace
+
+int ShowMessageBoxOver(wxWindow* parent, std::u16string_view text, long style) {
+  CaptionFittingMessageDialog dialog(parent, ToWxString(std::u16string(text)), kProductName, ToWxStyle(style));
+  if ((style & 0xF) == kMbRetryCancel) dialog.SetOKCancelLabels("&Retry", "&Cancel");
+  return FromWxResult(dialog.ShowModal(), style);
+}
 
 void InstallToolkitUserInterface() {
   UserInterface ui;
