@@ -3,13 +3,14 @@
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/gdicmn.h>
-#include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
 #include <wx/wx.h>
+// After the toolkit's own message box, which it builds on.
+#include <wx/generic/msgdlgg.h>
 
 #include <future>
 #include <memory>
