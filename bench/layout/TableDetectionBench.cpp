@@ -1,7 +1,8 @@
 // Times table detection on whole pages holding 10, 100 and 500 ruled tables between lines of text
-// (every table three rows of three cells, a word in each cell, each rule one piece) and prints the
-// time per table and the growth of that cost from the smallest page to the largest (near-linear
-// means close to 1). No peer tool detects tables here; beside ours, poppler's pdftotext lays out
+// and prints the time per table and the growth of that cost from the smallest page to the largest
+// (near-linear means close to 1). Two kinds of page: tables of three rows of three cells with one
+// piece per rule, and tables of two rows of two cells drawn the way a word processor draws them
+// (corner squares and bars, row by row); a word in each cell. No peer tool detects tables here; beside ours, poppler's pdftotext lays out
 // the same page drawn into a PDF by reportlab, in the same run, with the ratio.
 //   TableDetectionBench [runs]
 #include <unistd.h>
@@ -46,8 +47,25 @@ std::u16string Numbered(const char16_t* stem, int n) {
   return text;
 }
 
+// A word processor's 2 x 2 table at (x, y): each row's top edge (corner squares, some drawn twice,
+// and bars), its vertical bars, and the closing edge; columns 1200 wide, rows 400 tall.
+void AddWordTable(Layout& page, int x, int y, int t) {
+  constexpr int s = kRule, w = 1200, h = 400;
+  auto corner = [&](int cx, int cy) { page.rules.push_back({cx, cy, s, s}); };
+  auto bar = [&](int bx, int by) { page.rules.push_back({bx + s, by, w - s, s}); };
+  auto vertical = [&](int vx, int vy) { page.rules.push_back({vx, vy + s, s, h - s}); };
+  corner(x, y), corner(x, y), bar(x, y), corner(x + w, y), bar(x + w, y), corner(x + 2 * w, y), corner(x + 2 * w, y);
+  vertical(x, y), vertical(x + w, y), vertical(x + 2 * w, y);
+  corner(x, y + h), bar(x, y + h), corner(x + w, y + h), bar(x + w, y + h), corner(x + 2 * w, y + h);
+  vertical(x, y + h), corner(x, y + 2 * h), corner(x, y + 2 * h), bar(x, y + 2 * h), vertical(x + w, y + h);
+  corner(x + w, y + 2 * h), bar(x + w, y + 2 * h), vertical(x + 2 * w, y + h), corner(x + 2 * w, y + 2 * h);
+  corner(x + 2 * w, y + 2 * h);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) page.words.push_back({Numbered(u"cell", t * 4 + r * 2 + c), x + c * w + 100, y + r * h + 280});
+}
+
 // Bands of three tables across the page, a line of text above each band.
-Layout SetPage(int tables) {
+Layout SetPage(int tables, bool wordProcessor) {
   Layout page;
   int y = kMargin;
   for (int t = 0; t < tables; ++t) {
@@ -58,6 +76,11 @@ Layout SetPage(int tables) {
       y += kTextBand;
     }
     const int x0 = kMargin + across * (kTableWidth + kGap);
+    if (wordProcessor) {
+      AddWordTable(page, x0, y, t);
+      if (across == kTablesAcross - 1 || t == tables - 1) y += kTableHeight + kGap;
+      continue;
+    }
     for (int r = 0; r <= kRows; ++r) page.rules.push_back({x0, y + r * kCellHeight, kTableWidth + kRule, kRule});
     for (int c = 0; c <= kColumns; ++c) page.rules.push_back({x0 + c * kCellWidth, y, kRule, kTableHeight + kRule});
     for (int r = 0; r < kRows; ++r)
@@ -87,7 +110,7 @@ double Detect(const Layout& layout, int* found) {
 // The page as a PDF made by reportlab, for pdftotext; empty when it cannot be made.
 std::string MakePdf(const Layout& layout, const std::filesystem::path& folder, int tables) {
   const auto list = folder / ("page" + std::to_string(tables) + ".txt");
-  const auto pdf = folder / ("page" + std::to_string(tables) + ".pdf");
+  const auto pdf = folder / ("page" + std::to_string(tables) + ".pdf");  // one at a time
   {
     std::ofstream out(list);
     out << kPageWidth / 20.0 << ' ' << layout.height / 20.0 << '\n';
@@ -115,11 +138,13 @@ int main(int argc, char** argv) {
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const auto folder = std::filesystem::temp_directory_path() / ("table-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  std::printf("%8s %8s %8s %12s %14s %14s %10s\n", "tables", "found", "rules", "ours ms", "ours us/table",
+  for (bool wordProcessor : {false, true}) {
+  std::printf("%s\n", wordProcessor ? "2 x 2 tables drawn as corner squares and bars" : "3 x 3 tables, one piece per rule");
+  std::printf("%8s %8s %8s %12s %14s %14s %10s\n", "tables", "found", "pieces", "ours ms", "ours us/table",
               "pdftotext ms", "ratio");
   double firstPerTable = 0, lastPerTable = 0;
   for (int tables : {10, 100, 500}) {
-    const Layout layout = SetPage(tables);
+    const Layout layout = SetPage(tables, wordProcessor);
     double ours = 1e9, peer = 1e9;
     int found = 0;
     // Small pages take well under a millisecond: more tries give them a steady best.
@@ -136,6 +161,7 @@ int main(int argc, char** argv) {
       std::printf(" %14.2f %10.2f\n", peer * 1e3, ours / peer);
   }
   std::printf("cost per table, 500-table page over 10-table page: %.2f\n", lastPerTable / firstPerTable);
+  }
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -119,8 +119,9 @@ TEST(TableCellsEndToEnd, LibreOfficeTables) {
   }
   ASSERT_FALSE(expected.empty());
 
-  // Per kind of table: ruled (every rule drawn), grid (rules between cells, no outer frame), open (too
-  // few rules to close a cell), unruled.
+  // Per kind of table: ruled (every rule drawn), grid (rules between cells, no outer frame), narrow
+  // (as grid, but only two rules between columns: the frame is not completed), open (too few rules
+  // to close a cell), unruled.
   std::map<std::string, Score> scores;
   for (const auto& [name, cells] : expected) {
     testsupport::OpenDocument doc((dir / (name + ".pdf")).string());
@@ -163,6 +164,7 @@ TEST(TableCellsEndToEnd, LibreOfficeTables) {
                 s.expected);
   EXPECT_GE(scores["ruled"].F1(), 0.95);
   EXPECT_GE(scores["grid"].F1(), 0.95);
+  // Only the middle column of a narrow table closes into cells: the score is printed.
   // Tables are found from their rules only: a table without rules, or with too few of them to close a
   // cell, stays text, so its score is printed and not held to anything but that nothing found is wrong.
   for (const char* kind : {"open", "unruled"}) EXPECT_EQ(scores[kind].found, scores[kind].matched) << kind;

@@ -5,7 +5,8 @@ beside text and tables in and across text columns, and appends their cells to tr
 Usage: make_odt_table_pages.py <folder>
 Truth lines: 'NAME<TAB>kind<TAB>table<TAB>row<TAB>column<TAB>text' (column: the first grid column the cell
 covers). kind: ruled (every cell has rules on all four sides), grid (rules between the cells only: the
-outer frame is missing), open (too few rules to close any cell: horizontal rules only, an outer frame
+outer frame is missing), narrow (the same with too few rules between columns to complete the frame: found
+only in part), open (too few rules to close any cell: horizontal rules only, an outer frame
 only, a rule under the header only)."""
 import os
 import sys
@@ -64,6 +65,8 @@ def sides(rules, r, c, rows, columns, row_span=1, column_span=1):
         return 0, int(r == 0), 0, 0
     if rules == "inner":
         return int(r > 0), 0, int(c > 0), 0
+    if rules == "open_sides":
+        return 1, 1, int(c > 0), 0
     raise ValueError(rules)
 
 
@@ -129,6 +132,10 @@ def pages():
     simple = [page_with_table("open_" + rules, "open", 4, 3, rules) for rules in ("horizontal", "frame", "header")]
     # Six rows and four columns give eight rule pieces: the fewest that reach the ruled detector.
     simple.append(page_with_table("grid_inner", "grid", 6, 4, "inner"))
+    # Every row rule and the rules between columns, none at the sides: with three rules across the
+    # frame is completed; with two (three columns) only the middle column closes into cells.
+    simple.append(page_with_table("grid_open_sides", "grid", 4, 4, "open_sides"))
+    simple.append(page_with_table("narrow_open_sides", "narrow", 6, 3, "open_sides"))
     simple.append(page_with_table("ruled_merged", "ruled", 5, 4, "all", {(0, 1): (1, 2), (1, 0): (2, 1), (3, 2): (2, 2)}))
 
     beside = Page("ruled_beside_text", "ruled")
