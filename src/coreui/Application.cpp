@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "AppVersion.h"
 #include "CrashReporter.h"
@@ -20,6 +21,8 @@ namespace {
 std::atomic<void (*)()> g_balloonTipCloser{nullptr};
 
 // Tests end the modal windows after a delay (VOZIVO_AUTOCLOSE_MS), as a user closing them would.
+// A window is ended only when it was already open at the previous tick, so that it has been shown
+// for the whole delay however long the program took to start.
 class ModalAutoCloser : public wxTimer {
  public:
   ModalAutoCloser() {
@@ -28,11 +31,18 @@ class ModalAutoCloser : public wxTimer {
     if (delay > 0) Start(delay);
   }
   void Notify() override {
+    std::set<wxDialog*> open;
     for (wxWindow* window : wxTopLevelWindows) {
       auto* dialog = dynamic_cast<wxDialog*>(window);
-      if (dialog != nullptr && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+      if (dialog == nullptr || !dialog->IsModal()) continue;
+      if (m_seen.count(dialog)) dialog->EndModal(wxID_CANCEL);
+      else open.insert(dialog);
     }
+    m_seen = std::move(open);
   }
+
+ private:
+  std::set<wxDialog*> m_seen;
 };
 
 }  // namespace
