@@ -57,10 +57,12 @@ void ParagraphBuilder::Build() {
   EndRunOnLine();
 }
 
-// The domain's last line does not end its paragraph (the text runs on in the next column or on
-// the next page): it ends with a space, so that its last word does not run into the next one.
+// The flowing domain's last line does not end its paragraph (the text runs on in the next column or
+// on the next page): it ends with a space, so that its last word does not run into the next one.
+// Text boxes and cells end where they end.
 void ParagraphBuilder::EndRunOnLine() {
-  if (!lines_.back()->noBreak) return;
+  // Cells (laid out keeping their edges) are flowing too, but end in their cell.
+  if (!domain_.IsFlowing() || keepEdges_ || !lines_.back()->noBreak) return;
   PDFTextRun* tail = lineRuns_.back().back();
   if (tail->text.empty() || tail->IsWhitespace() || tail->HasBreakChar() || IsLone(tail, 0x00A0)) return;
   PDFTextRun* space = tail->InsertSpaceAfter(nullptr);
