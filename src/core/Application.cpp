@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "AppVersion.h"
 #include "CrashReporter.h"
@@ -24,6 +25,8 @@ std::atomic<void (*)()> g_balloonTipCloser{nullptr};
 std::atomic<bool> g_conversionErrorShown{false};
 
 // Tests end the modal windows after a delay (VOZIVO_AUTOCLOSE_MS), as a user closing them would.
+// A window is ended only when it was already open at the previous tick, so that it has been shown
+// for the whole delay however long the program took to start.
 class ModalAutoCloser : public wxTimer {
  public:
   ModalAutoCloser() {
@@ -32,11 +35,18 @@ class ModalAutoCloser : public wxTimer {
     if (delay > 0) Start(delay);
   }
   void Notify() override {
+    std::set<wxDialog*> open;
     for (wxWindow* window : wxTopLevelWindows) {
       auto* dialog = dynamic_cast<wxDialog*>(window);
-      if (dialog != nullptr && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+      if (dialog == nullptr || !dialog->IsModal()) continue;
+      if (m_seen.count(dialog)) dialog->EndModal(wxID_CANCEL);
+      else open.insert(dialog);
     }
+    m_seen = std::move(open);
   }
+
+ private:
+  std::set<wxDialog*> m_seen;
 };
 
 }  // namespace
