@@ -335,8 +335,10 @@ TEST(COwnerDrawnButton, ImagePlacementFollowsTheLayout) {
 }
 
 TEST(CThemedButton, ToolbarStatesFollowHoverPressAndEnable) {
-  Frame f;
+  // The helpers outlive the frame: its buttons may still paint while it closes.
   CThemeHelper theme;
+  CThemeHelper none(false);
+  Frame f;
   auto* button = new CThemedButton(f.frame, wxID_ANY, wxString(), wxPoint(10, 10), wxSize(24, 24));
   button->AttachThemeHelper(&theme);
   button->SetToolbarLook(true);
@@ -365,7 +367,6 @@ TEST(CThemedButton, ToolbarStatesFollowHoverPressAndEnable) {
   EXPECT_TRUE(theme.GetLastDrawnToolbar());
 
   // Without the native look: classic, flat, with edges while hovered.
-  CThemeHelper none(false);
   EXPECT_FALSE(none.IsAppThemed());
   EXPECT_EQ(none.OpenThemeData(button, L"BUTTON"), nullptr);
   auto* classic = new CThemedButton(f.frame, wxID_ANY, "x", wxPoint(40, 10), wxSize(24, 24));
