@@ -19,14 +19,9 @@
 #include "LayoutKit.h"
 #include "LayoutPipeline.h"
 #include "PageMargins.h"
+#include "PeerTiming.h"
 
 namespace {
-
-double Seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 struct Word {
   std::u16string text;
@@ -125,16 +120,7 @@ std::string MakePdf(const std::vector<Word>& words, const std::filesystem::path&
       "import sys\nfrom reportlab.pdfgen import canvas\nc = canvas.Canvas(sys.argv[2], pagesize=(612, 792))\n"
       "for line in open(sys.argv[1]):\n  x, y, s, t = line.split()\n  c.setFont('Helvetica', float(s))\n"
       "  c.drawString(float(x), float(y), t)\nc.save()\n";
-  const auto scriptFile = folder / "make_page.py";
-  std::ofstream(scriptFile) << script;
-  const std::string command =
-      "/usr/bin/python3 '" + scriptFile.string() + "' '" + list.string() + "' '" + pdf.string() + "' 2>/dev/null";
-  return std::system(command.c_str()) == 0 ? pdf.string() : std::string();
-}
-
-double PdfToText(const std::string& pdf) {
-  const std::string command = "pdftotext -layout '" + pdf + "' /dev/null 2>/dev/null";
-  return Seconds([&] { std::system(command.c_str()); });
+  return MakePdfWithScript(folder, script, list, pdf);
 }
 
 }  // namespace

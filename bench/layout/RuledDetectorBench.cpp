@@ -15,15 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "PeerTiming.h"
 #include "RuledTableDetector.h"
 
 namespace {
-
-double Seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 double Best(int runs, const std::function<void()>& work) {
   double best = 1e9;

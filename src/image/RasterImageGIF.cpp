@@ -189,6 +189,7 @@ void RasterImageGIF::DecodeLZW(ByteStream* file, RasterImage* target, bool inter
   }
   InitExp(size);
   int32_t width = target ? int32_t(target->GetWidth()) : 0;
+  if (width <= 0) target = nullptr;
   std::vector<uint8_t> row(size_t(width) + 1);
   int32_t filled = 0;
   auto put = [&](uint8_t index) {
@@ -246,7 +247,18 @@ void RasterImageGIF::DecodeLZW(ByteStream* file, RasterImage* target, bool inter
       slotLimit_ <<= 1;
       ++codeSize_;
     }
-    while (sp > 0) put(stack_[--sp]);
+    // The stack holds the string backwards: copy it out a row's worth at a time.
+    if (!target) continue;
+    while (sp > 0) {
+      int32_t n = std::min(sp, width - filled);
+      for (int32_t i = 0; i < n; ++i) row[size_t(filled + i)] = stack_[sp - 1 - i];
+      sp -= n;
+      filled += n;
+      if (filled == width) {
+        OutLine(target, row.data(), interlaced);
+        filled = 0;
+      }
+    }
   }
   if (target && filled > 0) OutLine(target, row.data(), interlaced);
   if (!subBlocksEnded_) SkipSubBlocks(file);

@@ -1,6 +1,7 @@
 // Moving the objects that lie in a rectangle from one domain into another.
 #include <algorithm>
 
+#include "ChildBoxIndex.h"
 #include "LayoutRect.h"
 #include "ObjectMoveOptions.h"
 #include "PDFObjectDomain.h"
@@ -43,29 +44,31 @@ void CountMoved(ObjectMoveOptions& o, PDFObject* object) {
 
 }  // namespace
 
-bool PDFObjectDomain::MoveObjectsInRect(PDFObjectDomain* target, const PDFRect& rect, ObjectMoveOptions& options) {
+bool PDFObjectDomain::MoveObjectsInRect(PDFObjectDomain* target, const PDFRect& rect, ObjectMoveOptions& options,
+                                        const ChildBoxIndex* index) {
   ClearCounters(options);
   if (!options.countOnly) {
     if (target == nullptr) return false;
     target->SetOptions(false, joinShapes_);
     target->SetPageFrame(rect, pageWidth_, pageHeight_, zoom_);
   }
-  for (size_t i = 0; i < children_.size(); ++i) {
+  std::vector<int> near;
+  if (index != nullptr) index->Query(rect, near);
+  const size_t count = index != nullptr ? near.size() : children_.size();
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = index != nullptr ? static_cast<size_t>(near[k]) : k;
     PDFObject* o = children_[i];
     if (o == nullptr || o->IsDeleted() || o == target || o->GetOrderNumber() <= options.orderLimit) continue;
-    PDFRect box;
     double threshold;
     if (o->GetType() == PDFOBJ_TEXTRUN) {
       auto* r = static_cast<PDFTextRun*>(o);
       if (options.textOnly && (r->orientation != 0 || r->IsOversized())) continue;
-      box = QuadBox(r->hasRotatedQuad ? r->rotatedQuad : r->Quad());
       threshold = 0.5;
     } else {
       if (options.textOnly || IsExcluded(options, o)) continue;
-      box = QuadBox(o->Quad());
       threshold = 0.99;
     }
-    box = WidenedRect(box);
+    const PDFRect box = MoveBox(o);
     PDFRect overlap;
     if (!IntersectRects(box, rect, &overlap)) continue;
     ++options.considered;

@@ -3,6 +3,7 @@
 // below, side by side again, and any.
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "DocumentContext.h"
 #include "LayoutRect.h"
@@ -38,7 +39,12 @@ class NeighbourMerge {
 
  private:
   bool Sweep(int pass) {
-    records_ = domain_.CollectSubDomains();
+    if (mode_ == NeighbourMergeMode::kPlain || !collected_) {
+      records_ = domain_.CollectSubDomains();
+      collected_ = true;
+    } else {
+      RefreshRecords();
+    }
     IndexRecords();
     bool merged = false;
     for (size_t a = 0; a < records_.size(); ++a) {
@@ -124,6 +130,22 @@ class NeighbourMerge {
       if (ou[r].area > 2 * (oa[r].area + ob[r].area)) return true;
     }
     return false;
+  }
+
+  // What CollectSubDomains would give now, without measuring every sub-domain again: only merges
+  // change sub-domains, and Merge keeps the records of both sides up to date. The deleted side is
+  // dropped and the rest sorted as the collection sorts them, slot order breaking ties.
+  void RefreshRecords() {
+    if (slots_.empty())
+      for (int i = 0; i < domain_.GetChildCount(); ++i) slots_.emplace(domain_.GetChild(i), i);
+    std::erase_if(records_, [](const SubDomainRecord& r) { return r.domain->IsDeleted(); });
+    auto slot = [this](const SubDomainRecord& r) { return slots_.at(r.domain); };
+    std::sort(records_.begin(), records_.end(), [&](const SubDomainRecord& x, const SubDomainRecord& y) {
+      if (x.amount != y.amount) return x.amount > y.amount;
+      if (x.rect.top != y.rect.top) return x.rect.top < y.rect.top;
+      if (x.rect.left != y.rect.left) return x.rect.left < y.rect.left;
+      return slot(x) < slot(y);
+    });
   }
 
   // The records by their tops, for ConflictsNear.
@@ -214,6 +236,8 @@ class NeighbourMerge {
   bool sheet_;
   std::vector<SubDomainRecord> records_;
   std::vector<int> byTop_;
+  bool collected_ = false;
+  std::unordered_map<const PDFObject*, int> slots_;
   int64_t tallest_ = 0;
   bool lostColumn_ = false;
 };

@@ -23,6 +23,7 @@ class PDFTextRun;
 class PDFShape;
 class PDFTable;
 struct ObjectMoveOptions;
+class ChildBoxIndex;
 struct MSWordTextBox;
 struct PageMargins;
 
@@ -204,8 +205,10 @@ class PDFObjectDomain : public PDFObject {
   bool FitQuadToChildren(bool extend);
   void AccumulateContentBounds(bool textExtents, PDFRect& rect, bool extended);
   // Moves the objects lying in rect into target (see ObjectMoveOptions); false only without a
-  // target when something was to move.
-  bool MoveObjectsInRect(PDFObjectDomain* target, const PDFRect& rect, ObjectMoveOptions& options);
+  // target when something was to move. With an index of this domain's children only the children
+  // near rect are looked at; the answer is the same.
+  bool MoveObjectsInRect(PDFObjectDomain* target, const PDFRect& rect, ObjectMoveOptions& options,
+                         const ChildBoxIndex* index = nullptr);
 
   // ----- Rule lines -----
   void BuildHVLines(tHVLineList& list, bool thinOnly, bool horizontalOnly, bool ownOnly);

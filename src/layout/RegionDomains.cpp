@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ChainWalk.h"
+#include "ChildBoxIndex.h"
 #include "DocumentContext.h"
 #include "LayoutRect.h"
 #include "LayoutStatistics.h"
@@ -69,6 +70,8 @@ void PDFObjectDomain::CutRegionsByMap(int pageWidth, int pageHeight) {
       if (h->colour != kWhite) map.AddRule(h->x, h->y, h->width, h->height);
   }
   map.FindRegions(document_);
+  // Regions only take text runs, so the index of the children stays valid as domains are added.
+  const ChildBoxIndex index(*this);
   for (int i = 0; i < map.GetRegionCount(); ++i) {
     PDFRect region;
     if (!map.GetRegionRect(i, &region)) continue;
@@ -76,7 +79,7 @@ void PDFObjectDomain::CutRegionsByMap(int pageWidth, int pageHeight) {
     if (d == nullptr) continue;
     ObjectMoveOptions options;
     options.textOnly = true;
-    MoveObjectsInRect(d, region, options);
+    MoveObjectsInRect(d, region, options, &index);
     AddChild(d);
   }
   Compact();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DocumentContext.h"
+#include "LayoutRect.h"
 #include "LayoutStatistics.h"
 #include "ObjectMoveOptions.h"
 #include "PDFShape.h"
@@ -87,15 +88,31 @@ int PDFObjectDomain::DetectMWordTables() {
 
 namespace {
 
+// Whether an object could lie in the rectangle at all: its box grown past any widening the move
+// applies. Objects that cannot are never moved, so they need not be listed as excluded either.
+bool MayMeet(PDFObject* object, const PDFRect& rect) {
+  PDFRect box = QuadBox(object->Quad());
+  box.left -= 2;
+  box.top -= 2;
+  box.right += 2;
+  box.bottom += 2;
+  return RectsIntersect(box, rect);
+}
+
 // The shapes that drew the pieces marked ownerExcluded from first on: they must not move into the
-// table, which draws its own borders.
-std::vector<PDFObject*> ExcludedOwners(tHVLine* first) {
+// table, which draws its own borders. Only those that may meet the table's bounds are listed: on a
+// page of many tables every other table's rules are excluded too, and each moved object is looked
+// up in this list.
+std::vector<PDFObject*> ExcludedOwners(tHVLine* first, const PDFRect& bounds) {
   std::vector<PDFObject*> owners;
+  PDFObject* last = nullptr;
   for (tHVLine* p = first; p != nullptr; p = p->next) {
     if (!p->ownerExcluded) continue;
     for (PDFPathSegment* s : p->sources) {
       PDFObject* owner = s != nullptr ? s->owner : nullptr;
-      if (owner != nullptr && (owners.empty() || owners.back() != owner)) owners.push_back(owner);
+      if (owner == nullptr || owner == last) continue;
+      last = owner;
+      if (MayMeet(owner, bounds)) owners.push_back(owner);
     }
   }
   return owners;
@@ -148,7 +165,7 @@ bool PDFObjectDomain::InstallTable(PDFTable* table, tHVLine* first, bool fromRul
 
   std::vector<PDFObject*> excluded;
   try {
-    excluded = ExcludedOwners(first);
+    excluded = ExcludedOwners(first, bounds);
   } catch (const std::exception&) {
     return false;
   }

@@ -1,5 +1,7 @@
 // Tables of pages that LibreOffice made from documents with known tables, read and laid out: the
-// cells found (their text and their row and column) against the cells written.
+// cells found (their text and their row and column) against the cells written. Pages come from HTML
+// (ruled and unruled tables) and from flat ODT (tables with some of their rules, merged cells, a table
+// beside text, tables in and across text columns).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,12 +58,19 @@ void AddFoundCells(PDFObjectDomain& root, int& firstTable, std::set<Cell>& found
     return ta < tb;
   });
   for (PDFTable* table : tables) {
+    // A table resolved onto a regular grid numbers its cells by grid column, so a cell right of a
+    // merged one keeps its column.
+    bool gridded = false;
+    for (int i = 0; i < table->GetCellCount(); ++i)
+      gridded = gridded || table->GetCellAt(i)->GetGridColumn() > 0 || table->GetCellAt(i)->GetGridRow() > 0;
     for (int i = 0; i < table->GetCellCount(); ++i) {
       CTableCell* c = table->GetCellAt(i);
       std::string text;
       for (const std::string& line : LineTexts(*c->GetDomain())) text += line + " ";
       text = Normalized(text);
-      if (!text.empty()) found.emplace(firstTable, c->GetRow(), c->GetIndexInRow(), text);
+      if (!text.empty())
+        found.emplace(firstTable, gridded ? c->GetGridRow() : c->GetRow(),
+                      gridded ? c->GetGridColumn() : c->GetIndexInRow(), text);
     }
     ++firstTable;
   }
@@ -76,15 +85,15 @@ TEST(TableCellsEndToEnd, LibreOfficeTables) {
   fixtures::TempFolder folder;
   const fs::path dir = folder.path();
   std::string log;
-  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " TABLE_TEST_DIR "/make_table_pages.py " +
-                                 testsupport::Quote(dir.string()),
-                             &log),
-            0)
-      << log;
+  for (const char* maker : {"/make_table_pages.py ", "/make_odt_table_pages.py "})
+    ASSERT_EQ(testsupport::Run(std::string("/usr/bin/python3 " TABLE_TEST_DIR) + maker + testsupport::Quote(dir.string()),
+                               &log),
+              0)
+        << log;
   // One LibreOffice call for every page.
   std::string pages;
   for (const auto& entry : fs::directory_iterator(dir))
-    if (entry.path().extension() == ".html") pages += " " + testsupport::Quote(entry.path().filename().string());
+    if (entry.path().extension() == ".html" || entry.path().extension() == ".fodt") pages += " " + testsupport::Quote(entry.path().filename().string());
   const fs::path home = dir / "office";
   ASSERT_EQ(testsupport::Run("cd " + testsupport::Quote(dir.string()) + " && HOME=" + home.string() +
                                  " timeout 300 soffice --headless -env:UserInstallation=file://" + home.string() +
@@ -94,7 +103,7 @@ TEST(TableCellsEndToEnd, LibreOfficeTables) {
       << log;
 
   std::map<std::string, std::set<Cell>> expected;
-  std::map<std::string, bool> ruled;
+  std::map<std::string, std::string> kinds;
   std::ifstream truth(dir / "truth.tsv");
   for (std::string line; std::getline(truth, line);) {
     std::istringstream fields(line);
@@ -106,11 +115,14 @@ TEST(TableCellsEndToEnd, LibreOfficeTables) {
     std::getline(fields, c, '\t');
     std::getline(fields, text);
     expected[name].emplace(std::stoi(t), std::stoi(r), std::stoi(c), Normalized(text));
-    ruled[name] = kind == "ruled";
+    kinds[name] = kind;
   }
   ASSERT_FALSE(expected.empty());
 
-  Score scores[2];
+  // Per kind of table: ruled (every rule drawn), grid (rules between cells, no outer frame), narrow
+  // (as grid, but only two rules between columns: the frame is not completed), open (too few rules
+  // to close a cell), unruled.
+  std::map<std::string, Score> scores;
   for (const auto& [name, cells] : expected) {
     testsupport::OpenDocument doc((dir / (name + ".pdf")).string());
     ASSERT_NE(doc.get(), nullptr) << name;
@@ -127,23 +139,35 @@ TEST(TableCellsEndToEnd, LibreOfficeTables) {
       ASSERT_TRUE(reader.ReadPage(page, &width, &height, &defaults, &margins)) << name << " page " << page;
       AddFoundCells(reader.RootDomain(), tables, found);
     }
-    Score& s = scores[ruled[name] ? 0 : 1];
-    s.found += found.size();
-    s.expected += cells.size();
-    for (const Cell& c : found) s.matched += cells.count(c);
+    Score page;
+    page.found = found.size();
+    page.expected = cells.size();
+    for (const Cell& c : found) page.matched += cells.count(c);
     for (const Cell& c : cells)
       if (found.count(c) == 0)
         std::printf("%s: missing table %d row %d column %d \"%s\"\n", name.c_str(), std::get<0>(c), std::get<1>(c),
                     std::get<2>(c), std::get<3>(c).c_str());
+    for (const Cell& c : found)
+      if (cells.count(c) == 0)
+        std::printf("%s: wrong table %d row %d column %d \"%s\"\n", name.c_str(), std::get<0>(c), std::get<1>(c),
+                    std::get<2>(c), std::get<3>(c).c_str());
+    std::printf("%-22s %-8s cell F1 %.3f (%zu of %zu found, %zu expected)\n", name.c_str(), kinds[name].c_str(),
+                page.F1(), page.matched, page.found, page.expected);
+    Score& s = scores[kinds[name]];
+    s.found += page.found;
+    s.expected += page.expected;
+    s.matched += page.matched;
     reader.SetDocument(nullptr);
   }
-  std::printf("cell F1: ruled %.3f (%zu of %zu found, %zu expected), unruled %.3f (%zu of %zu, %zu)\n",
-              scores[0].F1(), scores[0].matched, scores[0].found, scores[0].expected, scores[1].F1(),
-              scores[1].matched, scores[1].found, scores[1].expected);
-  EXPECT_GE(scores[0].F1(), 0.95);
-  // Tables are found from their rules only: an unruled table stays text, so its score is printed
-  // and not held to anything.
-  EXPECT_EQ(scores[1].found, scores[1].matched);
+  for (const auto& [kind, s] : scores)
+    std::printf("cell F1 %-8s %.3f (%zu of %zu found, %zu expected)\n", kind.c_str(), s.F1(), s.matched, s.found,
+                s.expected);
+  EXPECT_GE(scores["ruled"].F1(), 0.95);
+  EXPECT_GE(scores["grid"].F1(), 0.95);
+  // Only the middle column of a narrow table closes into cells: the score is printed.
+  // Tables are found from their rules only: a table without rules, or with too few of them to close a
+  // cell, stays text, so its score is printed and not held to anything but that nothing found is wrong.
+  for (const char* kind : {"open", "unruled"}) EXPECT_EQ(scores[kind].found, scores[kind].matched) << kind;
 }
 
 }  // namespace

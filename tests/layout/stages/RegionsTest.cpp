@@ -6,6 +6,7 @@
 
 #include "ChainSummary.h"
 #include "ChainWalk.h"
+#include "ChildBoxIndex.h"
 #include "LayoutKit.h"
 #include "LayoutStatistics.h"
 #include "NeighbourMerge.h"
@@ -245,6 +246,62 @@ TEST(Regions, MoveObjectsWholeOnlyAndCountOnly) {
   EXPECT_EQ(options.moved, 1);
   EXPECT_EQ(options.considered, 2);
   EXPECT_EQ(page.Root().GetChildCount(), 2);
+}
+
+// Random pages cut by random rectangles: moving with an index of the children must take exactly
+// what looking at every child takes, in the same order, with the same counts.
+TEST(Regions, IndexedMoveMatchesTheFullScan) {
+  std::mt19937 random(23);
+  for (int round = 0; round < 60; ++round) {
+    TestPage full, indexed;
+    const int count = 1 + static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) {
+      const int x = static_cast<int>(random() % 11000), y = 300 + static_cast<int>(random() % 15000);
+      const int kind = static_cast<int>(random() % 6);
+      RunOptions o;
+      o.size = 120 + static_cast<int>(random() % 400);
+      o.orientation = random() % 8 == 0 ? 1 : 0;
+      o.rotatedQuad = random() % 3 == 0;
+      const std::u16string word(1 + random() % 8, u'm');
+      const int w = static_cast<int>(random() % 3000), h = static_cast<int>(random() % 4) == 0 ? 0 : static_cast<int>(random() % 2000);
+      for (TestPage* page : {&full, &indexed}) {
+        if (kind < 4) page->Add(MakeRun(word, x, y, o));
+        else if (kind == 4) page->Add(MakeRect(x, y, w, h, 0));
+        else page->Add(MakeImage(x, y, w + 1, h + 1));
+      }
+    }
+    full.Prepare();
+    indexed.Prepare();
+    const ChildBoxIndex index(indexed.Root());
+    const bool textOnly = random() % 3 != 0;
+    for (int cut = 0; cut < 8; ++cut) {
+      const int x = static_cast<int>(random() % 11000), y = static_cast<int>(random() % 15000);
+      const PDFRect rect{x, y, x + static_cast<int>(random() % 6000), y + static_cast<int>(random() % 6000)};
+      ObjectMoveOptions a, b;
+      a.textOnly = b.textOnly = textOnly;
+      a.wholeOnly = b.wholeOnly = random() % 4 == 0;
+      a.orderLimit = b.orderLimit = random() % 3 == 0 ? static_cast<int32_t>(random() % 30) : -1;
+      a.countOnly = b.countOnly = random() % 5 == 0;
+      auto* toFull = new PDFObjectDomain();
+      auto* toIndexed = new PDFObjectDomain();
+      ASSERT_TRUE(full.Root().MoveObjectsInRect(toFull, rect, a));
+      ASSERT_TRUE(indexed.Root().MoveObjectsInRect(toIndexed, rect, b, &index));
+      EXPECT_EQ(a.moved, b.moved) << round;
+      EXPECT_EQ(a.considered, b.considered) << round;
+      EXPECT_EQ(a.whollyInside, b.whollyInside) << round;
+      EXPECT_EQ(a.textChars, b.textChars) << round;
+      // Text-only moves leave the domains they add alone, as the region cut does.
+      if (textOnly) {
+        full.Root().AddChild(toFull);
+        indexed.Root().AddChild(toIndexed);
+      } else {
+        ASSERT_EQ(DumpTree(*toIndexed), DumpTree(*toFull)) << round;
+        delete toFull;
+        delete toIndexed;
+      }
+    }
+    ASSERT_EQ(DumpTree(indexed.Root()), DumpTree(full.Root())) << "round " << round;
+  }
 }
 
 // Lines of one column cut apart: the first pass merges a line with the one under it when both start
