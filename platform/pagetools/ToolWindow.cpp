@@ -9,9 +9,8 @@ namespace {
 constexpr int kHeaderWidth = 480;
 constexpr int kHeaderHeight = 72;
 
-// The header picture of a tool: a band in the tool's colour with its title. The resource id
-// names the picture; the same id always gives the same picture.
-wxBitmap HeaderPicture(const ToolDescription& tool, int32_t id) {
+// The header picture of a tool: a band in the tool's colour with its title, and nothing else.
+wxBitmap HeaderPicture(const ToolDescription& tool) {
   wxBitmap bitmap(kHeaderWidth, kHeaderHeight, 24);
   wxMemoryDC dc(bitmap);
   const wxColour colour((tool.colour >> 16) & 0xFF, (tool.colour >> 8) & 0xFF, tool.colour & 0xFF);
@@ -19,8 +18,6 @@ wxBitmap HeaderPicture(const ToolDescription& tool, int32_t id) {
   dc.SetTextForeground(*wxWHITE);
   dc.SetFont(wxFontInfo(18).Bold());
   dc.DrawText(tool.title, 16, 12);
-  dc.SetFont(wxFontInfo(8));
-  dc.DrawText(wxString::Format("picture %d", id), 16, kHeaderHeight - 20);
   dc.SelectObject(wxNullBitmap);
   return bitmap;
 }
@@ -32,7 +29,7 @@ void ShowToolWindow(const ToolDescription& tool, int32_t headerPicture) {
   wxDialog dialog(wxTheApp->GetTopWindow(), wxID_ANY, tool.title);
   dialog.SetName(wxString::Format("MarvoxTool%d", headerPicture));
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  auto* header = new wxStaticBitmap(&dialog, wxID_ANY, HeaderPicture(tool, headerPicture));
+  auto* header = new wxStaticBitmap(&dialog, wxID_ANY, HeaderPicture(tool));
   header->SetName("HeaderPicture");
   sizer->Add(header, 0, wxEXPAND);
   sizer->Add(new wxStaticText(&dialog, wxID_ANY, tool.purpose), 0, wxALL, 16);

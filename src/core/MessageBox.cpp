@@ -1,6 +1,10 @@
 #include "MessageBox.h"
 
+#include <wx/dcclient.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/thread.h>
 #include <wx/wx.h>
 
@@ -45,11 +49,40 @@ int FromWxResult(int result, long style) {
   }
 }
 
-int ShowOnThisThread(const std::u16string& text, long style) {
-  wxMessageDialog dialog(wxTheApp->GetTopWindow(), wxString::FromUTF8(win::Utf16ToUtf8(text)), "Vozivo ZAR Odizu",
-                         ToWxStyle(style));
+constexpr char kCaption[] = "Vozivo ZAR Odizu";
+
+// The desktop's own message box is as wide as its text, and the window manager cuts a caption
+// wider than the window ("Voziv...dizu" over "Failed."): this box leaves room for its caption.
+class CaptionFittingMessageDialog : public wxGenericMessageDialog {
+ public:
+  using wxGenericMessageDialog::wxGenericMessageDialog;
+
+ protected:
+  void AddMessageDialogDetails(wxSizer* sizer) override { sizer->Add(CaptionWidth(), 0); }
+
+ private:
+  // The caption in a bold face of the desktop's font, and room for the title bar's buttons.
+  int CaptionWidth() const {
+    constexpr int kTitleBarButtons = 120;
+    wxClientDC dc(const_cast<CaptionFittingMessageDialog*>(this));
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold().Scaled(1.2f));
+    return dc.GetTextExtent(GetTitle()).x + kTitleBarButtons;
+  }
+};
+
+}  // namespace
+
+int ShowMessageBoxOver(wxWindow* parent, std::u16string_view text, long style) {
+  CaptionFittingMessageDialog dialog(parent, wxString::FromUTF8(win::Utf16ToUtf8(std::u16string(text))), kCaption,
+                                     ToWxStyle(style));
   if ((style & 0xF) == kMbRetryCancel) dialog.SetOKCancelLabels("&Retry", "&Cancel");
   return FromWxResult(dialog.ShowModal(), style);
+}
+
+namespace {
+
+int ShowOnThisThread(const std::u16string& text, long style) {
+  return ShowMessageBoxOver(wxTheApp->GetTopWindow(), text, style);
 }
 
 int HarmlessAnswer(long style) {

@@ -16,6 +16,10 @@ enum : int { kIdOk = 1, kIdCancel = 2, kIdRetry = 4, kIdYes = 6, kIdNo = 7 };
 // Without a toolkit the text goes to stderr and the answer is the harmless one (OK, No, Cancel).
 int ShowMessageBoxOnUiThread(std::u16string_view text, long style);
 
+class wxWindow;
+// The box itself over `parent`, on the user-interface thread (no presenter, no redirection).
+int ShowMessageBoxOver(wxWindow* parent, std::u16string_view text, long style);
+
 // Tests answer boxes with a function of their own (called where the box would be shown); null
 // restores the real boxes.
 using MessageBoxPresenter = int (*)(const std::u16string& text, long style);

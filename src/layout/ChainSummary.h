@@ -4,6 +4,7 @@
 #include <vector>
 
 class DocumentContext;
+class PDFObject;
 class PDFTextRun;
 
 struct ChainSummary {
@@ -36,3 +37,7 @@ bool LinesBreakColumn(const ChainSummary& a, const ChainSummary& b, bool useDesc
 // breaking pair found (the answer is then some breaking line, not the first).
 int FindBreakingLine(const std::vector<ChainSummary>& chains, const std::vector<int>* groups, bool useDesc,
                      bool allowSameBaseline, bool firstOnly);
+
+// The unmeasured summaries of the lines headed among objects, in their order; false when one of
+// them is not horizontal text in a known font (then no column holds them).
+bool SummarizeLines(PDFObject* const* objects, int count, std::vector<ChainSummary>* out);

@@ -14,6 +14,17 @@ PDFTextRun* AsTextHead(PDFObject* o) {
 
 }  // namespace
 
+bool SummarizeLines(PDFObject* const* objects, int count, std::vector<ChainSummary>* out) {
+  out->clear();
+  for (int i = 0; i < count; ++i) {
+    PDFTextRun* head = AsTextHead(objects[i]);
+    if (head == nullptr) continue;
+    if (head->IsOversized() || head->orientation != 0 || head->font == nullptr) return false;
+    out->push_back(SummarizeChain(head, false, nullptr));
+  }
+  return true;
+}
+
 bool PDFObjectDomain::IsSingleColumn() { return IsSingleColumnList(children_.data(), GetChildCount(), nullptr, false); }
 
 bool PDFObjectDomain::IsSingleColumnList(PDFObject* const* objects, int count, int* outIndex, bool requireText) {

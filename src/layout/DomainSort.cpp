@@ -85,7 +85,13 @@ void PDFObjectDomain::SortChildren() {
   } catch (const std::exception&) {
     return;
   }
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    const SortKey& x = a.first;
+    const SortKey& y = b.first;
+    if (x[0] != y[0]) return x[0] < y[0];
+    if (x[1] != y[1]) return x[1] < y[1];
+    return x[2] < y[2];
+  });
   for (size_t i = 0; i < keyed.size(); ++i) children_[i] = keyed[i].second;
   OrderChildrenByChains();
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "ChainSummary.h"
 #include "DocumentContext.h"
 #include "LayoutRect.h"
 #include "LayoutStatistics.h"
@@ -90,7 +91,7 @@ class NeighbourMerge {
       case 1: {
         const int64_t offset = std::llabs(int64_t{a.left} - b.left);
         if (a.top >= b.top || (pass == 0 ? offset != 0 : offset > 20)) return false;
-        return b.top <= int64_t{a.bottom} + B.domain->GetLastLineFontSize();
+        return b.top <= int64_t{a.bottom} + LastLineFontSize(B.domain);
       }
       case 3:
         return a.top < b.top && a.right >= b.left && b.right >= a.left;
@@ -148,6 +149,35 @@ class NeighbourMerge {
     });
   }
 
+  // What the vertical passes ask of a sub-domain's lines, kept until a merge changes it: the
+  // same answers as the domain's own IsSingleColumnList and GetLastLineFontSize.
+  struct Lines {
+    bool horizontal = false;
+    std::vector<ChainSummary> chains;
+    int lastLineFontSize = 0;
+  };
+
+  const Lines& LinesOf(PDFObjectDomain* d) const {
+    auto [it, added] = lines_.try_emplace(d);
+    if (added) {
+      std::vector<PDFObject*> children(static_cast<size_t>(d->GetChildCount()));
+      for (int i = 0; i < d->GetChildCount(); ++i) children[static_cast<size_t>(i)] = d->GetChild(i);
+      it->second.horizontal = SummarizeLines(children.data(), d->GetChildCount(), &it->second.chains);
+      it->second.lastLineFontSize = d->GetLastLineFontSize();
+    }
+    return it->second;
+  }
+
+  int LastLineFontSize(PDFObjectDomain* d) const {
+    return mode_ == NeighbourMergeMode::kFast ? LinesOf(d).lastLineFontSize : d->GetLastLineFontSize();
+  }
+
+  bool IsSingleColumn(PDFObjectDomain* d) const {
+    if (mode_ != NeighbourMergeMode::kFast) return d->IsSingleColumn();
+    const Lines& l = LinesOf(d);
+    return l.horizontal && FindBreakingLine(l.chains, nullptr, true, false, true) < 0;
+  }
+
   // The records by their tops, for ConflictsNear.
   void IndexRecords() {
     byTop_.resize(records_.size());
@@ -197,6 +227,14 @@ class NeighbourMerge {
   bool ColumnsJoin(int pass, const SubDomainRecord& A, const SubDomainRecord& B) {
     PDFObjectDomain* a = A.domain;
     PDFObjectDomain* b = B.domain;
+    if (mode_ == NeighbourMergeMode::kFast && !SideBySidePass(pass)) {
+      const Lines& la = LinesOf(a);
+      const Lines& lb = LinesOf(b);
+      if (!la.horizontal || !lb.horizontal) return false;
+      joined_.assign(la.chains.begin(), la.chains.end());
+      joined_.insert(joined_.end(), lb.chains.begin(), lb.chains.end());
+      return FindBreakingLine(joined_, nullptr, true, false, true) < 0;
+    }
     std::vector<PDFObject*> ac, bc;
     for (int i = 0; i < a->GetChildCount(); ++i) ac.push_back(a->GetChild(i));
     for (int i = 0; i < b->GetChildCount(); ++i) bc.push_back(b->GetChild(i));
@@ -215,7 +253,9 @@ class NeighbourMerge {
     if (SideBySidePass(pass)) A->JoinChainsOnBaseline(false);
     A->SortChildren();
     A->FitQuadToChildren(false);
-    const bool single = A->IsSingleColumn();
+    lines_.erase(A);
+    lines_.erase(B);
+    const bool single = IsSingleColumn(A);
     if (!single) {
       lostColumn_ = true;
       CountStatistic(domain_.GetDocument(), kStatMergedNotSingleColumn);
@@ -238,6 +278,8 @@ class NeighbourMerge {
   std::vector<int> byTop_;
   bool collected_ = false;
   std::unordered_map<const PDFObject*, int> slots_;
+  mutable std::unordered_map<const PDFObjectDomain*, Lines> lines_;
+  std::vector<ChainSummary> joined_;
   int64_t tallest_ = 0;
   bool lostColumn_ = false;
 };

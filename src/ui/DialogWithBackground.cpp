@@ -4,6 +4,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "Log.h"
 #include "MakeRegionFromBitmap.h"
@@ -147,8 +148,12 @@ CPngButton* CDialogWithBackground::AddSkinButton(int id, const wxPoint& p0, cons
   auto* button = new CPngButton(this, id, &m_mode);
   button->SetLabel(label);
   button->Hide();
-  const wxImage pictures[4] = {LoadSkinImage(normal), LoadSkinImage(pressed),
-                               disabled ? LoadSkinImage(disabled) : wxImage(), LoadSkinImage(hover)};
+  const wxImage normalPicture = LoadSkinImage(normal);
+  // Without a picture of its own the disabled face is the normal one greyed, so that a disabled
+  // button still shows what it is.
+  const wxImage disabledPicture =
+      disabled ? LoadSkinImage(disabled) : (normalPicture.IsOk() ? normalPicture.ConvertToDisabled() : wxImage());
+  const wxImage pictures[4] = {normalPicture, LoadSkinImage(pressed), disabledPicture, LoadSkinImage(hover)};
   const CPngButton::ImageSet sets[4] = {CPngButton::kNormal, CPngButton::kPressed, CPngButton::kDisabled,
                                         CPngButton::kHover};
   const wxPoint positions[3] = {p0, p1, p2};
@@ -195,6 +200,25 @@ void CDialogWithBackground::PlaceControl(int id, bool shown, int x, int y, int w
   if (!control || control == this) return;
   control->SetSize(x, y, width, height);
   control->Show(shown);
+  m_placedRects[id] = wxRect(x, y, width, height);
+}
+
+void CDialogWithBackground::FitLabelToText(int id) {
+  wxWindow* label = FindWindow(id);
+  const auto placed = m_placedRects.find(id);
+  if (!label || label == this || placed == m_placedRects.end()) return;
+  const wxRect& field = placed->second;
+  const int centre = field.x + field.width / 2;
+  int room = std::numeric_limits<int>::max() / 2;  // half the width available about the centre
+  for (CPngButton* button : m_skinButtons) {
+    const wxRect r = button->GetRect();
+    if (!button->IsShown() || r.y > field.GetBottom() || r.GetBottom() < field.y) continue;
+    if (r.GetRight() < centre) room = std::min(room, centre - (r.GetRight() + 1));
+    else if (r.x > centre) room = std::min(room, r.x - centre);
+  }
+  const int wanted = std::max(field.width, label->GetTextExtent(label->GetLabel()).x + 2);
+  const int width = std::max(field.width, std::min(wanted, 2 * room));
+  label->SetSize(centre - width / 2, field.y, width, field.height);
 }
 
 void CDialogWithBackground::SetMode(int mode) {

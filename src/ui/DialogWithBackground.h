@@ -11,6 +11,7 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 
+#include <map>
 #include <vector>
 
 #include "BorderlessDialog.h"
@@ -69,13 +70,17 @@ class CDialogWithBackground : public BorderlessDialog {
   const std::vector<CPngButton*>& GetSkinButtons() const { return m_skinButtons; }
 
   // Creates an image button for control `id` with its positions in the three modes (content-picture
-  // coordinates; (-1, -1) hides it there) and its pictures (a disabled picture id of 0: none).
+  // coordinates; (-1, -1) hides it there) and its pictures (a disabled picture id of 0: the normal
+  // picture greyed).
   CPngButton* AddSkinButton(int id, const wxPoint& p0, const wxPoint& p1, const wxPoint& p2, int normal,
                             int hover, int pressed, int disabled = 0);
   // Replaces control `id` by a transparent label; a new one (no such control yet) gets `style`.
   void MakeTransparentStatic(int id, long style = 0);
   // Replaces control `id` by a list with editable page ranges, at the same place.
   void MakePageRangeList(int id);
+  // Widens label `id` about the centre of its place in the layout until its text fits, but not
+  // over the image buttons on either side (the label draws what is still wider smaller).
+  void FitLabelToText(int id);
 
  protected:
   int m_mode = 0;
@@ -88,6 +93,7 @@ class CDialogWithBackground : public BorderlessDialog {
   void PlaceControl(int id, bool shown, int x, int y, int width, int height);
   void OnPaint(wxPaintEvent& event);
 
+  std::map<int, wxRect> m_placedRects;  // each plain control's place in the current layout
   std::vector<CPngButton*> m_skinButtons;
   std::vector<wxWindow*> m_ownedWindows;
   bool m_laidOut = false;

@@ -3,6 +3,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
+#include <wx/utils.h>
 
 wxBEGIN_EVENT_TABLE(CHoverButton, wxControl)
   EVT_PAINT(CHoverButton::OnPaint)
@@ -12,6 +13,7 @@ wxBEGIN_EVENT_TABLE(CHoverButton, wxControl)
   EVT_LEFT_DCLICK(CHoverButton::OnLeftDown)
   EVT_LEFT_UP(CHoverButton::OnLeftUp)
   EVT_MOUSE_CAPTURE_LOST(CHoverButton::OnCaptureLost)
+  EVT_IDLE(CHoverButton::OnIdle)
 wxEND_EVENT_TABLE()
 
 CHoverButton::CHoverButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
@@ -106,4 +108,26 @@ void CHoverButton::OnLeftUp(wxMouseEvent& event) {
 void CHoverButton::OnCaptureLost(wxMouseCaptureLostEvent&) {
   m_pressed = false;
   Refresh();
+}
+
+void CHoverButton::CancelHover() {
+  if (!m_hover) return;
+  m_hover = false;
+  m_tracking = false;
+  Refresh();
+}
+
+void CHoverButton::DoEnable(bool enable) {
+  wxControl::DoEnable(enable);
+  CancelHover();
+}
+
+// The window under the pointer, topmost first: a dialog over the button hides it.
+bool CHoverButton::PointerIsOver() const { return wxFindWindowAtPoint(wxGetMousePosition()) == this; }
+
+// The pointer can leave unnoticed (a modal window took the input, the window was minimised): a
+// hover look is kept only while the pointer really is over the button.
+void CHoverButton::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  if (m_hover && !PointerIsOver()) CancelHover();
 }

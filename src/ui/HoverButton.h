@@ -28,12 +28,17 @@ class CHoverButton : public wxControl {
 
   void OnMouseMove(wxMouseEvent& event);
   void OnMouseLeave(wxMouseEvent& event);
+  // Disabling or enabling ends the hover look: the pointer may have gone meanwhile.
+  void DoEnable(bool enable) override;
 
  private:
   void OnPaint(wxPaintEvent& event);
   void OnLeftDown(wxMouseEvent& event);
   void OnLeftUp(wxMouseEvent& event);
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnIdle(wxIdleEvent& event);
+  bool PointerIsOver() const;
+  void CancelHover();
 
   bool m_hover = false;
   bool m_tracking = false;  // the pointer is known to be inside; its leaving is reported

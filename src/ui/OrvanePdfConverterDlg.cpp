@@ -1,6 +1,7 @@
 #include "OrvanePdfConverterDlg.h"
 
 #include <wx/app.h>
+#include <wx/cursor.h>
 #include <wx/icon.h>
 #include <wx/scrolbar.h>
 #include <wx/utils.h>
@@ -141,6 +142,7 @@ void COrvanePdfConverterDlg::UpdatePreviewLabels() {
     zoom->SetLabel(wxString::Format("%d%%", m_preview->GetZoomPercent()));
   if (wxWindow* page = FindWindow(skin::kPageLabel); page && page != this)
     page->SetLabel(wxString::Format("%d/%d", m_preview->GetCurrentPageNumber(), m_preview->GetPageCount()));
+  FitLabelToText(skin::kPageLabel);
 }
 
 void COrvanePdfConverterDlg::OnPreviewCommand(int command) {
@@ -247,6 +249,9 @@ void COrvanePdfConverterDlg::SetTaskRunning(bool running) {
   ClearCancelFlag();
   for (int command : kToolCommands)
     if (wxWindow* button = FindWindow(command); button && button != this) button->Enable(!running);
+  // The page-tools layout has no status line or progress bar: the pointer shows that work goes on
+  // while the window still takes Close and the preview's commands.
+  SetCursor(running ? wxCursor(wxCURSOR_ARROWWAIT) : wxNullCursor);
 }
 
 void COrvanePdfConverterDlg::OnLibraryTool(int command) {

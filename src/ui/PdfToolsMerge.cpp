@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "PathBuffer.h"
 #include "PDFDocument.h"
+#include "PasswordCache.h"
 #include "PasswordCallbackClass.h"
 #include "PdfToolsUiHooks.h"
 
@@ -74,6 +75,8 @@ void CPdfToolsMerge::OnAddFiles() {
       }
       pages = document.GetPageCount();
     }
+    // The password that opened the file serves the preview and the run: it is not asked again.
+    CommitDocumentPassword(path.c_str());
     m_pageCounts[path] = pages;
     m_syncEnabled = false;
     m_fileList->AddFile(m_fileList->GetItemCount(), ToWx(path), wxString::Format("1-%d", pages).Left(20));
@@ -115,6 +118,10 @@ void CPdfToolsMerge::MoveRow(int from, int to) {
   m_fileList->DeleteItem(from);
   m_fileList->AddFile(to, path, range);
   m_fileList->TickRow(to, ticked);
+  // The selection mark stays on its file, so the preview keeps showing the row the user chose.
+  if (m_selectionMark == from) m_selectionMark = to;
+  else if (from < m_selectionMark && m_selectionMark <= to) --m_selectionMark;
+  else if (to <= m_selectionMark && m_selectionMark < from) ++m_selectionMark;
 }
 
 void CPdfToolsMerge::OnMoveUp() {

@@ -4,22 +4,21 @@
 #include <system_error>
 
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 
 #include "FileDialogs.h"
+#include "MessageBox.h"
 #include "Messages.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char kAppName[] = "Vozivo ZAR Odizu";
 const char kPdfFilter[] = "PDF Files (*.pdf)|*.pdf";
 
 fs::path ToFsPath(const std::u16string& p) { return fs::path(utf16to8(p)); }
 
 void DefaultMessageBox(wxWindow* parent, const std::u16string& text) {
-  wxMessageBox(ToWx(text), kAppName, wxOK | wxICON_EXCLAMATION, parent);
+  ShowMessageBoxOver(parent, text, kMbOk | kMbIconExclamation);
 }
 
 bool DefaultSelectFilesToOpen(wxWindow* parent, bool multi, const std::u16string& folder,

@@ -28,7 +28,9 @@ CPngButton::ImageSet CPngButton::ChooseImageSet(int state) const {
 void CPngButton::DrawItem(wxDC& dc, const wxRect& rect, int state) {
   const int mode = CurrentMode();
   if (mode < 0 || mode > 2) return;
-  const wxBitmap& bitmap = m_images[ChooseImageSet(state)][mode];
-  if (!bitmap.IsOk()) return;
-  dc.DrawBitmap(bitmap, rect.GetTopLeft(), false);
+  const wxBitmap* bitmap = &m_images[ChooseImageSet(state)][mode];
+  // A state without its own picture shows the normal one rather than nothing.
+  if (!bitmap->IsOk()) bitmap = &m_images[kNormal][mode];
+  if (!bitmap->IsOk()) return;
+  dc.DrawBitmap(*bitmap, rect.GetTopLeft(), false);
 }

@@ -13,10 +13,9 @@
 #include <iterator>
 #include <regex>
 
-#include <sys/stat.h>
-
 #include "../support/PdfFixtures.h"
 #include "AboutDlg.h"
+#include "HeldRun.h"
 #include "MainWindowDriver.h"
 #include "PdfLibPreviewCtrlWrapper.h"
 #include "PdfToolsMerge.h"
@@ -155,35 +154,17 @@ int HoldQuitQuestion(const std::u16string& text, long style) {
 
 TEST(MainWindow, QuitAnsweredAfterTheRunEndedEndsTheWindow) {
   NEED_TOOLKIT();
-  fixtures::TempFolder folder;
-  fixtures::WritePdf(folder / "source.pdf", fixtures::PdfOptions());
-  // The run reads its input from a pipe: it waits there until the test lets it go on.
-  const std::string input = folder / "input.pdf";
-  ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+  HeldRun run;
   g_quitBoxOpen = false;
   g_quitBoxAnswered = false;
   RunMainWindow([&](Script& s) {
     COrvanePdfConverterDlg& main = s.Main();
-    auto* dialog = s.OpenTool<CPdfToolsEncrypt>(COrvanePdfConverterDlg::kEncrypt);
-    s.Call([&] {
-      Type(dialog, IDC_INPUT_EDIT, U(input));
-      SetCheck(dialog, IDC_OPEN_PASSWORD_CHECK, true);
-      Choose(dialog, IDC_ENCRYPTION_LEVEL, 2);
-      Type(dialog, IDC_OPEN_PASSWORD, u"new");
-      Type(dialog, IDC_OPEN_CONFIRM, u"new");
-    });
-    s.AnswerSave(U(folder / "out.pdf"));
-    s.Post([dialog] { Click(dialog, wxID_OK); });
-    s.WaitFor("the run", [&] { return main.IsTaskRunning(); });
+    run.Start(s);
     s.Call([] { SetMessageBoxPresenter(&HoldQuitQuestion); });
     s.Post([&main] { main.OnCancel(); });
     s.WaitFor("the quit question", [] { return g_quitBoxOpen.load(); });
     // The run goes on to its end under the open question and shows its result.
-    fixtures::WriteBytes(input, fixtures::ReadBytes(folder / "source.pdf"));
-    s.WaitFor("the run's end and its result closed", [&] {
-      if (auto* success = FindModal<CSuccessDlg>()) success->EndModal(wxID_OK);
-      return !main.IsTaskRunning();
-    });
+    run.Finish(s);
     g_quitBoxAnswered = true;
     s.WaitFor("the window to end", [&] { return !main.IsModal(); });
     s.Call([] { SetMessageBoxPresenter(&PresentBox); });

@@ -71,6 +71,52 @@ TEST_F(PageTools, MergeTwoDocumentsOneOfThemWithSomePages) {
   ExpectPdf(out, {1, 2, 3, 1, 2, 3, 4});
 }
 
+// Selects one row of the merge list as a click does: the list reports the change.
+void SelectRow(CPdfToolsMerge* dialog, int row) {
+  auto* list = dialog->m_fileList;
+  for (int other = 0; other < list->GetItemCount(); ++other) list->SetItemState(other, 0, wxLIST_STATE_SELECTED);
+  list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  dialog->OnListItemChanged(row);
+}
+
+// A protected file's password, typed once at Add Files, serves its preview, Move Up and the run;
+// after Move Up the preview still shows the selected file.
+TEST_F(PageTools, MergeAsksAProtectedFilesPasswordOnceAndMoveUpKeepsItsPreview) {
+  NEED_TOOLKIT();
+  const std::string a = MakePdf("a.pdf", 2), b = MakePdf("b.pdf", 3, "bee");
+  const std::string out = folder_ / "merged.pdf";
+  std::vector<std::string> files;
+  int prompts = -1;
+  RunMainWindow([&](Script& s) {
+    s.SetPassword(u"bee");
+    auto* dialog = s.OpenTool<CPdfToolsMerge>(COrvanePdfConverterDlg::kMergeDocuments);
+    s.AnswerOpen({U(a), U(b)});
+    s.Call([&] { Click(dialog, IDC_MERGE_ADD); });
+    ASSERT_EQ(s.Call([&] { return dialog->m_fileList->GetItemCount(); }), 2);
+    EXPECT_EQ(s.PasswordPrompts(), 1);
+
+    s.Call([&] { SelectRow(dialog, 1); });
+    EXPECT_TRUE(s.Call([&] { return dialog->GetPreview(0)->IsShowing(ToWx(U(b))); }));
+    EXPECT_EQ(s.PasswordPrompts(), 1) << "the preview asked again";
+    s.Call([&] { Click(dialog, IDC_MERGE_UP); });
+    s.Call([&] {
+      wxString path, range;
+      dialog->m_fileList->GetFileAndRange(0, path, range);
+      EXPECT_EQ(FromWx(path), U(b));
+      EXPECT_TRUE(dialog->GetPreview(0)->IsShowing(ToWx(U(b)))) << "the preview shows another row";
+      EXPECT_EQ(dialog->GetPreview(0)->GetPageCount(), 3);
+    });
+    EXPECT_EQ(s.PasswordPrompts(), 1) << "Move Up asked again";
+
+    s.AnswerSave(U(out));
+    files = s.RunAndWaitForSuccess(dialog);
+    prompts = s.PasswordPrompts();
+  });
+  EXPECT_EQ(prompts, 1) << "the run asked again";
+  ASSERT_EQ(files, std::vector<std::string>{out});
+  ExpectPdf(out, {1, 2, 3, 1, 2}, "bee");  // the first document's protection is kept
+}
+
 TEST_F(PageTools, SplitByRangesIntoAChosenFolder) {
   NEED_TOOLKIT();
   const std::string input = MakePdf("a.pdf", 5);

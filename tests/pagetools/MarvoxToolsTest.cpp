@@ -14,8 +14,24 @@ struct Seen {
   wxString name;
   wxString title;
   bool headerShown = false;
+  bool nothingUnderTheTitle = false;
   int tries = 0;
 };
+
+// The band runs from the tool's colour on the left to white on the right: under the title, each
+// column is one colour unless something is written there.
+bool BottomThirdIsPlainBand(const wxBitmap& bitmap) {
+  const wxImage image = bitmap.ConvertToImage();
+  const int bottom = image.GetHeight() - 1;
+  for (int x = 0; x < image.GetWidth(); ++x) {
+    for (int y = image.GetHeight() * 2 / 3; y < bottom; ++y) {
+      if (image.GetRed(x, y) != image.GetRed(x, bottom) || image.GetGreen(x, y) != image.GetGreen(x, bottom) ||
+          image.GetBlue(x, y) != image.GetBlue(x, bottom))
+        return false;
+    }
+  }
+  return true;
+}
 
 // Closes the modal tool window once it is up, noting what it showed.
 void CloseToolWindowWhenShown(Seen* seen) {
@@ -27,6 +43,7 @@ void CloseToolWindowWhenShown(Seen* seen) {
       seen->title = dialog->GetTitle();
       auto* header = wxDynamicCast(dialog->FindWindow("HeaderPicture"), wxStaticBitmap);
       seen->headerShown = header && header->GetBitmap().IsOk() && header->GetBitmap().GetWidth() > 100;
+      seen->nothingUnderTheTitle = seen->headerShown && BottomThirdIsPlainBand(header->GetBitmap());
       dialog->EndModal(wxID_CLOSE);
       return;
     }
@@ -56,6 +73,7 @@ TEST(MarvoxToolsTest, EveryToolShowsItsWindowWithItsHeaderAndReturnsWhenClosed) 
     EXPECT_EQ(seen.name, c.name);
     EXPECT_EQ(seen.title, c.title);
     EXPECT_TRUE(seen.headerShown) << c.name;
+    EXPECT_TRUE(seen.nothingUnderTheTitle) << c.name << ": a caption is left in the header picture";
   }
 }
 

@@ -101,7 +101,9 @@ TEST(SkinnedWindow, ImageButtonsSitAtTheirPlacesInEachMode) {
       wxWindow* window = dialog->FindWindow(e.id);
       ASSERT_NE(dynamic_cast<CPngButton*>(window), nullptr);
       EXPECT_EQ(window->IsShown(), !e.rect[mode].IsEmpty());
-      if (!e.rect[mode].IsEmpty()) EXPECT_EQ(window->GetRect(), e.rect[mode]);
+      if (!e.rect[mode].IsEmpty()) {
+        EXPECT_EQ(window->GetRect(), e.rect[mode]);
+      }
     }
   }
 }

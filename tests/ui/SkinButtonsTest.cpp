@@ -64,8 +64,10 @@ TEST_F(SkinButtons, PngButtonPaintsTheStateAndModePicture) {
   button->SetImage(CPngButton::kNormal, 0, Solid(*wxWHITE));
   EXPECT_EQ(Painted(*button, 0), *wxBLUE);
   EXPECT_EQ(Painted(*button, CHoverButton::kStateSelected), *wxRED);
-  // No disabled picture: a disabled button paints nothing.
-  EXPECT_EQ(Painted(*button, CHoverButton::kStateDisabled), wxColour(128, 128, 128));
+  // No disabled picture: a disabled button shows its normal picture, never nothing.
+  EXPECT_EQ(Painted(*button, CHoverButton::kStateDisabled), *wxBLUE);
+  button->SetImage(CPngButton::kDisabled, 2, Solid(*wxLIGHT_GREY));
+  EXPECT_EQ(Painted(*button, CHoverButton::kStateDisabled), *wxLIGHT_GREY);
   mode = 0;  // follows the owner's mode on every paint
   EXPECT_EQ(Painted(*button, 0), *wxWHITE);
   mode = 1;  // nothing for a mode without pictures

@@ -58,9 +58,17 @@ bool IntersectInto(tPolygon* current, tPolygon* clip, DocumentContext* context) 
   return true;
 }
 
+// The shape's path becomes the clipped polygon; its quad and bounds follow the new path, so that
+// the layout and the writers place what is left and not the shape as drawn before the cut.
+void TakePolygon(PDFShape* shape, const tPolygon& polygon) {
+  shape->SetFromPolygon(polygon, true);
+  shape->Transform(nullptr, 1.0);
+  shape->UpdateBounds();
+}
+
 // The clipped stroke as a filled outline of the stroke's colour.
 void TakeStrokeOutline(PDFShape* shape, const tPolygon& outline) {
-  shape->SetFromPolygon(outline, true);
+  TakePolygon(shape, outline);
   shape->SetLineWidth(0);
   shape->SetPaintOp(PDFPAINT_FILL);
   shape->SetFillColor(shape->GetStrokeColor());
@@ -192,6 +200,7 @@ void ReplaceByFilledOutline(PDFImage* o, PDFShape* outline, PDFObjectDomain* roo
   imagedataaddref(o->GetImageData());
   s->SetFillImage(o->GetImageData());
   s->Transform(nullptr, 1.0);
+  s->UpdateBounds();
   s->SetClip(nullptr);
   s->SetOrderNumber(o->GetOrderNumber());
   s->SetOpaqueContext(o->IsOpaque());
@@ -402,7 +411,7 @@ bool ClipShape(PDFShape* shape, PDFClipContainer* clip, PDFObjectDomain* root, D
   if (filled && stroked) {
     CountStatistic(context, kStatClipResultFilledStroked);
     PDFShape* outline = PDFShape::CreateCopy(shape, true);
-    shape->SetFromPolygon(fill.polygon, true);
+    TakePolygon(shape, fill.polygon);
     shape->SetPaintOp(PDFPAINT_FILL);
     if (outline != nullptr) {
       TakeStrokeOutline(outline, stroke.polygon);
@@ -411,7 +420,7 @@ bool ClipShape(PDFShape* shape, PDFClipContainer* clip, PDFObjectDomain* root, D
     }
   } else if (filled) {
     CountStatistic(context, kStatClipResultFilled);
-    shape->SetFromPolygon(fill.polygon, true);
+    TakePolygon(shape, fill.polygon);
     shape->SetPaintOp(PDFPAINT_FILL);
   } else {
     CountStatistic(context, kStatClipResultStroked);

@@ -11,6 +11,7 @@
 #include "PDFImage.h"
 #include "PDFImageList.h"
 #include "PackedBitmap.h"
+#include "PopplerPicture.h"
 #include "ReaderClipStatistics.h"
 #include "ReaderFixtures.h"
 #include "ShellCommand.h"
@@ -22,12 +23,8 @@ namespace {
 const char* kMarkContent =
     "0 0 0 rg 10 60 30 30 re f 1 0 0 rg 150 5 40 20 re f 0 0 1 rg 60 85 100 10 re f";
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;  // top row first
-  const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
-};
+using reader::Picture;
+using reader::Pdftoppm;
 
 Picture FromDib(BITMAPINFOHEADER* dib) {
   Picture p;
@@ -47,19 +44,6 @@ Picture FromDib(BITMAPINFOHEADER* dib) {
       }
     }
   }
-  return p;
-}
-
-// pdftoppm's picture of the page (PPM: "P6 w h 255" then R, G, B rows from the top).
-Picture Pdftoppm(const std::string& pdf, int dpi) {
-  const std::string out = pdf + ".ppm";
-  testsupport::Run("pdftoppm -r " + std::to_string(dpi) + " -singlefile " + testsupport::Quote(pdf) + " " +
-                   testsupport::Quote(pdf));
-  std::string bytes = fixtures::ReadBytes(out);
-  Picture p;
-  int maxValue = 0, consumed = 0;
-  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxValue, &consumed) != 3) return p;
-  p.rgb.assign(bytes.begin() + consumed + 1, bytes.end());
   return p;
 }
 
