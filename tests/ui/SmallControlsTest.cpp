@@ -335,9 +335,10 @@ TEST(COwnerDrawnButton, ImagePlacementFollowsTheLayout) {
 }
 
 TEST(CThemedButton, ToolbarStatesFollowHoverPressAndEnable) {
-  // The helpers outlive the frame: its buttons may still paint while it closes.
-  CThemeHelper theme;
-  CThemeHelper none(false);
+  // The buttons may still paint after the test, until the frame's deferred destruction: their
+  // theme helpers live as long as the program, as the dialogs' own helper does.
+  static CThemeHelper& theme = *new CThemeHelper();
+  static CThemeHelper& none = *new CThemeHelper(false);
   Frame f;
   auto* button = new CThemedButton(f.frame, wxID_ANY, wxString(), wxPoint(10, 10), wxSize(24, 24));
   button->AttachThemeHelper(&theme);
