@@ -2,7 +2,8 @@
 // drawings) with the page reader, the layout included, and, in the same run, extracts the same files
 // with pdftotext -bbox and pdfimages -list; prints the times, the ratios (ours / poppler's) and the
 // reader's memory after a tenth, half and all of the pages (flat when it does not grow with them).
-// Usage: ReaderBench [text.pdf drawing.pdf]
+// Usage: ReaderBench [text.pdf drawing.pdf]; ReaderBench --objects file.pdf reads the file's pages
+// without layout and nothing else (for a profiler).
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -161,6 +162,11 @@ void Compare(const char* label, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--objects") {
+    const Reading r = ReadAllPages(argv[2], false);
+    std::printf("objects only: %.3f s (%d pages failed)\n", r.seconds, r.failed);
+    return 0;
+  }
   std::string text = argc > 2 ? argv[1] : "";
   std::string drawing = argc > 2 ? argv[2] : "";
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "reader-bench";

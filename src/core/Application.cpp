@@ -4,12 +4,11 @@
 #include <wx/timer.h>
 #include <wx/wx.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "AppVersion.h"
 #include "CrashReporter.h"
@@ -25,37 +24,29 @@ namespace {
 std::atomic<void (*)()> g_balloonTipCloser{nullptr};
 std::atomic<bool> g_conversionErrorShown{false};
 
-// Tests end the modal windows after a delay (VOZIVO_AUTOCLOSE_MS), as a user closing them would:
-// counted from when each window is up and its loop runs, however long it took to build.
+// Tests end the modal windows after a delay (VOZIVO_AUTOCLOSE_MS), as a user closing them would.
+// A window is ended only when it was already open at the previous tick, so that it has been shown
+// for the whole delay however long the program took to start.
 class ModalAutoCloser : public wxTimer {
  public:
   ModalAutoCloser() {
     const char* value = std::getenv("VOZIVO_AUTOCLOSE_MS");
-    delay_ = std::chrono::milliseconds(value != nullptr ? std::atoi(value) : 0);
-    if (delay_.count() > 0) Start(static_cast<int>(std::min<long long>(delay_.count(), kPollMs)));
+    const int delay = value != nullptr ? std::atoi(value) : 0;
+    if (delay > 0) Start(delay);
   }
   void Notify() override {
-    wxDialog* modal = nullptr;
+    std::set<wxDialog*> open;
     for (wxWindow* window : wxTopLevelWindows) {
       auto* dialog = dynamic_cast<wxDialog*>(window);
-      if (dialog != nullptr && dialog->IsModal()) modal = dialog;
+      if (dialog == nullptr || !dialog->IsModal()) continue;
+      if (m_seen.count(dialog)) dialog->EndModal(wxID_CANCEL);
+      else open.insert(dialog);
     }
-    if (modal != seen_) {
-      seen_ = modal;
-      since_ = std::chrono::steady_clock::now();
-      return;
-    }
-    if (modal != nullptr && std::chrono::steady_clock::now() - since_ >= delay_) {
-      modal->EndModal(wxID_CANCEL);
-      seen_ = nullptr;
-    }
+    m_seen = std::move(open);
   }
 
  private:
-  static constexpr long long kPollMs = 100;
-  std::chrono::milliseconds delay_{0};
-  wxDialog* seen_ = nullptr;
-  std::chrono::steady_clock::time_point since_;
+  std::set<wxDialog*> m_seen;
 };
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Whether the lines of a domain (or of two groups of objects) form one column: no two lines share a
-// baseline or overlap vertically.
+// baseline or overlap vertically; and whether two groups are columns of running text.
+#include <algorithm>
+#include <climits>
+
 #include "ChainSummary.h"
+#include "LayoutRect.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
 
@@ -10,6 +14,46 @@ PDFTextRun* AsTextHead(PDFObject* o) {
   if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_TEXTRUN) return nullptr;
   auto* r = static_cast<PDFTextRun*>(o);
   return r->GetPrev() == nullptr ? r : nullptr;
+}
+
+// Words of a line: stretches of characters between white space, over all its runs.
+int CountWords(const PDFTextRun* head) {
+  int words = 0;
+  bool inWord = false;
+  for (const PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
+    for (char16_t c : r->text) {
+      const bool space = c == u' ' || c == u'\t' || c == 0x00A0;
+      if (!space && !inWord) ++words;
+      inWord = !space;
+    }
+  }
+  return words;
+}
+
+// A group of lines is a column of running text when it holds at least three lines and at least
+// half of them are full: four words or more, reaching to within a quarter of the group's width of
+// its right edge. Lines that merely continue other lines (labels before their values, the pieces
+// of a line split at a wide gap) are short or few.
+bool HoldsRunningText(PDFObject* const* group, int count) {
+  struct Line {
+    int right;
+    int words;
+  };
+  std::vector<Line> lines;
+  int left = INT_MAX, right = INT_MIN;
+  for (int i = 0; i < count; ++i) {
+    PDFTextRun* head = AsTextHead(group[i]);
+    if (head == nullptr || head->IsChainWhitespace()) continue;
+    int l = 0, t = 0, r = 0, b = 0;
+    head->GetChainBounds(&l, &t, &r, &b, false);
+    left = std::min(left, l);
+    right = std::max(right, r);
+    lines.push_back(Line{r, CountWords(head)});
+  }
+  if (lines.size() < 3) return false;
+  const int64_t reach = int64_t{right} - (int64_t{right} - left) / 4;
+  const auto full = std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return l.words >= 4 && l.right >= reach; });
+  return 2 * static_cast<size_t>(full) >= lines.size();
 }
 
 }  // namespace
@@ -50,6 +94,8 @@ bool PDFObjectDomain::IsSingleColumnList(PDFObject* const* objects, int count, i
 
 bool PDFObjectDomain::CanJoinSideBySide(PDFObject* const* groupA, int countA, PDFObject* const* groupB, int countB) {
   if (countA <= 0 || countB <= 0) return false;
+  // Two columns of running text set on one baseline grid are columns, not pieces of the same lines.
+  if (HoldsRunningText(groupA, countA) && HoldsRunningText(groupB, countB)) return false;
   std::vector<ChainSummary> chains;
   std::vector<int> groups;
   auto collect = [&](PDFObject* const* group, int count, int id) {
@@ -77,4 +123,19 @@ bool PDFObjectDomain::IsSingleChain() {
   if (only == nullptr || only->orientation != 0 || only->IsOversized()) return false;
   int extra = 0, negative = 0;
   return only->MeasureChainText(&extra, &negative, document_, nullptr) >= 0;
+}
+
+bool PDFObjectDomain::IsRunningTextColumn() { return HoldsRunningText(children_.data(), GetChildCount()); }
+
+bool PDFObjectDomain::HasTextColumnsSideBySide() {
+  std::vector<PDFObjectDomain*> columns;
+  for (PDFObject* o : children_) {
+    if (!IsLiveOfType(o, PDFOBJ_DOMAIN)) continue;
+    auto* d = static_cast<PDFObjectDomain*>(o);
+    if (d->IsRunningTextColumn()) columns.push_back(d);
+  }
+  for (size_t i = 0; i < columns.size(); ++i)
+    for (size_t j = i + 1; j < columns.size(); ++j)
+      if (StandSideBySide(columns[i]->GetRect(), columns[j]->GetRect())) return true;
+  return false;
 }

@@ -20,6 +20,26 @@ struct FlowingCandidate {
   double amount;
 };
 
+// Columns of running text that stand beside a flowing one (two or three columns of one text) flow
+// as well, one after the other: made text boxes, they would be read before the text they stand
+// beside.
+void FlowColumnsBeside(const std::vector<FlowingCandidate>& candidates, DocumentContext* document) {
+  std::vector<const FlowingCandidate*> flowing;
+  for (const FlowingCandidate& c : candidates)
+    if (c.domain->IsFlowing()) flowing.push_back(&c);
+  if (flowing.empty() || !flowing.front()->domain->IsRunningTextColumn()) return;
+  for (size_t k = 0; k < flowing.size(); ++k) {
+    for (const FlowingCandidate& c : candidates) {
+      if (c.domain->IsFlowing() || !c.singleColumn || !StandSideBySide(c.rect, flowing[k]->rect) ||
+          !c.domain->IsRunningTextColumn())
+        continue;
+      c.domain->SetFlowing(true);
+      CountStatistic(document, kStatFlowingColumnBeside);
+      flowing.push_back(&c);
+    }
+  }
+}
+
 }  // namespace
 
 void PDFObjectDomain::ChooseFlowingDomain() {
@@ -47,6 +67,7 @@ void PDFObjectDomain::ChooseFlowingDomain() {
       winner = &*it;
   }
   winner->domain->SetFlowing(true);
+  FlowColumnsBeside(candidates, document_);
 }
 
 int PDFObjectDomain::MergeIntoFlowingDomain() {

@@ -159,7 +159,9 @@ class LayoutPipeline {
 
   // The whole page laid out again as one flowing column; kept when it is one.
   void TryWholePageColumn() {
-    if (copy_ == nullptr || root_.CountSubDomains(nullptr) < 2) {
+    // Columns of running text beside each other stay columns: the copy would read their lines
+    // across the gutter when they share baselines.
+    if (copy_ == nullptr || root_.CountSubDomains(nullptr) < 2 || root_.HasTextColumnsSideBySide()) {
       copy_.reset();
       return;
     }

@@ -15,6 +15,12 @@ inline bool SameRect(const PDFRect& a, const PDFRect& b) {
 // A rectangle whose zero-length sides count one twip long.
 PDFRect WidenedRect(const PDFRect& r);
 
+// Apart across the page and overlapping down it.
+inline bool StandSideBySide(const PDFRect& a, const PDFRect& b) {
+  const bool apart = a.right < b.left || b.right < a.left;
+  return apart && (a.top > b.top ? a.top : b.top) < (a.bottom < b.bottom ? a.bottom : b.bottom);
+}
+
 // The intersection by the rules above; false when the rectangles do not meet.
 bool IntersectRects(const PDFRect& a, const PDFRect& b, PDFRect* out);
 bool RectsIntersect(const PDFRect& a, const PDFRect& b);

@@ -194,6 +194,11 @@ class PDFObjectDomain : public PDFObject {
   bool IsSingleColumnList(PDFObject* const* objects, int count, int* outIndex, bool requireText);
   bool CanJoinSideBySide(PDFObject* const* groupA, int countA, PDFObject* const* groupB, int countB);
   bool IsSingleChain();
+  // Whether the domain's lines are a column of running text (see ColumnTests.cpp).
+  bool IsRunningTextColumn();
+  // Whether two live sub-domains stand side by side (apart across, overlapping down the page) and
+  // each holds a column of running text.
+  bool HasTextColumnsSideBySide();
   void CutRegionsByMap(int pageWidth, int pageHeight);
   int GroupRunChainsIntoDomains();
   int SplitOffDropCaps();

@@ -53,6 +53,7 @@ enum TextLayoutStatistic : int {
   kStatUnanchored,
   kStatAnchorMoved,
   kStatAnchorMovedToScratch,
+  kStatFlowingColumnBeside,  // a column of running text beside the flowing one flows too
   kStatLayoutTextEnd
 };
 

@@ -7,6 +7,7 @@
 
 #include "CosRead.h"
 #include "FontRecord.h"
+#include "ProgramMetrics.h"
 
 using namespace fontcos;
 
@@ -55,12 +56,32 @@ void FromBase14(PDFontMetricsRec& m, const Base14Font& f) {
   std::copy(f.panose, f.panose + 10, m.panose);
 }
 
+// A descriptor that gives neither ascent nor descent (some writers put 0 for both) takes the
+// embedded program's own: the bounding box would make every line far too tall.
+void AscentFromProgram(PDFontMetricsRec& m, CosObj descriptor) {
+  if (m.ascent != 0 || m.descent != 0) return;
+  for (const char* key : {"FontFile2", "FontFile3", "FontFile"}) {
+    CosObj program = Get(descriptor, key);
+    if (!Is(program, CosStream)) continue;
+    PDFLTry([&] {
+      const std::string bytes = StreamBytes(program);
+      int32_t ascent = 0, descent = 0;
+      if (ReadProgramAscentDescent(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &ascent, &descent)) {
+        m.ascent = ascent;
+        m.descent = descent;
+      }
+    });
+    return;
+  }
+}
+
 }  // namespace
 
 void LoadMetrics(PDFontRec& font, CosObj descriptor) {
   PDFontMetricsRec& m = font.metrics;
   if (IsDictLike(descriptor)) {
     FromDescriptor(m, descriptor);
+    if (font.embedded) AscentFromProgram(m, descriptor);
     return;
   }
   if (font.base14 != nullptr) {

@@ -1,30 +1,9 @@
 #include "ProgramEncoding.h"
 #include <string_view>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "ProgramFace.h"
 
 namespace {
-
-class FaceHolder {
- public:
-  FaceHolder(const uint8_t* data, size_t size) {
-    if (FT_Init_FreeType(&library_) != 0) {
-      library_ = nullptr;
-      return;
-    }
-    if (FT_New_Memory_Face(library_, data, FT_Long(size), 0, &face_) != 0) face_ = nullptr;
-  }
-  ~FaceHolder() {
-    if (face_) FT_Done_Face(face_);
-    if (library_) FT_Done_FreeType(library_);
-  }
-  FT_Face get() const { return face_; }
-
- private:
-  FT_Library library_ = nullptr;
-  FT_Face face_ = nullptr;
-};
 
 // The charmap FreeType builds from the program's encoding, preferring the font's own over the
 // standard one it may merely declare.
@@ -38,8 +17,7 @@ FT_CharMap ProgramCharmap(FT_Face face) {
 }  // namespace
 
 bool ReadProgramEncoding(const uint8_t* data, size_t size, GlyphNameArray* names) {
-  if (data == nullptr || size == 0 || size > (1u << 30)) return false;
-  FaceHolder holder(data, size);
+  ProgramFace holder(data, size);
   FT_Face face = holder.get();
   if (face == nullptr || !FT_HAS_GLYPH_NAMES(face)) return false;
   FT_CharMap charmap = ProgramCharmap(face);

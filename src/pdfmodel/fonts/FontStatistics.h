@@ -45,6 +45,7 @@ enum FontStatistic : int32_t {
   kStatTextRunSuperscriptScaled,
   kStatTextRunSmallCapsScaled,
   kStatFontSubstituteChainCut,
+  kStatFontAscentFromFace,
   kStatFontsEnd,
   kStatsGlyphBase = kStatsFontBase + 70,
 };

@@ -187,6 +187,7 @@ class PDFFont {
   bool FindStandardFamily(int variant, int32_t weight, bool italic);
   void RemapThroughSymbolFace(const PDFFontSource& source);
   void SettleSpaceWidth();
+  void SettleAscentFromFaces();
   // Glyph procedures of a Type 3 font, read by the Type 3 glyph code.
   void ReadCharProcs(const PDFFontSource& source);
   VoteEntry& FindVoteEntry(int32_t code);

@@ -181,6 +181,21 @@ void PDFFont::RemapThroughSymbolFace(const PDFFontSource& source) {
   }
 }
 
+// A font whose descriptor gives no ascent and descent (the library already looked into an
+// embedded program) takes them from its program's Windows metrics, else from its substitute's.
+void PDFFont::SettleAscentFromFaces() {
+  if (ascent_ != 0 || descent_ != 0) return;
+  for (const PDFFontFile* face : {program_, RegularSubstitute()}) {
+    if (face == nullptr || face->GetUnitsPerEm() <= 0) continue;
+    const int32_t a = face->GetAscender(), d = face->GetDescender();
+    if (a <= 0 || d > 0) continue;
+    ascent_ = static_cast<int32_t>(int64_t{a} * 1000 / face->GetUnitsPerEm());
+    descent_ = static_cast<int32_t>(int64_t{d} * 1000 / face->GetUnitsPerEm());
+    Count(kStatFontAscentFromFace);
+    return;
+  }
+}
+
 void PDFFont::SettleSpaceWidth() {
   PDFFontFile* regular = RegularSubstitute();
   if (program_ != nullptr) {
@@ -268,6 +283,7 @@ bool PDFFont::Load(const PDFFontSource& source) {
   SettleCapsByMetrics(*metrics);
   SettleWidthClassAndWeight();
   FindInstalledVariants();
+  SettleAscentFromFaces();
   RemapThroughSymbolFace(source);
   SettleSpaceWidth();
   fontMatrix_ = source.FontMatrix().value_or(ASFixedMatrix{});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CFontEnumerator.h"
 #include "DocumentContext.h"
 #include "PageFonts.h"
 #include "PageReader.h"
@@ -20,6 +21,9 @@ void ReadAndCompare(const std::string& name, Agreement& agreement) {
   const std::string base = std::string(PARAGRAPH_FIXTURES) + "/" + name;
   testsupport::OpenDocument doc(base + ".pdf");
   ASSERT_NE(doc.get(), nullptr) << name;
+  // Words are measured with the installed faces that stand in for the page's fonts, as a
+  // conversion does.
+  CFontEnumerator::Instance().ScanInstalledFonts();
   DocumentContext context;
   context.Options().outputType = PDFOUT_DOC;
   PageReader reader(&context);
@@ -50,12 +54,7 @@ TEST(ReadPageParagraphs, EveryCharacterOnceInReadingOrder) {
   EXPECT_EQ(all.Recall(), 1.0);  // no paragraph of the source runs into another
 }
 
-// Not met yet: these pages' fonts give no ascent and descent, so the runs read take their height
-// from the font box, which reaches far below the baseline; a paragraph's first line then keeps a
-// taller box than the lines under it (which give way to the line above) and is split off as a
-// paragraph of its own (F1 0.51 over the three pages). The same words laid out with the faces'
-// own ascent and descent agree (LibreOfficeParagraphs).
-TEST(ReadPageParagraphs, DISABLED_ParagraphStartsAgreeWithTheSource) {
+TEST(ReadPageParagraphs, ParagraphStartsAgreeWithTheSource) {
   Agreement all;
   for (const char* name : {"single_column", "lists_and_indents", "two_columns"}) ReadAndCompare(name, all);
   // A paragraph that runs on into the next column is two pieces on the page, so the measure is

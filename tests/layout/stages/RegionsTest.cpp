@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 
 #include "ChainSummary.h"
 #include "ChainWalk.h"
@@ -11,6 +12,7 @@
 #include "LayoutStatistics.h"
 #include "NeighbourMerge.h"
 #include "ObjectMoveOptions.h"
+#include "PageMargins.h"
 
 namespace {
 
@@ -330,6 +332,77 @@ TEST(NeighbourMerge, SideBySideBlocksJoinTheirLines) {
   ASSERT_EQ(page.Root().CountSubDomains(nullptr), 1);
   EXPECT_EQ(ChainTexts(*SubDomain(page.Root(), 0)),
             (std::vector<std::string>{"left| |right", "left| |right", "left| |right"}));
+}
+
+// Two columns of one text set on one baseline grid: lines of six words reaching the column's right
+// edge, the last line of each short. Words are "L3w2" (column, line, word).
+std::vector<std::string> AddColumns(TestPage& page, int columns) {
+  std::vector<std::string> words;
+  for (int c = 0; c < columns; ++c) {
+    for (int k = 0; k < 6; ++k) {
+      std::string line;
+      for (int w = 0; w < (k == 5 ? 2 : 6); ++w) {
+        const std::string word = std::string(1, static_cast<char>('A' + c)) + std::to_string(k) + "w" + std::to_string(w);
+        line += (w > 0 ? " " : "") + word;
+        words.push_back(word);
+      }
+      AddLine(page, std::u16string(line.begin(), line.end()), 1440 + 3600 * c, 2000 + 300 * k);
+    }
+  }
+  return words;
+}
+
+std::vector<std::string> WordsInTreeOrder(PDFObjectDomain& d) {
+  std::vector<std::string> words;
+  for (int i = 0; i < d.GetChildCount(); ++i) {
+    PDFObject* o = d.GetChild(i);
+    if (o == nullptr || o->IsDeleted()) continue;
+    if (o->GetType() == PDFOBJ_DOMAIN) {
+      for (const std::string& w : WordsInTreeOrder(*static_cast<PDFObjectDomain*>(o))) words.push_back(w);
+    } else if (o->GetType() == PDFOBJ_TEXTRUN && o->GetPrev() == nullptr) {
+      std::u16string text;
+      for (auto* r = static_cast<PDFTextRun*>(o); r != nullptr; r = r->NextRun()) text += r->text;
+      std::istringstream in(Utf8(text));
+      for (std::string w; in >> w;) words.push_back(w);
+    }
+  }
+  return words;
+}
+
+// Blocks side by side join their lines only when they are not both columns of running text.
+TEST(NeighbourMerge, ColumnsOfRunningTextOnOneBaselineGridStayApart) {
+  TestPage page;
+  AddColumns(page, 2);
+  page.Prepare();
+  page.Root().SetOptions(true, true);
+  page.Root().CutRegionsByMap(page.Width(), page.Height());
+  ASSERT_EQ(page.Root().CountSubDomains(nullptr), 2);
+  page.Root().SetParentLinks();
+  page.Root().MergeTextRecursive(false);
+  EXPECT_TRUE(SubDomain(page.Root(), 0)->IsRunningTextColumn());
+  page.Root().MergeNeighbourDomains();
+  EXPECT_EQ(page.Root().CountSubDomains(nullptr), 2);
+  EXPECT_TRUE(page.Root().HasTextColumnsSideBySide());
+}
+
+// Through the whole pipeline, for each output that lays columns out: every column flows, and the
+// words come column after column (a copy of the page read as one column would run across).
+TEST(Columns, ColumnsOfOneTextAreReadOneAfterTheOther) {
+  for (int columns : {2, 3}) {
+    for (PDFDocumentOutputType type : {PDFOUT_DOC, PDFOUT_RTF}) {
+      SCOPED_TRACE(columns);
+      TestPage page(type);
+      const std::vector<std::string> expected = AddColumns(page, columns);
+      page.Prepare();
+      PageReaderHooks reader;
+      PageMargins margins{1440, 1440, 1440, 1440};
+      ASSERT_TRUE(RunLayoutPipeline(PageOf(page), reader, &margins));
+      EXPECT_EQ(WordsInTreeOrder(page.Root()), expected) << DumpTree(page.Root());
+      int flowing = 0;
+      for (int i = 0; SubDomain(page.Root(), i) != nullptr; ++i) flowing += SubDomain(page.Root(), i)->IsFlowing();
+      EXPECT_EQ(flowing, columns);
+    }
+  }
 }
 
 TEST(NeighbourMerge, SheetsOnlyMergeSideBySideAndOverlapping) {

@@ -57,11 +57,8 @@ TEST(DocumentConversion, OutputsReadBackByOtherProgramsGiveTheSourceText) {
     ++count;
     if (kind.rfind("pictures", 0) == 0) {
       EXPECT_EQ(score, name == "boxes" ? 1 : 0) << name << " " << kind;
-    } else if (name.rfind("columns", 0) == 0 && kind != "txt") {
-      // Pages of several columns are read line across line until the layout finds columns in
-      // them: the words are all there, their order is not yet.
-      EXPECT_GE(score, 0.3) << name << " " << kind;
     } else {
+      // Pages of two and three columns included: column after column.
       EXPECT_GE(score, 0.99) << name << " " << kind;
     }
   }
