@@ -1,6 +1,6 @@
 // Times the whole layout pipeline on pages of 100, 1,000 and 10,000 text runs (words set in two
 // columns, smaller type on the fuller pages, a heading and an underlined word every hundred runs)
-// and prints the time per run at each size and the growth of that cost from the smallest page to
+// and prints the CPU time per run at each size and the growth of that cost from the smallest page to
 // the largest (near-linear means close to 1). Beside it, poppler's pdftotext lays out the same
 // words drawn into a PDF by reportlab, in the same run, with the ratio.
 //   LayoutBench [runs] [stages]     (stages: the time of each stage group on the largest pages)

@@ -1,17 +1,34 @@
 #pragma once
 // Timing helpers the layout benchmarks share: a clock, a page drawn into a PDF by a reportlab
-// script, and poppler's pdftotext laying that PDF out as the peer.
-#include <chrono>
+// script, and poppler's pdftotext laying that PDF out as the peer. Both sides are timed in CPU
+// seconds (ours: this process; the peer: the child it ran), so that other work on a shared machine
+// does not move the ratios.
+#include <sys/resource.h>
+#include <time.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
+inline double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+inline double ChildrenCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  auto seconds = [](const timeval& v) { return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) * 1e-6; };
+  return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
 inline double Seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
+  const double start = ProcessCpuSeconds();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return ProcessCpuSeconds() - start;
 }
 
 // Runs the reportlab script (it reads argv[1], writes the PDF argv[2]) in folder; the PDF's path,
@@ -27,5 +44,7 @@ inline std::string MakePdfWithScript(const std::filesystem::path& folder, const 
 
 inline double PdfToText(const std::string& pdf) {
   const std::string command = "pdftotext -layout '" + pdf + "' /dev/null 2>/dev/null";
-  return Seconds([&] { std::system(command.c_str()); });
+  const double start = ChildrenCpuSeconds();
+  std::system(command.c_str());
+  return ChildrenCpuSeconds() - start;
 }

@@ -93,14 +93,14 @@ void PDFObjectDomain::SortChildren() {
     return x[2] < y[2];
   });
   for (size_t i = 0; i < keyed.size(); ++i) children_[i] = keyed[i].second;
-  OrderChildrenByChains();
+  OrderCompactChildrenByChains();
 }
 
 void PDFObjectDomain::SortByOrderNumber() {
   Compact();
   std::stable_sort(children_.begin(), children_.end(),
                    [](PDFObject* a, PDFObject* b) { return a->GetOrderNumber() < b->GetOrderNumber(); });
-  OrderChildrenByChains();
+  OrderCompactChildrenByChains();
 }
 
 // The usual case, sound chains that stay in the domain, without hashing: every child names this
@@ -139,6 +139,10 @@ bool PDFObjectDomain::OrderChainsByParents() {
 // order at the end. Either case is counted.
 void PDFObjectDomain::OrderChildrenByChains() {
   Compact();
+  OrderCompactChildrenByChains();
+}
+
+void PDFObjectDomain::OrderCompactChildrenByChains() {
   try {
     if (OrderChainsByParents()) return;
   } catch (const std::exception&) {

@@ -201,8 +201,8 @@ void PDFObjectDomain::BuildFlowingText(bool wholeDomain, bool textLinesOnly) {
     const PDF_OBJECT_TYPE type = O->GetType();
     if (type != PDFOBJ_SHAPE && type != PDFOBJ_IMAGE && type != PDFOBJ_DOMAIN) continue;
     if (!IsValidBox(O->GetPageBox())) continue;
-    // A column of running text beside the flowing one is read after it, not from the line it
-    // starts beside: it stays at its place and is written after the running text.
+    // A column of running text beside the flowing one flows after it (it is read after it, not
+    // from the line it starts beside), so it is anchored nowhere.
     if (type == PDFOBJ_DOMAIN && StandSideBySide(O->GetPageBox(), F->GetRect()) &&
         static_cast<PDFObjectDomain*>(O)->IsRunningTextColumn() && F->IsRunningTextColumn()) {
       CountStatistic(document_, kStatUnanchored);

@@ -316,6 +316,8 @@ class PDFObjectDomain : public PDFObject {
 
   std::vector<PDFTextRun*> SortedRuns(int order, bool headsOnly) const;
   bool OrderChainsByParents();
+  // OrderChildrenByChains on children already compacted (sorting keeps them so).
+  void OrderCompactChildrenByChains();
   void CopyFrameFrom(const PDFObjectDomain& source);
   bool CopyChainsFrom(const PDFObjectDomain& source);
   void DestroyChild(int i);

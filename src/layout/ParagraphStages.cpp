@@ -54,6 +54,25 @@ void ParagraphBuilder::Build() {
   for (const tParagraph& p : paragraphs_)
     if (!IsBlankParagraph(p) && p.kind >= kParaLeft && p.kind <= kParaJustified) WriteParagraph(p);
   SpaceParagraphs();
+  EndRunOnLine();
+}
+
+// The flowing domain's last line does not end its paragraph (the text runs on in the next column or
+// on the next page): it ends with a space, so that its last word does not run into the next one.
+// Text boxes and cells end where they end.
+void ParagraphBuilder::EndRunOnLine() {
+  // Cells (laid out keeping their edges) are flowing too, but end in their cell.
+  if (!domain_.IsFlowing() || keepEdges_ || !lines_.back()->noBreak) return;
+  PDFTextRun* tail = lineRuns_.back().back();
+  if (tail->text.empty() || tail->IsWhitespace() || tail->HasBreakChar() || IsLone(tail, 0x00A0)) return;
+  PDFTextRun* space = tail->InsertSpaceAfter(nullptr);
+  if (space == nullptr) return;
+  if (domain_.AddChild(space)) {
+    space->SetParent(&domain_);
+  } else {
+    space->Unlink();
+    delete space;
+  }
 }
 
 tParagraph ParagraphBuilder::Classified(int first, int count) {

@@ -12,8 +12,7 @@
 #include "RunGeometry.h"
 
 int PDFObjectDomain::MergeTextRecursive(bool joinAllOutputs) {
-  SortByOrderNumber();
-  Compact();
+  SortByOrderNumber();  // compacts
   for (PDFObject* o : children_)
     if (IsLiveOfType(o, PDFOBJ_DOMAIN)) static_cast<PDFObjectDomain*>(o)->MergeTextRecursive(joinAllOutputs);
   BuildRunChains(joinAllOutputs);

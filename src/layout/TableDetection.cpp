@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ChildBoxIndex.h"
 #include "DocumentContext.h"
 #include "LayoutRect.h"
 #include "LayoutStatistics.h"
@@ -88,34 +89,27 @@ int PDFObjectDomain::DetectMWordTables() {
 
 namespace {
 
-// Whether an object could lie in the rectangle at all: its box grown past any widening the move
-// applies. Objects that cannot are never moved, so they need not be listed as excluded either.
-bool MayMeet(PDFObject* object, const PDFRect& rect) {
-  PDFRect box = QuadBox(object->Quad());
-  box.left -= 2;
-  box.top -= 2;
-  box.right += 2;
-  box.bottom += 2;
-  return RectsIntersect(box, rect);
-}
-
 // The shapes that drew the pieces marked ownerExcluded from first on: they must not move into the
-// table, which draws its own borders. Only those that may meet the table's bounds are listed: on a
-// page of many tables every other table's rules are excluded too, and each moved object is looked
-// up in this list.
-std::vector<PDFObject*> ExcludedOwners(tHVLine* first, const PDFRect& bounds) {
-  std::vector<PDFObject*> owners;
-  PDFObject* last = nullptr;
+// table, which draws its own borders. Only children of the domain that meet the table's bounds are
+// listed (the move takes no other object anyway): on a page of many tables every other table's rules
+// are excluded too, and each object the move looks at is looked up in this list. A piece's owner may
+// already be gone (a spreadsheet table destroys what lies outside its cells), so owners are only
+// compared, never read, until found among the children.
+std::vector<PDFObject*> ExcludedOwners(const PDFObjectDomain& domain, tHVLine* first, const PDFRect& bounds) {
+  std::unordered_set<const PDFObject*> owners;
   for (tHVLine* p = first; p != nullptr; p = p->next) {
     if (!p->ownerExcluded) continue;
-    for (PDFPathSegment* s : p->sources) {
-      PDFObject* owner = s != nullptr ? s->owner : nullptr;
-      if (owner == nullptr || owner == last) continue;
-      last = owner;
-      if (MayMeet(owner, bounds)) owners.push_back(owner);
-    }
+    for (PDFPathSegment* s : p->sources)
+      if (s != nullptr && s->owner != nullptr) owners.insert(s->owner);
   }
-  return owners;
+  std::vector<PDFObject*> excluded;
+  if (owners.empty()) return excluded;
+  for (int i = 0; i < domain.GetChildCount(); ++i) {
+    PDFObject* child = domain.GetChild(i);
+    if (child != nullptr && owners.count(child) != 0 && RectsIntersect(MoveBox(child), bounds))
+      excluded.push_back(child);
+  }
+  return excluded;
 }
 
 // An object and, for a domain, everything inside it.
@@ -165,7 +159,7 @@ bool PDFObjectDomain::InstallTable(PDFTable* table, tHVLine* first, bool fromRul
 
   std::vector<PDFObject*> excluded;
   try {
-    excluded = ExcludedOwners(first, bounds);
+    excluded = ExcludedOwners(*this, first, bounds);
   } catch (const std::exception&) {
     return false;
   }

@@ -133,6 +133,24 @@ void MovePointer(Script& s, wxPoint to) {
   });
 }
 
+// Without a window manager the keyboard goes to the window under the pointer: the pointer is put
+// back where it was, so that tests after these find it as they expect.
+class PointerRestored {
+ public:
+  explicit PointerRestored(Script& s) : s_(s), start_(s.Call([] { return wxGetMousePosition(); })) {}
+  ~PointerRestored() {
+    try {
+      MovePointer(s_, start_);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+
+ private:
+  Script& s_;
+  wxPoint start_;
+};
+
 // The main window at the screen's top left corner, whole on the smallest virtual display.
 void PutMainWindowTopLeft(Script& s) {
   s.Call([&] {
@@ -149,6 +167,7 @@ TEST(MainWindowLook, ToolButtonsShowTheirDisabledFaceAndThePointerTheRun) {
   HeldRun run;
   RunMainWindow([&](Script& s) {
     COrvanePdfConverterDlg& main = s.Main();
+    PointerRestored restored(s);
     PutMainWindowTopLeft(s);
     MovePointer(s, AwayFromTheWindow());
     EXPECT_FALSE(s.Call([&] { return main.GetCursor().IsOk(); })) << "a busy pointer before any run";
@@ -175,6 +194,7 @@ TEST(MainWindowLook, HoverLookEndsWhenThePointerLeftDuringAModalWindow) {
   NEED_TOOLKIT();
   RunMainWindow([&](Script& s) {
     COrvanePdfConverterDlg& main = s.Main();
+    PointerRestored restored(s);
     PutMainWindowTopLeft(s);
     for (int id : {int(COrvanePdfConverterDlg::kMergeDocuments), int(COrvanePdfConverterDlg::kExtractPages)}) {
       SCOPED_TRACE(id);
@@ -199,7 +219,6 @@ TEST(MainWindowLook, HoverLookEndsWhenThePointerLeftDuringAModalWindow) {
       main.SetTaskRunning(false);
       return hover;
     }));
-    MovePointer(s, AwayFromTheWindow());
   });
 }
 

@@ -336,7 +336,8 @@ PDFTextRun* PDFTextRun::InsertSpaceAfter(PDFTextRun* next) {
     if (next != nullptr) LinkNext(next);
     return nullptr;
   }
-  if (next == nullptr || next->GetPrev() != nullptr || next->orientation != 0) return nullptr;
+  // Without a next run the space ends the chain.
+  if (next != nullptr && (next->GetPrev() != nullptr || next->orientation != 0)) return nullptr;
   auto* space = new (std::nothrow) PDFTextRun();
   if (space == nullptr) return nullptr;
   const PDFPoint* q = Quad();
@@ -369,6 +370,6 @@ PDFTextRun* PDFTextRun::InsertSpaceAfter(PDFTextRun* next) {
   space->UpdateTextBox();
   UnlinkNext();
   LinkNext(space);
-  space->LinkNext(next);
+  if (next != nullptr) space->LinkNext(next);
   return space;
 }

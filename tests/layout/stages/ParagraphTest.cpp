@@ -56,7 +56,8 @@ TEST(Paragraphs, WiderLineStepStartsANewParagraph) {
   const std::vector<std::string> lines = c.Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], std::string(25, 'a') + " " + std::string(25, 'b') + " " + std::string(25, 'c'));
-  EXPECT_EQ(lines[1], std::string(25, 'd'));
+  // The column's last line runs on into what follows it: it ends with a space.
+  EXPECT_EQ(lines[1], std::string(25, 'd') + " ");
 }
 
 TEST(Paragraphs, LinesOfDifferentHeightsAreSeparateParagraphs) {
@@ -75,7 +76,7 @@ TEST(Paragraphs, BulletLineEndsTheParagraphAbove) {
   c.Build();
   const std::vector<std::string> lines = c.Lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], "\xE2\x80\xA2 " + std::string(20, 'c'));
+  EXPECT_EQ(lines[1], "\xE2\x80\xA2 " + std::string(20, 'c') + " ");
 }
 
 TEST(Paragraphs, WordThatWouldHaveFittedKeepsTheLinesApart) {

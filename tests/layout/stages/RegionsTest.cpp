@@ -352,20 +352,29 @@ std::vector<std::string> AddColumns(TestPage& page, int columns) {
   return words;
 }
 
-std::vector<std::string> WordsInTreeOrder(PDFObjectDomain& d) {
-  std::vector<std::string> words;
+void AppendWrittenText(PDFObjectDomain& d, std::u16string& text) {
   for (int i = 0; i < d.GetChildCount(); ++i) {
     PDFObject* o = d.GetChild(i);
     if (o == nullptr || o->IsDeleted()) continue;
     if (o->GetType() == PDFOBJ_DOMAIN) {
-      for (const std::string& w : WordsInTreeOrder(*static_cast<PDFObjectDomain*>(o))) words.push_back(w);
+      AppendWrittenText(*static_cast<PDFObjectDomain*>(o), text);
     } else if (o->GetType() == PDFOBJ_TEXTRUN && o->GetPrev() == nullptr) {
-      std::u16string text;
-      for (auto* r = static_cast<PDFTextRun*>(o); r != nullptr; r = r->NextRun()) text += r->text;
-      std::istringstream in(Utf8(text));
-      for (std::string w; in >> w;) words.push_back(w);
+      auto* head = static_cast<PDFTextRun*>(o);
+      for (auto* r = head; r != nullptr; r = r->NextRun()) text += r->text;
+      // A line that does not end its paragraph runs on into what is written next.
+      if (head->GetLineDesc() == nullptr || !head->GetLineDesc()->noBreak) text += u"\n";
     }
   }
+}
+
+// The words as a writer puts them down: chains one after the other, a paragraph ended after each
+// line that ends one.
+std::vector<std::string> WordsInTreeOrder(PDFObjectDomain& d) {
+  std::u16string text;
+  AppendWrittenText(d, text);
+  std::istringstream in(Utf8(text));
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
   return words;
 }
 
@@ -386,7 +395,8 @@ TEST(NeighbourMerge, ColumnsOfRunningTextOnOneBaselineGridStayApart) {
 }
 
 // Through the whole pipeline, for each output that lays columns out: every column flows, and the
-// words come column after column (a copy of the page read as one column would run across).
+// words come column after column (a copy of the page read as one column would run across); the
+// last word of a column does not run into the first of the next.
 TEST(Columns, ColumnsOfOneTextAreReadOneAfterTheOther) {
   for (int columns : {2, 3}) {
     for (PDFDocumentOutputType type : {PDFOUT_DOC, PDFOUT_RTF}) {
