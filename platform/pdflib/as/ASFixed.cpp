@@ -23,7 +23,19 @@ ASFixed SaturateDouble(double v) {
 double FixedToDouble(ASFixed f) { return f / 65536.0; }
 ASFixed DoubleToFixed(double d) { return SaturateDouble(d * 65536.0); }
 float ASFixedToFloat(ASFixed f) { return static_cast<float>(f / 65536.0); }
-ASFixed FloatToASFixed(double d) { return SaturateDouble(std::round(d * 65536.0)); }
+// Halves round away from zero. Done by hand: the library's round() is a call, and this runs for
+// every coordinate of every character.
+ASFixed FloatToASFixed(double d) {
+  const double v = d * 65536.0;
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  int64_t whole = static_cast<int64_t>(v);  // toward zero
+  const double fraction = v - static_cast<double>(whole);  // exact at this size
+  if (fraction >= 0.5) ++whole;
+  else if (fraction <= -0.5) --whole;
+  return Saturate(whole);
+}
 
 int32_t DoubleToInt32(double d) {
   if (std::isnan(d)) return 0;

@@ -77,12 +77,24 @@ double PDFontRec::SimpleWidth(uint32_t code) const {
   if (hasWidths) {
     int64_t i = int64_t(code) - firstChar;
     if (i >= 0 && i < int64_t(widths.size())) return widths[size_t(i)];
-  } else if (base14 != nullptr && code < 256 && glyphNameArray[code] != nullptr) {
-    int w = base14->Width(glyphNameArray[code]);
-    if (w >= 0) return w;
+  } else if (base14 != nullptr && code < 256) {
+    return base14Widths[code];
   }
   return metrics.missingWidth;
 }
+
+namespace {
+
+// Looking a glyph name up for every character costs more than the rest of the width; do it once.
+void FillBase14Widths(PDFontRec& font) {
+  if (font.hasWidths || font.base14 == nullptr) return;
+  for (size_t code = 0; code < 256; ++code) {
+    const int w = font.glyphNameArray[code] ? font.base14->Width(font.glyphNameArray[code]) : -1;
+    font.base14Widths[code] = w >= 0 ? w : font.metrics.missingWidth;
+  }
+}
+
+}  // namespace
 
 void LoadSimpleFont(PDFontRec& font) {
   CosObj dict = font.dict;
@@ -106,6 +118,7 @@ void LoadSimpleFont(PDFontRec& font) {
   }
   LoadMetrics(font, descriptor);
   LoadEncoding(font, descriptor);
+  FillBase14Widths(font);
 }
 
 void LoadType0Font(PDFontRec& font) {

@@ -81,8 +81,17 @@ FontRef InternFont(CosDocRec& doc, CosObj dict) {
     return FontRef::Adopt(font);
   };
   QPDFObjectHandle h = CosHandle(dict);
-  if (!h.isInitialized() || !h.isIndirect()) return make();
+  if (!h.isInitialized()) return make();
   PDEDocCache& cache = PDECacheOf(doc);
+  if (!h.isIndirect()) {
+    for (const auto& [handle, font] : cache.directFonts)
+      if (handle.isSameObjectAs(h)) return font;
+    // A document of thousands of direct fonts reads the ones beyond these without the cache.
+    constexpr size_t kMaxDirectFonts = 256;
+    FontRef font = make();
+    if (cache.directFonts.size() < kMaxDirectFonts) cache.directFonts.emplace_back(h, font);
+    return font;
+  }
   auto it = cache.fonts.find(h.getObjGen());
   if (it == cache.fonts.end()) it = cache.fonts.emplace(h.getObjGen(), make()).first;
   return it->second;

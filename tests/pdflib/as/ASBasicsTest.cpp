@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <qpdf/QPDFExc.hh>
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -49,6 +50,29 @@ TEST(FixedPoint, ArithmeticRoundsAndSaturates) {
   EXPECT_EQ(DoubleToFixed(-2.5), -0x28000);
   EXPECT_EQ(DoubleToFixed(1e12), fixedPositiveInfinity);
   EXPECT_DOUBLE_EQ(FixedToDouble(0x18000), 1.5);
+}
+
+// Rounding to fixed: halves away from zero, the largest values saturate, NaN is zero.
+TEST(FixedPoint, FloatToFixedRoundsHalvesAwayFromZeroAndSaturates) {
+  const double ulp = 1.0 / 65536;
+  struct Case {
+    double value;
+    ASFixed fixed;
+  } cases[] = {
+      {0.5 * ulp, 1},          {-0.5 * ulp, -1},       {1.5 * ulp, 2},
+      {-1.5 * ulp, -2},        {2.5 * ulp, 3},         {0.49999999 * ulp, 0},
+      {-0.49999999 * ulp, 0},  {1.0, 0x10000},         {-1.0, -0x10000},
+      {32767.99999, 0x7FFFFFFF}, {-32768.0, INT32_MIN}, {1e300, INT32_MAX},
+      {-1e300, INT32_MIN},     {std::nan(""), 0},      {0.1, 6554},
+      {-0.1, -6554},           {32767.0 + 0.5 * ulp, 0x7FFF0001},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FloatToASFixed(c.value), c.fixed) << c.value;
+  // Beside the library's round() across magnitudes and fractions.
+  for (double v = -40000.0; v < 40000.0; v += 0.37777) {
+    const double scaled = std::round(v * 65536.0);
+    const ASFixed expected = scaled >= 2147483647.0 ? INT32_MAX : scaled <= -2147483648.0 ? INT32_MIN : ASFixed(scaled);
+    ASSERT_EQ(FloatToASFixed(v), expected) << v;
+  }
 }
 
 TEST(FixedPoint, MatricesConcatInvertAndTransform) {

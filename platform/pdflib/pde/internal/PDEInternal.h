@@ -134,6 +134,9 @@ using GStatePtr = std::shared_ptr<const GStateRecord>;
 struct PDEDocCache {
   std::map<std::string, PDERef<PDEObjectRec>> colourSpaces;  // by object number or serialised value
   std::map<QPDFObjGen, FontRef> fonts;
+  // Fonts written directly into resource dictionaries, found by the dictionary's identity (the handle
+  // kept here keeps that identity from being reused).
+  std::vector<std::pair<QPDFObjectHandle, FontRef>> directFonts;
   std::map<QPDFObjGen, PDERef<PDEObjectRec>> patterns;
 };
 
