@@ -17,9 +17,11 @@ if [ ! -f build-asan/build.ninja ]; then
 fi
 cmake --build build-asan -j"$jobs"
 # Leaks are reported too; a report ends the test program with a failure. GTK's accessibility bridge
-# keeps a few strings for the life of the process: it is not started under test.
+# keeps a few strings for the life of the process: it is not started under test. What system
+# libraries keep until exit is listed in scripts/sanitize-leaks.supp.
 export NO_AT_BRIDGE=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/scripts/sanitize-leaks.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build-asan
 exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"${CTEST_JOBS:-4}" --timeout 1800 "$@"

@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "Messages.h"
 
+#include "PDDocCopies.h"
 #include "PageCopy.h"
 
 #include <algorithm>
@@ -16,6 +17,23 @@ namespace {
 void CloseQuietly(PDDoc doc) {
   if (doc != nullptr) PDFLTry([&] { PDDocClose(doc); });
 }
+
+// Many copies from one source (the parts of a split, the page runs of a merge) find its bookmarks,
+// structure and destinations by page in one index instead of walking them whole for each copy.
+class IndexedCopiesFrom {
+ public:
+  explicit IndexedCopiesFrom(PDDoc source) : source_(source) {
+    if (PDFLTry([&] { PDDocBeginCopiesFrom(source); }) != kASErrNone) source_ = nullptr;
+  }
+  ~IndexedCopiesFrom() {
+    if (source_ != nullptr) PDFLTry([&] { PDDocEndCopiesFrom(source_); });
+  }
+  IndexedCopiesFrom(const IndexedCopiesFrom&) = delete;
+  IndexedCopiesFrom& operator=(const IndexedCopiesFrom&) = delete;
+
+ private:
+  PDDoc source_;
+};
 
 bool FileExists(const std::u16string& path) {
   std::error_code ec;
@@ -163,6 +181,7 @@ bool PDFDocument::WriteSplitFiles(const std::vector<std::vector<int>>& files, co
       return false;
     }
   }
+  IndexedCopiesFrom indexed(doc_);
   for (size_t f = 0; f < files.size(); ++f) {
     PDDoc out = NewDocument();
     if (out == nullptr) {
@@ -330,6 +349,7 @@ PDFDocument::MergeOutcome PDFDocument::MergeRuns(const char16_t* outputPath, con
       return MergeOutcome::Failed;
     }
     PDFDocument& item = *sources->documents[k];
+    IndexedCopiesFrom indexed(item.GetPDDoc());
     if (k == 0 && !KeepProtectionOf(out, item.GetPDDoc())) {
       CloseQuietly(out);
       return MergeOutcome::Failed;

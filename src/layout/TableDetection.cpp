@@ -112,6 +112,33 @@ std::vector<PDFObject*> ExcludedOwners(const PDFObjectDomain& domain, tHVLine* f
   return excluded;
 }
 
+// An object and, for a domain, everything inside it.
+void CollectObjects(PDFObject* o, std::unordered_set<const PDFObject*>* out) {
+  out->insert(o);
+  if (auto* domain = dynamic_cast<PDFObjectDomain*>(o))
+    for (int i = 0; i < domain->GetChildCount(); ++i)
+      if (PDFObject* child = domain->GetChild(i)) CollectObjects(child, out);
+}
+
+// The children of domain (those marked deleted only, if asked) are about to be destroyed: pieces
+// they drew forget their sources, so that no later table of the same list reaches into freed paths.
+void ForgetSourcesOfChildren(tHVLine* first, PDFObjectDomain* domain, bool deletedOnly) {
+  std::unordered_set<const PDFObject*> dying;
+  for (int i = 0; i < domain->GetChildCount(); ++i) {
+    PDFObject* child = domain->GetChild(i);
+    if (child != nullptr && (!deletedOnly || child->IsDeleted())) CollectObjects(child, &dying);
+  }
+  if (dying.empty()) return;
+  for (tHVLine* p = first; p != nullptr; p = p->next) {
+    for (PDFPathSegment* s : p->sources) {
+      if (s != nullptr && dying.count(s->owner) != 0) {
+        p->sources.clear();
+        break;
+      }
+    }
+  }
+}
+
 void DiscardTable(PDFTable* table, PDFObjectDomain* domain) {
   table->MoveChildrenTo(domain, -1);
   delete table;
@@ -177,6 +204,7 @@ bool PDFObjectDomain::InstallTable(PDFTable* table, tHVLine* first, bool fromRul
     return false;
   }
   // The clone holds copies of everything the table gathered.
+  ForgetSourcesOfChildren(first, table, false);
   owned.reset();
   int32_t order = INT32_MAX;
   for (tHVLine* p = first; p != nullptr; p = p->next) {
@@ -196,6 +224,7 @@ bool PDFObjectDomain::InstallTable(PDFTable* table, tHVLine* first, bool fromRul
   if (GetOutputType() == PDFOUT_XLS) {
     for (int i = 0; i < analysed->GetChildCount(); ++i)
       if (PDFObject* o = analysed->GetChild(i); o != nullptr && o->GetType() != PDFOBJ_TEXTRUN) o->MarkDeleted();
+    ForgetSourcesOfChildren(first, analysed.get(), true);
     analysed->Compact();
   }
   analysed->MoveChildrenTo(this, -1);

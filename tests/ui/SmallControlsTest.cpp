@@ -335,8 +335,11 @@ TEST(COwnerDrawnButton, ImagePlacementFollowsTheLayout) {
 }
 
 TEST(CThemedButton, ToolbarStatesFollowHoverPressAndEnable) {
+  // The buttons may still paint after the test, until the frame's deferred destruction: their
+  // theme helpers live as long as the program, as the dialogs' own helper does.
+  static CThemeHelper& theme = *new CThemeHelper();
+  static CThemeHelper& none = *new CThemeHelper(false);
   Frame f;
-  CThemeHelper theme;
   auto* button = new CThemedButton(f.frame, wxID_ANY, wxString(), wxPoint(10, 10), wxSize(24, 24));
   button->AttachThemeHelper(&theme);
   button->SetToolbarLook(true);
@@ -365,7 +368,6 @@ TEST(CThemedButton, ToolbarStatesFollowHoverPressAndEnable) {
   EXPECT_TRUE(theme.GetLastDrawnToolbar());
 
   // Without the native look: classic, flat, with edges while hovered.
-  CThemeHelper none(false);
   EXPECT_FALSE(none.IsAppThemed());
   EXPECT_EQ(none.OpenThemeData(button, L"BUTTON"), nullptr);
   auto* classic = new CThemedButton(f.frame, wxID_ANY, "x", wxPoint(40, 10), wxSize(24, 24));

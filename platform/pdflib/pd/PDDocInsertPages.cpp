@@ -1,10 +1,11 @@
 // Copying whole pages between documents: page tree, form fields, link destinations and bookmarks.
+#include "internal/DocLevelIndex.h"
 #include "internal/PDDocInternal.h"
 
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 
+#include <algorithm>
 #include <atomic>
-#include <set>
 
 namespace {
 
@@ -92,45 +93,54 @@ struct OutlineNode {
   std::vector<OutlineNode> kids;
 };
 
-constexpr int kMaxOutlineDepth = 64;
+// The node of a bookmark whose page was copied to copy.
+OutlineNode NodeOf(const DocLevelIndex::Bookmark& bookmark, QPDFObjectHandle copy) {
+  QPDFObjectHandle oldDest = bookmark.dest;
+  QPDFObjectHandle dest = QPDFObjectHandle::newArray();
+  dest.appendItem(copy);
+  for (int i = 1; i < oldDest.getArrayNItems(); ++i) dest.appendItem(CopyScalar(oldDest.getArrayItem(i)));
+  if (dest.getArrayNItems() == 1) dest.appendItem(QPDFObjectHandle::newName("/Fit"));
 
-void CollectOutline(const PDDocData& target, const PDDocData& source, std::vector<QPDFOutlineObjectHelper> items,
-                    const std::set<QPDFObjGen>& inserted, int depth, std::vector<OutlineNode>* out) {
-  if (depth > kMaxOutlineDepth) return;
-  for (QPDFOutlineObjectHelper& item : items) {
-    std::vector<OutlineNode> kids;
-    CollectOutline(target, source, item.getKids(), inserted, depth + 1, &kids);
-    QPDFObjectHandle page = item.getDestPage();
-    auto copy = page.isIndirect() && inserted.count(page.getObjGen())
-                    ? target.copiedPages.find({&source, page.getObjGen()})
-                    : target.copiedPages.end();
-    if (copy == target.copiedPages.end()) {
-      // The bookmark leads elsewhere: only its descendants that lead to inserted pages come along.
-      for (OutlineNode& kid : kids) out->push_back(std::move(kid));
-      continue;
-    }
-    QPDFObjectHandle oldDest = item.getDest();
-    QPDFObjectHandle dest = QPDFObjectHandle::newArray();
-    dest.appendItem(copy->second);
-    for (int i = 1; i < oldDest.getArrayNItems(); ++i) dest.appendItem(CopyScalar(oldDest.getArrayItem(i)));
-    if (dest.getArrayNItems() == 1) dest.appendItem(QPDFObjectHandle::newName("/Fit"));
-
-    OutlineNode node;
-    QPDFObjectHandle dict = item.getObjectHandle();
-    QPDFObjectHandle title = dict.getKey("/Title");
-    node.title = QPDFObjectHandle::newString(title.isString() ? title.getStringValue() : std::string());
-    node.dest = dest;
-    QPDFObjectHandle color = dict.getKey("/C");
-    if (color.isArray() && color.getArrayNItems() == 3) {
-      node.color = QPDFObjectHandle::newArray();
-      for (int i = 0; i < 3; ++i) node.color.appendItem(CopyScalar(color.getArrayItem(i)));
-    }
-    QPDFObjectHandle flags = dict.getKey("/F");
-    if (flags.isInteger()) node.flags = QPDFObjectHandle::newInteger(flags.getIntValue());
-    node.open = item.getCount() > 0;
-    node.kids = std::move(kids);
-    out->push_back(std::move(node));
+  OutlineNode node;
+  QPDFObjectHandle dict = bookmark.item;
+  QPDFObjectHandle title = dict.getKey("/Title");
+  node.title = QPDFObjectHandle::newString(title.isString() ? title.getStringValue() : std::string());
+  node.dest = dest;
+  QPDFObjectHandle color = dict.getKey("/C");
+  if (color.isArray() && color.getArrayNItems() == 3) {
+    node.color = QPDFObjectHandle::newArray();
+    for (int i = 0; i < 3; ++i) node.color.appendItem(CopyScalar(color.getArrayItem(i)));
   }
+  QPDFObjectHandle flags = dict.getKey("/F");
+  if (flags.isInteger()) node.flags = QPDFObjectHandle::newInteger(flags.getIntValue());
+  node.open = bookmark.open;
+  return node;
+}
+
+// The kept bookmarks (positions in outline order) from *next on that lie before end, as a tree: a
+// kept bookmark holds the kept ones below it; those below a bookmark left out take its place.
+std::vector<OutlineNode> KeptOutline(const DocLevelIndex::Outline& outline, const std::vector<size_t>& kept,
+                                     const std::vector<QPDFObjectHandle>& copies, size_t* next, size_t end) {
+  std::vector<OutlineNode> nodes;
+  while (*next < kept.size() && kept[*next] < end) {
+    const size_t i = (*next)++;
+    const DocLevelIndex::Bookmark& bookmark = outline.bookmarks[kept[i]];
+    OutlineNode node = NodeOf(bookmark, copies[i]);
+    node.kids = KeptOutline(outline, kept, copies, next, bookmark.end);
+    nodes.push_back(std::move(node));
+  }
+  return nodes;
+}
+
+// The source page numbers of pages that have a copy in target.
+std::vector<long long> CopiedPageNumbers(const PDDocData& target, const PDDocData& source,
+                                         const std::vector<QPDFObjectHandle>& pages, DocLevelIndex& index) {
+  std::vector<long long> numbers;
+  for (const QPDFObjectHandle& page : pages) {
+    const long long n = index.PageNumber(page);
+    if (n >= 0 && target.copiedPages.count({&source, page.getObjGen()})) numbers.push_back(n);
+  }
+  return numbers;
 }
 
 // Makes the outline items of nodes as children of parent, after its existing children; returns how
@@ -166,30 +176,33 @@ QPDFObjectHandle CopyRect(QPDFObjectHandle r) {
                          : QPDFObjectHandle::parse("[0 0 0 0]");
 }
 
-constexpr size_t kMaxBeads = 100000;
-
 }  // namespace
 
-void CopyThreadsOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages) {
-  QPDFObjectHandle threads = source.Q().getRoot().getKey("/Threads");
-  if (!threads.isArray()) return;
-  std::set<QPDFObjGen> inserted;
-  for (const QPDFObjectHandle& p : pages) inserted.insert(p.getObjGen());
+void CopyThreadsOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages,
+                        DocLevelIndex& index) {
+  const DocLevelIndex::Threads& threads = index.ArticleThreads();
+  if (threads.beads.empty()) return;
+  // The beads on inserted pages, thread by thread in reading order.
+  std::vector<size_t> kept;
+  for (const QPDFObjectHandle& p : pages) {
+    auto found = threads.beadsOnPage.find(p.getObjGen());
+    if (found != threads.beadsOnPage.end()) kept.insert(kept.end(), found->second.begin(), found->second.end());
+  }
+  std::sort(kept.begin(), kept.end());
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
   QPDF& q = target.Q();
-  for (QPDFObjectHandle thread : threads.aitems()) {
-    if (!thread.isDictionary()) continue;
-    // The beads of the thread that lie on inserted pages, in reading order.
+  for (size_t first = 0; first < kept.size();) {
+    const size_t t = threads.beads[kept[first]].thread;
+    size_t last = first;
     std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> beads;  // new page, rectangle
-    std::set<QPDFObjGen> seen;
-    for (QPDFObjectHandle bead = thread.getKey("/F");
-         bead.isDictionary() && bead.isIndirect() && seen.insert(bead.getObjGen()).second && seen.size() <= kMaxBeads;
-         bead = bead.getKey("/N")) {
-      QPDFObjectHandle page = bead.getKey("/P");
-      if (!page.isIndirect() || !inserted.count(page.getObjGen())) continue;
-      auto copy = target.copiedPages.find({&source, page.getObjGen()});
-      if (copy != target.copiedPages.end()) beads.emplace_back(copy->second, bead.getKey("/R"));
+    for (; last < kept.size() && threads.beads[kept[last]].thread == t; ++last) {
+      const DocLevelIndex::Bead& bead = threads.beads[kept[last]];
+      auto copy = target.copiedPages.find({&source, bead.page.getObjGen()});
+      if (copy != target.copiedPages.end()) beads.emplace_back(copy->second, bead.rect);
     }
+    first = last;
     if (beads.empty()) continue;
+    QPDFObjectHandle thread = threads.threads[t];
 
     QPDFObjectHandle newThread = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
     newThread.replaceKey("/Type", QPDFObjectHandle::newName("/Thread"));
@@ -250,14 +263,17 @@ QPDFObjectHandle CopyPageWhole(PDDocData& target, int32_t afterPageNum, const st
   return copy;
 }
 
-void CopyBookmarksOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages) {
-  QPDFOutlineDocumentHelper& outlines = source.Outlines();
-  if (!outlines.hasOutlines()) return;
-  std::set<QPDFObjGen> inserted;
-  for (const QPDFObjectHandle& p : pages) inserted.insert(p.getObjGen());
-  std::vector<OutlineNode> nodes;
-  CollectOutline(target, source, outlines.getTopLevelOutlines(), inserted, 0, &nodes);
-  if (nodes.empty()) return;
+void CopyBookmarksOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages,
+                          DocLevelIndex& index) {
+  const DocLevelIndex::Outline& outline = index.Bookmarks();
+  if (outline.bookmarks.empty()) return;
+  const std::vector<size_t> kept = outline.byPage.For(CopiedPageNumbers(target, source, pages, index));
+  if (kept.empty()) return;
+  std::vector<QPDFObjectHandle> copies;
+  for (size_t at : kept)
+    copies.push_back(target.copiedPages.at({&source, outline.bookmarks[at].page.getObjGen()}));
+  size_t next = 0;
+  std::vector<OutlineNode> nodes = KeptOutline(outline, kept, copies, &next, outline.bookmarks.size());
 
   QPDF& q = target.Q();
   QPDFObjectHandle root = q.getRoot();
@@ -292,8 +308,10 @@ void PDDocInsertPages(PDDoc doc, int32_t mergeAfterThisPage, PDDoc source, int32
       ++after;
     }
     if (from.get() == &target) return;
-    if (insertFlags & PDInsertBookmarks) CopyBookmarksOfPages(target, *from, pages);
-    if (insertFlags & PDInsertThreads) CopyThreadsOfPages(target, *from, pages);
+    std::unique_ptr<DocLevelIndex> temporary;
+    DocLevelIndex& index = LevelIndexFor(*from, &temporary);
+    if (insertFlags & PDInsertBookmarks) CopyBookmarksOfPages(target, *from, pages, index);
+    if (insertFlags & PDInsertThreads) CopyThreadsOfPages(target, *from, pages, index);
   });
 }
 

@@ -1,30 +1,29 @@
 // What a document holds beside its pages (information, metadata, bookmarks, page labels, name trees,
 // structure, layers, viewer settings), carried over to a document made of some of its pages.
+#include "internal/DocLevelIndex.h"
 #include "internal/PDDocInternal.h"
 
-#include <qpdf/QPDFNameTreeObjectHelper.hh>
-#include <qpdf/QPDFNumberTreeObjectHelper.hh>
 #include <qpdf/QPDFPageLabelDocumentHelper.hh>
 
+#include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
-constexpr int kMaxDepth = 256;
-constexpr size_t kMaxTreeEntries = 1000000;
+constexpr int kMaxDepth = DocLevelIndex::kMaxDepth;
 
 // Copies objects of one source into the target. References to the source's pages lead to their
 // copies, or become null when the page was not copied; everything else is copied whole.
 class ForeignCopier {
  public:
-  ForeignCopier(PDDocData& target, PDDocData& source) : target_(target), source_(source) {
-    for (const QPDFObjectHandle& page : source.Q().getAllPages()) sourcePages_.insert(page.getObjGen());
-  }
+  ForeignCopier(PDDocData& target, PDDocData& source, DocLevelIndex& index)
+      : target_(target), source_(source), index_(index) {}
 
   QPDFObjectHandle Copy(QPDFObjectHandle object, int depth = 0) {
     if (depth > kMaxDepth) return QPDFObjectHandle::newNull();
     if (object.isIndirect()) {
-      if (sourcePages_.count(object.getObjGen())) return PageCopy(object);
+      if (index_.PageNumber(object) >= 0) return PageCopy(object);
       if (object.isNull()) return QPDFObjectHandle::newNull();
       return target_.Q().copyForeignObject(object);
     }
@@ -47,14 +46,12 @@ class ForeignCopier {
     return found == target_.copiedPages.end() ? QPDFObjectHandle::newNull() : found->second;
   }
 
-  bool IsSourcePage(QPDFObjectHandle object) const {
-    return object.isIndirect() && sourcePages_.count(object.getObjGen()) > 0;
-  }
+  bool IsSourcePage(QPDFObjectHandle object) const { return index_.PageNumber(object) >= 0; }
 
  private:
   PDDocData& target_;
   PDDocData& source_;
-  std::set<QPDFObjGen> sourcePages_;
+  DocLevelIndex& index_;
 };
 
 // Whether a destination (array, or dictionary with /D) leads to a page that is not in the target.
@@ -93,13 +90,19 @@ void CopyCatalogEntries(PDDocData& target, PDDocData& source, ForeignCopier& cop
     to.replaceKey("/OpenAction", copier.Copy(open));
 }
 
-// A flat name tree of the entries of tree whose destination leads to a written page.
-QPDFObjectHandle KeptDestinations(QPDF& target, QPDF& source, ForeignCopier& copier, QPDFObjectHandle tree) {
+// The entries of a destination list that lead to a written page or to no source page.
+std::vector<std::pair<std::string, QPDFObjectHandle>> KeptEntries(const DocLevelIndex::Destinations& dests,
+                                                                   const std::vector<long long>& written) {
+  std::vector<std::pair<std::string, QPDFObjectHandle>> kept;
+  for (size_t at : dests.byPage.For(written)) kept.push_back(dests.entries[at]);
+  return kept;
+}
+
+// A flat name tree of the named destinations that lead to a written page.
+QPDFObjectHandle KeptDestinations(QPDF& target, ForeignCopier& copier, const DocLevelIndex::Destinations& dests,
+                                  const std::vector<long long>& written) {
   QPDFObjectHandle names = QPDFObjectHandle::newArray();
-  size_t count = 0;
-  for (auto& [name, dest] : QPDFNameTreeObjectHelper(tree, source)) {
-    if (++count > kMaxTreeEntries) break;
-    if (LeadsNowhere(copier, dest)) continue;
+  for (auto& [name, dest] : KeptEntries(dests, written)) {
     names.appendItem(QPDFObjectHandle::newUnicodeString(name));
     names.appendItem(copier.Copy(dest));
   }
@@ -108,7 +111,8 @@ QPDFObjectHandle KeptDestinations(QPDF& target, QPDF& source, ForeignCopier& cop
   return target.makeIndirectObject(result);
 }
 
-void CopyNameTrees(PDDocData& target, PDDocData& source, ForeignCopier& copier) {
+void CopyNameTrees(PDDocData& target, PDDocData& source, ForeignCopier& copier, DocLevelIndex& index,
+                   const std::vector<long long>& written) {
   QPDFObjectHandle from = source.Q().getRoot();
   QPDFObjectHandle to = target.Q().getRoot();
   QPDFObjectHandle names = from.getKey("/Names");
@@ -120,29 +124,26 @@ void CopyNameTrees(PDDocData& target, PDDocData& source, ForeignCopier& copier) 
     }
     for (auto& [key, tree] : names.ditems()) {
       if (copy.hasKey(key) || !tree.isDictionary()) continue;
-      copy.replaceKey(key, key == "/Dests" ? KeptDestinations(target.Q(), source.Q(), copier, tree) : copier.Copy(tree));
+      copy.replaceKey(key, key == "/Dests" ? KeptDestinations(target.Q(), copier, index.NamedDestinations(), written)
+                                           : copier.Copy(tree));
     }
   }
   // The older form: a dictionary of destinations in the catalog.
   QPDFObjectHandle dests = from.getKey("/Dests");
   if (dests.isDictionary() && !to.hasKey("/Dests")) {
     QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
-    for (auto& [key, dest] : dests.ditems())
-      if (!LeadsNowhere(copier, dest)) copy.replaceKey(key, copier.Copy(dest));
+    for (auto& [key, dest] : KeptEntries(index.DestinationDictionary(), written)) copy.replaceKey(key, copier.Copy(dest));
     to.replaceKey("/Dests", target.Q().makeIndirectObject(copy));
   }
 }
 
 // Target page index -> (source page index or -1), for every page of the target.
-std::vector<long long> SourceIndexOfPages(PDDocData& target, PDDocData& source) {
-  std::map<QPDFObjGen, long long> sourceIndex;  // copy -> source index
-  std::map<QPDFObjGen, long long> original;
-  const std::vector<QPDFObjectHandle>& sourcePages = source.Q().getAllPages();
-  for (size_t i = 0; i < sourcePages.size(); ++i) original[sourcePages[i].getObjGen()] = static_cast<long long>(i);
-  for (auto& [key, copy] : target.copiedPages) {
-    if (key.first != &source) continue;
-    auto found = original.find(key.second);
-    if (found != original.end()) sourceIndex[copy.getObjGen()] = found->second;
+std::vector<long long> SourceIndexOfPages(PDDocData& target, PDDocData& source, DocLevelIndex& index) {
+  std::unordered_map<QPDFObjGen, long long, ObjGenHash> sourceIndex;  // copy -> source index
+  for (auto it = target.copiedPages.lower_bound({&source, QPDFObjGen()});
+       it != target.copiedPages.end() && it->first.first == &source; ++it) {
+    const long long n = index.PageNumber(it->first.second);
+    if (n >= 0) sourceIndex[it->second.getObjGen()] = n;
   }
   std::vector<long long> result;
   for (const QPDFObjectHandle& page : target.Q().getAllPages()) {
@@ -154,10 +155,10 @@ std::vector<long long> SourceIndexOfPages(PDDocData& target, PDDocData& source) 
 
 // The labels of the copied pages as they were in the source; pages from elsewhere are numbered by
 // their place in the target.
-void CopyPageLabels(PDDocData& target, PDDocData& source) {
+void CopyPageLabels(PDDocData& target, PDDocData& source, DocLevelIndex& index) {
   QPDFPageLabelDocumentHelper labels(source.Q());
   if (!labels.hasPageLabels() || target.Q().getRoot().hasKey("/PageLabels")) return;
-  const std::vector<long long> from = SourceIndexOfPages(target, source);
+  const std::vector<long long> from = SourceIndexOfPages(target, source, index);
   std::vector<QPDFObjectHandle> nums;
   for (size_t t = 0; t < from.size();) {
     size_t end = t + 1;
@@ -179,49 +180,101 @@ void CopyPageLabels(PDDocData& target, PDDocData& source) {
   target.Q().getRoot().replaceKey("/PageLabels", target.Q().makeIndirectObject(tree));
 }
 
-std::vector<QPDFObjectHandle> CopiedSourcePages(PDDocData& target, PDDocData& source) {
-  std::vector<QPDFObjectHandle> pages;
-  for (const QPDFObjectHandle& page : source.Q().getAllPages())
-    if (target.copiedPages.count({&source, page.getObjGen()})) pages.push_back(page);
-  return pages;
+// The source pages copied to target, in source order, and their numbers.
+void CopiedSourcePages(PDDocData& target, PDDocData& source, DocLevelIndex& index,
+                       std::vector<QPDFObjectHandle>* pages, std::vector<long long>* numbers) {
+  const std::vector<QPDFObjectHandle>& all = source.Q().getAllPages();
+  for (auto it = target.copiedPages.lower_bound({&source, QPDFObjGen()});
+       it != target.copiedPages.end() && it->first.first == &source; ++it) {
+    const long long n = index.PageNumber(it->first.second);
+    if (n >= 0) numbers->push_back(n);
+  }
+  std::sort(numbers->begin(), numbers->end());
+  for (long long n : *numbers) pages->push_back(all[n]);
 }
 
 // Structure: rebuilt element by element, because qpdf's copy of a page reference that was not
-// copied is a null that cannot be told from an absent entry.
-// The /K of a structure node as a list: one kid or an array of them.
-std::vector<QPDFObjectHandle> KidsOf(QPDFObjectHandle node) {
-  QPDFObjectHandle k = node.getKey("/K");
-  std::vector<QPDFObjectHandle> kids;
-  if (k.isArray()) {
-    for (QPDFObjectHandle kid : k.aitems()) kids.push_back(kid);
-  } else if (!k.isNull()) {
-    kids.push_back(k);
-  }
-  return kids;
-}
-
+// copied is a null that cannot be told from an absent entry. Only the elements with something on a
+// written page (or on no page) are visited, found through the index.
 class StructureCopier {
  public:
-  StructureCopier(QPDF& target, ForeignCopier& copier) : q_(target), copier_(copier) {}
+  StructureCopier(QPDF& target, ForeignCopier& copier, const DocLevelIndex::Structure& tree)
+      : q_(target), copier_(copier), tree_(tree) {}
+
+  // Marks what may be kept: what lies on the written pages or on no page, and the elements holding it.
+  void MarkWritten(const std::vector<long long>& written) {
+    for (auto& [element, place] : tree_.elsewhere) Mark(element, place);
+    for (long long page : written) {
+      auto found = tree_.onPage.find(page);
+      if (found == tree_.onPage.end()) continue;
+      for (auto& [element, place] : found->second) Mark(element, place);
+    }
+  }
+
+  // The copies of the marked kids of the root.
+  QPDFObjectHandle RootKids(QPDFObjectHandle root) {
+    QPDFObjectHandle kept = QPDFObjectHandle::newArray();
+    for (long long place : SortedUnique(rootMarks_)) {
+      QPDFObjectHandle copy = Element(tree_.rootElementAt[place], root);
+      if (!copy.isNull()) kept.appendItem(copy);
+    }
+    return kept;
+  }
+
+  // The copy of an element of the source, if it was kept.
+  QPDFObjectHandle CopyOf(QPDFObjectHandle element) const {
+    if (!element.isIndirect()) return QPDFObjectHandle::newNull();
+    auto found = copies_.find(element.getObjGen());
+    return found == copies_.end() ? QPDFObjectHandle::newNull() : found->second;
+  }
+
+  const std::map<QPDFObjGen, QPDFObjectHandle>& Copies() const { return copies_; }
+
+ private:
+  // Kid place of element (-1: the element itself, when it has no kids) may be kept; so may the
+  // elements above it.
+  void Mark(int element, long long place) {
+    while (true) {
+      auto [marks, fresh] = marks_.try_emplace(element);
+      marks->second.push_back(place);
+      if (!fresh) return;
+      const DocLevelIndex::Element& e = tree_.elements[element];
+      place = static_cast<long long>(e.place);
+      if (e.parent < 0) {
+        rootMarks_.push_back(place);
+        return;
+      }
+      element = e.parent;
+    }
+  }
+
+  static std::vector<long long> SortedUnique(std::vector<long long> places) {
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
+  }
 
   // The copy of a structure element with only its content on written pages; null when nothing of it
   // is left. Elements without content of their own stay unless they are on a page left out.
-  QPDFObjectHandle Element(QPDFObjectHandle source, QPDFObjectHandle parent, int depth) {
-    if (depth > kMaxDepth || !source.isDictionary()) return QPDFObjectHandle::newNull();
-    if (source.isIndirect()) {
-      // Reached twice (a loop or a shared element): kept at its first place only.
-      if (copies_.count(source.getObjGen())) return QPDFObjectHandle::newNull();
-    }
+  QPDFObjectHandle Element(int element, QPDFObjectHandle parent) {
+    const DocLevelIndex::Element& e = tree_.elements[element];
+    QPDFObjectHandle source = e.dict;
+    // Reached twice (a loop or a shared element): kept at its first place only.
+    if (source.isIndirect() && copies_.count(source.getObjGen())) return QPDFObjectHandle::newNull();
     const bool leftOut = PageLeftOut(source);
     QPDFObjectHandle copy = q_.makeIndirectObject(QPDFObjectHandle::newDictionary());
     if (source.isIndirect()) copies_[source.getObjGen()] = copy;
-    const std::vector<QPDFObjectHandle> kids = KidsOf(source);
     QPDFObjectHandle kept = QPDFObjectHandle::newArray();
-    for (const QPDFObjectHandle& kid : kids) {
-      QPDFObjectHandle result = Kid(kid, copy, leftOut, depth);
-      if (!result.isNull()) kept.appendItem(result);
+    auto marks = marks_.find(element);
+    if (marks != marks_.end()) {
+      for (long long place : SortedUnique(marks->second)) {
+        if (place < 0) continue;
+        const int child = e.elementAt[place];
+        QPDFObjectHandle result = child >= 0 ? Element(child, copy) : Kid(e.kids[place], leftOut);
+        if (!result.isNull()) kept.appendItem(result);
+      }
     }
-    if ((kids.empty() && leftOut) || (!kids.empty() && kept.getArrayNItems() == 0)) {
+    if ((e.kids.empty() && leftOut) || (!e.kids.empty() && kept.getArrayNItems() == 0)) {
       if (source.isIndirect()) copies_.erase(source.getObjGen());
       return QPDFObjectHandle::newNull();
     }
@@ -234,26 +287,16 @@ class StructureCopier {
     return copy;
   }
 
-  // The copy of an element of the source, if it was kept.
-  QPDFObjectHandle CopyOf(QPDFObjectHandle element) const {
-    if (!element.isIndirect()) return QPDFObjectHandle::newNull();
-    auto found = copies_.find(element.getObjGen());
-    return found == copies_.end() ? QPDFObjectHandle::newNull() : found->second;
-  }
-
- private:
   // Whether holder's /Pg is a source page that was not copied.
   bool PageLeftOut(QPDFObjectHandle holder) const {
     QPDFObjectHandle page = holder.getKey("/Pg");
     return copier_.IsSourcePage(page) && copier_.PageCopy(page).isNull();
   }
 
-  QPDFObjectHandle Kid(QPDFObjectHandle kid, QPDFObjectHandle parent, bool parentLeftOut, int depth) {
-    // Marked content on the element's page.
+  // A kid that is content: marked content on the element's page, or a reference to content.
+  QPDFObjectHandle Kid(QPDFObjectHandle kid, bool parentLeftOut) {
     if (kid.isInteger()) return parentLeftOut ? QPDFObjectHandle::newNull() : QPDFObjectHandle::newInteger(kid.getIntValue());
     if (!kid.isDictionary()) return QPDFObjectHandle::newNull();
-    const bool reference = kid.getKey("/Type").isNameAndEquals("/MCR") || kid.getKey("/Type").isNameAndEquals("/OBJR");
-    if (!reference) return Element(kid, parent, depth + 1);
     const bool leftOut = kid.hasKey("/Pg") ? PageLeftOut(kid) : parentLeftOut;
     if (leftOut) return QPDFObjectHandle::newNull();
     QPDFObjectHandle copy = copier_.Copy(kid);
@@ -264,6 +307,9 @@ class StructureCopier {
 
   QPDF& q_;
   ForeignCopier& copier_;
+  const DocLevelIndex::Structure& tree_;
+  std::unordered_map<int, std::vector<long long>> marks_;  // element -> kid places that may be kept
+  std::vector<long long> rootMarks_;
   std::map<QPDFObjGen, QPDFObjectHandle> copies_;
 };
 
@@ -291,55 +337,55 @@ QPDFObjectHandle ElementCopies(const StructureCopier& elements, QPDFObjectHandle
   return copy;
 }
 
-QPDFObjectHandle ParentTreeOfWrittenPages(QPDF& q, QPDF& source, QPDFObjectHandle tree,
+QPDFObjectHandle ParentTreeOfWrittenPages(QPDF& q, const DocLevelIndex::Structure& tree,
                                           const StructureCopier& elements) {
-  const std::set<long long> used = UsedStructParents(q);
+  std::vector<size_t> places;
+  for (long long key : UsedStructParents(q)) {
+    auto [first, last] = tree.parentTreeKey.equal_range(key);
+    for (auto it = first; it != last; ++it) places.push_back(it->second);
+  }
+  std::sort(places.begin(), places.end());
   QPDFObjectHandle nums = QPDFObjectHandle::newArray();
-  size_t count = 0;
-  for (auto& [key, value] : QPDFNumberTreeObjectHelper(tree, source)) {
-    if (++count > kMaxTreeEntries) break;
-    if (!used.count(key)) continue;
-    nums.appendItem(QPDFObjectHandle::newInteger(key));
-    nums.appendItem(ElementCopies(elements, value));
+  for (size_t at : places) {
+    nums.appendItem(QPDFObjectHandle::newInteger(tree.parentTree[at].first));
+    nums.appendItem(ElementCopies(elements, tree.parentTree[at].second));
   }
   QPDFObjectHandle flat = QPDFObjectHandle::newDictionary();
   flat.replaceKey("/Nums", nums);
   return q.makeIndirectObject(flat);
 }
 
-QPDFObjectHandle IdTreeOfKeptElements(QPDF& q, QPDF& source, QPDFObjectHandle tree, const StructureCopier& elements) {
+QPDFObjectHandle IdTreeOfKeptElements(QPDF& q, const DocLevelIndex::Structure& tree, const StructureCopier& elements) {
+  std::vector<size_t> places;
+  for (auto& [element, copy] : elements.Copies()) {
+    auto found = tree.idTreePlaces.find(element);
+    if (found != tree.idTreePlaces.end()) places.insert(places.end(), found->second.begin(), found->second.end());
+  }
+  std::sort(places.begin(), places.end());
   QPDFObjectHandle names = QPDFObjectHandle::newArray();
-  size_t count = 0;
-  for (auto& [name, element] : QPDFNameTreeObjectHelper(tree, source)) {
-    if (++count > kMaxTreeEntries) break;
-    QPDFObjectHandle copy = elements.CopyOf(element);
-    if (copy.isNull()) continue;
-    names.appendItem(QPDFObjectHandle::newUnicodeString(name));
-    names.appendItem(copy);
+  for (size_t at : places) {
+    names.appendItem(QPDFObjectHandle::newUnicodeString(tree.idTree[at].first));
+    names.appendItem(elements.CopyOf(tree.idTree[at].second));
   }
   QPDFObjectHandle flat = QPDFObjectHandle::newDictionary();
   flat.replaceKey("/Names", names);
   return q.makeIndirectObject(flat);
 }
 
-void CopyStructure(PDDocData& target, PDDocData& source, ForeignCopier& copier) {
+void CopyStructure(PDDocData& target, PDDocData& source, ForeignCopier& copier, DocLevelIndex& index,
+                   const std::vector<long long>& written) {
   QPDFObjectHandle from = source.Q().getRoot().getKey("/StructTreeRoot");
   QPDF& q = target.Q();
   if (!from.isDictionary() || q.getRoot().hasKey("/StructTreeRoot")) return;
   QPDFObjectHandle root = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
   for (auto& [key, value] : from.ditems())
     if (key != "/ParentTree" && key != "/K" && key != "/IDTree") root.replaceKey(key, copier.Copy(value));
-  StructureCopier elements(q, copier);
-  QPDFObjectHandle kept = QPDFObjectHandle::newArray();
-  for (const QPDFObjectHandle& kid : KidsOf(from)) {
-    QPDFObjectHandle copy = elements.Element(kid, root, 0);
-    if (!copy.isNull()) kept.appendItem(copy);
-  }
-  root.replaceKey("/K", kept);
-  QPDFObjectHandle parentTree = from.getKey("/ParentTree");
-  if (parentTree.isDictionary()) root.replaceKey("/ParentTree", ParentTreeOfWrittenPages(q, source.Q(), parentTree, elements));
-  QPDFObjectHandle idTree = from.getKey("/IDTree");
-  if (idTree.isDictionary()) root.replaceKey("/IDTree", IdTreeOfKeptElements(q, source.Q(), idTree, elements));
+  const DocLevelIndex::Structure& tree = index.StructureTree();
+  StructureCopier elements(q, copier, tree);
+  elements.MarkWritten(written);
+  root.replaceKey("/K", elements.RootKids(root));
+  if (from.getKey("/ParentTree").isDictionary()) root.replaceKey("/ParentTree", ParentTreeOfWrittenPages(q, tree, elements));
+  if (from.getKey("/IDTree").isDictionary()) root.replaceKey("/IDTree", IdTreeOfKeptElements(q, tree, elements));
   q.getRoot().replaceKey("/StructTreeRoot", root);
 }
 
@@ -350,14 +396,18 @@ void PDDocCopyDocumentLevel(PDDoc doc, PDDoc sourceDoc) {
     PDDocData& target = DocData(doc);
     PDDocData& source = DocData(sourceDoc);
     if (&target == &source) return;
-    ForeignCopier copier(target, source);
-    const std::vector<QPDFObjectHandle> pages = CopiedSourcePages(target, source);
+    std::unique_ptr<DocLevelIndex> temporary;
+    DocLevelIndex& index = LevelIndexFor(source, &temporary);
+    ForeignCopier copier(target, source, index);
+    std::vector<QPDFObjectHandle> pages;
+    std::vector<long long> written;
+    CopiedSourcePages(target, source, index, &pages, &written);
     CopyInformation(target, source, copier);
-    CopyBookmarksOfPages(target, source, pages);
-    CopyThreadsOfPages(target, source, pages);
-    CopyPageLabels(target, source);
-    CopyNameTrees(target, source, copier);
-    CopyStructure(target, source, copier);
+    CopyBookmarksOfPages(target, source, pages, index);
+    CopyThreadsOfPages(target, source, pages, index);
+    CopyPageLabels(target, source, index);
+    CopyNameTrees(target, source, copier, index, written);
+    CopyStructure(target, source, copier, index, written);
     CopyCatalogEntries(target, source, copier);
   });
 }

@@ -4,6 +4,8 @@
 
 #include "pd/internal/PDDocInternal.h"
 
+#include <memory>
+
 namespace {
 
 class ElementBuilder : public ContentSink {
@@ -22,11 +24,12 @@ class ElementBuilder : public ContentSink {
   void PaintPath(const ContentOp& op, const PathEvent& path) override {
     // "n" draws nothing: its path lives on only in the clip.
     if (path.paintOp == 0 || path.words->empty()) return;
-    auto* rec = new PDEPathRec();
+    // Owned from the start: running out of memory halfway leaks nothing.
+    auto rec = std::make_unique<PDEPathRec>();
     Place(*rec, path.state, op.index);
     rec->words = *path.words;
     rec->paintOp = path.paintOp;
-    Append(rec);
+    Append(rec.release());
   }
 
   void BeginText(const ContentOp& op, const StatePtr& state) override {
@@ -47,7 +50,7 @@ class ElementBuilder : public ContentSink {
   }
 
   void DrawImage(const ContentOp& op, const ImageEvent& event) override {
-    auto* rec = new PDEImageRec();
+    auto rec = std::make_unique<PDEImageRec>();
     Place(*rec, event.state, op.index);
     if (CosObjGetType(event.stream) == CosStream) {
       rec->stream = event.stream;
@@ -56,36 +59,37 @@ class ElementBuilder : public ContentSink {
       rec->inlineData = std::string(op.inlineData);
       rec->resources = event.resources ? event.resources->Dict() : CosObj();
     }
-    Append(rec);
+    Append(rec.release());
   }
 
   void DrawForm(const ContentOp& op, const FormEvent& event) override {
-    auto* rec = new PDEFormRec();
+    auto rec = std::make_unique<PDEFormRec>();
     Place(*rec, event.state, op.index);
     rec->stream = event.stream;
     rec->name = event.name;
     rec->fallbackResources.push_back(source_->resources);
     for (const CosObj& r : source_->fallbackResources) rec->fallbackResources.push_back(r);
     rec->ancestors = source_->ancestors;
-    Append(rec);
+    Append(rec.release());
   }
 
   void PaintShading(const ContentOp& op, const ShadingEvent& event) override {
-    auto* rec = new PDEShadingRec();
+    auto rec = std::make_unique<PDEShadingRec>();
     Place(*rec, event.state, op.index);
     rec->shading = event.shading;
-    Append(rec);
+    Append(rec.release());
   }
 
   void BeginMarked(const ContentOp& op, const MarkedEvent& event) override {
     // A marked sequence inside a text object splits it: containers hold whole elements.
     FlushText();
-    auto* rec = new PDEContainerRec();
-    rec->doc = source_->doc;
-    rec->origin = Origin(op.index);
-    rec->tag = ASAtomFromString(event.context->tag.c_str());
-    rec->dict = event.context->properties;
-    rec->content = PDERef<PDEObjectRec>::Adopt(new PDEContentRec());
+    auto owned = std::make_unique<PDEContainerRec>();
+    owned->doc = source_->doc;
+    owned->origin = Origin(op.index);
+    owned->tag = ASAtomFromString(event.context->tag.c_str());
+    owned->dict = event.context->properties;
+    owned->content = PDERef<PDEObjectRec>::Adopt(new PDEContentRec());
+    PDEContainerRec* rec = owned.release();
     Append(rec);
     open_.push_back(static_cast<PDEContentRec*>(rec->content.get()));
     containerOps_.push_back(op.index);
@@ -132,9 +136,9 @@ class ElementBuilder : public ContentSink {
   void StartTextElement(int64_t opIndex) {
     // Text shown outside BT/ET has no text object of its own: the interpreter opened one.
     if (!textState_) return;
-    auto* rec = new PDETextRec();
+    auto rec = std::make_unique<PDETextRec>();
     Place(*rec, textState_, opIndex);
-    text_ = PDERef<PDEObjectRec>::Adopt(rec);
+    text_ = PDERef<PDEObjectRec>::Adopt(rec.release());
   }
 
   void AddRun(PDEObjectRec& element, const StatePtr& state, const std::vector<GlyphRecord>& glyphs, int64_t opIndex) {
@@ -177,12 +181,12 @@ class ElementBuilder : public ContentSink {
   PDERef<PDEObjectRec> ClipElement(const ClipEntry& entry) {
     PDERef<PDEObjectRec> element;
     if (entry.kind == ClipEntry::Kind::path) {
-      auto* path = new PDEPathRec();
+      auto path = std::make_unique<PDEPathRec>();
       path->doc = source_->doc;
       path->matrix = entry.matrix.ToFixed();
       path->words = entry.pathWords;
       path->paintOp = entry.evenOdd ? kPDEEOFill : kPDEFill;
-      element = PDERef<PDEObjectRec>::Adopt(path);
+      element = PDERef<PDEObjectRec>::Adopt(path.release());
     } else {
       auto* text = new PDETextRec();
       text->doc = source_->doc;
@@ -192,15 +196,14 @@ class ElementBuilder : public ContentSink {
     }
     if (!entry.marked) return element;
     // A clip set inside marked content is a container holding it, with the clip's matrix.
-    auto* container = new PDEContainerRec();
+    auto container = std::make_unique<PDEContainerRec>();
     container->doc = source_->doc;
     container->matrix = entry.matrix.ToFixed();
     container->tag = ASAtomFromString(entry.marked->tag.c_str());
     container->dict = entry.marked->properties;
-    auto* content = new PDEContentRec();
-    content->elements.push_back(std::move(element));
-    container->content = PDERef<PDEObjectRec>::Adopt(content);
-    return PDERef<PDEObjectRec>::Adopt(container);
+    container->content = PDERef<PDEObjectRec>::Adopt(new PDEContentRec());
+    static_cast<PDEContentRec*>(container->content.get())->elements.push_back(std::move(element));
+    return PDERef<PDEObjectRec>::Adopt(container.release());
   }
 
   CosObj ExpandInlineImageDict(const Operand& dict);

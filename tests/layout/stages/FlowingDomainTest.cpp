@@ -152,6 +152,7 @@ TEST(FlowingDomain, FiveUnderscoresBecomeOneLineFourStayText) {
       runs.push_back(page.Add(MakeRun(u"_", 1000 + i * 120, 2000, {.size = 240, .colour = 0x0000FF})));
     for (size_t i = 1; i < runs.size(); ++i) runs[i - 1]->LinkNext(runs[i]);
     page.Add(MakeRun(u"Name", 1000, 1500));
+    const int firstOrder = runs[0]->GetOrderNumber();  // the runs are gone once they became a line
     const bool made = page.Root().ConvertUnderscoreRunsToLines();
     EXPECT_EQ(made, count == 5);
     if (count == 4) {
@@ -170,7 +171,7 @@ TEST(FlowingDomain, FiveUnderscoresBecomeOneLineFourStayText) {
     EXPECT_EQ(line->GetStrokeColor(), 0x0000FF);
     EXPECT_EQ(line->GetFillColor(), -1);
     EXPECT_EQ(line->GetLineWidth(), 3175);
-    EXPECT_EQ(line->GetOrderNumber(), runs[0]->GetOrderNumber());
+    EXPECT_EQ(line->GetOrderNumber(), firstOrder);
   }
 }
 

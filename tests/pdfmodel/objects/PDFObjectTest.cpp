@@ -27,6 +27,12 @@ class PaintedObject : public PDFObject {
   bool stroked_;
 };
 
+// The off-page check of a shape looks into its path, which this object has not: a picture instead.
+class PaintedPicture : public PaintedObject {
+ public:
+  PDF_OBJECT_TYPE GetType() override { return PDFOBJ_IMAGE; }
+};
+
 void SetBox(PDFObject& o, int left, int top, int right, int bottom) {
   o.Quad()[0] = {left, top};
   o.Quad()[1] = {right, top};
@@ -74,13 +80,13 @@ TEST(PDFObject, OffPageTestUsesEightByEightCells) {
                         Case{12247, 100, 13000, 200, false}, Case{12248, 100, 13000, 200, true},
                         Case{100, 15847, 200, 16000, false}, Case{100, 15848, 200, 16000, true},
                         Case{100, -5000, 200, -1981, true}, Case{0, 0, 12240, 15840, false}}) {
-    PaintedObject o;
+    PaintedPicture o;
     SetBox(o, c.left, c.top, c.right, c.bottom);
     EXPECT_EQ(o.DeleteIfOffPage(12240, 15840), c.deleted) << c.left << " " << c.top << " " << c.right;
     EXPECT_EQ(o.GetBounds().right, c.right);
   }
   // A page without cells (no width) holds nothing.
-  PaintedObject o;
+  PaintedPicture o;
   SetBox(o, 0, 0, 10, 10);
   EXPECT_TRUE(o.DeleteIfOffPage(-8, 100));
 }

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+class DocLevelIndex;
+
 struct FileIdentity {
   unsigned long long device = 0;
   unsigned long long inode = 0;
@@ -60,6 +62,9 @@ struct PDDocData : CosDocRec {
   // Link destinations (arrays in copied annotations) still waiting for their target page to arrive;
   // links still waiting at a save are left out of it.
   std::multimap<std::pair<const PDDocData*, QPDFObjGen>, QPDFObjectHandle> pendingLinks;
+  // While copies from this document are bracketed (PDDocBeginCopiesFrom): what they look up by page.
+  int copyBrackets = 0;
+  std::shared_ptr<DocLevelIndex> levelIndex;
 
   QPDFAcroFormDocumentHelper& AcroForm();
   QPDFOutlineDocumentHelper& Outlines();
@@ -87,9 +92,11 @@ QPDFObjectHandle InsertPageObject(PDDocData& target, int32_t afterPageNum, QPDFO
 QPDFObjectHandle CopyPageWhole(PDDocData& target, int32_t afterPageNum, const std::shared_ptr<PDDocData>& source,
                                QPDFObjectHandle page);
 // The bookmarks of source that lead to one of pages (source page objects) join target's outline.
-void CopyBookmarksOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages);
+void CopyBookmarksOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages,
+                          DocLevelIndex& index);
 // The article threads of source with beads on pages, rebuilt in target with those beads only.
-void CopyThreadsOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages);
+void CopyThreadsOfPages(PDDocData& target, PDDocData& source, const std::vector<QPDFObjectHandle>& pages,
+                        DocLevelIndex& index);
 // An entry of the page or, when absent, of its nearest ancestor in the page tree; null when none has it.
 QPDFObjectHandle InheritedPageAttribute(QPDFObjectHandle page, const char* key);
 void ApplySecurity(PDDocData& doc, class QPDFWriter& writer);
