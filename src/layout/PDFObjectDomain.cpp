@@ -2,6 +2,7 @@
 #include "PDFObjectDomain.h"
 
 #include <atomic>
+#include <memory>
 #include <new>
 #include <unordered_set>
 
@@ -94,17 +95,10 @@ void PDFObjectDomain::Clear(bool withLinks) {
 }
 
 PDFObject* PDFObjectDomain::Clone() {
-  auto* copy = new (std::nothrow) PDFObjectDomain();
-  if (copy == nullptr) return nullptr;
-  if (!copy->ReserveChildren(GetChildCount())) {
-    delete copy;
-    return nullptr;
-  }
-  if (!copy->Copy(*this)) {
-    delete copy;
-    return nullptr;
-  }
-  return copy;
+  // Owned until complete: memory running out halfway through the copy leaks nothing.
+  std::unique_ptr<PDFObjectDomain> copy(new (std::nothrow) PDFObjectDomain());
+  if (copy == nullptr || !copy->ReserveChildren(GetChildCount()) || !copy->Copy(*this)) return nullptr;
+  return copy.release();
 }
 
 void PDFObjectDomain::CopyFrameFrom(const PDFObjectDomain& s) {
