@@ -3,6 +3,7 @@
 // into their lines. Objects are never lost on the way: when a new domain cannot be made or added,
 // they stay where they were.
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "ChainWalk.h"
@@ -75,12 +76,13 @@ void PDFObjectDomain::CutRegionsByMap(int pageWidth, int pageHeight) {
   for (int i = 0; i < map.GetRegionCount(); ++i) {
     PDFRect region;
     if (!map.GetRegionRect(i, &region)) continue;
-    PDFObjectDomain* d = CreateSubDomain();
+    // Owned until it is a child: the index query may run out of memory.
+    std::unique_ptr<PDFObjectDomain> d(CreateSubDomain());
     if (d == nullptr) continue;
     ObjectMoveOptions options;
     options.textOnly = true;
-    MoveObjectsInRect(d, region, options, &index);
-    AddChild(d);
+    MoveObjectsInRect(d.get(), region, options, &index);
+    if (AddChild(d.get())) d.release();
   }
   Compact();
   for (PDFObject* o : children_) {
