@@ -72,6 +72,7 @@ class ParagraphBuilder {
   void WritePitch(const tParagraph& p, int32_t top, int32_t pitch);
   void JoinLines(const tParagraph& p);
   void SpaceParagraphs();
+  void EndParagraphBeforeNextColumn();
   void EndRunOnLine();
   bool IsBlankParagraph(const tParagraph& p) const { return p.count == 1 && IsBlank(p.first); }
   int NeighbourIndex(size_t index, int direction) const;

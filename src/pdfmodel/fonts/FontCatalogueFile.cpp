@@ -4,9 +4,14 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TYPE1_TABLES_H
 
-#include <algorithm>
-#include <iterator>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
 
 #include "CFontEnumerator.h"
 #include "FontNames.h"
@@ -112,6 +117,60 @@ WINDOWS_FONT ReadFace(FT_Face face, const char* path, int32_t faceIndex) {
   return rec;
 }
 
+// A font file read through plain reads. FreeType would map the whole file for each face and unmap
+// it again; the catalogue reads only the few tables at its head, and mapping and unmapping some
+// hundred files costs more than the reading.
+class FontFileStream {
+ public:
+  explicit FontFileStream(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {
+    struct stat st {};
+    if (fd_ >= 0 && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)) {
+      close(fd_);
+      fd_ = -1;
+    }
+    if (fd_ >= 0) size_ = static_cast<unsigned long>(st.st_size);
+  }
+  FontFileStream(const FontFileStream&) = delete;
+  FontFileStream& operator=(const FontFileStream&) = delete;
+  ~FontFileStream() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  // Face `index` of the file; null when the file or the face cannot be read. The stream stays open
+  // while the face lives: FT_Done_Face before this object goes.
+  FT_Face OpenFace(FT_Library library, FT_Long index) {
+    if (fd_ < 0) return nullptr;
+    stream_ = FT_StreamRec{};
+    stream_.size = size_;
+    stream_.descriptor.value = fd_;
+    stream_.read = &Read;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream_;
+    FT_Face face = nullptr;
+    return FT_Open_Face(library, &args, index, &face) == 0 ? face : nullptr;
+  }
+
+ private:
+  // FreeType's read call; a count of 0 is a seek, which answers 0 when the offset is inside the file.
+  static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset <= stream->size ? 0 : 1;
+    unsigned long done = 0;
+    while (done < count) {
+      const ssize_t got = pread(static_cast<int>(stream->descriptor.value), buffer + done, count - done,
+                                static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<unsigned long>(got);
+    }
+    return done;
+  }
+
+  int fd_ = -1;
+  unsigned long size_ = 0;
+  FT_StreamRec stream_{};
+};
+
 }  // namespace
 
 void ApplyNameStyle(const std::string& postScriptName, WINDOWS_FONT& font) {
@@ -154,13 +213,14 @@ int32_t CharsetOfCodePageBit(int bit) {
 }
 
 bool CFontEnumerator::AddFontFile(FT_LibraryRec_* library, const char* path) {
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, path, 0, &face) != 0) return false;
+  FontFileStream file(path);
+  // The first face also tells how many the file holds.
+  FT_Face face = file.OpenFace(library, 0);
+  if (face == nullptr) return false;
   const FT_Long faces = face->num_faces;
-  FT_Done_Face(face);
   bool added = false;
   for (FT_Long i = 0; i < faces && i < 1024; ++i) {
-    if (FT_New_Face(library, path, i, &face) != 0) continue;
+    if (i > 0 && (face = file.OpenFace(library, i)) == nullptr) continue;
     if (FT_IS_SCALABLE(face)) {
       fonts_.push_back(ReadFace(face, path, static_cast<int32_t>(i)));
       added = true;

@@ -174,4 +174,50 @@ TEST(Paragraphs, BlankLinesSeparateParagraphsAndTakeTheirWidth) {
   EXPECT_EQ(lines[1], "");
 }
 
+// The last line of a column runs on into the next column unless the next column's first word
+// would have fitted on it: then the paragraph ends with the column.
+TEST(Paragraphs, ColumnEndRunsOnOnlyWhereTheNextWordWouldNotFit) {
+  struct Case {
+    int lastLine;   // characters on the first column's last line (25 fill it)
+    int nextWord;   // characters of the next column's first word
+    bool runsOn;
+  } cases[] = {{25, 8, true}, {20, 8, true}, {10, 8, false}, {23, 1, false}};
+  for (const Case& k : cases) {
+    TestPage page(PDFOUT_DOC);
+    const PDFRect left{1000, 1000, 4000, 15000}, right{4500, 1000, 7500, 15000};
+    PDFObjectDomain* columns[2] = {page.Add(MakeDomain(left, {})), page.Add(MakeDomain(right, {}))};
+    for (PDFObjectDomain* d : columns) {
+      d->SetDocument(&page.Context());
+      d->SetFlowing(true);
+    }
+    const auto line = [&](PDFObjectDomain* d, int x, int baseline, std::initializer_list<std::u16string> texts) {
+      PDFTextRun* head = nullptr;
+      PDFTextRun* prev = nullptr;
+      for (const std::u16string& t : texts) {
+        PDFTextRun* r = MakeRun(t, x, baseline, {.size = 240});
+        x += RunWidth(t, {.size = 240});
+        d->AddChild(r);
+        if (prev != nullptr) prev->LinkNext(r);
+        if (head == nullptr) head = r;
+        prev = r;
+      }
+      return head;
+    };
+    PDFTextRun* first = line(columns[0], 1000, 1192, {Chars(u'a', 25)});
+    line(columns[0], 1000, 1432, {Chars(u'b', 25)});
+    line(columns[0], 1000, 1672, {Chars(u'c', k.lastLine)});
+    line(columns[1], 4500, 1192, {Chars(u'x', k.nextWord), u" ", Chars(u'y', 24 - k.nextWord)});
+    line(columns[1], 4500, 1432, {Chars(u'z', 10)});
+    columns[0]->FitToRect(false, true, left);
+    columns[1]->FitToRect(false, true, right);
+    page.Root().BuildParagraphs(PDFRect{1000, 1000, 7500, 15000}, false);
+    const std::vector<std::string> lines = LineTexts(*columns[0]);
+    ASSERT_EQ(lines.size(), 1u) << k.lastLine;
+    ASSERT_NE(first->GetLineDesc(), nullptr);
+    EXPECT_EQ(first->GetLineDesc()->noBreak, k.runsOn) << k.lastLine << " " << k.nextWord;
+    // A line that runs on ends with a space, so that its last word does not join the next one.
+    EXPECT_EQ(lines[0].back() == ' ', k.runsOn) << k.lastLine << " " << k.nextWord;
+  }
+}
+
 }  // namespace
