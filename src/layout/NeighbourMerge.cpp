@@ -2,6 +2,7 @@
 // the same left edge below, nearly the same left edge below, side by side, overlapping columns
 // below, side by side again, and any.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -11,6 +12,7 @@
 #include "LayoutStatistics.h"
 #include "NeighbourMerge.h"
 #include "PDFObjectDomain.h"
+#include "PDFTextRun.h"
 
 namespace {
 
@@ -55,6 +57,7 @@ class NeighbourMerge {
         Merge(pass, a, static_cast<size_t>(partner));
         merged = true;
       }
+      Settle(a);
     }
     return merged;
   }
@@ -245,6 +248,8 @@ class NeighbourMerge {
   }
 
   void Merge(int pass, size_t a, size_t b) {
+    if (mode_ == NeighbourMergeMode::kFast && !SideBySidePass(pass) && AppendBelow(a, b)) return;
+    Settle(a);
     PDFObjectDomain* A = records_[a].domain;
     PDFObjectDomain* B = records_[b].domain;
     B->MoveChildrenTo(A, -1);
@@ -256,18 +261,133 @@ class NeighbourMerge {
     lines_.erase(A);
     lines_.erase(B);
     const bool single = IsSingleColumn(A);
-    if (!single) {
-      lostColumn_ = true;
-      CountStatistic(domain_.GetDocument(), kStatMergedNotSingleColumn);
-    }
     B->MarkDeleted();
     B->FitQuadToChildren(false);
+    NoteMerged(a, b, single, A->GetTextAmount(), A->GetRect());
+  }
+
+  // What laying out a block of plain lines gives, measured from its runs as they stand: its box
+  // (what FitQuadToChildren sets), its characters, the span of its baselines, its largest type and
+  // its last line's size (the line whose head sorts last).
+  struct Block {
+    bool plain = false;  // only live horizontal runs, none raised or oversized, no line descriptors
+    PDFRect content = EmptyExtent();
+    int amount = 0;
+    int64_t firstBaseline = INT64_MAX;
+    int64_t lastBaseline = INT64_MIN;
+    int64_t largestSize = 0;
+    bool hasLastLine = false;
+    std::pair<uint64_t, int64_t> lastLineKey{0, 0};
+    int lastLineSize = 0;
+  };
+
+  static Block Describe(PDFObjectDomain* d) {
+    Block block;
+    for (int i = 0; i < d->GetChildCount(); ++i) {
+      PDFObject* o = d->GetChild(i);
+      if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_TEXTRUN || o->IsRaised()) return block;
+      auto* r = static_cast<PDFTextRun*>(o);
+      if (r->orientation != 0 || r->IsOversized() || r->GetLineDesc() != nullptr) return block;
+      block.firstBaseline = std::min<int64_t>(block.firstBaseline, r->origin.y);
+      block.lastBaseline = std::max<int64_t>(block.lastBaseline, r->origin.y);
+      block.largestSize = std::max<int64_t>(block.largestSize, r->fontSizeTwips);
+      int baseline = 0, size = 0;
+      if (!r->IsChainHead() || !r->GetChainMaxFontSize(&baseline, &size)) continue;
+      // Heads sort by baseline, then origin, then drawing order; a tie would leave the order to
+      // the children's places.
+      const std::pair<uint64_t, int64_t> key{static_cast<uint64_t>(int64_t{r->origin.y} - INT32_MIN) << 32 |
+                                                 static_cast<uint64_t>(int64_t{r->origin.x} - INT32_MIN),
+                                             r->GetOrderNumber()};
+      if (block.hasLastLine && key == block.lastLineKey) return block;
+      if (!block.hasLastLine || key > block.lastLineKey) {
+        block.hasLastLine = true;
+        block.lastLineKey = key;
+        block.lastLineSize = size;
+      }
+    }
+    d->AccumulateContentBounds(true, block.content, false);
+    if (block.content.left >= block.content.right) return block;
+    block.amount = d->CountTextCharacters();
+    block.plain = true;
+    return block;
+  }
+
+  // A column grown by blocks wholly below it, each beyond the reach of every line join (a shared
+  // baseline, runs that continue each other, scripts): laying out the whole gives the column's
+  // lines followed by the block's, unchanged, so the block's runs join the column as they stand
+  // and the column is laid out once when it stops growing (Settle). What the rules ask of the
+  // column meanwhile comes from the two blocks' descriptions.
+  bool AppendBelow(size_t a, size_t b) {
+    PDFObjectDomain* A = records_[a].domain;
+    PDFObjectDomain* B = records_[b].domain;
+    auto [it, added] = blocks_.try_emplace(A);
+    if (added) it->second = Describe(A);
+    Block& column = it->second;
+    if (!column.plain) return false;
+    const Block below = Describe(B);
+    if (!below.plain) return false;
+    const int64_t reach = std::max<int64_t>(25, std::max(column.largestSize, below.largestSize)) + 11;
+    if (below.firstBaseline - column.lastBaseline <= reach) return false;
+    const PDFRect content = Union(column.content, below.content);
+    if (content.left < 0 || content.top < 0 || content.right > A->GetPageWidth() || content.bottom > A->GetPageHeight())
+      return false;
+    Lines lines = LinesOf(A);
+    const Lines& belowLines = LinesOf(B);
+    lines.horizontal = lines.horizontal && belowLines.horizontal;
+    lines.chains.insert(lines.chains.end(), belowLines.chains.begin(), belowLines.chains.end());
+    B->MoveChildrenTo(A, -1);
+    B->MarkDeleted();
+    B->FitQuadToChildren(false);
+    lines_.erase(B);
+    column.content = content;
+    column.amount += below.amount;
+    column.lastBaseline = below.lastBaseline;
+    column.largestSize = std::max(column.largestSize, below.largestSize);
+    if (below.hasLastLine) {
+      column.hasLastLine = true;
+      column.lastLineKey = below.lastLineKey;
+      column.lastLineSize = below.lastLineSize;
+    }
+    lines.lastLineFontSize = column.hasLastLine ? column.lastLineSize : 200;
+    const bool single = lines.horizontal && FindBreakingLine(lines.chains, nullptr, true, false, true) < 0;
+    lines_[A] = std::move(lines);
+    settling_ = A;
+    NoteMerged(a, b, single, column.amount, content);
+    return true;
+  }
+
+  // Lays out a column grown by AppendBelow, as each merge would have.
+  void Settle(size_t a) {
+    PDFObjectDomain* A = records_[a].domain;
+    if (settling_ == nullptr || A != settling_) return;
+    settling_ = nullptr;
+    blocks_.erase(A);
+    lines_.erase(A);
+    A->SetParentLinks();
+    A->MergeTextRecursive(false);
+    A->SortChildren();
+    A->FitQuadToChildren(false);
+    const bool single = IsSingleColumn(A);
     records_[a].singleColumn = single;
     records_[a].amount = A->GetTextAmount();
     records_[a].rect = A->GetRect();
+    if (!single) LoseColumn();
+    IndexRecords();
+  }
+
+  void LoseColumn() {
+    lostColumn_ = true;
+    CountStatistic(domain_.GetDocument(), kStatMergedNotSingleColumn);
+  }
+
+  void NoteMerged(size_t a, size_t b, bool single, double amount, const PDFRect& rect) {
+    if (!single) LoseColumn();
+    records_[a].singleColumn = single;
+    records_[a].amount = amount;
+    records_[a].rect = rect;
     records_[b].singleColumn = false;
     records_[b].amount = 0;
-    records_[b].rect = B->GetRect();
+    records_[b].rect = records_[b].domain->GetRect();
     IndexRecords();
   }
 
@@ -280,6 +400,8 @@ class NeighbourMerge {
   std::unordered_map<const PDFObject*, int> slots_;
   mutable std::unordered_map<const PDFObjectDomain*, Lines> lines_;
   std::vector<ChainSummary> joined_;
+  std::unordered_map<const PDFObjectDomain*, Block> blocks_;
+  PDFObjectDomain* settling_ = nullptr;  // the column AppendBelow grows, not yet laid out
   int64_t tallest_ = 0;
   bool lostColumn_ = false;
 };

@@ -24,6 +24,28 @@ bool IsLone(const PDFTextRun* r, char16_t c) { return r->text.size() == 1 && r->
 
 int32_t HeightOf(const FLOWING_LINE_DESC& d) { return std::max(d.bottom - d.top, 1); }
 
+// The first line of the flowing domain written after this one (the next column), if any.
+PDFTextRun* NextColumnHead(PDFObjectDomain& domain) {
+  PDFObjectDomain* parent = domain.GetParent();
+  if (parent == nullptr) return nullptr;
+  bool after = false;
+  for (int i = 0; i < parent->GetChildCount(); ++i) {
+    PDFObject* o = parent->GetChild(i);
+    if (o == &domain) {
+      after = true;
+      continue;
+    }
+    if (!after || !IsLiveOfType(o, PDFOBJ_DOMAIN)) continue;
+    auto* next = static_cast<PDFObjectDomain*>(o);
+    if (!next->IsFlowing()) continue;
+    for (int k = 0; k < next->GetChildCount(); ++k) {
+      PDFTextRun* head = AsLiveChainHead(next->GetChild(k));
+      if (head != nullptr && !head->IsAnchored() && !head->IsChainWhitespace()) return head;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void PDFObjectDomain::BuildParagraphs(const PDFRect& rect, bool keepEdges) {
@@ -47,14 +69,34 @@ void PDFObjectDomain::BuildParagraphs(const PDFRect& rect, bool keepEdges) {
 
 void ParagraphBuilder::Build() {
   if (lines_.empty()) return;
+  ReachOverDropCaps();
   GroupLines();
   CollectEdgePairs();
   SettleIndentedJustified();
   SnapToEdges();
+  RestoreDropCapLines();
+  EndParagraphBeforeNextColumn();
   for (const tParagraph& p : paragraphs_)
     if (!IsBlankParagraph(p) && p.kind >= kParaLeft && p.kind <= kParaJustified) WriteParagraph(p);
   SpaceParagraphs();
   EndRunOnLine();
+}
+
+// The last line of a column is taken to run on into the next column, unless the next column's
+// first word would have fitted on it: then the paragraph ended there, and the two must not be
+// written as one.
+void ParagraphBuilder::EndParagraphBeforeNextColumn() {
+  FLOWING_LINE_DESC& last = *lines_.back();
+  if (!domain_.IsFlowing() || keepEdges_ || !last.noBreak) return;
+  PDFTextRun* next = NextColumnHead(domain_);
+  int word = 0;
+  if (next == nullptr || !next->SplitAtBreak(&word)) return;
+  const LineMeasure& line = Measure(static_cast<int>(lines_.size()) - 1);
+  if (!line.measurable) return;
+  int32_t right = last.textRight;
+  for (const FLOWING_LINE_DESC* d : lines_) right = std::max(right, d->textRight);
+  const int64_t space = int64_t{right} - last.left - line.width - line.tailSpace;
+  if (space + 5 >= word) last.noBreak = false;
 }
 
 // The flowing domain's last line does not end its paragraph (the text runs on in the next column or

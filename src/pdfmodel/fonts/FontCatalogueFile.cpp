@@ -4,11 +4,16 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TYPE1_TABLES_H
 
-#include <algorithm>
-#include <iterator>
 #include <strings.h>
 
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <thread>
+
 #include "CFontEnumerator.h"
+#include "FontCatalogueFile.h"
+#include "FontFileStream.h"
 #include "FontNames.h"
 #include "FontWeightNames.h"
 #include "SfntNames.h"
@@ -153,19 +158,56 @@ int32_t CharsetOfCodePageBit(int bit) {
   }
 }
 
-bool CFontEnumerator::AddFontFile(FT_LibraryRec_* library, const char* path) {
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, path, 0, &face) != 0) return false;
+bool ReadCatalogueFaces(FT_LibraryRec_* library, const char* path, std::vector<WINDOWS_FONT>* out) {
+  FontFileStream file(path);
+  // The first face also tells how many the file holds.
+  FT_Face face = file.OpenFace(library, 0);
+  if (face == nullptr) return false;
   const FT_Long faces = face->num_faces;
-  FT_Done_Face(face);
   bool added = false;
   for (FT_Long i = 0; i < faces && i < 1024; ++i) {
-    if (FT_New_Face(library, path, i, &face) != 0) continue;
+    if (i > 0 && (face = file.OpenFace(library, i)) == nullptr) continue;
     if (FT_IS_SCALABLE(face)) {
-      fonts_.push_back(ReadFace(face, path, static_cast<int32_t>(i)));
+      out->push_back(ReadFace(face, path, static_cast<int32_t>(i)));
       added = true;
     }
     FT_Done_Face(face);
   }
   return added;
+}
+
+std::vector<WINDOWS_FONT> ReadCatalogueFiles(const std::vector<std::string>& paths) {
+  std::vector<std::vector<WINDOWS_FONT>> perFile(paths.size());
+  std::atomic<size_t> next{0};
+  // Each thread has a FreeType library of its own and takes the next file until none is left.
+  auto work = [&] {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return;
+    for (size_t i = next++; i < paths.size(); i = next++) {
+      try {
+        ReadCatalogueFaces(library, paths[i].c_str(), &perFile[i]);
+      } catch (const std::exception&) {
+        perFile[i].clear();  // out of memory: the file is left out
+      }
+    }
+    FT_Done_FreeType(library);
+  };
+  const size_t helpers = std::min<size_t>({3, std::thread::hardware_concurrency(), paths.size() / 16});
+  std::vector<std::thread> threads;
+  for (size_t k = 0; k < helpers; ++k) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::exception&) {
+      break;  // no thread to be had: the files are read on the ones there are
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+  std::vector<WINDOWS_FONT> all;
+  for (std::vector<WINDOWS_FONT>& faces : perFile) std::move(faces.begin(), faces.end(), std::back_inserter(all));
+  return all;
+}
+
+bool CFontEnumerator::AddFontFile(FT_LibraryRec_* library, const char* path) {
+  return ReadCatalogueFaces(library, path, &fonts_);
 }

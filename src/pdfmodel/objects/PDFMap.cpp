@@ -24,9 +24,24 @@ bool SameRect(const PDFRect& a, const PDFRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// The grid of the last map this thread dropped: the next map (the next page's, mostly) takes it
+// rather than allocating and faulting in a fresh half megabyte. Grids of huge pages are not kept.
+constexpr size_t kMaxSpareCells = size_t{1} << 21;
+
+std::vector<uint8_t>& SpareGrid() {
+  thread_local std::vector<uint8_t> spare;
+  return spare;
+}
+
 }  // namespace
 
+PDFMap::~PDFMap() {
+  std::vector<uint8_t>& spare = SpareGrid();
+  if (grid_.capacity() > spare.capacity() && grid_.capacity() <= kMaxSpareCells) spare.swap(grid_);
+}
+
 bool PDFMap::Create(int widthTwips, int heightTwips) {
+  if (grid_.capacity() == 0) grid_.swap(SpareGrid());
   grid_.clear();
   width_ = height_ = 0;
   textSizeSum_ = textCharCount_ = 0;

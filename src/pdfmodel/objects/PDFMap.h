@@ -33,7 +33,7 @@ class PDFMap {
   PDFMap() = default;
   PDFMap(const PDFMap&) = delete;
   PDFMap& operator=(const PDFMap&) = delete;
-  virtual ~PDFMap() = default;
+  virtual ~PDFMap();
 
   // A grid of ceil(width / 20) x ceil(height / 20) empty cells; false for a size that is not
   // positive, too large, or cannot be allocated. The regions found before are kept.

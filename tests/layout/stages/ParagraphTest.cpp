@@ -174,4 +174,74 @@ TEST(Paragraphs, BlankLinesSeparateParagraphsAndTakeTheirWidth) {
   EXPECT_EQ(lines[1], "");
 }
 
+// The last line of a column runs on into the next column unless the next column's first word
+// would have fitted on it: then the paragraph ends with the column.
+TEST(Paragraphs, ColumnEndRunsOnOnlyWhereTheNextWordWouldNotFit) {
+  struct Case {
+    int lastLine;   // characters on the first column's last line (25 fill it)
+    int nextWord;   // characters of the next column's first word
+    bool runsOn;
+  } cases[] = {{25, 8, true}, {20, 8, true}, {10, 8, false}, {23, 1, false}};
+  for (const Case& k : cases) {
+    TestPage page(PDFOUT_DOC);
+    const PDFRect left{1000, 1000, 4000, 15000}, right{4500, 1000, 7500, 15000};
+    PDFObjectDomain* columns[2] = {page.Add(MakeDomain(left, {})), page.Add(MakeDomain(right, {}))};
+    for (PDFObjectDomain* d : columns) {
+      d->SetDocument(&page.Context());
+      d->SetFlowing(true);
+    }
+    const auto line = [&](PDFObjectDomain* d, int x, int baseline, std::initializer_list<std::u16string> texts) {
+      PDFTextRun* head = nullptr;
+      PDFTextRun* prev = nullptr;
+      for (const std::u16string& t : texts) {
+        PDFTextRun* r = MakeRun(t, x, baseline, {.size = 240});
+        x += RunWidth(t, {.size = 240});
+        d->AddChild(r);
+        if (prev != nullptr) prev->LinkNext(r);
+        if (head == nullptr) head = r;
+        prev = r;
+      }
+      return head;
+    };
+    PDFTextRun* first = line(columns[0], 1000, 1192, {Chars(u'a', 25)});
+    line(columns[0], 1000, 1432, {Chars(u'b', 25)});
+    line(columns[0], 1000, 1672, {Chars(u'c', k.lastLine)});
+    line(columns[1], 4500, 1192, {Chars(u'x', k.nextWord), u" ", Chars(u'y', 24 - k.nextWord)});
+    line(columns[1], 4500, 1432, {Chars(u'z', 10)});
+    columns[0]->FitToRect(false, true, left);
+    columns[1]->FitToRect(false, true, right);
+    page.Root().BuildParagraphs(PDFRect{1000, 1000, 7500, 15000}, false);
+    const std::vector<std::string> lines = LineTexts(*columns[0]);
+    ASSERT_EQ(lines.size(), 1u) << k.lastLine;
+    ASSERT_NE(first->GetLineDesc(), nullptr);
+    EXPECT_EQ(first->GetLineDesc()->noBreak, k.runsOn) << k.lastLine << " " << k.nextWord;
+    // A line that runs on ends with a space, so that its last word does not join the next one.
+    EXPECT_EQ(lines[0].back() == ' ', k.runsOn) << k.lastLine << " " << k.nextWord;
+  }
+}
+
+// Lines set beside an initial letter dropped over three of them start where the letter ends; they
+// belong to the paragraph the letter starts, which goes on below the letter at the column's edge.
+// A box of one large letter that the layout did not take for a drop cap leaves them a paragraph of
+// their own.
+TEST(Paragraphs, LinesBesideADropCapBelongToItsParagraph) {
+  for (bool dropCap : {true, false}) {
+    TestPage page(PDFOUT_DOC);
+    const PDFRect column{1000, 1000, 4000, 15000};
+    PDFObjectDomain* cap = page.Add(MakeDomain(PDFRect{1000, 1000, 1480, 1700}, {MakeRun(u"W", 1000, 1672, {.size = 720})}));
+    cap->SetDropCap(dropCap);
+    PDFObjectDomain* text = page.Add(MakeDomain(column, {}));
+    text->SetDocument(&page.Context());
+    text->SetFlowing(true);
+    // Full lines of one word each so that no word of a line would fit on the line above.
+    for (int i = 0; i < 3; ++i) text->AddChild(MakeRun(Chars(u'a' + i, 21), 1480, 1192 + 240 * i, {.size = 240}));
+    for (int i = 3; i < 5; ++i) text->AddChild(MakeRun(Chars(u'a' + i, 25), 1000, 1192 + 240 * i, {.size = 240}));
+    text->AddChild(MakeRun(Chars(u'f', 10), 1000, 1192 + 240 * 5, {.size = 240}));
+    text->FitToRect(false, true, column);
+    page.Root().BuildParagraphs(column, false);
+    const std::vector<std::string> lines = LineTexts(*text);
+    EXPECT_EQ(lines.size(), dropCap ? 1u : 2u) << DumpTree(page.Root());
+  }
+}
+
 }  // namespace

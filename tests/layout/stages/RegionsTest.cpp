@@ -461,6 +461,79 @@ TEST(NeighbourMerge, FastMergeMatchesThePlainRules) {
   EXPECT_GT(merged, 200);  // the pages give the merge work to do
 }
 
+// Columns of many lines set close together, as the region cut leaves them (lines split out of
+// blocks that are no single column): the column that grows line by line must end exactly as when
+// every line that joins it is laid out with it. Mixed type sizes, raised small words, gaps between
+// paragraphs and the odd underline rule give the line merge something to join or keep apart.
+TEST(NeighbourMerge, GrowingColumnsEndAsWhenEveryLineIsLaidOutWithThem) {
+  std::mt19937 random(23);
+  int merged = 0;
+  for (int round = 0; round < 16; ++round) {
+    const int columns = 2 + static_cast<int>(random() % 2);
+    const int width = 3000 + static_cast<int>(random() % 2) * 600;
+    const int gap = random() % 2 == 0 ? 60 : 40 + static_cast<int>(random() % 700);
+    TestPage plain, fast;
+    struct Piece {
+      std::u16string word;
+      int x, y, size, wide, rule;  // rule: the underline's top, or -1
+    };
+    std::vector<Piece> pieces;
+    for (int c = 0; c < columns; ++c) {
+      const int left = 900 + c * (width + gap);
+      int size = 160 + static_cast<int>(random() % 4) * 40;
+      int baseline = 1500 + (c % 2 == 1 ? static_cast<int>(random() % 3) * size * 5 / 16 : 0);
+      const int lines = 6 + static_cast<int>(random() % 12);
+      for (int k = 0; k < lines; ++k) {
+        if (random() % 9 == 0) baseline += size;  // a paragraph gap
+        if (random() % 12 == 0) size = 160 + static_cast<int>(random() % 4) * 40;
+        int x = left;
+        const int words = random() % 7 == 0 ? 1 + static_cast<int>(random() % 3) : 12;
+        for (int w = 0; w < words; ++w) {
+          std::u16string word(2 + random() % 6, u'a');
+          for (char16_t& ch : word) ch = static_cast<char16_t>(u'a' + random() % 26);
+          RunOptions o{.size = size};
+          const bool raised = random() % 25 == 0;
+          if (raised) o.size = size * 2 / 3;
+          const int wide = RunWidth(word, o);
+          if (x + wide > left + width) break;
+          const int y = raised ? baseline - size / 3 : baseline;
+          pieces.push_back({word, x, y, o.size, wide, random() % 60 == 0 ? baseline + size / 20 : -1});
+          x += wide + RunWidth(u" ", o);
+        }
+        baseline += size * 5 / 4;
+      }
+    }
+    // Drawn in an order of its own, so that laying a column out has to sort its lines.
+    for (size_t i = pieces.size(); i > 1; --i) std::swap(pieces[i - 1], pieces[random() % i]);
+    for (const Piece& p : pieces)
+      for (TestPage* page : {&plain, &fast}) {
+        page->Add(MakeRun(p.word, p.x, p.y, RunOptions{.size = p.size}));
+        if (p.rule >= 0) page->Add(MakeRect(p.x, p.rule, p.wide, 10, 0));
+      }
+    int before = 0;
+    for (TestPage* page : {&plain, &fast}) {
+      PDFObjectDomain& root = page->Root();
+      page->Prepare();
+      root.CutRegionsByMap(page->Width(), page->Height());
+      root.SetParentLinks();
+      root.UnlinkRunsAcrossDomains();
+      root.GroupRunChainsIntoDomains();
+      root.MergeTextRecursive(false);
+      root.SortChildren();
+      root.RemoveWhitespaceChains(false);
+      root.SplitOffDropCaps();
+      root.FitQuadToChildren(false);
+      root.SplitMultiColumnDomains();
+      before = root.CountSubDomains(nullptr);
+    }
+    RunNeighbourMerge(plain.Root(), NeighbourMergeMode::kPlain);
+    RunNeighbourMerge(fast.Root(), NeighbourMergeMode::kFast);
+    merged += before - plain.Root().CountSubDomains(nullptr);
+    ASSERT_EQ(DumpTree(fast.Root()), DumpTree(plain.Root())) << "round " << round;
+  }
+  EXPECT_GT(merged, 300);  // the pages give the merge work to do
+}
+
 }  // namespace
 
 namespace {
