@@ -335,7 +335,13 @@ class NeighbourMerge {
     const Lines& belowLines = LinesOf(B);
     lines.horizontal = lines.horizontal && belowLines.horizontal;
     lines.chains.insert(lines.chains.end(), belowLines.chains.begin(), belowLines.chains.end());
-    B->MoveChildrenTo(A, -1);
+    // The runs join the column as they are (AddChild names their new parent).
+    A->ReserveChildren(A->GetChildCount() + B->GetChildCount());
+    for (int i = 0; i < B->GetChildCount(); ++i) {
+      PDFObject* o = B->GetChild(i);
+      if (o != nullptr && A->AddChild(o)) B->SetChild(i, nullptr);
+    }
+    B->Compact();
     B->MarkDeleted();
     B->FitQuadToChildren(false);
     lines_.erase(B);
