@@ -72,6 +72,8 @@ class ParagraphBuilder {
   void WritePitch(const tParagraph& p, int32_t top, int32_t pitch);
   void JoinLines(const tParagraph& p);
   void SpaceParagraphs();
+  void ReachOverDropCaps();
+  void RestoreDropCapLines();
   void EndParagraphBeforeNextColumn();
   void EndRunOnLine();
   bool IsBlankParagraph(const tParagraph& p) const { return p.count == 1 && IsBlank(p.first); }
@@ -85,6 +87,7 @@ class ParagraphBuilder {
   std::vector<std::vector<PDFTextRun*>> lineRuns_;
   std::vector<char> leaders_;  // the line holds a leader
   std::vector<LineMeasure> measures_;
+  std::vector<int32_t> capOffsets_;  // how far a line beside a drop cap starts right of the letter
   std::vector<tParagraph> paragraphs_;
   std::vector<int32_t> lefts_, rights_;
   std::vector<ParagraphLRPair> pairs_;

@@ -50,7 +50,8 @@ const ParagraphBuilder::LineMeasure& ParagraphBuilder::Measure(int line) {
   PDFTextRun* head = lines_[static_cast<size_t>(line)]->head;
   int extra = 0, negative = 0, scaled = 0;
   m.measurable = head->MeasureChainText(&extra, &negative, domain_.GetDocument(), &scaled) >= 0;
-  m.width = scaled + extra;
+  // A line beside a drop cap is measured from the letter's left edge, where it is taken to start.
+  m.width = scaled + extra + (capOffsets_.empty() ? 0 : capOffsets_[static_cast<size_t>(line)]);
   const PDFTextRun* last = lineRuns_[static_cast<size_t>(line)].back();
   m.tailSpace = last->HasBreakChar() || IsLoneNoBreakSpace(last) ? 0 : last->spaceWidthTwips;
   m.wordMeasurable = head->SplitAtBreak(&m.firstWord);

@@ -69,10 +69,12 @@ void PDFObjectDomain::BuildParagraphs(const PDFRect& rect, bool keepEdges) {
 
 void ParagraphBuilder::Build() {
   if (lines_.empty()) return;
+  ReachOverDropCaps();
   GroupLines();
   CollectEdgePairs();
   SettleIndentedJustified();
   SnapToEdges();
+  RestoreDropCapLines();
   EndParagraphBeforeNextColumn();
   for (const tParagraph& p : paragraphs_)
     if (!IsBlankParagraph(p) && p.kind >= kParaLeft && p.kind <= kParaJustified) WriteParagraph(p);

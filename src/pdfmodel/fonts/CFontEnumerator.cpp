@@ -1,14 +1,14 @@
 // The installed-font catalogue: scanning through fontconfig, clearing, and finding faces.
 #include "CFontEnumerator.h"
+#include "FontCatalogueFile.h"
 #include "FontNames.h"
 
 #include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <strings.h>
 
@@ -91,11 +91,8 @@ void CFontEnumerator::ScanFolders(const std::vector<std::string>& folders) {
 
 void CFontEnumerator::ScanWith(void* fontconfig) {
   const FontconfigListing listing = ListFonts(static_cast<FcConfig*>(fontconfig));
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) == 0) {
-    for (const std::string& file : listing.files) AddFontFile(library, file.c_str());
-    FT_Done_FreeType(library);
-  }
+  std::vector<WINDOWS_FONT> faces = ReadCatalogueFiles(listing.files);
+  std::move(faces.begin(), faces.end(), std::back_inserter(fonts_));
   KeepListedFamilies(listing.families);
   AddWindowsFamilyAliases();
 }

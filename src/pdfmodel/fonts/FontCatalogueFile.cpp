@@ -4,16 +4,16 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TYPE1_TABLES_H
 
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <iterator>
+#include <thread>
 
 #include "CFontEnumerator.h"
+#include "FontCatalogueFile.h"
+#include "FontFileStream.h"
 #include "FontNames.h"
 #include "FontWeightNames.h"
 #include "SfntNames.h"
@@ -117,60 +117,6 @@ WINDOWS_FONT ReadFace(FT_Face face, const char* path, int32_t faceIndex) {
   return rec;
 }
 
-// A font file read through plain reads. FreeType would map the whole file for each face and unmap
-// it again; the catalogue reads only the few tables at its head, and mapping and unmapping some
-// hundred files costs more than the reading.
-class FontFileStream {
- public:
-  explicit FontFileStream(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {
-    struct stat st {};
-    if (fd_ >= 0 && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)) {
-      close(fd_);
-      fd_ = -1;
-    }
-    if (fd_ >= 0) size_ = static_cast<unsigned long>(st.st_size);
-  }
-  FontFileStream(const FontFileStream&) = delete;
-  FontFileStream& operator=(const FontFileStream&) = delete;
-  ~FontFileStream() {
-    if (fd_ >= 0) close(fd_);
-  }
-
-  // Face `index` of the file; null when the file or the face cannot be read. The stream stays open
-  // while the face lives: FT_Done_Face before this object goes.
-  FT_Face OpenFace(FT_Library library, FT_Long index) {
-    if (fd_ < 0) return nullptr;
-    stream_ = FT_StreamRec{};
-    stream_.size = size_;
-    stream_.descriptor.value = fd_;
-    stream_.read = &Read;
-    FT_Open_Args args{};
-    args.flags = FT_OPEN_STREAM;
-    args.stream = &stream_;
-    FT_Face face = nullptr;
-    return FT_Open_Face(library, &args, index, &face) == 0 ? face : nullptr;
-  }
-
- private:
-  // FreeType's read call; a count of 0 is a seek, which answers 0 when the offset is inside the file.
-  static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
-    if (count == 0) return offset <= stream->size ? 0 : 1;
-    unsigned long done = 0;
-    while (done < count) {
-      const ssize_t got = pread(static_cast<int>(stream->descriptor.value), buffer + done, count - done,
-                                static_cast<off_t>(offset + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<unsigned long>(got);
-    }
-    return done;
-  }
-
-  int fd_ = -1;
-  unsigned long size_ = 0;
-  FT_StreamRec stream_{};
-};
-
 }  // namespace
 
 void ApplyNameStyle(const std::string& postScriptName, WINDOWS_FONT& font) {
@@ -212,7 +158,7 @@ int32_t CharsetOfCodePageBit(int bit) {
   }
 }
 
-bool CFontEnumerator::AddFontFile(FT_LibraryRec_* library, const char* path) {
+bool ReadCatalogueFaces(FT_LibraryRec_* library, const char* path, std::vector<WINDOWS_FONT>* out) {
   FontFileStream file(path);
   // The first face also tells how many the file holds.
   FT_Face face = file.OpenFace(library, 0);
@@ -222,10 +168,46 @@ bool CFontEnumerator::AddFontFile(FT_LibraryRec_* library, const char* path) {
   for (FT_Long i = 0; i < faces && i < 1024; ++i) {
     if (i > 0 && (face = file.OpenFace(library, i)) == nullptr) continue;
     if (FT_IS_SCALABLE(face)) {
-      fonts_.push_back(ReadFace(face, path, static_cast<int32_t>(i)));
+      out->push_back(ReadFace(face, path, static_cast<int32_t>(i)));
       added = true;
     }
     FT_Done_Face(face);
   }
   return added;
+}
+
+std::vector<WINDOWS_FONT> ReadCatalogueFiles(const std::vector<std::string>& paths) {
+  std::vector<std::vector<WINDOWS_FONT>> perFile(paths.size());
+  std::atomic<size_t> next{0};
+  // Each thread has a FreeType library of its own and takes the next file until none is left.
+  auto work = [&] {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return;
+    for (size_t i = next++; i < paths.size(); i = next++) {
+      try {
+        ReadCatalogueFaces(library, paths[i].c_str(), &perFile[i]);
+      } catch (const std::exception&) {
+        perFile[i].clear();  // out of memory: the file is left out
+      }
+    }
+    FT_Done_FreeType(library);
+  };
+  const size_t helpers = std::min<size_t>({3, std::thread::hardware_concurrency(), paths.size() / 16});
+  std::vector<std::thread> threads;
+  for (size_t k = 0; k < helpers; ++k) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::exception&) {
+      break;  // no thread to be had: the files are read on the ones there are
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+  std::vector<WINDOWS_FONT> all;
+  for (std::vector<WINDOWS_FONT>& faces : perFile) std::move(faces.begin(), faces.end(), std::back_inserter(all));
+  return all;
+}
+
+bool CFontEnumerator::AddFontFile(FT_LibraryRec_* library, const char* path) {
+  return ReadCatalogueFaces(library, path, &fonts_);
 }

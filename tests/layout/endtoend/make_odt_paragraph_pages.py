@@ -144,6 +144,7 @@ def drop_caps():
     word.heading("An initial word")
     word.para("Harbour " + sentence(20, 70), "DropWord")
     word.para(sentence(21, 40))
+    word.para("Meadow " + sentence(30, 60), "DropWord")
 
     columns = Page("dropcap_columns")
     columns.heading("Initial letters in two columns")

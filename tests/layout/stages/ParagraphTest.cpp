@@ -220,4 +220,28 @@ TEST(Paragraphs, ColumnEndRunsOnOnlyWhereTheNextWordWouldNotFit) {
   }
 }
 
+// Lines set beside an initial letter dropped over three of them start where the letter ends; they
+// belong to the paragraph the letter starts, which goes on below the letter at the column's edge.
+// A box of one large letter that the layout did not take for a drop cap leaves them a paragraph of
+// their own.
+TEST(Paragraphs, LinesBesideADropCapBelongToItsParagraph) {
+  for (bool dropCap : {true, false}) {
+    TestPage page(PDFOUT_DOC);
+    const PDFRect column{1000, 1000, 4000, 15000};
+    PDFObjectDomain* cap = page.Add(MakeDomain(PDFRect{1000, 1000, 1480, 1700}, {MakeRun(u"W", 1000, 1672, {.size = 720})}));
+    cap->SetDropCap(dropCap);
+    PDFObjectDomain* text = page.Add(MakeDomain(column, {}));
+    text->SetDocument(&page.Context());
+    text->SetFlowing(true);
+    // Full lines of one word each so that no word of a line would fit on the line above.
+    for (int i = 0; i < 3; ++i) text->AddChild(MakeRun(Chars(u'a' + i, 21), 1480, 1192 + 240 * i, {.size = 240}));
+    for (int i = 3; i < 5; ++i) text->AddChild(MakeRun(Chars(u'a' + i, 25), 1000, 1192 + 240 * i, {.size = 240}));
+    text->AddChild(MakeRun(Chars(u'f', 10), 1000, 1192 + 240 * 5, {.size = 240}));
+    text->FitToRect(false, true, column);
+    page.Root().BuildParagraphs(column, false);
+    const std::vector<std::string> lines = LineTexts(*text);
+    EXPECT_EQ(lines.size(), dropCap ? 1u : 2u) << DumpTree(page.Root());
+  }
+}
+
 }  // namespace

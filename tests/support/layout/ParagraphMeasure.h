@@ -27,7 +27,9 @@ inline std::vector<std::string> SplitWords(const std::string& text) {
 
 // The page's paragraphs as the writers see them: every chain of text, domain by domain in tree
 // order, with its run texts joined (UTF-8). A chain of a flowing domain whose line runs on (the
-// no-break flag: no paragraph mark is written after it) is continued by the next such chain.
+// no-break flag: no paragraph mark is written after it) is continued by the next such chain. The
+// letter of a drop cap (a box of one word, at least three times the size of the text beside it, or
+// one the layout marked) starts the paragraph it stands beside.
 void CollectParagraphs(PDFObjectDomain& domain, std::vector<std::string>& out);
 
 // Paragraph starts as positions in the page's characters other than white space (the first
