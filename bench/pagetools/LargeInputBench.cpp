@@ -106,22 +106,16 @@ void Clear(const std::string& folder) {
   std::filesystem::create_directories(folder);
 }
 
-// What the preview does to show page 1: the document opened for its pages and for drawing, page 1
+// What the preview does to show page 1: the document opened, page 1's geometry read and the page
 // drawn at 72 pixels an inch.
 bool PreviewFirstPage(const std::string& path) {
-  PDDoc doc = nullptr;
-  int32_t pages = 0;
-  const ASErrorCode error = PDFLTry([&] {
-    ASPathNameHolder name(utf8to16(path).c_str());
-    doc = PDDocOpenEx(name.get(), ASGetDefaultFileSys(), nullptr, nullptr, true);
-    pages = PDDocGetNumPages(doc);
-  });
-  render::PdfRenderDoc drawing;
-  bool ok = error == kASErrNone && pages > 0 && drawing.Open(path, PDDocGetOpenPassword(doc));
+  render::PdfRenderDoc document;
+  ASFixedRect crop;
+  ASFixedMatrix flipped;
   std::vector<uint8_t> rgb;
-  ok = ok && drawing.RenderSlice(0, 1.0, 0, 0, 200, 200, rgb) == render::DrawResult::ok;
-  if (doc) PDFLTry([&] { PDDocClose(doc); });
-  return ok;
+  return document.Load(path) == render::PdfRenderDoc::LoadResult::opened && document.PageCount() > 0 &&
+         document.GetPageGeometry(0, crop, flipped) &&
+         document.RenderSlice(0, 1.0, 0, 0, 200, 200, rgb) == render::DrawResult::ok;
 }
 
 }  // namespace

@@ -16,24 +16,16 @@ const wxColour kLightRed(255, 192, 192);
 constexpr int kMargin = 17;
 constexpr int kLineStep = 20;
 
-bool AuthorizeThunk(PDDoc doc, void* control) { return static_cast<PDFPreviewCtrl*>(control)->RequestPassword(doc); }
-
-// The flipped matrix of a page and its size as shown (points at zoom 1), the page released on every
-// path.
-ASErrorCode ReadPageGeometry(PDDoc doc, int index, ASFixedMatrix& flipped, double& width, double& height) {
-  PDPage page = nullptr;
-  const ASErrorCode err = PDFLTry([&] {
-    page = PDDocAcquirePage(doc, index);
-    ASFixedRect crop;
-    PDPageGetCropBox(page, &crop);
-    PDPageGetFlippedMatrix(page, &flipped);
-    ASFixedRect shown;
-    ASFixedMatrixTransformRect(&shown, &flipped, &crop);
-    width = FixedToDouble(shown.right - shown.left);
-    height = FixedToDouble(shown.top - shown.bottom);
-  });
-  if (page) PDFLTry([&] { PDPageRelease(page); });
-  return err;
+// The flipped matrix of a page and its size as shown (points at zoom 1).
+bool ReadPageGeometry(const render::PdfRenderDoc& doc, int index, ASFixedMatrix& flipped, double& width,
+                      double& height) {
+  ASFixedRect crop;
+  if (!doc.GetPageGeometry(index, crop, flipped)) return false;
+  ASFixedRect shown;
+  ASFixedMatrixTransformRect(&shown, &flipped, &crop);
+  width = FixedToDouble(shown.right - shown.left);
+  height = FixedToDouble(shown.top - shown.bottom);
+  return true;
 }
 
 int PixelsUp(double v) { return static_cast<int>(std::ceil(v - 1e-7)); }
@@ -87,22 +79,14 @@ bool PDFPreviewCtrl::OpenDocument(const wxString& path, int pageNumber) {
   CloseDocument();
   if (path.length() >= kMaxPath) return false;
   path_ = path;
-  const std::u16string path16 = win::Utf8ToUtf16(path.utf8_string());
-  PDDoc doc = nullptr;
-  int32_t count = 0;
-  const ASErrorCode err = PDFLTry([&] {
-    ASPathNameHolder name(path16.c_str());
-    doc = PDDocOpenEx(name.get(), ASGetDefaultFileSys(), &AuthorizeThunk, this, true);
-    count = PDDocGetNumPages(doc);
-  });
-  // Drawing opens the same bytes with the password that opened the document.
-  if (err != kASErrNone || !pages_.Open(PDDocGetFilePath(doc), PDDocGetOpenPassword(doc))) {
-    if (doc) PDFLTry([&] { PDDocClose(doc); });
+  const render::PdfRenderDoc::LoadResult loaded = document_.Load(path.utf8_string());
+  if (loaded == render::PdfRenderDoc::LoadResult::failed ||
+      (loaded == render::PdfRenderDoc::LoadResult::locked && !RequestPassword())) {
+    document_.Close();
     path_.clear();
     return false;
   }
-  document_ = doc;
-  pageCount_ = count;
+  pageCount_ = document_.PageCount();
   if (pageNumber >= 1 && pageNumber <= pageCount_) currentPage_ = pageNumber - 1;
   UpdateLayout();
   return true;
@@ -110,12 +94,7 @@ bool PDFPreviewCtrl::OpenDocument(const wxString& path, int pageNumber) {
 
 void PDFPreviewCtrl::CloseDocument() {
   path_.clear();
-  if (document_) {
-    PDDoc doc = document_;
-    document_ = nullptr;
-    PDFLTry([&] { PDDocClose(doc); });
-  }
-  pages_.Close();
+  document_.Close();
   pageWidth_ = pageHeight_ = 0;
   flipped_ = ASFixedMatrix();
   layoutSize_ = pagePixels_ = wxSize(0, 0);
@@ -125,17 +104,13 @@ void PDFPreviewCtrl::CloseDocument() {
   rendered_ = Rendered();
 }
 
-bool PDFPreviewCtrl::RequestPassword(PDDoc doc) {
-  if (!doc || !passwordCallback_) return false;
+bool PDFPreviewCtrl::RequestPassword() {
+  if (!document_.IsLocked() || !passwordCallback_) return false;
   const std::u16string path = win::Utf8ToUtf16(path_.utf8_string());
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::u16string password;
     if (!passwordCallback_(&password, path.c_str(), passwordUser_)) return false;
-    PDPermReqStatus status = PDPermReqDenied;
-    if (PDFLTry([&] { status = PDDocPermRequest(doc, PDPermReqObjDoc, PDPermReqOprOpen, password.c_str()); }) !=
-        kASErrNone)
-      return false;
-    if (status == PDPermReqGranted) return true;
+    if (document_.Unlock(password)) return true;
   }
   std::u16string error = kPasswordFailedMarker;
   passwordCallback_(&error, path.c_str(), passwordUser_);
@@ -156,9 +131,9 @@ void PDFPreviewCtrl::SetPointCallback(PreviewPointCallback callback, void* userD
 
 bool PDFPreviewCtrl::ComputePageSize() {
   pageWidth_ = pageHeight_ = 0;
-  if (!document_ || currentPage_ < 0) return false;
+  if (!document_.IsOpen() || currentPage_ < 0) return false;
   double width = 0, height = 0;
-  if (ReadPageGeometry(document_, currentPage_, flipped_, width, height) != kASErrNone) return false;
+  if (!ReadPageGeometry(document_, currentPage_, flipped_, width, height)) return false;
   pageWidth_ = width;
   pageHeight_ = height;
   return true;
@@ -219,7 +194,7 @@ void PDFPreviewCtrl::UpdateLayout() {
 }
 
 void PDFPreviewCtrl::UpdateScrollBars() {
-  if (!document_ || currentPage_ < 0 || zoomIndex_ < 0 || zoomIndex_ >= static_cast<int>(zoomList_.size()))
+  if (!document_.IsOpen() || currentPage_ < 0 || zoomIndex_ < 0 || zoomIndex_ >= static_cast<int>(zoomList_.size()))
     return;
   const ZOOM_DESC& zoom = zoomList_[zoomIndex_];
   const double scale = FixedToDouble(DoubleToFixed(zoom.factor));
@@ -376,7 +351,7 @@ wxRect PDFPreviewCtrl::PageRect() const {
 
 bool PDFPreviewCtrl::DeviceMatrix(ASFixedMatrix& m) const {
   double factor;
-  if (!document_ || currentPage_ < 0 || !GetZoomFactor(factor)) return false;
+  if (!document_.IsOpen() || currentPage_ < 0 || !GetZoomFactor(factor)) return false;
   const wxRect page = PageRect();
   const ASFixed s = DoubleToFixed(factor);
   const ASFixedMatrix scale{s, 0, 0, s, 0, 0};
@@ -394,7 +369,7 @@ wxPoint PDFPreviewCtrl::ToPixels(const ASFixedMatrix& device, const ASFixedPoint
 }
 
 bool PDFPreviewCtrl::DeviceToPage(const wxPoint& client, ASFixedPoint& page) {
-  if (!document_ || currentPage_ < 0 || pagePixels_.x <= 0 || pagePixels_.y <= 0) return false;
+  if (!document_.IsOpen() || currentPage_ < 0 || pagePixels_.x <= 0 || pagePixels_.y <= 0) return false;
   const wxPoint p = client + scrollPos_;
   if (p.x < pageOffset_.x || p.y < pageOffset_.y || p.x >= pageOffset_.x + pagePixels_.x ||
       p.y >= pageOffset_.y + pagePixels_.y)
@@ -431,7 +406,7 @@ void PDFPreviewCtrl::PaintPageContents(wxDC& dc, const wxRect& pageRect) {
     rendered_.factor = factor;
     rendered_.slice = slice;
     std::vector<uint8_t> rgb;
-    rendered_.result = pages_.RenderSlice(currentPage_, factor, slice.x, slice.y, slice.width, slice.height, rgb);
+    rendered_.result = document_.RenderSlice(currentPage_, factor, slice.x, slice.y, slice.width, slice.height, rgb);
     if (rendered_.result == render::DrawResult::ok) {
       wxImage image(slice.width, slice.height, false);
       std::copy(rgb.begin(), rgb.end(), image.GetData());
@@ -500,7 +475,7 @@ wxBitmap PDFPreviewCtrl::RenderClient() {
   wxBitmap canvas(std::max(client.x, 1), std::max(client.y, 1), 24);
   wxMemoryDC dc(canvas);
   ASFixedMatrix device;
-  if (!document_ || currentPage_ < 0 || pagePixels_.x <= 0 || pagePixels_.y <= 0 || !DeviceMatrix(device)) {
+  if (!document_.IsOpen() || currentPage_ < 0 || pagePixels_.x <= 0 || pagePixels_.y <= 0 || !DeviceMatrix(device)) {
     dc.SetBackground(wxBrush(kGrey));
     dc.Clear();
   } else {

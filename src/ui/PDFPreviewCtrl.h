@@ -1,7 +1,8 @@
 #pragma once
 // Shows one page of a PDF document at a time: zoom steps (fixed factors plus fit-width and
 // fit-page), paging, two scroll bars that belong to the parent, an optional highlighted rectangle and
-// an optional rubber-band selection. The control opens and closes the document it shows.
+// an optional rubber-band selection. The control opens and closes the document it shows, reading the
+// file once for both the pages' geometry and their drawing.
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/scrolbar.h>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "ASFixed.h"
-#include "PDDoc.h"
 #include "PasswordCallback.h"
 #include "RenderDocument.h"
 
@@ -104,9 +104,9 @@ class PDFPreviewCtrl : public wxWindow {
   // Size of the kept rendering: never more than the visible part of the page.
   wxSize GetRenderedSize() const { return rendered_.bitmap.IsOk() ? rendered_.bitmap.GetSize() : wxSize(0, 0); }
 
-  // The authorisation procedure of the open: asks the callback up to three times, then tells it
-  // "ERROR".
-  bool RequestPassword(PDDoc doc);
+  // The authorisation procedure of the open, for a document that wants a password: asks the
+  // callback up to three times, then tells it "ERROR".
+  bool RequestPassword();
 
  private:
   bool ComputePageSize();
@@ -137,8 +137,8 @@ class PDFPreviewCtrl : public wxWindow {
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
 
   ASFixedPoint lastClick_;
-  PDDoc document_ = nullptr;
-  render::PdfRenderDoc pages_;  // the same file, for drawing
+  // The open document: pages, their geometry and their drawing, from one reading of the file.
+  render::PdfRenderDoc document_;
   int currentPage_ = -1;
   int pageCount_ = -1;
   int zoomIndex_ = -1;

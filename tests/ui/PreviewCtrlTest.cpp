@@ -9,6 +9,8 @@
 
 #include "COrvaneRectTracker.h"
 #include "PdfLibPreviewCtrlWrapper.h"
+#include "PDDoc.h"
+#include "RenderDocument.h"
 #include "UiTestSupport.h"
 
 using uitest::Data;
@@ -426,4 +428,26 @@ TEST(PdfLibPreviewCtrlWrapper, AsksForThePasswordOnceAndRemembersIt) {
   ASSERT_TRUE(w->LoadDocument(Preview("password.pdf")));
   EXPECT_EQ(user.prompts.size(), 2u);
   ClearPasswordCache();
+}
+
+TEST(PDFPreviewCtrl, ReadsAShownFileOnce) {
+  // Page count, sizes and rotation come from the document that draws the pages: nothing else reads
+  // the file, neither on opening nor on paging.
+  PreviewWindow w;
+  auto reads = [] { return PDDocFileReadCount() + render::PdfRenderDoc::LoadCount(); };
+  int64_t before = reads();
+  ASSERT_TRUE(w->SetDocument(Preview("geometry.pdf")));
+  for (int page = 1; page <= 4; ++page) {
+    w->GoToPage(page);
+    w->RenderClient();
+  }
+  EXPECT_EQ(reads() - before, 1);
+
+  // A protected file: read without a password, then once with the password given.
+  PasswordScript script{u"secret"};
+  w->SetPasswordCallback(&ScriptedPassword, &script);
+  before = reads();
+  ASSERT_TRUE(w->OpenDocument(Preview("password.pdf"), 1));
+  w->RenderClient();
+  EXPECT_EQ(reads() - before, 2);
 }

@@ -33,25 +33,6 @@ int EncryptionRevisionOf(QPDF& q) noexcept {
   }
 }
 
-// The byte strings a typed password may stand for, the one the revision requires first.
-std::vector<std::string> PasswordCandidates(const std::u16string& password, int revision) {
-  const std::string utf8 = win::Utf16ToUtf8(password);
-  std::string pdfDoc;
-  const bool encodable = QUtil::utf8_to_pdf_doc(utf8, pdfDoc);
-  std::vector<std::string> candidates;
-  auto add = [&](const std::string& s) {
-    if (std::find(candidates.begin(), candidates.end(), s) == candidates.end()) candidates.push_back(s);
-  };
-  if (revision >= 5) {
-    add(utf8);
-    if (encodable) add(pdfDoc);
-  } else {
-    if (encodable) add(pdfDoc);
-    add(utf8);
-  }
-  for (const std::string& s : QUtil::possible_repaired_encodings(utf8)) add(s);
-  return candidates;
-}
 
 constexpr int kMaxPageTreeDepth = 256;
 
@@ -111,7 +92,10 @@ struct ReadingScope {
   }
 };
 
+std::atomic<int64_t> g_fileReads{0};
+
 ReadingScope ProcessFile(PDDocData& data, QPDF& q, const char* password) {
+  g_fileReads.fetch_add(1);
   ReadingScope scope;
   if (data.fileSlot.Take()) {
     q.processFile(data.path.c_str(), password);
@@ -127,6 +111,27 @@ ReadingScope ProcessFile(PDDocData& data, QPDF& q, const char* password) {
 bool HasOwnerRights(QPDF& q) { return !q.isEncrypted() || q.ownerPasswordMatched(); }
 
 }  // namespace
+
+std::vector<std::string> PasswordCandidates(const std::u16string& password, int revision) {
+  const std::string utf8 = win::Utf16ToUtf8(password);
+  std::string pdfDoc;
+  const bool encodable = QUtil::utf8_to_pdf_doc(utf8, pdfDoc);
+  std::vector<std::string> candidates;
+  auto add = [&](const std::string& s) {
+    if (std::find(candidates.begin(), candidates.end(), s) == candidates.end()) candidates.push_back(s);
+  };
+  if (revision >= 5) {
+    add(utf8);
+    if (encodable) add(pdfDoc);
+  } else {
+    if (encodable) add(pdfDoc);
+    add(utf8);
+  }
+  for (const std::string& s : QUtil::possible_repaired_encodings(utf8)) add(s);
+  return candidates;
+}
+
+int64_t PDDocFileReadCount() { return g_fileReads.load(); }
 
 bool OpenFileSlot::Take() {
   if (held_) return true;

@@ -21,6 +21,9 @@ using PDAuthProc = bool (*)(PDDoc doc, void* clientData);
 
 // doRepair: a damaged cross-reference table is rebuilt in memory.
 PDDoc PDDocOpenEx(ASPathName path, ASFileSys fileSys, PDAuthProc authProc, void* clientData, bool doRepair);
+// How many times documents were read from files in this process (each password tried reads the file
+// again): tells a caller that meant to read a file once whether something read it again.
+int64_t PDDocFileReadCount();
 
 enum : int32_t { PDPermReqObjDoc = 1 };
 // Open: unlock an encrypted document. Secure: change its security; a document that opened without a
@@ -156,6 +159,9 @@ int32_t PDPageGetRotate(PDPage page);
 // User space to points with y down and the origin at the top-left corner of the crop box as it is
 // shown, the page's rotation applied.
 void PDPageGetFlippedMatrix(PDPage page, ASFixedMatrix* matrix);
+// The flipped matrix of a page shown with the given crop box and rotation (0, 90, 180 or 270), for
+// pages whose geometry was read elsewhere.
+ASFixedMatrix PDFlippedMatrixFor(const ASFixedRect& crop, int32_t rotate);
 void PDPageSetRotate(PDPage page, int32_t angle);
 // The page dictionary, and its resources (inherited from the page tree; null when there are none).
 CosObj PDPageGetCosObj(PDPage page);

@@ -213,14 +213,18 @@ void PDPageGetFlippedMatrix(PDPage page, ASFixedMatrix* matrix) {
     if (matrix == nullptr) ASRaise(kASErrBadParm, "null matrix");
     ASFixedRect crop;
     PDPageGetCropBox(page, &crop);
-    const ASFixed l = crop.left, b = crop.bottom, r = crop.right, t = crop.top;
-    switch (PDPageGetRotate(page)) {
-      case 90: *matrix = {0, fixedOne, fixedOne, 0, -b, -l}; break;     // (y - b, x - l)
-      case 180: *matrix = {-fixedOne, 0, 0, fixedOne, r, -b}; break;    // (r - x, y - b)
-      case 270: *matrix = {0, -fixedOne, -fixedOne, 0, t, r}; break;    // (t - y, r - x)
-      default: *matrix = {fixedOne, 0, 0, -fixedOne, -l, t}; break;     // (x - l, t - y)
-    }
+    *matrix = PDFlippedMatrixFor(crop, PDPageGetRotate(page));
   });
+}
+
+ASFixedMatrix PDFlippedMatrixFor(const ASFixedRect& crop, int32_t rotate) {
+  const ASFixed l = crop.left, b = crop.bottom, r = crop.right, t = crop.top;
+  switch (rotate) {
+    case 90: return {0, fixedOne, fixedOne, 0, -b, -l};     // (y - b, x - l)
+    case 180: return {-fixedOne, 0, 0, fixedOne, r, -b};    // (r - x, y - b)
+    case 270: return {0, -fixedOne, -fixedOne, 0, t, r};    // (t - y, r - x)
+    default: return {fixedOne, 0, 0, -fixedOne, -l, t};     // (x - l, t - y)
+  }
 }
 
 CosObj PDPageGetCosObj(PDPage page) {

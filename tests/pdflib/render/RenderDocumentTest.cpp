@@ -73,6 +73,18 @@ TEST(PdfRenderDoc, DrawsTheMarkWhereTheFlippedMatrixPutsIt) {
     PDPageGetCropBox(p, &shown);
     ASFixedMatrixTransformRect(&shown, &flipped, &shown);
     PDPageRelease(p);
+    // The drawing document tells the same geometry as the document layer.
+    ASFixedRect crop;
+    ASFixedMatrix ownFlipped;
+    ASSERT_TRUE(doc.GetPageGeometry(page, crop, ownFlipped));
+    ASFixedRect layerCrop;
+    p = PDDocAcquirePage(geometry, page);
+    PDPageGetCropBox(p, &layerCrop);
+    PDPageRelease(p);
+    EXPECT_EQ(std::vector<ASFixed>({crop.left, crop.bottom, crop.right, crop.top}),
+              std::vector<ASFixed>({layerCrop.left, layerCrop.bottom, layerCrop.right, layerCrop.top}));
+    EXPECT_EQ(std::vector<ASFixed>({ownFlipped.a, ownFlipped.b, ownFlipped.c, ownFlipped.d, ownFlipped.h, ownFlipped.v}),
+              std::vector<ASFixed>({flipped.a, flipped.b, flipped.c, flipped.d, flipped.h, flipped.v}));
     const double scale = 1.5;
     const int width = static_cast<int>(FixedToDouble(shown.right - shown.left) * scale);
     const int height = static_cast<int>(FixedToDouble(shown.top - shown.bottom) * scale);
@@ -155,6 +167,39 @@ TEST(PdfRenderDoc, OpensOnlyWithThePasswordThatOpensIt) {
   }
 }
 
+TEST(PdfRenderDoc, LockedDocumentOpensWithTheTypedPasswordInItsEncoding) {
+  // A non-ASCII password is stored as PDFDocEncoding up to 128-bit keys and as UTF-8 with AES-256:
+  // the typed text opens both.
+  const auto dir = std::filesystem::temp_directory_path() / ("vozivo-render-pw-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const std::string key : {"128 --use-aes=y", "256"}) {
+    SCOPED_TRACE(key);
+    const std::string path = (dir / (key.substr(0, 3) + ".pdf")).string();
+    ASSERT_EQ(std::system(("qpdf --encrypt 'grüße' 'owner-ß' " + key + " -- '" + Data("pages.pdf") +
+                           "' '" + path + "'")
+                              .c_str()),
+              0);
+    PdfRenderDoc doc;
+    ASSERT_EQ(doc.Load(path), PdfRenderDoc::LoadResult::locked);
+    EXPECT_FALSE(doc.IsOpen());
+    EXPECT_EQ(doc.PageCount(), -1);
+    ASFixedRect crop;
+    ASFixedMatrix flipped;
+    EXPECT_FALSE(doc.GetPageGeometry(0, crop, flipped));  // a locked document tells nothing
+    EXPECT_FALSE(doc.Unlock(u"grüsse"));
+    EXPECT_TRUE(doc.IsLocked());
+    EXPECT_TRUE(doc.Unlock(u"grüße"));
+    EXPECT_TRUE(doc.IsOpen());
+    EXPECT_EQ(doc.PageCount(), 3);
+    EXPECT_TRUE(doc.GetPageGeometry(2, crop, flipped));
+  }
+  PdfRenderDoc doc;
+  EXPECT_EQ(doc.Load(Data("missing.pdf")), PdfRenderDoc::LoadResult::failed);
+  EXPECT_FALSE(doc.Unlock(u"x"));
+  EXPECT_EQ(doc.Load(Data("pages.pdf")), PdfRenderDoc::LoadResult::opened);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(PdfRenderDoc, RefusesDamagedInputAndBadRequests) {
   PdfRenderDoc doc;
   EXPECT_FALSE(doc.OpenBytes({}, ""));
@@ -202,7 +247,7 @@ TEST(PdfRenderDoc, ReadsLargeFilesAsPagesAreDrawn) {
       EXPECT_NEAR(b.bottom, 149, 1);
     }
     EXPECT_LT(fixtures::PeakResidentBytes() - peakBefore, int64_t{64} << 20) << "memory followed the file";
-    // The document layer opens it too (the preview opens both).
+    // The document layer opens it too (the page tools read it).
     PDDoc doc = nullptr;
     int32_t pages = 0;
     EXPECT_EQ(PDFLTry([&] {

@@ -24,6 +24,10 @@ struct FileIdentity {
 // Whether path names an existing file; its identity in *id.
 bool GetFileIdentity(const std::string& path, FileIdentity* id);
 
+// The byte strings a typed password may stand for, the one the revision (0 when unknown) requires
+// first.
+std::vector<std::string> PasswordCandidates(const std::u16string& password, int revision);
+
 // One qpdf document and what the layer keeps beside it. Shared by the document handle, its pages and
 // the documents that copied from it (qpdf reads copied stream data from the source at save time).
 // A place among the documents that keep their file open between reads. Past a limit, documents
