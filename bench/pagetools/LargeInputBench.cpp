@@ -160,6 +160,7 @@ int RunStep(int argc, char** argv) {
   const std::string step = argv[2];
   auto arg = [&](int i) { return std::string(i < argc ? argv[i] : ""); };
   bool ok = false;
+  if (step == "start") ok = true;
   if (step == "preview") ok = PreviewFirstPage(arg(3));
   if (step == "odd") ok = ExtractOddPages(arg(3), arg(4), std::atoi(arg(5).c_str()));
   if (step == "split") ok = SplitOddPages(arg(3), arg(4));
@@ -183,15 +184,20 @@ int main(int argc, char** argv) {
     std::printf("load average %s %s\n", one.c_str(), five.c_str());
   }
 
+  // Starting the programs alone: part of every figure below, most of the preview's.
+  auto nothing = [] {};
+  Measure ours = Best([&] { return Ours({"start"}); }, nothing);
+  Measure peer = Best([&] { return Run(std::vector<std::string>{"pdftoppm", "-v"}); }, nothing);
+  Report("start-up alone", ours, peer);
+
   // The preview of a large document.
   const std::string big = dir / "big.pdf";
   if (!WriteBigPdf(big, megabytes << 20, BigFill::stream)) {
     std::fprintf(stderr, "cannot write %s\n", big.c_str());
     return 1;
   }
-  auto nothing = [] {};
-  Measure ours = Best([&] { return Ours({"preview", big}); }, nothing);
-  Measure peer = Best([&] { return Run({"pdftoppm", "-r", "72", "-f", "1", "-l", "1", big, dir / "page"}); }, nothing);
+  ours = Best([&] { return Ours({"preview", big}); }, nothing);
+  peer = Best([&] { return Run({"pdftoppm", "-r", "72", "-f", "1", "-l", "1", big, dir / "page"}); }, nothing);
   char what[96];
   std::snprintf(what, sizeof what, "preview page 1 of %lld MB", static_cast<long long>(megabytes));
   Report(what, ours, peer);

@@ -248,6 +248,27 @@ TEST(MainWindowLook, PageCounterShowsLongCountsWhole) {
         for (int neighbour : {COrvanePdfConverterDlg::kPreviousPage, COrvanePdfConverterDlg::kNextPage})
           EXPECT_FALSE(label->GetRect().Intersects(Control(&main, neighbour)->GetRect())) << neighbour;
       });
+      {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        s.WaitFor("time", [&] { return std::chrono::steady_clock::now() > until; });
+      }
+      s.Call([&] {
+        wxWindow* label = Control(&main, skin::kPageLabel);
+        wxClientDC mdc(&main);
+        wxBitmap bmp(140, 30);
+        wxMemoryDC mem(bmp);
+        mem.Blit(0, 0, 140, 30, &mdc, 520, 364);
+        mem.SelectObject(wxNullBitmap);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+        bmp.ConvertToImage().Scale(560, 120, wxIMAGE_QUALITY_NEAREST).SaveFile(wxString::Format("/tmp/counter-%d.png", pages), wxBITMAP_TYPE_PNG);
+        wxClientDC ldc(label);
+        wxBitmap lb(label->GetClientSize().x, label->GetClientSize().y);
+        wxMemoryDC lmem(lb);
+        lmem.Blit(0, 0, lb.GetWidth(), lb.GetHeight(), &ldc, 0, 0);
+        lmem.SelectObject(wxNullBitmap);
+        lb.ConvertToImage().Scale(lb.GetWidth()*4, lb.GetHeight()*4, wxIMAGE_QUALITY_NEAREST).SaveFile(wxString::Format("/tmp/label-%d.png", pages), wxBITMAP_TYPE_PNG);
+        fprintf(stderr, "DBG rect %d,%d %dx%d client %dx%d\n", label->GetRect().x, label->GetRect().y, label->GetRect().width, label->GetRect().height, label->GetClientSize().x, label->GetClientSize().y);
+      });
     }
     // A short count gives the field back its own width.
     s.Call([&] {
