@@ -41,3 +41,20 @@ int FindBreakingLine(const std::vector<ChainSummary>& chains, const std::vector<
 // The unmeasured summaries of the lines headed among objects, in their order; false when one of
 // them is not horizontal text in a known font (then no column holds them).
 bool SummarizeLines(PDFObject* const* objects, int count, std::vector<ChainSummary>* out);
+
+// What joining two groups of lines side by side asks of each group, measured once: whether it is
+// empty, whether it is a column of running text, and the measured summaries of its lines
+// (measurable is false when one line is not horizontal text that can be measured).
+struct SideBySideGroup {
+  bool empty = true;
+  bool runningText = false;
+  bool measurable = true;
+  std::vector<ChainSummary> chains;
+};
+
+SideBySideGroup DescribeSideBySideGroup(PDFObject* const* group, int count, DocumentContext* document);
+
+// Whether the lines of two groups can be joined side by side: neither empty, not both running
+// text, every line measurable, and no line of one breaks the column with a line of the other
+// unless they share a baseline.
+bool CanJoinSideBySideGroups(const SideBySideGroup& a, const SideBySideGroup& b);

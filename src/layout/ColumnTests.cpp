@@ -92,25 +92,39 @@ bool PDFObjectDomain::IsSingleColumnList(PDFObject* const* objects, int count, i
   return broken < 0;
 }
 
-bool PDFObjectDomain::CanJoinSideBySide(PDFObject* const* groupA, int countA, PDFObject* const* groupB, int countB) {
-  if (countA <= 0 || countB <= 0) return false;
-  // Two columns of running text set on one baseline grid are columns, not pieces of the same lines.
-  if (HoldsRunningText(groupA, countA) && HoldsRunningText(groupB, countB)) return false;
-  std::vector<ChainSummary> chains;
-  std::vector<int> groups;
-  auto collect = [&](PDFObject* const* group, int count, int id) {
-    for (int i = 0; i < count; ++i) {
-      PDFTextRun* head = AsTextHead(group[i]);
-      if (head == nullptr) continue;
-      ChainSummary s = SummarizeChain(head, true, document_);
-      if (head->IsOversized() || head->orientation != 0 || !s.measurable) return false;
-      chains.push_back(s);
-      groups.push_back(id);
+SideBySideGroup DescribeSideBySideGroup(PDFObject* const* group, int count, DocumentContext* document) {
+  SideBySideGroup g;
+  g.empty = count <= 0;
+  g.runningText = HoldsRunningText(group, count);
+  for (int i = 0; i < count; ++i) {
+    PDFTextRun* head = AsTextHead(group[i]);
+    if (head == nullptr) continue;
+    ChainSummary s = SummarizeChain(head, true, document);
+    if (head->IsOversized() || head->orientation != 0 || !s.measurable) {
+      g.measurable = false;
+      g.chains.clear();
+      return g;
     }
-    return true;
-  };
-  if (!collect(groupA, countA, 0) || !collect(groupB, countB, 1)) return false;
+    g.chains.push_back(s);
+  }
+  return g;
+}
+
+bool CanJoinSideBySideGroups(const SideBySideGroup& a, const SideBySideGroup& b) {
+  if (a.empty || b.empty) return false;
+  // Two columns of running text set on one baseline grid are columns, not pieces of the same lines.
+  if (a.runningText && b.runningText) return false;
+  if (!a.measurable || !b.measurable) return false;
+  std::vector<ChainSummary> chains(a.chains);
+  chains.insert(chains.end(), b.chains.begin(), b.chains.end());
+  std::vector<int> groups(a.chains.size(), 0);
+  groups.resize(chains.size(), 1);
   return FindBreakingLine(chains, &groups, false, true, true) < 0;
+}
+
+bool PDFObjectDomain::CanJoinSideBySide(PDFObject* const* groupA, int countA, PDFObject* const* groupB, int countB) {
+  return CanJoinSideBySideGroups(DescribeSideBySideGroup(groupA, countA, document_),
+                                 DescribeSideBySideGroup(groupB, countB, document_));
 }
 
 bool PDFObjectDomain::IsSingleChain() {

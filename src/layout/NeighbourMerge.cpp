@@ -171,6 +171,25 @@ class NeighbourMerge {
     return it->second;
   }
 
+  // What joining side by side asks of a sub-domain, kept until a merge changes it (measured with
+  // the document of the domain that asks, as CanJoinSideBySide measures).
+  const SideBySideGroup& SideGroupOf(PDFObjectDomain* d, DocumentContext* document) {
+    auto [it, added] = sides_.try_emplace(d);
+    if (added || it->second.document != document) {
+      std::vector<PDFObject*> children(static_cast<size_t>(d->GetChildCount()));
+      for (int i = 0; i < d->GetChildCount(); ++i) children[static_cast<size_t>(i)] = d->GetChild(i);
+      it->second.group = DescribeSideBySideGroup(children.data(), d->GetChildCount(), document);
+      it->second.document = document;
+    }
+    return it->second.group;
+  }
+
+  // A merge changed d: what was kept of it is measured again when next asked.
+  void Forget(const PDFObjectDomain* d) {
+    lines_.erase(d);
+    sides_.erase(d);
+  }
+
   int LastLineFontSize(PDFObjectDomain* d) const {
     return mode_ == NeighbourMergeMode::kFast ? LinesOf(d).lastLineFontSize : d->GetLastLineFontSize();
   }
@@ -238,6 +257,8 @@ class NeighbourMerge {
       joined_.insert(joined_.end(), lb.chains.begin(), lb.chains.end());
       return FindBreakingLine(joined_, nullptr, true, false, true) < 0;
     }
+    if (mode_ == NeighbourMergeMode::kFast)
+      return CanJoinSideBySideGroups(SideGroupOf(a, a->GetDocument()), SideGroupOf(b, a->GetDocument()));
     std::vector<PDFObject*> ac, bc;
     for (int i = 0; i < a->GetChildCount(); ++i) ac.push_back(a->GetChild(i));
     for (int i = 0; i < b->GetChildCount(); ++i) bc.push_back(b->GetChild(i));
@@ -252,14 +273,13 @@ class NeighbourMerge {
     Settle(a);
     PDFObjectDomain* A = records_[a].domain;
     PDFObjectDomain* B = records_[b].domain;
-    B->MoveChildrenTo(A, -1);
-    A->SetParentLinks();
+    B->MoveChildrenTo(A, -1);  // sets A's parent links
     A->MergeTextRecursive(false);
     if (SideBySidePass(pass)) A->JoinChainsOnBaseline(false);
     A->SortChildren();
     A->FitQuadToChildren(false);
-    lines_.erase(A);
-    lines_.erase(B);
+    Forget(A);
+    Forget(B);
     const bool single = IsSingleColumn(A);
     B->MarkDeleted();
     B->FitQuadToChildren(false);
@@ -335,10 +355,16 @@ class NeighbourMerge {
     const Lines& belowLines = LinesOf(B);
     lines.horizontal = lines.horizontal && belowLines.horizontal;
     lines.chains.insert(lines.chains.end(), belowLines.chains.begin(), belowLines.chains.end());
-    B->MoveChildrenTo(A, -1);
+    // The runs join the column as they are (AddChild names their new parent).
+    A->ReserveChildren(A->GetChildCount() + B->GetChildCount());
+    for (int i = 0; i < B->GetChildCount(); ++i) {
+      PDFObject* o = B->GetChild(i);
+      if (o != nullptr && A->AddChild(o)) B->SetChild(i, nullptr);
+    }
+    B->Compact();
     B->MarkDeleted();
     B->FitQuadToChildren(false);
-    lines_.erase(B);
+    Forget(B);
     column.content = content;
     column.amount += below.amount;
     column.lastBaseline = below.lastBaseline;
@@ -350,6 +376,7 @@ class NeighbourMerge {
     }
     lines.lastLineFontSize = column.hasLastLine ? column.lastLineSize : 200;
     const bool single = lines.horizontal && FindBreakingLine(lines.chains, nullptr, true, false, true) < 0;
+    Forget(A);
     lines_[A] = std::move(lines);
     settling_ = A;
     NoteMerged(a, b, single, column.amount, content);
@@ -362,7 +389,7 @@ class NeighbourMerge {
     if (settling_ == nullptr || A != settling_) return;
     settling_ = nullptr;
     blocks_.erase(A);
-    lines_.erase(A);
+    Forget(A);
     A->SetParentLinks();
     A->MergeTextRecursive(false);
     A->SortChildren();
@@ -401,6 +428,11 @@ class NeighbourMerge {
   mutable std::unordered_map<const PDFObjectDomain*, Lines> lines_;
   std::vector<ChainSummary> joined_;
   std::unordered_map<const PDFObjectDomain*, Block> blocks_;
+  struct SideGroup {
+    DocumentContext* document = nullptr;
+    SideBySideGroup group;
+  };
+  std::unordered_map<const PDFObjectDomain*, SideGroup> sides_;
   PDFObjectDomain* settling_ = nullptr;  // the column AppendBelow grows, not yet laid out
   int64_t tallest_ = 0;
   bool lostColumn_ = false;

@@ -1,6 +1,7 @@
 #include "PDFMap.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "DocumentContext.h"
 #include "ObjectStatistics.h"
@@ -78,16 +79,19 @@ void PDFMap::SetDomainMode(int a, int b, DomainFill fill) {
 }
 
 void PDFMap::FillCells(int x0, int y0, int x1, int y1, uint8_t value) {
-  for (int y = std::max(y0, 0); y <= std::min(y1, height_ - 1); ++y) {
-    for (int x = std::max(x0, 0); x <= std::min(x1, width_ - 1); ++x) {
-      uint8_t& c = Cell(x, y);
-      if (value == kMapEmpty) {
-        if (c != 255) ++c;
-      } else if (value >= kMapSingleColumnDomain && value <= kMapFlowingDomain) {
-        if (c != kMapDot && c != kMapOtherDomain) c = value;
-      } else {
-        c = value;
-      }
+  const int left = std::max(x0, 0);
+  const int right = std::min(x1, width_ - 1);
+  for (int y = std::max(y0, 0); y <= std::min(y1, height_ - 1) && left <= right; ++y) {
+    uint8_t* row = &Cell(left, y);
+    uint8_t* const end = row + (right - left + 1);
+    if (value == kMapEmpty) {
+      for (; row != end; ++row)
+        if (*row != 255) ++*row;
+    } else if (value >= kMapSingleColumnDomain && value <= kMapFlowingDomain) {
+      for (; row != end; ++row)
+        if (*row != kMapDot && *row != kMapOtherDomain) *row = value;
+    } else {
+      std::fill(row, end, value);
     }
   }
   if (value < kMapSingleColumnDomain || value > kMapFlowingDomain) return;
@@ -166,21 +170,30 @@ void PDFMap::AddRule(int x, int y, int w, int h) {
 }
 
 void PDFMap::MarkMargins() {
-  auto columnEmpty = [&](int x) {
-    for (int y = 0; y < height_; ++y) {
-      if (Cell(x, y) != kMapEmpty) return false;
+  // The first and last columns holding anything, found row by row: each row is looked at only
+  // outside the columns the rows above already reached.
+  int first = width_;
+  int last = -1;
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* row = &Cell(0, y);
+    for (int x = 0; x < first; ++x) {
+      if (row[x] != kMapEmpty) {
+        first = x;
+        break;
+      }
     }
-    return true;
-  };
-  int first = 0;
-  while (first < width_ && columnEmpty(first)) ++first;
+    for (int x = width_ - 1; x > last; --x) {
+      if (row[x] != kMapEmpty) {
+        last = x;
+        break;
+      }
+    }
+  }
   if (first == width_) {
     FillCells(0, 0, width_ - 1, height_ - 1, kMapMargin);
     used_ = PDFRect{0, 0, 0, height_ - 1};
     return;
   }
-  int last = width_ - 1;
-  while (columnEmpty(last)) --last;
   FillCells(0, 0, first - 1, height_ - 1, kMapMargin);
   FillCells(last + 1, 0, width_ - 1, height_ - 1, kMapMargin);
   auto rowEmpty = [&](int y) {
@@ -214,9 +227,14 @@ void PDFMap::FindRegions(DocumentContext* owner) {
   MarkMargins();
   DebugDump(1);
   if (used_.right > used_.left && used_.bottom > used_.top) {
+    // Each region found paints its cells, so the search goes on from the next cell of the row.
     for (int y = used_.top; y <= used_.bottom; ++y) {
+      const uint8_t* row = &Cell(0, y);
       for (int x = used_.left; x <= used_.right; ++x) {
-        if (Cell(x, y) == kMapContent) GrowRegion(x, y);
+        const void* hit = std::memchr(row + x, kMapContent, static_cast<size_t>(used_.right - x + 1));
+        if (hit == nullptr) break;
+        x = static_cast<int>(static_cast<const uint8_t*>(hit) - row);
+        GrowRegion(x, y);
       }
     }
   }

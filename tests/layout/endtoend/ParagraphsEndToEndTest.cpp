@@ -159,10 +159,7 @@ void ScoreAll(const std::vector<const char*>& names, double aim) {
   EXPECT_GE(all.F1(), aim);
 }
 
-// A paragraph that wraps around a box is cut where the box ends: its lines beside the box leave
-// room, measured to the paragraph's right edge below the box, that the next line's first word
-// would fill, so they are not taken to flow into it.
-TEST_F(ParagraphsEndToEnd, TextBoxes) { ScoreAll({"textbox_framed", "textbox_filled", "textbox_on_page"}, 0.9); }
+TEST_F(ParagraphsEndToEnd, TextBoxes) { ScoreAll({"textbox_framed", "textbox_filled", "textbox_on_page"}, 0.95); }
 
 // An initial letter is split off its paragraph only when it was joined to its line, which takes a
 // baseline within 5 twips of the line's; LibreOffice sets some letters 10 twips higher (the first

@@ -46,17 +46,17 @@ STYLES = [
     '<style:style style:name="Cols3" style:family="section"><style:section-properties>'
     '<style:columns fo:column-count="3" fo:column-gap="0.6cm"/></style:section-properties></style:style>',
     # Text boxes: a thin frame, a frame with a fill, both beside the text that wraps around them.
-    '<style:style style:name="Framed" style:family="graphic"><style:graphic-properties style:wrap="parallel" '
+    '<style:style style:name="Framed" style:family="graphic" style:parent-style-name="Frame"><style:graphic-properties style:wrap="parallel" '
     'style:horizontal-pos="right" style:horizontal-rel="paragraph" style:vertical-pos="top" '
     'style:vertical-rel="paragraph" fo:border="0.06cm solid #000000" fo:padding="0.2cm" '
     'fo:margin-left="0.3cm" fo:margin-right="0.3cm" fo:margin-top="0.1cm" fo:margin-bottom="0.1cm" '
     'draw:fill="none" fo:background-color="transparent"/></style:style>',
-    '<style:style style:name="Filled" style:family="graphic"><style:graphic-properties style:wrap="parallel" '
+    '<style:style style:name="Filled" style:family="graphic" style:parent-style-name="Frame"><style:graphic-properties style:wrap="parallel" '
     'style:horizontal-pos="left" style:horizontal-rel="paragraph" style:vertical-pos="top" '
     'style:vertical-rel="paragraph" fo:border="0.06cm solid #1f3a93" fo:padding="0.2cm" '
     'fo:margin-left="0.3cm" fo:margin-right="0.3cm" fo:margin-top="0.1cm" fo:margin-bottom="0.1cm" '
     'draw:fill="solid" draw:fill-color="#dce6f2" fo:background-color="#dce6f2"/></style:style>',
-    '<style:style style:name="OnPage" style:family="graphic"><style:graphic-properties style:wrap="parallel" '
+    '<style:style style:name="OnPage" style:family="graphic" style:parent-style-name="Frame"><style:graphic-properties style:wrap="parallel" '
     'style:horizontal-pos="from-left" style:horizontal-rel="page" style:vertical-pos="from-top" '
     'style:vertical-rel="page" fo:border="0.06cm solid #000000" fo:padding="0.2cm" '
     'fo:margin-left="0.3cm" fo:margin-right="0.3cm" fo:margin-top="0.1cm" fo:margin-bottom="0.1cm" '

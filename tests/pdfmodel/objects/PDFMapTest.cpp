@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "DocumentContext.h"
 #include "ObjectStatistics.h"
@@ -148,6 +149,63 @@ TEST(PDFMap, MarginsAndRegionsMerge) {
   EXPECT_EQ(found[0].bottom, 520);
   EXPECT_EQ(found[1].left, 1000);
   EXPECT_EQ(found[2].left, 1200);
+}
+
+TEST(PDFMap, UsedColumnsOfScatteredContentAreTheOuterNonEmptyColumns) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 200; ++round) {
+    PDFMap map;
+    ASSERT_TRUE(map.Create(20 * (1 + random() % 60), 20 * (1 + random() % 60)));
+    const int blocks = static_cast<int>(random() % 4);
+    for (int b = 0; b < blocks; ++b) {
+      const int x = static_cast<int>(random() % map.GetWidth());
+      const int y = static_cast<int>(random() % map.GetHeight());
+      map.FillCells(x, y, x + static_cast<int>(random() % 3), y, kMapContent);
+    }
+    int first = -1, last = -1;  // column by column
+    for (int x = 0; x < map.GetWidth(); ++x) {
+      for (int y = 0; y < map.GetHeight(); ++y) {
+        if (map.GetCell(x, y) == kMapEmpty) continue;
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    map.MarkMargins();
+    if (first < 0) {
+      EXPECT_EQ(map.GetCell(0, 0), kMapMargin);
+      continue;
+    }
+    EXPECT_EQ(map.GetUsedExtent().left, first) << round;
+    EXPECT_EQ(map.GetUsedExtent().right, last) << round;
+    for (int y = 0; y < map.GetHeight(); ++y) {
+      if (first > 0) {
+        EXPECT_EQ(map.GetCell(first - 1, y), kMapMargin);
+      }
+      if (last + 1 < map.GetWidth()) {
+        EXPECT_EQ(map.GetCell(last + 1, y), kMapMargin);
+      }
+    }
+  }
+}
+
+TEST(PDFMap, ANewMapStartsEmptyWhereAnEarlierOneWasFilled) {
+  // Maps hand their grid on to the next one made on the thread.
+  for (auto [width, height] : {std::pair{2000, 2000}, {400, 400}, {4000, 3000}}) {
+    {
+      PDFMap used;
+      ASSERT_TRUE(used.Create(4000, 4000));
+      used.FillCells(0, 0, 199, 199, kMapContent);
+      used.FindRegions(nullptr);
+    }
+    PDFMap map;
+    ASSERT_TRUE(map.Create(width, height));
+    int filled = 0;
+    for (int y = 0; y < map.GetHeight(); ++y)
+      for (int x = 0; x < map.GetWidth(); ++x) filled += map.GetCell(x, y) != kMapEmpty;
+    EXPECT_EQ(filled, 0) << width;
+    EXPECT_EQ(map.GetRegionCount(), 0);
+    EXPECT_EQ(map.GetRuleConflicts(), 0);
+  }
 }
 
 TEST(PDFMap, FillsCountDomainsAndDotBorders) {
