@@ -44,6 +44,8 @@ std::vector<uint8_t> WordFontEntry::Serialize() const {
 
 void WordFontTable::Reset() {
   entries_.clear();
+  lastFace_.clear();
+  lastIndex_ = -1;
   entries_.push_back(DefaultFont(u"Times New Roman", 0x16, 204, {2, 2, 6, 3, 5, 4, 5, 2, 3, 4},
                                  {0x00007A87, 0x80000000, 8, 0, 255, 0}));
   entries_.push_back(DefaultFont(u"Symbol", 0x10, 2, {}, {0, 0x10000000, 0, 0, 0x80000000, 0}));
@@ -59,11 +61,13 @@ int WordFontTable::FontIndexFor(MSWordCharFormat& format) {
   uint8_t pitch = format.fixedPitch ? 1 : 0;
   uint8_t family = 0;
   std::string face(format.faceName, strnlen(format.faceName, sizeof format.faceName));
+  if (lastIndex_ >= 0 && face == lastFace_) return lastIndex_;
+  const bool symbol = IsSymbolFont(face);
   if (face == "Times New Roman") {
     family = kFamilyRoman;
   } else if (face == "Arial") {
     family = kFamilySwiss;
-  } else if (IsSymbolFont(face)) {
+  } else if (symbol) {
     face = " " + face;
     if (face.size() >= sizeof format.faceName) face.resize(sizeof format.faceName - 1);
     std::memcpy(format.faceName, face.c_str(), face.size() + 1);
@@ -78,11 +82,19 @@ int WordFontTable::FontIndexFor(MSWordCharFormat& format) {
     if (e.name[keep - 1] >= 0xD800 && e.name[keep - 1] <= 0xDBFF) --keep;  // keep pairs whole
     e.name.resize(keep);
   }
-  for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].name == e.name) return int(i);
-  if (entries_.size() >= kMaxFonts) return 0;
-  entries_.push_back(std::move(e));
-  return int(entries_.size() - 1);
+  int index = -1;
+  for (size_t i = 0; i < entries_.size() && index < 0; ++i)
+    if (entries_[i].name == e.name) index = int(i);
+  if (index < 0 && entries_.size() >= kMaxFonts) return 0;
+  if (index < 0) {
+    entries_.push_back(std::move(e));
+    index = int(entries_.size() - 1);
+  }
+  if (!symbol) {  // a symbol font's format is changed on every call
+    lastFace_ = std::move(face);
+    lastIndex_ = index;
+  }
+  return index;
 }
 
 std::vector<uint8_t> WordFontTable::Serialize() const {

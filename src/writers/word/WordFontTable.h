@@ -39,4 +39,7 @@ class WordFontTable {
 
  private:
   std::vector<WordFontEntry> entries_;
+  // The last face asked for (not a symbol font) and its index: runs mostly keep their font.
+  std::string lastFace_;
+  int lastIndex_ = -1;
 };
