@@ -117,6 +117,74 @@ std::vector<std::string> ParagraphTitles(QPDF& q) {
   return titles;
 }
 
+// Tags the link of page 1 (to page 5): a Link element holds it through an object reference, and the
+// parent tree names that element under the link's own key, 10.
+void TagFirstLink(const std::string& path) {
+  QPDF q;
+  q.processFile(path.c_str());
+  QPDFObjectHandle first = q.getAllPages()[0];
+  QPDFObjectHandle annot = first.getKey("/Annots").getArrayItem(0);
+  annot.replaceKey("/StructParent", QPDFObjectHandle::newInteger(10));
+  QPDFObjectHandle tree = q.getRoot().getKey("/StructTreeRoot");
+  QPDFObjectHandle document = tree.getKey("/K");
+  QPDFObjectHandle link = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /StructElem /S /Link /T (Link) >>"));
+  link.replaceKey("/P", document);
+  link.replaceKey("/Pg", first);
+  QPDFObjectHandle objr = QPDFObjectHandle::parse("<< /Type /OBJR >>");
+  objr.replaceKey("/Obj", annot);
+  link.replaceKey("/K", objr);
+  document.getKey("/K").appendItem(link);
+  QPDFObjectHandle nums = tree.getKey("/ParentTree").getKey("/Nums");
+  nums.appendItem(QPDFObjectHandle::newInteger(10));
+  nums.appendItem(link);
+  const std::string temp = path + ".tmp";
+  QPDFWriter w(q, temp.c_str());
+  w.write();
+  std::filesystem::rename(temp, path);
+}
+
+// From qpdf's JSON report of every object: the link annotations on pages and those on none, what each
+// object reference of the structure leads to, and the keys of the parent tree.
+std::string LinkSummary(const std::string& path) {
+  const std::string script =
+      "import json,sys\n"
+      "objs=json.load(sys.stdin)['qpdf'][1]\n"
+      "def get(v):\n"
+      "  if isinstance(v,str) and v.endswith(' R'):\n"
+      "    o=objs.get('obj:'+v)\n"
+      "    return None if o is None else o.get('value', o.get('stream',{}).get('dict'))\n"
+      "  return v\n"
+      "onpages=set()\n"
+      "for k,o in objs.items():\n"
+      "  v=o.get('value')\n"
+      "  if isinstance(v,dict) and v.get('/Type')=='/Page':\n"
+      "    onpages.update(a for a in (get(v.get('/Annots')) or []))\n"
+      "links=[k[4:] for k,o in objs.items() if isinstance(o.get('value'),dict) and o['value'].get('/Subtype')=='/Link']\n"
+      "refs=[]\n"
+      "def walk(v,seen):\n"
+      "  if isinstance(v,list):\n"
+      "    for x in v: walk(x,seen)\n"
+      "  elif isinstance(v,dict):\n"
+      "    if v.get('/Type')=='/OBJR':\n"
+      "      t=v.get('/Obj')\n"
+      "      refs.append('missing' if get(t) is None else 'page' if t in onpages else 'orphan')\n"
+      "    for x in v.values(): walk(x,seen)\n"
+      "  elif isinstance(v,str) and v.endswith(' R') and v not in seen:\n"
+      "    seen.add(v)\n"
+      "    walk(get(v),seen)\n"
+      "root=get(objs['trailer']['value']['/Root'])\n"
+      "st=get(root.get('/StructTreeRoot')) or {}\n"
+      "walk(st.get('/K'),set())\n"
+      "nums=get((get(st.get('/ParentTree')) or {}).get('/Nums')) or []\n"
+      "print('links=%d orphans=%d objr=%s parents=%s' % (len([l for l in links if l in onpages]),"
+      " len([l for l in links if l not in onpages]), ','.join(refs), ','.join(str(n) for n in nums[0::2])))\n";
+  const std::string scriptPath = path + ".links.py";
+  WriteBytes(scriptPath, script);
+  std::string out;
+  Run("qpdf --json=2 --json-key=qpdf " + Quote(path) + " | /usr/bin/python3 " + Quote(scriptPath), &out);
+  return out;
+}
+
 struct PasswordAnswers {
   std::vector<std::u16string> answers;
   int calls = 0;
@@ -248,6 +316,31 @@ TEST_F(PageOperationsKeep, LinksToPagesLeftOutAreNotWritten) {
   QPDFObjectHandle first = q.getAllPages()[0];
   ASSERT_TRUE(first.getKey("/Annots").isArray());
   EXPECT_EQ(first.getKey("/Annots").getArrayNItems(), 1);
+}
+
+// A tagged link to a page left out goes with its object reference and its parent tree entry: nothing
+// in the output leads to it. A link that stays keeps both.
+TEST_F(PageOperationsKeep, TaggedLinksLeftOutLeaveNothingBehind) {
+  doc.Close();
+  TagFirstLink(dir / "five.pdf");
+  ASSERT_TRUE(doc.Open(U(dir / "five.pdf").c_str(), nullptr)) << doc.GetLastError();
+  ASSERT_TRUE(doc.ExtractPages(U(dir / "ex.pdf").c_str(), 1, Ranges(u"1-2").data())) << doc.GetLastError();
+  ASSERT_TRUE(doc.ExtractPages(U(dir / "all.pdf").c_str(), 1, Ranges(u"1-5").data())) << doc.GetLastError();
+  ASSERT_TRUE(doc.DeletePages(U(dir / "del.pdf").c_str(), 1, Ranges(u"2-4").data())) << doc.GetLastError();
+  std::u16string names;
+  ASSERT_TRUE(doc.SplitToSinglePages(U(dir.path()).c_str(), 1, Ranges(u"1").data(), &names)) << doc.GetLastError();
+  const std::pair<std::string, std::string> cases[] = {
+      // Page 2's link leads to page 3 and goes too.
+      {"ex.pdf", "links=0 orphans=0 objr= parents=0,1\n"},
+      {"five_page[1].pdf", "links=0 orphans=0 objr= parents=0\n"},
+      {"all.pdf", "links=3 orphans=0 objr=page parents=0,1,2,3,4,10\n"},
+      {"del.pdf", "links=2 orphans=0 objr=page parents=0,4,10\n"},
+  };
+  for (const auto& [file, summary] : cases) {
+    SCOPED_TRACE(file);
+    Checked(dir / file);
+    EXPECT_EQ(LinkSummary(dir / file), summary);
+  }
 }
 
 TEST(PageOperationsProtection, OutputsKeepTheSourcesProtection) {

@@ -315,6 +315,14 @@ void PDDocInsertPages(PDDoc doc, int32_t mergeAfterThisPage, PDDoc source, int32
   });
 }
 
+bool IsDeadLink(QPDFObjectHandle annot) {
+  DestinationSlot slot;
+  if (!FindDestination(annot, &slot)) return false;
+  // An explicit destination whose page was never copied here.
+  QPDFObjectHandle dest = slot.holder.getKey(slot.key);
+  return dest.isArray() && dest.getArrayNItems() > 0 && dest.getArrayItem(0).isNull();
+}
+
 void DropLinksToMissingPages(PDDocData& doc) {
   if (doc.sources.empty()) return;
   doc.pendingLinks.clear();
@@ -324,14 +332,9 @@ void DropLinksToMissingPages(PDDocData& doc) {
     QPDFObjectHandle kept = QPDFObjectHandle::newArray();
     bool dropped = false;
     for (QPDFObjectHandle annot : annots.aitems()) {
-      DestinationSlot slot;
-      if (FindDestination(annot, &slot)) {
-        QPDFObjectHandle dest = slot.holder.getKey(slot.key);
-        // An explicit destination whose page was never copied here: a dead link.
-        if (dest.isArray() && dest.getArrayNItems() > 0 && dest.getArrayItem(0).isNull()) {
-          dropped = true;
-          continue;
-        }
+      if (IsDeadLink(annot)) {
+        dropped = true;
+        continue;
       }
       kept.appendItem(annot);
     }

@@ -300,7 +300,9 @@ class StructureCopier {
     const bool leftOut = kid.hasKey("/Pg") ? PageLeftOut(kid) : parentLeftOut;
     if (leftOut) return QPDFObjectHandle::newNull();
     QPDFObjectHandle copy = copier_.Copy(kid);
-    if (kid.getKey("/Type").isNameAndEquals("/OBJR") && copy.isDictionary() && copy.getKey("/Obj").isNull())
+    // A reference to an object that was not copied, or to a link that the save leaves out, would dangle.
+    if (kid.getKey("/Type").isNameAndEquals("/OBJR") && copy.isDictionary() &&
+        (copy.getKey("/Obj").isNull() || IsDeadLink(copy.getKey("/Obj"))))
       return QPDFObjectHandle::newNull();
     return copy;
   }
@@ -313,7 +315,8 @@ class StructureCopier {
   std::map<QPDFObjGen, QPDFObjectHandle> copies_;
 };
 
-// The keys of the parent tree that the target's pages and their annotations use.
+// The keys of the parent tree that the target's pages and their annotations use (not the links that
+// the save leaves out).
 std::set<long long> UsedStructParents(QPDF& q) {
   std::set<long long> used;
   for (QPDFObjectHandle page : q.getAllPages()) {
@@ -322,7 +325,8 @@ std::set<long long> UsedStructParents(QPDF& q) {
     QPDFObjectHandle annots = page.getKey("/Annots");
     if (!annots.isArray()) continue;
     for (QPDFObjectHandle annot : annots.aitems()) {
-      QPDFObjectHandle k = annot.isDictionary() ? annot.getKey("/StructParent") : QPDFObjectHandle::newNull();
+      if (!annot.isDictionary() || IsDeadLink(annot)) continue;
+      QPDFObjectHandle k = annot.getKey("/StructParent");
       if (k.isInteger()) used.insert(k.getIntValue());
     }
   }

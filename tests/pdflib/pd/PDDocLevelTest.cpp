@@ -167,7 +167,8 @@ std::string Summary(const std::string& bytes) {
   QPDFObjectHandle nums = tree.getKey("/ParentTree").getKey("/Nums");
   std::string parents;
   for (int i = 0; nums.isArray() && i < nums.getArrayNItems(); i += 2) {
-    QPDFObjectHandle type = nums.getArrayItem(i + 1).getArrayItem(0).getKey("/S");
+    QPDFObjectHandle element = nums.getArrayItem(i + 1).getArrayItem(0);
+    QPDFObjectHandle type = element.isDictionary() ? element.getKey("/S") : QPDFObjectHandle::newNull();
     parents += std::to_string(nums.getArrayItem(i).getIntValue()) + ":" + (type.isName() ? type.getName() : "none") + ";";
   }
   QPDFObjectHandle ids = tree.getKey("/IDTree").getKey("/Names");
@@ -208,7 +209,8 @@ TEST(PDDocCopyDocumentLevel, EachPartKeepsWhatLeadsToItsPage) {
       // P's own page is left out: its content on page 3 stays, under P without a page.
       "outline=Bookmark 3;Chapter;\nthreads=1\ndests=Dest-3;\nstructure=Document[Sect[P[mcr]],Sect[Shared[1]],Note]\n"
       "parents=2:/Shared;\nids=shared;\n",
-      "outline=Bookmark 4;\nthreads=0\ndests=\nstructure=Document[Sect[Figure[objr]],Note]\nparents=3:/Figure;\nids=\n",
+      // The link of page 4 leads to page 1, which is left out: the Figure that held only the link goes too.
+      "outline=Bookmark 4;\nthreads=0\ndests=\nstructure=Document[Note]\nparents=3:none;\nids=\n",
   };
   for (bool oneIndex : {true, false}) {
     SCOPED_TRACE(oneIndex ? "one index" : "an index per part");

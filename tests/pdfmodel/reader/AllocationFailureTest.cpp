@@ -25,6 +25,25 @@ void BeforeEachAllocation() {
 
 #include "ReplacedOperatorNew.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef UNDER_ADDRESS_SANITIZER
+// qpdf leaks the value of a new null object (80 bytes) when the allocation of the handle that is to
+// own it fails: LeakSanitizer reports the value as a direct leak with no handle of ours holding it,
+// allocated inside QPDFObjectHandle::getKey for a missing key (our calls in PDPageGetNumAnnots and
+// PDPageGetCropBox). It happens only when memory runs out inside qpdf and is not ours to mend, so it
+// is not reported; qpdf is built without frame pointers, so its callers are only found by the slow
+// unwinder, which this program therefore uses.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:QPDFObjectHandle::getKey\n"; }
+#endif
+
 namespace {
 
 TEST(AllocationFailure, FailsThePageAloneWhereverItHappens) {

@@ -104,5 +104,7 @@ void CopyThreadsOfPages(PDDocData& target, PDDocData& source, const std::vector<
 // An entry of the page or, when absent, of its nearest ancestor in the page tree; null when none has it.
 QPDFObjectHandle InheritedPageAttribute(QPDFObjectHandle page, const char* key);
 void ApplySecurity(PDDocData& doc, class QPDFWriter& writer);
+// A link of a copied page whose destination page was not copied (yet): it is left out at a save.
+bool IsDeadLink(QPDFObjectHandle annot);
 // In a document made of copied pages: removes the links whose destination page is not in it.
 void DropLinksToMissingPages(PDDocData& doc);
