@@ -13,6 +13,10 @@ PDFFont* PDFFontCollection::Find(const PDFFontSource& dict) const {
 
 PDFFont* PDFFontCollection::FindOrCreate(const PDFFontSource& dict, DocumentContext* owner) {
   if (PDFFont* known = Find(dict)) return known;
+  return Create(dict, owner);
+}
+
+PDFFont* PDFFontCollection::Create(const PDFFontSource& dict, DocumentContext* owner) {
   auto font = std::make_unique<PDFFont>(owner);
   font->SetPage(page_);
   font->SetFontFileCollection(fontFiles_);
@@ -24,6 +28,10 @@ PDFFont* PDFFontCollection::FindOrCreate(const PDFFontSource& dict, DocumentCont
 
 PDFFont* PDFFontCollection::FindOrCreate(CosObj dict, DocumentContext* owner) {
   return FindOrCreate(PDFFontDictionary(dict), owner);
+}
+
+PDFFont* PDFFontCollection::Create(CosObj dict, DocumentContext* owner) {
+  return Create(PDFFontDictionary(dict), owner);
 }
 
 PDFFont* PDFFontCollection::Find(CosObj dict) const { return Find(PDFFontDictionary(dict)); }

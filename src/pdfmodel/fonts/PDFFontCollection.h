@@ -22,8 +22,11 @@ class PDFFontCollection {
   // The font of a dictionary, loaded when new; null when it cannot be loaded (nothing is kept).
   PDFFont* FindOrCreate(const PDFFontSource& dict, DocumentContext* owner);
   PDFFont* Find(const PDFFontSource& dict) const;
+  PDFFont* Create(const PDFFontSource& dict, DocumentContext* owner);
   // The same for a font dictionary of the document.
   PDFFont* FindOrCreate(CosObj dict, DocumentContext* owner);
+  // A font of its own for this dictionary, even where another of the same name is known.
+  PDFFont* Create(CosObj dict, DocumentContext* owner);
   PDFFont* Find(CosObj dict) const;
   // Remembers a resource name for a dictionary and loads its font.
   void AddNamedFont(const std::string& name, std::shared_ptr<const PDFFontSource> dict, DocumentContext* owner);

@@ -72,13 +72,15 @@ PDFFont* PageReader::FontFor(CosObj fontDict) {
 }
 
 PDFFont* PageReader::DirectFontFor(CosObj fontDict) {
-  // Fonts written into the resources without an object number are known by the dictionary itself;
-  // a page with more of them than this is still read, only without remembering the rest.
-  constexpr size_t kMaxDirectFonts = 64;
+  // Fonts written into the resources without an object number are known by the dictionary itself:
+  // two of one name may differ in encoding or widths. Past this many on a page the rest are found
+  // by name, so a hostile page cannot make a font per text element.
+  constexpr size_t kMaxDirectFonts = 256;
   for (const auto& [dict, font] : directFonts_)
     if (CosObjEqual(dict, fontDict)) return font;
-  PDFFont* font = fonts_.FindOrCreate(fontDict, context_);
-  if (directFonts_.size() < kMaxDirectFonts) directFonts_.emplace_back(fontDict, font);
+  if (directFonts_.size() >= kMaxDirectFonts) return fonts_.FindOrCreate(fontDict, context_);
+  PDFFont* font = fonts_.Create(fontDict, context_);
+  directFonts_.emplace_back(fontDict, font);
   return font;
 }
 

@@ -416,6 +416,21 @@ TEST(ReadPage, RunsOfOneTextElementKeepTheirOwnStateAndFont) {
   }
 }
 
+// Two direct fonts of one name but different encodings each keep their own.
+TEST(ReadPage, DirectFontsOfOneNameKeepTheirOwnEncodings) {
+  const char* fonts =
+      "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+      " /F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding"
+      " /BaseEncoding /WinAnsiEncoding /Differences [65 /uni0416] >> >> >> >>";
+  ReadDocument doc({layer::PageSpec("BT /F1 10 Tf 100 700 Td (A) Tj /F2 10 Tf (A) Tj /F1 10 Tf (A) Tj ET", fonts)});
+  ASSERT_TRUE(doc.reader.ReadPageObjects(0, nullptr, nullptr));
+  const std::vector<PDFTextRun*> runs = doc.Runs();
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0]->text, u"A");
+  EXPECT_EQ(runs[1]->text, u"\u0416");
+  EXPECT_EQ(runs[2]->text, u"A");
+}
+
 // Fonts written straight into the resources (no object number) are told apart by dictionary, on
 // one page and across pages that each have their own.
 TEST(ReadPage, DirectFontDictionariesKeepTheirOwnFonts) {
