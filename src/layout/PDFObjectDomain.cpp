@@ -1,10 +1,12 @@
 // The container itself: ownership of the children, compaction, copying and the page context.
 #include "PDFObjectDomain.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <new>
-#include <unordered_set>
+#include <vector>
 
 #include "ChainWalk.h"
 #include "DocumentContext.h"
@@ -145,32 +147,49 @@ bool PDFObjectDomain::Copy(const PDFObjectDomain& source) {
 // (or a damaged one) can neither duplicate nor drop objects: a child reached by no chain of the
 // source starts a chain of its own.
 bool PDFObjectDomain::CopyChainsFrom(const PDFObjectDomain& source) {
-  std::unordered_set<PDFObject*> members;
-  std::unordered_set<PDFObject*> copied;
+  // The source's children sorted, with a copied mark each: membership is a binary search, and no
+  // child costs an allocation of its own.
+  std::vector<PDFObject*> members;
+  std::vector<char> copied;
   try {
     members.reserve(source.children_.size());
     for (PDFObject* o : source.children_)
-      if (o != nullptr) members.insert(o);
+      if (o != nullptr) members.push_back(o);
+    std::sort(members.begin(), members.end());
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    copied.assign(members.size(), 0);
   } catch (const std::exception&) {
     return false;
   }
-  for (PDFObject* head : source.children_) {
-    if (head == nullptr || head->IsDeleted() || copied.count(head) != 0) continue;
-    if (head->GetPrev() != nullptr && members.count(head->GetPrev()) != 0) continue;
+  auto slot = [&members](PDFObject* o) -> std::ptrdiff_t {
+    auto it = std::lower_bound(members.begin(), members.end(), o);
+    return it != members.end() && *it == o ? it - members.begin() : -1;
+  };
+  auto copyChain = [&](PDFObject* head) {
     PDFObject* previousClone = nullptr;
     int steps = 0;
-    for (PDFObject* o = head; o != nullptr && members.count(o) != 0 && copied.count(o) == 0 && steps < kMaxChainSteps;
-         o = o->GetNext(), ++steps) {
+    for (PDFObject* o = head; o != nullptr && steps < kMaxChainSteps; o = o->GetNext(), ++steps) {
+      const std::ptrdiff_t at = slot(o);
+      if (at < 0 || copied[static_cast<size_t>(at)] != 0) break;
       PDFObject* clone = o->Clone();
       if (clone == nullptr || !AddChild(clone)) {
         delete clone;
         return false;
       }
-      copied.insert(o);
+      copied[static_cast<size_t>(at)] = 1;
       if (previousClone != nullptr) previousClone->LinkNext(clone);
       previousClone = clone;
     }
+    return true;
+  };
+  auto uncopied = [&](PDFObject* o) { return o != nullptr && !o->IsDeleted() && copied[static_cast<size_t>(slot(o))] == 0; };
+  for (PDFObject* head : source.children_) {
+    if (!uncopied(head) || (head->GetPrev() != nullptr && slot(head->GetPrev()) >= 0)) continue;
+    if (!copyChain(head)) return false;
   }
+  // A damaged chain that runs in a circle has no head: it is copied from its first child.
+  for (PDFObject* o : source.children_)
+    if (uncopied(o) && !copyChain(o)) return false;
   return true;
 }
 

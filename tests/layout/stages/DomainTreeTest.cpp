@@ -68,6 +68,27 @@ TEST(DomainTree, CloneCopiesChainsAsChainsAndNoLinks) {
     for (int j = 0; j < page.Root().GetChildCount(); ++j) EXPECT_NE(copy->GetChild(i), page.Root().GetChild(j));
 }
 
+// A damaged chain that runs in a circle (it has no head) is still copied, each object once, after
+// the sound chains, in chain order from its first child.
+TEST(DomainTree, CloneCopiesACircularChainOnce) {
+  TestPage page;
+  PDFTextRun* a = page.Add(MakeRun(u"a", 100, 1000));
+  PDFTextRun* b = page.Add(MakeRun(u"b", 400, 1000));
+  PDFTextRun* c = page.Add(MakeRun(u"c", 700, 1000));
+  page.Add(MakeRun(u"d", 100, 2000));
+  a->LinkNext(b);
+  b->LinkNext(c);
+  c->LinkNext(a);
+  std::unique_ptr<PDFObjectDomain> copy(static_cast<PDFObjectDomain*>(page.Root().Clone()));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->GetChildCount(), 4);
+  std::string texts;
+  for (int i = 0; i < copy->GetChildCount(); ++i) texts += Utf8(static_cast<PDFTextRun*>(copy->GetChild(i))->text);
+  EXPECT_EQ(texts, "dabc");
+  EXPECT_EQ(copy->GetChild(1)->GetNext(), copy->GetChild(2));
+  EXPECT_EQ(copy->GetChild(3)->GetNext(), nullptr);
+}
+
 // A chain that strays into another domain must neither duplicate nor drop objects when copied or
 // reordered.
 TEST(DomainTree, ChainsLeavingTheDomainLoseNothing) {
