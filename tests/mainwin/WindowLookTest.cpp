@@ -222,8 +222,31 @@ TEST(MainWindowLook, HoverLookEndsWhenThePointerLeftDuringAModalWindow) {
   });
 }
 
+// The counter as the screen shows it: where its ink begins and ends inside the label (-1 without
+// ink). Ink in the label's first or last column is a glyph cut by the label's edge.
+struct PaintedText {
+  int first = -1, last = -1, width = 0;
+};
+
+PaintedText PaintedCounter(wxWindow* label) {
+  const wxRect rect = label->GetScreenRect();
+  const wxImage shown = GrabScreen(rect);
+  PaintedText text;
+  text.width = rect.width;
+  if (!shown.IsOk()) return text;
+  for (int x = 0; x < shown.GetWidth(); ++x)
+    for (int y = 0; y < shown.GetHeight(); ++y)
+      if (shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y) < 3 * 150) {
+        if (text.first < 0) text.first = x;
+        text.last = x;
+        break;
+      }
+  return text;
+}
+
 // The page counter shows long counts whole, centred where the skin draws its field and clear of
-// the paging buttons beside it (the field holds "5100/510" of 5100 pages in some fonts).
+// the paging buttons beside it (the field holds "5100/510" of 5100 pages in some fonts). A count
+// wider than the room between the buttons is drawn smaller, still whole.
 TEST(MainWindowLook, PageCounterShowsLongCountsWhole) {
   NEED_TOOLKIT();
   fixtures::TempFolder folder;
@@ -236,6 +259,22 @@ TEST(MainWindowLook, PageCounterShowsLongCountsWhole) {
     COrvanePdfConverterDlg& main = s.Main();
     s.WaitFor("the placeholder in the preview", [&] { return main.GetPreview()->GetPageCount() > 0; });
     const wxRect field = s.Call([&] { return Control(&main, skin::kPageLabel)->GetRect(); });
+    auto expectPaintedWhole = [&](const wxString& count) {
+      PaintedText painted;
+      // Waits for the toolkit to move and paint the label; a cut count never shows whole.
+      try {
+        s.WaitFor("the count painted whole", [&] {
+          wxWindow* label = Control(&main, skin::kPageLabel);
+          if (label->GetLabel() != count) return false;
+          painted = PaintedCounter(label);
+          return painted.first > 0 && painted.last < painted.width - 1 &&
+                 painted.last - painted.first + 1 >= painted.width * 3 / 4;
+        });
+      } catch (const std::exception&) {
+        ADD_FAILURE() << count << " painted from column " << painted.first << " to " << painted.last << " of "
+                      << painted.width;
+      }
+    };
     for (int pages : {5100, 10200}) {
       SCOPED_TRACE(pages);
       s.Call([&] {
@@ -248,6 +287,19 @@ TEST(MainWindowLook, PageCounterShowsLongCountsWhole) {
         for (int neighbour : {COrvanePdfConverterDlg::kPreviousPage, COrvanePdfConverterDlg::kNextPage})
           EXPECT_FALSE(label->GetRect().Intersects(Control(&main, neighbour)->GetRect())) << neighbour;
       });
+      expectPaintedWhole(wxString::Format("%d/%d", pages, pages));
+    }
+    // Counts wider than the room between the buttons.
+    for (const char* count : {"123456/123456", "1234567/1234567"}) {
+      SCOPED_TRACE(count);
+      s.Call([&] {
+        wxWindow* label = Control(&main, skin::kPageLabel);
+        label->SetLabel(count);
+        main.FitLabelToText(skin::kPageLabel);
+        for (int neighbour : {COrvanePdfConverterDlg::kPreviousPage, COrvanePdfConverterDlg::kNextPage})
+          EXPECT_FALSE(label->GetRect().Intersects(Control(&main, neighbour)->GetRect())) << neighbour;
+      });
+      expectPaintedWhole(count);
     }
     // A short count gives the field back its own width.
     s.Call([&] {
