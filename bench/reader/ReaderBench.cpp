@@ -2,14 +2,16 @@
 // drawings) with the page reader, the layout included, and, in the same run, extracts the same files
 // with pdftotext -bbox and pdfimages -list; prints the times, the ratios (ours / poppler's) and the
 // reader's memory after a tenth, half and all of the pages (flat when it does not grow with them).
+// Times are CPU seconds (user and system; for poppler's tools those of the child process), which a
+// shared, loaded machine disturbs far less than the time on the clock.
 // Usage: ReaderBench [text.pdf drawing.pdf]; ReaderBench --objects file.pdf reads the file's pages
 // without layout and nothing else (for a profiler).
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,8 +26,6 @@
 #include "PageReader.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 const char* const kLexicon[] = {"river", "meadow", "lantern", "harbour", "copper", "orchard", "signal", "winter",
                                 "ladder", "garden", "voyage", "quarry", "thistle", "marble", "beacon", "willow"};
@@ -98,12 +98,17 @@ void MakeDocument(const std::string& path, int pages, const std::function<std::s
   w.write();
 }
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 double TimeCommand(const std::string& command) {
-  const Clock::time_point start = Clock::now();
+  const double start = CpuSeconds(RUSAGE_CHILDREN);
   if (std::system((command + " > /dev/null 2>&1").c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
-  return Seconds(start);
+  return CpuSeconds(RUSAGE_CHILDREN) - start;
 }
 
 struct Reading {
@@ -115,7 +120,7 @@ struct Reading {
 Reading ReadAllPages(const std::string& path, bool layout) {
   Reading r;
   PDDoc doc = nullptr;
-  const Clock::time_point start = Clock::now();
+  const double start = CpuSeconds(RUSAGE_SELF);
   PDFLTry([&] {
     ASPathNameHolder name(std::u16string(path.begin(), path.end()).c_str());
     doc = PDDocOpenEx(name.get(), ASGetDefaultFileSys(), nullptr, nullptr, true);
@@ -140,7 +145,7 @@ Reading ReadAllPages(const std::string& path, bool layout) {
     reader.SetDocument(nullptr);
   }
   PDDocClose(doc);
-  r.seconds = Seconds(start);
+  r.seconds = CpuSeconds(RUSAGE_SELF) - start;
   return r;
 }
 
@@ -149,7 +154,7 @@ void Compare(const char* label, const std::string& path) {
   const double images = TimeCommand("pdfimages -list '" + path + "'");
   const Reading objects = ReadAllPages(path, false);
   const Reading laidOut = ReadAllPages(path, true);
-  std::printf("%s (%s)\n", label, path.c_str());
+  std::printf("%s (%s), CPU seconds\n", label, path.c_str());
   std::printf("  pdftotext -bbox %.3f s, pdfimages -list %.3f s, together %.3f s\n", text, images, text + images);
   std::printf("  reader, objects only: %.3f s  ratio to pdftotext %.2f, to both %.2f  (%d pages failed)\n",
               objects.seconds, objects.seconds / text, objects.seconds / (text + images), objects.failed);

@@ -5,11 +5,7 @@
 
 namespace {
 
-ASFixed Saturate(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<ASFixed>(v);
-}
+ASFixed Saturate(int64_t v) { return ASFixedSaturate(v); }
 
 ASFixed SaturateDouble(double v) {
   if (std::isnan(v)) return 0;
@@ -23,20 +19,6 @@ ASFixed SaturateDouble(double v) {
 double FixedToDouble(ASFixed f) { return f / 65536.0; }
 ASFixed DoubleToFixed(double d) { return SaturateDouble(d * 65536.0); }
 float ASFixedToFloat(ASFixed f) { return static_cast<float>(f / 65536.0); }
-// Halves round away from zero. Done by hand: the library's round() is a call, and this runs for
-// every coordinate of every character.
-ASFixed FloatToASFixed(double d) {
-  const double v = d * 65536.0;
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  int64_t whole = static_cast<int64_t>(v);  // toward zero
-  const double fraction = v - static_cast<double>(whole);  // exact at this size
-  if (fraction >= 0.5) ++whole;
-  else if (fraction <= -0.5) --whole;
-  return Saturate(whole);
-}
-
 int32_t DoubleToInt32(double d) {
   if (std::isnan(d)) return 0;
   if (d >= 2147483647.0) return INT32_MAX;
@@ -61,13 +43,6 @@ ASFixed ASCStringToFixed(const char* text) {
   }
   if (!digits) return 0;
   return FloatToASFixed(negative ? -value : value);
-}
-
-ASFixed ASFixedMul(ASFixed a, ASFixed b) {
-  int64_t p = static_cast<int64_t>(a) * b;
-  // Round half away from zero, as the library does.
-  p = p >= 0 ? (p + 0x8000) >> 16 : -((-p + 0x8000) >> 16);
-  return Saturate(p);
 }
 
 ASFixed ASFixedDiv(ASFixed a, ASFixed b) {
@@ -112,12 +87,6 @@ bool ASFixedMatrixInvert(ASFixedMatrix* result, const ASFixedMatrix* m) {
   r.v = FloatToASFixed((b * h - a * v) / det);
   *result = r;
   return true;
-}
-
-void ASFixedMatrixTransform(ASFixedPoint* result, const ASFixedMatrix* m, const ASFixedPoint* p) {
-  const ASFixedPoint q = *p;
-  result->h = Saturate(static_cast<int64_t>(ASFixedMul(m->a, q.h)) + ASFixedMul(m->c, q.v) + m->h);
-  result->v = Saturate(static_cast<int64_t>(ASFixedMul(m->b, q.h)) + ASFixedMul(m->d, q.v) + m->v);
 }
 
 void ASFixedMatrixTransformRect(ASFixedRect* result, const ASFixedMatrix* m, const ASFixedRect* r) {

@@ -1,5 +1,6 @@
 #pragma once
 // 16.16 fixed-point numbers, points, rectangles and matrices, with the library's arithmetic.
+#include <cmath>
 #include <cstdint>
 
 using ASFixed = int32_t;
@@ -43,7 +44,26 @@ double FixedToDouble(ASFixed f);
 // Multiplied by 65536 and truncated toward zero; saturates outside the range.
 ASFixed DoubleToFixed(double d);
 float ASFixedToFloat(ASFixed f);
-ASFixed FloatToASFixed(double d);
+// The 32-bit range's nearest value.
+constexpr ASFixed ASFixedSaturate(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<ASFixed>(v);
+}
+// Rounded to the nearest 1/65536, halves away from zero; saturates outside the range, NaN 0. Inline,
+// as the two below: they run for every coordinate of every character. Rounded by hand: the library's
+// round() is a call.
+inline ASFixed FloatToASFixed(double d) {
+  const double v = d * 65536.0;
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  int64_t whole = static_cast<int64_t>(v);                 // toward zero
+  const double fraction = v - static_cast<double>(whole);  // exact at this size
+  if (fraction >= 0.5) ++whole;
+  else if (fraction <= -0.5) --whole;
+  return ASFixedSaturate(whole);
+}
 // A number from a file as an integer: truncated toward zero, saturated at the 32-bit range, NaN 0.
 int32_t DoubleToInt32(double d);
 // Decimal text ("12", "-0.5", ".25") to 16.16, rounded; text that is not a number gives 0 and values
@@ -51,7 +71,12 @@ int32_t DoubleToInt32(double d);
 ASFixed ASCStringToFixed(const char* text);
 
 // Rounded to the nearest 1/65536; results outside the range saturate.
-ASFixed ASFixedMul(ASFixed a, ASFixed b);
+inline ASFixed ASFixedMul(ASFixed a, ASFixed b) {
+  int64_t p = static_cast<int64_t>(a) * b;
+  // Round half away from zero, as the library does.
+  p = p >= 0 ? (p + 0x8000) >> 16 : -((-p + 0x8000) >> 16);
+  return ASFixedSaturate(p);
+}
 // Division by zero gives the infinity of the dividend's sign.
 ASFixed ASFixedDiv(ASFixed a, ASFixed b);
 
@@ -59,7 +84,11 @@ ASFixed ASFixedDiv(ASFixed a, ASFixed b);
 void ASFixedMatrixConcat(ASFixedMatrix* result, const ASFixedMatrix* m1, const ASFixedMatrix* m2);
 // Returns false (result set to identity) when m cannot be inverted.
 bool ASFixedMatrixInvert(ASFixedMatrix* result, const ASFixedMatrix* m);
-void ASFixedMatrixTransform(ASFixedPoint* result, const ASFixedMatrix* m, const ASFixedPoint* p);
+inline void ASFixedMatrixTransform(ASFixedPoint* result, const ASFixedMatrix* m, const ASFixedPoint* p) {
+  const ASFixedPoint q = *p;
+  result->h = ASFixedSaturate(static_cast<int64_t>(ASFixedMul(m->a, q.h)) + ASFixedMul(m->c, q.v) + m->h);
+  result->v = ASFixedSaturate(static_cast<int64_t>(ASFixedMul(m->b, q.h)) + ASFixedMul(m->d, q.v) + m->v);
+}
 // The bounding box of the transformed rectangle, normalised (left <= right, bottom <= top).
 void ASFixedMatrixTransformRect(ASFixedRect* result, const ASFixedMatrix* m, const ASFixedRect* r);
 // left <= right and bottom <= top.

@@ -130,7 +130,13 @@ void ContentInterpreter::Impl::ShowString(const ContentOp& op, const std::string
     if (textCtm.Invert(inverse)) toElement = state.ctm.Then(inverse);
   }
   const Affine cell{t.fontSize * t.horizontalScale, 0, 0, t.fontSize, 0, t.rise};
+  // A horizontal glyph's origin is the pen itself: its part of the product is the same for them all.
+  const Affine upright = Affine{}.Then(cell);
   std::vector<GlyphRecord> glyphs;
+  size_t shownBytes = bytes.size();
+  if (adjustments != nullptr)
+    for (const Operand& item : adjustments->items) shownBytes += item.IsString() ? item.text.size() : 0;
+  glyphs.reserve(shownBytes);
   double movedX = 0, movedY = 0;
   auto move = [&](double tx, double ty) {
     textMatrix = Affine{1, 0, 0, 1, tx, ty}.Then(textMatrix);
@@ -148,13 +154,14 @@ void ContentInterpreter::Impl::ShowString(const ContentOp& op, const std::string
       g.bytes = static_cast<uint8_t>(used);
       for (size_t i = 0; i < used && i < 4; ++i) g.codeBytes[i] = p[i];
       font.Displacement(code, &g.advanceX, &g.advanceY);
-      Affine origin;
       if (vertical) {
         // Vertical glyphs hang from the pen by their position vector.
         font.VerticalOrigin(code, &g.originX, &g.originY);
-        origin = Affine{1, 0, 0, 1, -g.originX, -g.originY};
+        const Affine origin{1, 0, 0, 1, -g.originX, -g.originY};
+        g.textMatrix = origin.Then(cell).Then(textMatrix).Then(toElement);
+      } else {
+        g.textMatrix = upright.Then(textMatrix).Then(toElement);
       }
-      g.textMatrix = origin.Then(cell).Then(textMatrix).Then(toElement);
       glyphs.push_back(g);
       const double spacing = t.charSpacing + (ContentFont::IsWordSpace(code) ? t.wordSpacing : 0);
       if (vertical) move(0, g.advanceY * t.fontSize + spacing);

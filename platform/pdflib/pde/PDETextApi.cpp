@@ -155,7 +155,12 @@ void PDETextGetQuad(PDEText text, uint32_t flags, int32_t index, ASFixedQuad* qu
     if (quad == nullptr) ASRaise(kASErrBadParm, "null quad");
     auto [first, count] = CharsOf(t, flags, index);
     if (count == 0) ASRaise(kASErrBadParm, "empty run");
-    const ASFixedQuad a = CellOf(t, first), b = CellOf(t, first + count - 1);
+    const ASFixedQuad a = CellOf(t, first);
+    if (count == 1) {
+      *quad = a;
+      return;
+    }
+    const ASFixedQuad b = CellOf(t, first + count - 1);
     *quad = {a.tl, b.tr, b.br, a.bl};
   });
 }

@@ -236,8 +236,11 @@ BITMAPINFOHEADER* PDFColorCollector::ImageToDib(const uint8_t* samples, size_t s
           const unsigned sample = bytesPerSample == 2 ? (samples[at] << 8 | samples[at + 1]) : samples[at];
           values[k] = static_cast<ASFixed>(std::trunc(sample * scale[k])) + minimum[k];
         }
-        // Neighbouring pixels are mostly alike: convert only what changed.
-        if (!haveRemembered || !std::equal(values, values + components_, previous)) {
+        // Neighbouring pixels are mostly alike: convert only what changed (compared in a loop: a
+        // library memcmp call per pixel costs more than the compare).
+        bool same = haveRemembered;
+        for (int k = 0; same && k < components_; ++k) same = values[k] == previous[k];
+        if (!same) {
           if (!ToRGB(values, &remembered)) {
             std::free(dib);
             return nullptr;

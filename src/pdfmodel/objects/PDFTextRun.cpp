@@ -8,6 +8,73 @@
 #include "PDFFont.h"
 #include "UnicodeSpace.h"
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KEEP_NO_RUNS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define KEEP_NO_RUNS 1
+#endif
+#endif
+#ifdef KEEP_NO_RUNS
+constexpr size_t kKeptRuns = 0;  // every run back to the allocator, so the sanitizer sees them
+#else
+constexpr size_t kKeptRuns = 16384;  // about 12 MB: the runs of the largest usual pages
+#endif
+
+// Freed runs' memory, per thread, handed back when the thread ends.
+class FreedRuns {
+ public:
+  ~FreedRuns() {
+    while (void* p = Take()) ::operator delete(p);
+    closed_ = true;  // runs freed later in the thread's exit go back to the allocator
+  }
+  void* Take() {
+    if (first_ == nullptr) return nullptr;
+    Block* b = first_;
+    first_ = b->next;
+    --count_;
+    return b;
+  }
+  bool Keep(void* p) {
+    if (closed_ || count_ >= kKeptRuns) return false;
+    first_ = new (p) Block{first_};
+    ++count_;
+    return true;
+  }
+
+ private:
+  struct Block {
+    Block* next;
+  };
+  Block* first_ = nullptr;
+  size_t count_ = 0;
+  bool closed_ = false;
+};
+
+thread_local FreedRuns freedRuns;
+
+}  // namespace
+
+void* PDFTextRun::operator new(std::size_t size) {
+  if (size == sizeof(PDFTextRun))
+    if (void* p = freedRuns.Take()) return p;
+  return ::operator new(size);
+}
+
+void* PDFTextRun::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (size == sizeof(PDFTextRun))
+    if (void* p = freedRuns.Take()) return p;
+  return ::operator new(size, std::nothrow);
+}
+
+void PDFTextRun::operator delete(void* p, std::size_t size) noexcept {
+  if (p == nullptr) return;
+  if (size == sizeof(PDFTextRun) && freedRuns.Keep(p)) return;
+  ::operator delete(p);
+}
+
 PDFTextRun::~PDFTextRun() {
   MarkDeleted();
   anchoredObjects.clear();

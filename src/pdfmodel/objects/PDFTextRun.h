@@ -3,7 +3,9 @@
 // font, size, colours, matrix, quad and spacing. The layout links runs into chains, one per line,
 // and the chain head keeps the line's descriptor.
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,12 @@ class PDFTextRun : public PDFObject {
  public:
   PDFTextRun() = default;
   ~PDFTextRun() override;
+
+  // A page makes and frees runs by the thousand, one per character: freed ones are kept for the
+  // next page rather than handed back to the allocator.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   PDFObject* Clone() override;
   bool IsOpaque() override;

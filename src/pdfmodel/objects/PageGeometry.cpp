@@ -3,19 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-int32_t TruncateToInt32(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
-int32_t FixedToTwips(ASFixed v, double zoom) { return TruncateToInt32(v / 65536.0 * zoom * 20.0); }
-
-PDFPoint FixedPointToTwips(ASFixed x, ASFixed y, double zoom) {
-  return PDFPoint{FixedToTwips(x, zoom), FixedToTwips(y, zoom)};
-}
-
 int32_t FixedToEMU(int32_t v) { return TruncateToInt32(v * 0.152587890625 * 1.27); }
 
 void GetQuadBounds(const PDFPoint quad[4], int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY) {

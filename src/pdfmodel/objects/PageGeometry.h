@@ -1,6 +1,7 @@
 #pragma once
 // Page geometry in twips (1/20 point, y growing downward) and the small conversions that the page
 // model, the layout stages and the writers share.
+#include <cmath>
 #include <cstdint>
 
 #include "ASFixed.h"
@@ -18,12 +19,20 @@ struct PDFRect {
 };
 
 // A double as int32, truncated toward zero; out-of-range values saturate and NaN gives 0, so that a
-// degenerate matrix or zoom never turns into undefined behaviour.
-int32_t TruncateToInt32(double v);
+// degenerate matrix or zoom never turns into undefined behaviour. Inline, as the two below: every
+// corner of every text run goes through them.
+inline int32_t TruncateToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
 
 // v / 65536 x zoom x 20, truncated toward zero.
-int32_t FixedToTwips(ASFixed v, double zoom);
-PDFPoint FixedPointToTwips(ASFixed x, ASFixed y, double zoom);
+inline int32_t FixedToTwips(ASFixed v, double zoom) { return TruncateToInt32(v / 65536.0 * zoom * 20.0); }
+inline PDFPoint FixedPointToTwips(ASFixed x, ASFixed y, double zoom) {
+  return PDFPoint{FixedToTwips(x, zoom), FixedToTwips(y, zoom)};
+}
 // 16.16 points to EMU: 65536 (one point) gives 12700.
 int32_t FixedToEMU(int32_t v);
 

@@ -384,8 +384,13 @@ PDFObject* BuildImage(PDEImage image, const ASFixedMatrix* matrix, const PDFGrap
   const bool interpolate = ReadInterpolate(dict, stats);
   const bool stencil = (attrs.flags & kPDEImageIsMask) != 0;
   const int32_t sourceId = indirect && !stencil ? objectId : -1;
+  // What the record holds depends on the image object alone, and on the fill opacity (which picks
+  // the way one-bit pictures are read): pictures read at full opacity serve later pages too.
+  const bool reusable = list != nullptr && sourceId != -1 && fillAlpha == fixedOne;
   if (list != nullptr) {
-    if (PDF_IMAGE_DATA* known = list->FindImage(sourceId))
+    PDF_IMAGE_DATA* known = list->FindImage(sourceId);
+    if (known == nullptr && reusable) known = list->ReuseImage(sourceId);
+    if (known != nullptr)
       return makeimageobject(known, matrix, gs, fillAlpha, strokeAlpha, interpolate, clip, opaqueContext, list);
   }
 
@@ -424,5 +429,6 @@ PDFObject* BuildImage(PDEImage image, const ASFixedMatrix* matrix, const PDFGrap
     }
   }
   if (data == nullptr) return nullptr;
+  if (reusable && data->sourceId == sourceId) list->MarkReusable(data);
   return makeimageobject(data, matrix, gs, fillAlpha, strokeAlpha, interpolate, clip, opaqueContext, list);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The document's image list: every picture the page reader made, encoded once and shared by the
 // page objects that show it. Records live until the list is cleared (at the start of each page
-// unless image data is kept), so page objects must never outlive the clearing.
+// unless image data is kept), so page objects must never outlive the clearing; records of image
+// objects may be kept past it for reuse, but only as new records of a later page.
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,13 @@ class PDFImageList {
                                int32_t transparentColour, bool grey);
   // Frees every record, whatever its reference count.
   void ClearImageData();
+  // Frees the page's records but keeps those marked reusable (up to a bound) for the next page: a
+  // picture that every page repeats is then decoded and encoded once.
+  void ClearPageImageData();
+  // record, made from its image object alone, may serve the same object on later pages.
+  void MarkReusable(PDF_IMAGE_DATA* record);
+  // A kept record of that image object, taken into the list as a new picture; null when none is kept.
+  PDF_IMAGE_DATA* ReuseImage(int32_t sourceId);
 
   int32_t GetCount() const { return static_cast<int32_t>(records_.size()); }
   PDF_IMAGE_DATA* GetAt(int32_t i) const { return records_[static_cast<size_t>(i)]; }
@@ -38,7 +46,17 @@ class PDFImageList {
   int32_t NextImageId() { return imageCounter_++; }
 
  private:
+  void FreeKept();
+
+  // A record that may serve later pages, with the output type it was made for.
+  struct Reusable {
+    PDF_IMAGE_DATA* record;
+    int32_t outputType;
+  };
+
   std::vector<PDF_IMAGE_DATA*> records_;
+  std::vector<Reusable> reusable_;  // of records_
+  std::vector<Reusable> kept_;      // oldest first, owned
   int32_t imageCounter_ = 0;
   DocumentContext* context_;
 };

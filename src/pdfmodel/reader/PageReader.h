@@ -88,9 +88,21 @@ class PageReader : public PageReaderHooks {
   // a clip (read whatever its render mode, without colours).
   void ReadText(PDFObjectDomain* domain, PDEText text, const ASFixedMatrix* matrix, ASFixed fillAlpha,
                 ASFixed strokeAlpha, PDFClipContainer* clip, bool opaqueContext, bool asClip);
-  PDFTextRun* BuildTextRun(PDEText text, int charIndex, const ASFixedMatrix* matrix, PDFFont* font,
-                           const PDFGraphicState* gs, ASFixed fillAlpha, ASFixed strokeAlpha, PDFClipContainer* clip,
-                           bool opaqueContext, bool asClip);
+  // What every character of one run of a text element shares, read once for the run.
+  struct TextRunSource {
+    PDEText text = nullptr;
+    const ASFixedMatrix* matrix = nullptr;
+    PDFFont* font = nullptr;
+    PDEFont libraryFont = nullptr;
+    const PDETextState* state = nullptr;  // null when the run's text state could not be read
+    const PDFGraphicState* gs = nullptr;
+    ASFixed fillAlpha = fixedOne;
+    ASFixed strokeAlpha = fixedOne;
+    PDFClipContainer* clip = nullptr;
+    bool opaqueContext = true;
+    bool asClip = false;
+  };
+  PDFTextRun* BuildTextRun(const TextRunSource& source, int charIndex);
 
   // ----- Annotations and form fields -----
   bool ReadFormFields(PDPage page);

@@ -70,7 +70,7 @@ void PageReader::ClearPass() {
   clipDomain_.Clear(true);
   formStack_.clear();
   contentDepth_ = 0;
-  if (context_ == nullptr || !context_->Options().keepImageData) images_.ClearImageData();
+  if (context_ == nullptr || !context_->Options().keepImageData) images_.ClearPageImageData();
 }
 
 bool PageReader::NeedsTurnedPass(ASFixedMatrix* rotation) const {

@@ -34,6 +34,7 @@ bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 // Surrogates become spaces: a valid pair one space (counted), a lone one a space too. True when
 // anything was replaced.
 bool ReplaceSurrogates(std::u16string* text, DocumentContext* context) {
+  if (std::none_of(text->begin(), text->end(), [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; })) return false;
   std::u16string out;
   bool replaced = false;
   for (size_t i = 0; i < text->size(); ++i) {
@@ -108,17 +109,19 @@ void PageReader::ReadText(PDFObjectDomain* domain, PDEText text, const ASFixedMa
   for (int32_t r = 0; r < runs; ++r) {
     int32_t chars = 0;
     int32_t first = 0;
+    TextRunSource source;
     CosObj fontDict;
     if (PDFLTry([&] {
           chars = PDETextRunGetNumChars(text, r);
           first = PDETextRunGetCharOffset(text, r);
-          fontDict = PDEFontGetCosObj(PDETextGetFont(text, kPDETextRun, r));
+          source.libraryFont = PDETextGetFont(text, kPDETextRun, r);
+          fontDict = PDEFontGetCosObj(source.libraryFont);
         }) != kASErrNone) {
       CountStatistic(context_, kStatTextElementError);
       continue;
     }
-    PDFFont* font = FontFor(fontDict);
-    if (font == nullptr) continue;
+    source.font = FontFor(fontDict);
+    if (source.font == nullptr) continue;
     PDFGraphicState gs;
     if (!asClip) {
       PDEGraphicState state;
@@ -128,10 +131,21 @@ void PageReader::ReadText(PDFObjectDomain* domain, PDEText text, const ASFixedMa
       }
       gs.SetFromPDE(&state, transforms_);
     }
+    PDETextState textState;
+    const bool stateRead =
+        PDFLTry([&] { PDETextGetState(text, kPDETextRun, r, &textState, sizeof textState); }) == kASErrNone;
+    source.text = text;
+    source.matrix = matrix;
+    source.state = stateRead ? &textState : nullptr;
+    source.gs = &gs;
+    source.fillAlpha = fillAlpha;
+    source.strokeAlpha = strokeAlpha;
+    source.clip = clip;
+    source.opaqueContext = opaqueContext;
+    source.asClip = asClip;
     PDFTextRun* previous = nullptr;
     for (int32_t k = 0; k < chars; ++k) {
-      std::unique_ptr<PDFTextRun> run(BuildTextRun(text, first + k, matrix, font, &gs, fillAlpha, strokeAlpha, clip,
-                                                   opaqueContext, asClip));
+      std::unique_ptr<PDFTextRun> run(BuildTextRun(source, first + k));
       const int32_t number = textRunCounter_++;
       if (!run) {
         previous = nullptr;
@@ -147,18 +161,19 @@ void PageReader::ReadText(PDFObjectDomain* domain, PDEText text, const ASFixedMa
   }
 }
 
-PDFTextRun* PageReader::BuildTextRun(PDEText text, int charIndex, const ASFixedMatrix* matrix, PDFFont* font,
-                                     const PDFGraphicState* gs, ASFixed fillAlpha, ASFixed strokeAlpha,
-                                     PDFClipContainer* clip, bool opaqueContext, bool asClip) {
+PDFTextRun* PageReader::BuildTextRun(const TextRunSource& source, int charIndex) {
+  const PDEText text = source.text;
+  const ASFixedMatrix* matrix = source.matrix;
+  PDFFont* font = source.font;
+  const PDFGraphicState* gs = source.gs;
+  const bool asClip = source.asClip;
   // The character's code.
   uint8_t bytes[kMaxCodeBytes];
   int32_t byteCount = 0;
-  CosObj fontDict;
   if (PDFLTry([&] {
         byteCount = PDETextGetNumBytes(text, kPDETextChar, charIndex);
         if (byteCount >= kMaxCodeBytes || byteCount < 1) return;
         PDETextGetText(text, kPDETextChar, charIndex, bytes);
-        fontDict = PDEFontGetCosObj(PDETextGetFont(text, kPDETextChar, charIndex));
       }) != kASErrNone)
     return nullptr;
   if (byteCount >= kMaxCodeBytes) {
@@ -177,7 +192,7 @@ PDFTextRun* PageReader::BuildTextRun(PDEText text, int charIndex, const ASFixedM
   if (unicode.empty()) {
     int32_t size = 0;
     const ASErrorCode error = PDFLTry(
-        [&] { size = TranslateCodeToUnicode(fontDict, bytes, byteCount, kMaxTranslationBytes, &unicode); });
+        [&] { size = TranslateCodeToUnicode(source.libraryFont, bytes, byteCount, kMaxTranslationBytes, &unicode); });
     if (error != kASErrNone) {
       unicode.clear();
       CountStatistic(context_, kStatTextTranslationFailed);
@@ -201,15 +216,15 @@ PDFTextRun* PageReader::BuildTextRun(PDEText text, int charIndex, const ASFixedM
 
   // Text matrix and text state.
   ASFixedMatrix tm;
-  PDETextState ts;
   if (PDFLTry([&] { PDETextGetTextMatrix(text, kPDETextChar, charIndex, &tm); }) != kASErrNone) {
     CountStatistic(context_, kStatTextMatrixFailed);
     return nullptr;
   }
-  if (PDFLTry([&] { PDETextGetState(text, kPDETextChar, charIndex, &ts, sizeof ts); }) != kASErrNone) {
+  if (source.state == nullptr) {
     CountStatistic(context_, kStatTextStateFailed);
     return nullptr;
   }
+  const PDETextState& ts = *source.state;
   const int32_t renderMode = asClip ? 0 : ts.renderMode;
   if (renderMode == 3 || renderMode == 7) {
     CountStatistic(context_, kStatTextInvisible);
@@ -333,9 +348,15 @@ PDFTextRun* PageReader::BuildTextRun(PDEText text, int charIndex, const ASFixedM
     g.horizontalScale = g.fontSize;
   } else {
     const double a = TM.a, b = TM.b, c = TM.c, d = TM.d;
-    const double t1 = AtanOfRatio(b, a);
-    const double t2 = AtanOfRatio(-c, d);
-    if (std::fabs(t1 - t2) < 0.015) {
+    if (TM.b == 0 && TM.c == 0 && TM.a > 0) {
+      // Upright text, the common case: what the angles below give for it, without them.
+      g.horizontalScale = TM.a;
+      g.fontSize = TM.d;
+      if (g.fontSize < 0) {
+        g.fontSize = -g.fontSize;
+        CountStatistic(context_, kStatTextNegativeSize);
+      }
+    } else if (const double t1 = AtanOfRatio(b, a), t2 = AtanOfRatio(-c, d); std::fabs(t1 - t2) < 0.015) {
       double theta = t1;
       if (a < 0) {
         theta += kPi;
@@ -427,9 +448,9 @@ PDFTextRun* PageReader::BuildTextRun(PDEText text, int charIndex, const ASFixedM
   run->glyphCode = code;
   run->isProtected = unreliable;
   if (unreliable) CountStatistic(context_, kStatTextUnreliable);
-  run->SetGraphicState(gs, fillAlpha, strokeAlpha);
-  AttachClip(run.get(), clip);
-  run->SetOpaqueContext(opaqueContext);
+  run->SetGraphicState(gs, source.fillAlpha, source.strokeAlpha);
+  AttachClip(run.get(), source.clip);
+  run->SetOpaqueContext(source.opaqueContext);
   if (libraryQuad && ts.fontSize != 0) {
     const ASFixed scale = g.orientation == 0 ? g.horizontalScale : g.fontSize;
     ASFixed spacing = ASFixedDiv(ASFixedMul(ts.charSpacing, scale), ts.fontSize);

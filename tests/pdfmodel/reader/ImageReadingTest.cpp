@@ -197,6 +197,61 @@ TEST(ImageReading, AnImageObjectIsDecodedOnce) {
   EXPECT_EQ(page.Stat(kStatUnpack8Several), 1);
 }
 
+// A picture made on one page serves the next as a new record, but only when it was made from its
+// image object alone, is unchanged, and was made for the same output type.
+TEST(ImageReading, LaterPagesReuseAPictureOnlyAsItWasMadeForThem) {
+  const ImageXObject indexed{
+      "X", "<< /Width 16 /Height 1 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /BitsPerComponent 1 >>",
+      std::string("\xF0\x0F", 2)};
+  std::string pixels;
+  for (int i = 0; i < 40 * 40; ++i) pixels += char(i), pixels += char(i * 3), pixels += char(i * 7);
+  const ImageXObject photo{"P", "<< /Width 40 /Height 40 /ColorSpace /DeviceRGB /BitsPerComponent 8 >>", pixels};
+  ImagePageReader page("q 16 0 0 1 0 0 cm /X Do Q q 40 0 0 40 0 0 cm /P Do Q", {indexed, photo});
+  ASSERT_EQ(page.Count(), 2u);
+  int32_t lastId = -1;
+  // The one-bit picture read at the given opacity on a new page: its format and width.
+  auto nextPage = [&](ASFixed alpha, int32_t* width) {
+    page.list.ClearPageImageData();
+    std::unique_ptr<PDFObject> o = page.Read(0, alpha);
+    PDF_IMAGE_DATA* data = DataOf(o.get());
+    EXPECT_NE(data, nullptr);
+    if (data == nullptr) return -1;
+    EXPECT_GT(data->imageId, lastId);  // a new picture of the page
+    EXPECT_EQ(data->referenceCount, 1);
+    EXPECT_EQ(page.list.GetCount(), 1);
+    lastId = data->imageId;
+    *width = data->width;
+    return data->format;
+  };
+  int32_t width = 0;
+  const int32_t halfOpacityFormat = nextPage(fixedHalf, &width);
+  EXPECT_NE(halfOpacityFormat, PDFPICTURE_DIB);
+  EXPECT_EQ(nextPage(fixedOne, &width), PDFPICTURE_DIB);  // not the picture read at half opacity
+  EXPECT_EQ(nextPage(fixedOne, &width), PDFPICTURE_DIB);
+  EXPECT_EQ(width, 16);
+  {
+    // Reworked in place, as a turned picture is: no longer the image object's picture.
+    std::unique_ptr<PDFObject> o = page.Read(0);
+    DataOf(o.get())->sourceId = -1;
+    DataOf(o.get())->width = 99;
+  }
+  EXPECT_EQ(nextPage(fixedOne, &width), PDFPICTURE_DIB);
+  EXPECT_EQ(width, 16);
+  auto decoded = Decode(page.list.GetAt(0));
+  EXPECT_EQ(ColourAt(*decoded, 0, 0), RasterRGB(0, 255, 0));
+
+  page.list.ClearPageImageData();
+  std::unique_ptr<PDFObject> forDocuments = page.Read(1);
+  ASSERT_NE(DataOf(forDocuments.get()), nullptr);
+  EXPECT_EQ(DataOf(forDocuments.get())->format, PDFPICTURE_PNG);
+  forDocuments.reset();
+  page.context.Options().outputType = PDFOUT_MOBI;
+  page.list.ClearPageImageData();
+  std::unique_ptr<PDFObject> forBooks = page.Read(1);
+  ASSERT_NE(DataOf(forBooks.get()), nullptr);
+  EXPECT_EQ(DataOf(forBooks.get())->format, PDFPICTURE_GIF);
+}
+
 TEST(ImageReading, SoftMasksBecomeAlphaPlanes) {
   std::string pixels(2 * 2 * 3, '\x80');
   pixels[0] = '\x10';

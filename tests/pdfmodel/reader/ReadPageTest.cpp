@@ -368,6 +368,8 @@ TEST(ReadPage, TextRunsTakeSizeDirectionAndColourFromTheirMatrixAndMode) {
     bool oversized, filled, stroked;
   } cases[] = {
       {"BT /F1 1 Tf 10 0 0 10 100 700 Tm (Ab) Tj ET", 2, 10, 0, false, true, false},
+      {"BT /F1 1 Tf 10 0 0 -10 100 700 Tm (Ab) Tj ET", 2, 10, 0, false, true, false},
+      {"BT /F1 1 Tf -10 0 0 10 100 700 Tm (Ab) Tj ET", 2, 10, 3, true, true, false},
       {"BT /F1 1 Tf 0 10 -10 0 100 700 Tm (Ab) Tj ET", 2, 10, 2, true, true, false},
       {"BT /F1 1 Tf 0 -10 10 0 100 700 Tm (Ab) Tj ET", 2, 10, 1, true, true, false},
       {"BT /F1 1 Tf 8.66 5 -5 8.66 100 700 Tm (Ab) Tj ET", 2, 10, 3, true, true, false},
@@ -393,6 +395,24 @@ TEST(ReadPage, TextRunsTakeSizeDirectionAndColourFromTheirMatrixAndMode) {
     if (c.orientation == 0) {
       EXPECT_EQ(runs[0]->horizontalScaling, 100 * fixedOne);
     }
+  }
+}
+
+// Each run of a text element keeps its own spacing and font.
+TEST(ReadPage, RunsOfOneTextElementKeepTheirOwnStateAndFont) {
+  const char* fonts =
+      "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+      " /F2 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Type /Encoding"
+      " /BaseEncoding /WinAnsiEncoding /Differences [65 /uniE001 /uni0416] >> >> >> >>";
+  ReadDocument doc({layer::PageSpec("BT /F1 10 Tf 100 700 Td 0.3 Tc (Ab) Tj 0 Tc /F2 10 Tf (AB) Tj /F1 10 Tf (AB) Tj ET",
+                                    fonts)});
+  ASSERT_TRUE(doc.reader.ReadPageObjects(0, nullptr, nullptr));
+  const std::vector<PDFTextRun*> runs = doc.Runs();
+  ASSERT_EQ(runs.size(), 6u);
+  const std::u16string expected[] = {u"A", u"b", u"\uE001", u"\u0416", u"A", u"B"};
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i]->text, expected[i]) << i;
+    EXPECT_NEAR(FixedToDouble(runs[i]->characterSpacing), i < 2 ? 0.3 : 0, 0.001) << i;
   }
 }
 
