@@ -29,7 +29,7 @@ if [ ! -f build-fuzz/build.ninja ]; then
 fi
 status=0
 for t in "${targets[@]}"; do
-  cmake --build build-fuzz --target "fuzz_$t"
+  cmake --build build-fuzz -j"${JOBS:-3}" --target "fuzz_$t"
   work=build-fuzz/corpus/$t
   crashes=build-fuzz/crashes/$t
   mkdir -p "$work" "$crashes"

@@ -24,7 +24,7 @@ class ForeignCopier {
     if (depth > kMaxDepth) return QPDFObjectHandle::newNull();
     if (object.isIndirect()) {
       if (index_.PageNumber(object) >= 0) return PageCopy(object);
-      if (object.isNull()) return QPDFObjectHandle::newNull();
+      if (object.isNull() || IsPageTreeNode(object)) return QPDFObjectHandle::newNull();
       return target_.Q().copyForeignObject(object);
     }
     if (object.isArray()) {
@@ -49,6 +49,13 @@ class ForeignCopier {
   bool IsSourcePage(QPDFObjectHandle object) const { return index_.PageNumber(object) >= 0; }
 
  private:
+  // A node of the source's page tree, named where a damaged file has something else: copying it would
+  // bring pages along that were not asked for (and leaves qpdf's copy of the document unsound).
+  bool IsPageTreeNode(QPDFObjectHandle object) const {
+    return (object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Pages")) ||
+           object.getObjGen() == source_.Q().getRoot().getKey("/Pages").getObjGen();
+  }
+
   PDDocData& target_;
   PDDocData& source_;
   DocLevelIndex& index_;
