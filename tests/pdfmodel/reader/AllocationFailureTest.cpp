@@ -34,14 +34,17 @@ void BeforeEachAllocation() {
 #endif
 
 #ifdef UNDER_ADDRESS_SANITIZER
-// qpdf leaks the value of a new null object (80 bytes) when the allocation of the handle that is to
-// own it fails: LeakSanitizer reports the value as a direct leak with no handle of ours holding it,
-// allocated inside QPDFObjectHandle::getKey for a missing key (our calls in PDPageGetNumAnnots and
-// PDPageGetCropBox). It happens only when memory runs out inside qpdf and is not ours to mend, so it
-// is not reported; qpdf is built without frame pointers, so its callers are only found by the slow
-// unwinder, which this program therefore uses.
+// qpdf leaks the value of a new object when the allocation of the handle that is to own it fails:
+// LeakSanitizer reports the value as a direct leak with no handle of ours holding it, allocated
+// inside QPDFObjectHandle::getKey for a missing key (a new null: our calls in PDPageGetNumAnnots and
+// PDPageGetCropBox) or inside one of its new... constructors (newName for the default colour space).
+// It happens only when memory runs out inside qpdf and is not ours to mend, so it is not reported;
+// a handle we leaked would still show in every other test program. qpdf is built without frame
+// pointers, so its callers are only found by the slow unwinder, which this program therefore uses.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:QPDFObjectHandle::getKey\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:QPDFObjectHandle::getKey\nleak:QPDFObjectHandle::new\n";
+}
 #endif
 
 namespace {
