@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 
 namespace testsupport {
@@ -26,6 +28,20 @@ inline std::string Quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
   return q + "'";
+}
+
+// Has LibreOffice set every file in dir with one of the extensions as a PDF beside it, in one call
+// with a profile of its own in dir; returns the exit status, its output in *out.
+inline int ConvertToPdfWithLibreOffice(const std::filesystem::path& dir, std::initializer_list<const char*> extensions,
+                                       std::string* out) {
+  std::string files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    for (const char* extension : extensions)
+      if (entry.path().extension() == extension) files += " " + Quote(entry.path().filename().string());
+  const std::string home = (dir / "office").string();
+  return Run("cd " + Quote(dir.string()) + " && HOME=" + Quote(home) + " timeout 300 soffice --headless" +
+                 " -env:UserInstallation=file://" + home + "/profile --convert-to pdf:writer_pdf_Export" + files,
+             out);
 }
 
 }  // namespace testsupport

@@ -77,17 +77,7 @@ class ParagraphsEndToEnd : public testing::Test {
                                &log),
               0)
         << log;
-    std::string pages;
-    for (const auto& entry : fs::directory_iterator(dir))
-      if (entry.path().extension() == ".fodt") pages += " " + testsupport::Quote(entry.path().filename().string());
-    // One LibreOffice call for every page.
-    const fs::path home = dir / "office";
-    ASSERT_EQ(testsupport::Run("cd " + testsupport::Quote(dir.string()) + " && HOME=" + home.string() +
-                                   " timeout 300 soffice --headless -env:UserInstallation=file://" + home.string() +
-                                   "/profile --convert-to pdf:writer_pdf_Export" + pages,
-                               &log),
-              0)
-        << log;
+    ASSERT_EQ(testsupport::ConvertToPdfWithLibreOffice(dir, {".fodt"}, &log), 0) << log;
     CFontEnumerator::Instance().ScanInstalledFonts();
   }
   static void TearDownTestSuite() {

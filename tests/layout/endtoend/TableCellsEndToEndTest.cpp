@@ -90,17 +90,7 @@ TEST(TableCellsEndToEnd, LibreOfficeTables) {
                                &log),
               0)
         << log;
-  // One LibreOffice call for every page.
-  std::string pages;
-  for (const auto& entry : fs::directory_iterator(dir))
-    if (entry.path().extension() == ".html" || entry.path().extension() == ".fodt") pages += " " + testsupport::Quote(entry.path().filename().string());
-  const fs::path home = dir / "office";
-  ASSERT_EQ(testsupport::Run("cd " + testsupport::Quote(dir.string()) + " && HOME=" + home.string() +
-                                 " timeout 300 soffice --headless -env:UserInstallation=file://" + home.string() +
-                                 "/profile --convert-to pdf:writer_pdf_Export" + pages,
-                             &log),
-            0)
-      << log;
+  ASSERT_EQ(testsupport::ConvertToPdfWithLibreOffice(dir, {".html", ".fodt"}, &log), 0) << log;
 
   std::map<std::string, std::set<Cell>> expected;
   std::map<std::string, std::string> kinds;
