@@ -3,7 +3,9 @@
 // spacing at the ends of chains.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "ChainEdits.h"
 #include "ChainWalk.h"
 #include "DocumentContext.h"
 #include "LayoutRect.h"
@@ -21,6 +23,16 @@ PDFTextRun* AsLiveRun(PDFObject* o) {
 PDFTextRun* AsChainHead(PDFObject* o) {
   PDFTextRun* r = AsLiveRun(o);
   return r != nullptr && r->IsChainHead() ? r : nullptr;
+}
+
+// A gap (twips, beyond the run's own spacing) that a reader takes for a space between two runs of
+// one chain: half the larger space width of the two, or an eighth of the font size when neither
+// font gives a space width.
+bool IsWordGap(const PDFTextRun& a, const PDFTextRun& b, int64_t gap) {
+  if (a.IsWhitespace(true) || b.IsWhitespace(true) || a.text.empty() || b.text.empty()) return false;
+  int64_t space = std::max(a.spaceWidthTwips, b.spaceWidthTwips);
+  if (space <= 0) space = std::max(a.fontSizeTwips, b.fontSizeTwips) / 4;
+  return space > 0 && 2 * gap >= space;
 }
 
 bool Contains(const PDFRect& outer, const PDFRect& inner) {
@@ -74,7 +86,12 @@ bool PDFObjectDomain::RemoveOverlappingWhitespaceRuns() {
 
 // A run's spacing is set so that it reaches the next run of its chain; a gap of more than half the
 // run's own length cuts the chain instead. A run that runs up the page measures along -y.
+// Producers that space words by moving the text position inside one text element ("[(mind)-250(force)]
+// TJ") leave a gap between two letters where a reader sees a space: a gap of half a space or more
+// between two runs that are not white space gets a space run of its own, as gaps between chains do
+// when lines are joined.
 void PDFObjectDomain::FitRunSpacingToNext() {
+  std::vector<PDFTextRun*> wordGaps;
   for (PDFObject* o : children_) {
     PDFTextRun* T = AsLiveRun(o);
     if (T == nullptr) continue;
@@ -95,9 +112,18 @@ void PDFObjectDomain::FitRunSpacingToNext() {
         break;
     }
     const int64_t spacing = T->extraSpacing;
+    if (IsWordGap(*T, *N, to - from - L - std::max<int64_t>(spacing, 0))) {
+      wordGaps.push_back(T);
+      continue;
+    }
     const int64_t needed = to + spacing - from - L;
     if (needed > (L - spacing) / 2) T->UnlinkNext();
     else T->extraSpacing = static_cast<int32_t>(std::clamp<int64_t>(needed, INT32_MIN, INT32_MAX));
+  }
+  for (PDFTextRun* T : wordGaps) {
+    PDFTextRun* N = T->NextRun();
+    T->extraSpacing = 0;
+    if (!InsertGapSpace(*this, T, N)) T->UnlinkNext();
   }
 }
 
