@@ -63,10 +63,7 @@ bool PDFDocument::RunConversion(PDFDocumentOutputType type, MSWordWriter* writer
                                 int rangeCount, const PageRange* ranges) {
   lastError_.clear();
   outputType_ = type;
-  if (doc_ == nullptr || pageCount_ <= 0) {
-    Fail("no document is open");
-    return false;
-  }
+  if (!HasPagesToWorkOn()) return false;
   DocumentPages pages(*this);
   ExportRequest request;
   request.document = GetEngineContext();

@@ -511,6 +511,10 @@ TEST(PageOperationsDamage, ADocumentWithoutPagesSaysSo) {
       [&] {
         return doc.SaveWithSecurity(out.c_str(), "a", "b", PdfEncryptionAES_128, true, true, true, true, true, true);
       },
+      // Conversions say the same, not that no document is open.
+      [&] { return doc.ConvertToText(U(dir / "out.txt").c_str(), 1, all.data()); },
+      [&] { return doc.ConvertToRtf(U(dir / "out.rtf").c_str(), 1, all.data()); },
+      [&] { return doc.ConvertToDoc(U(dir / "out.doc").c_str(), 1, all.data()); },
   };
   for (size_t i = 0; i < std::size(operations); ++i) {
     SCOPED_TRACE(i);
