@@ -2,6 +2,7 @@
 // run, stretched and repeated spaces, chains of nothing but white space, and white space or
 // spacing at the ends of chains.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -33,6 +34,44 @@ bool IsWordGap(const PDFTextRun& a, const PDFTextRun& b, int64_t gap) {
   int64_t space = std::max(a.spaceWidthTwips, b.spaceWidthTwips);
   if (space <= 0) space = std::max(a.fontSizeTwips, b.fontSizeTwips) / 4;
   return space > 0 && 2 * gap >= space;
+}
+
+// The gap from the end of a's glyph to the start of b's, along a's direction (text at any angle).
+int64_t GapAlongText(const PDFTextRun& a, const PDFTextRun& b) {
+  const PDFPoint* qa = a.Quad();
+  const PDFPoint* qb = b.Quad();
+  const double dx = double(qa[1].x) - qa[0].x, dy = double(qa[1].y) - qa[0].y;
+  const double length = std::hypot(dx, dy);
+  if (length <= 0) return 0;
+  return static_cast<int64_t>(((double(qb[0].x) - qa[1].x) * dx + (double(qb[0].y) - qa[1].y) * dy) / length);
+}
+
+// A space run filling the gap between a and b, for text at an angle other than the four quarter
+// turns: a copy of a spanning the gap.
+bool InsertSlantedSpace(PDFObjectDomain& domain, PDFTextRun* a, PDFTextRun* b) {
+  auto* space = static_cast<PDFTextRun*>(a->Clone());
+  if (space == nullptr) return false;
+  space->text = u" ";
+  space->SetGenerated(true);
+  space->underline = space->strikeThrough = 0;
+  space->extraSpacing = 0;
+  PDFPoint* q = space->Quad();
+  const PDFPoint* qa = a->Quad();
+  const PDFPoint* qb = b->Quad();
+  q[0] = qa[1];
+  q[3] = qa[2];
+  q[1] = qb[0];
+  q[2] = qb[3];
+  space->origin = {a->origin.x + (qa[1].x - qa[0].x), a->origin.y + (qa[1].y - qa[0].y)};
+  if (!domain.AddChild(space)) {
+    delete space;
+    return false;
+  }
+  a->UnlinkNext();
+  a->LinkNext(space);
+  space->LinkNext(b);
+  space->UpdateBounds();
+  return true;
 }
 
 bool Contains(const PDFRect& outer, const PDFRect& inner) {
@@ -91,12 +130,17 @@ bool PDFObjectDomain::RemoveOverlappingWhitespaceRuns() {
 // between two runs that are not white space gets a space run of its own, as gaps between chains do
 // when lines are joined.
 void PDFObjectDomain::FitRunSpacingToNext() {
-  std::vector<PDFTextRun*> wordGaps;
+  std::vector<PDFTextRun*> wordGaps, slantedGaps;
   for (PDFObject* o : children_) {
     PDFTextRun* T = AsLiveRun(o);
     if (T == nullptr) continue;
     PDFTextRun* N = T->NextRun();
-    if (N == nullptr || T->orientation < 0 || T->orientation > 2) continue;
+    if (N == nullptr) continue;
+    if (T->orientation == 3) {
+      if (IsWordGap(*T, *N, GapAlongText(*T, *N))) slantedGaps.push_back(T);
+      continue;
+    }
+    if (T->orientation < 0 || T->orientation > 2) continue;
     const PDFPoint* q = T->Quad();
     const int64_t L = GetPointDistance(q[0].x, q[0].y, q[1].x, q[1].y);
     int64_t from, to;
@@ -124,6 +168,10 @@ void PDFObjectDomain::FitRunSpacingToNext() {
     PDFTextRun* N = T->NextRun();
     T->extraSpacing = 0;
     if (!InsertGapSpace(*this, T, N)) T->UnlinkNext();
+  }
+  for (PDFTextRun* T : slantedGaps) {
+    PDFTextRun* N = T->NextRun();
+    if (!InsertSlantedSpace(*this, T, N)) T->UnlinkNext();
   }
 }
 

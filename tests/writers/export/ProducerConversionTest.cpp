@@ -18,7 +18,7 @@ std::u16string U(const std::string& s) { return win::Utf8ToUtf16(s); }
 
 // Documents whose RTF and Word outputs LibreOffice reads back too (one LibreOffice run for all).
 bool AllOutputs(const std::string& name) {
-  return name == "rtl" || name == "turned" || name == "form" || name == "ps-columns2";
+  return name == "rtl" || name == "turned" || name == "form" || name == "form-dr" || name == "ps-columns2";
 }
 
 TEST(ProducerConversion, WordsAndReadingOrderOfOtherProducersPdfsReachEveryOutput) {
@@ -44,7 +44,7 @@ TEST(ProducerConversion, WordsAndReadingOrderOfOtherProducersPdfsReachEveryOutpu
       EXPECT_TRUE(doc.ConvertToDoc(U(dir / (name + "-doc.doc")).c_str(), 1, &pages)) << doc.GetLastError();
     }
   }
-  ASSERT_EQ(documents, 12) << names;
+  ASSERT_EQ(documents, 14) << names;
   std::string log;
   ASSERT_EQ(testsupport::Run("cd " + testsupport::Quote(dir.path()) + " && HOME=" + dir.path() +
                                  " timeout 300 soffice --headless -env:UserInstallation=file://" + dir.path() +
@@ -66,11 +66,14 @@ TEST(ProducerConversion, WordsAndReadingOrderOfOtherProducersPdfsReachEveryOutpu
     ++count;
     // The form's values stand beside their labels, wherever the layout puts the fields; the turned
     // heading's place among the lines is the layout's choice: their words only.
-    if (measure == "order" && (name == "form" || name == "turned")) continue;
+    if (measure == "order" && (name == "form" || name == "form-dr" || name == "turned" || name == "ps-turned"))
+      continue;
+    // pdftotext finds no font for the values of form-dr (MuPDF shows them): the source's words only.
+    if (measure == "pdftotext" && name == "form-dr") continue;
     EXPECT_GE(score, 0.99) << name << " " << kind << " " << measure;
   }
-  // Three measures of every plain text, two of each of the eight RTF and Word outputs.
-  EXPECT_EQ(count, 3 * documents + 2 * 2 * 4) << scores;
+  // Three measures of every plain text, two of each of the ten RTF and Word outputs.
+  EXPECT_EQ(count, 3 * documents + 2 * 2 * 5) << scores;
   RecordProperty("scores", scores);
   std::cout << scores;
 }

@@ -10,7 +10,9 @@ For each document NAME it writes NAME.pdf and NAME.words (the source words in re
   cairo-columnsN  the ps2pdf document printed again through cairo (pdftocairo -pdf)
   rtl             Hebrew and Arabic lines drawn in visual order (the order of the glyphs on the line)
   turned          a side heading turned 90 degrees and a table whose header row is turned
+  ps-turned       ps2pdf's words along lines turned up and down the page
   form            a form with text fields holding values ("3.14") drawn by appearance streams
+  form-dr         the same, the appearances' font only in the form's default resources
 Needs ps2pdf, pdftocairo, reportlab and the DejaVu fonts.
 """
 import os
@@ -212,6 +214,73 @@ def form_document(folder):
     return name
 
 
+def ps_turned_document(folder):
+    """Words shown one by one along turned lines (up the page, down the page) beside a plain line;
+    Ghostscript turns the page to landscape, so the downward line comes out upside down."""
+    name = "ps-turned"
+    lines = [("60 300 translate 90 rotate", "Side heading running upward"),
+             ("560 700 translate -90 rotate", "Another heading running down"),
+             ("100 600 translate", "Plain words on a level line")]
+    out = ["%!PS", "/Helvetica findfont 14 scalefont setfont"]
+    for place, line in lines:
+        out.append("gsave %s 0 0 moveto" % place)
+        out += ["(%s) show 4 0 rmoveto" % w for w in line.split()]
+        out.append("grestore")
+    out.append("showpage")
+    ps = os.path.join(folder, name + ".ps")
+    with open(ps, "w") as f:
+        f.write("\n".join(out) + "\n")
+    subprocess.run(["ps2pdf", ps, os.path.join(folder, name + ".pdf")], check=True)
+    write_words(os.path.join(folder, name + ".words"), [line.split() for _, line in lines])
+    return name
+
+
+def raw_pdf(path, objects):
+    """A PDF of the given object bodies (object i + 1 is objects[i]; object 1 the catalogue)."""
+    out = bytearray(b"%PDF-1.7\n")
+    offsets = []
+    for i, body in enumerate(objects):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % (i + 1) + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    with open(path, "wb") as f:
+        f.write(bytes(out))
+
+
+def stream(data, extra=b""):
+    return b"<< /Length %d %s >>\nstream\n" % (len(data), extra) + data + b"\nendstream"
+
+
+def form_default_resources_document(folder):
+    """Text fields whose appearance streams name their font without resources of their own: the
+    font is in the form's default resources only, as several form fillers write them."""
+    name = "form-dr"
+    fields = [("Price", "3.14"), ("Quantity", "42")]
+    objects = [b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 7 0 R] /DR << /Font << /Helv 4 0 R >> >> "
+               b"/DA (/Helv 0 Tf 0 g) >> >>",
+               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R 7 0 R] /Contents 9 0 R "
+               b"/Resources << /Font << /F1 4 0 R >> >> >>",
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"]
+    labels = b""
+    for i, (label, value) in enumerate(fields):
+        y = 700 - 40 * i
+        widget, ap = len(objects) + 1, len(objects) + 2
+        objects.append(b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (%s) /V (%s) /DA (/Helv 12 Tf 0 g) "
+                       b"/Rect [160 %d 310 %d] /F 4 /P 3 0 R /AP << /N %d 0 R >> >>"
+                       % (label.lower().encode(), value.encode(), y, y + 22, ap))
+        objects.append(stream(b"/Tx BMC q BT /Helv 12 Tf 0 g 2 6 Td (%s) Tj ET Q EMC" % value.encode(),
+                              b"/Type /XObject /Subtype /Form /BBox [0 0 150 22]"))
+        labels += b"BT /F1 12 Tf 60 %d Td (%s) Tj ET\n" % (y + 6, label.encode())
+    objects.append(stream(labels))
+    raw_pdf(os.path.join(folder, name + ".pdf"), objects)
+    write_words(os.path.join(folder, name + ".words"), [[label, value] for label, value in fields])
+    return name
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     names = []
@@ -219,7 +288,8 @@ def main(folder):
         names.append(ps_document(folder, columns))
         names.append(tj_document(folder, columns))
         names.append(cairo_document(folder, "ps-columns%d" % columns, columns))
-    names += [rtl_document(folder), turned_document(folder), form_document(folder)]
+    names += [rtl_document(folder), turned_document(folder), ps_turned_document(folder), form_document(folder),
+              form_default_resources_document(folder)]
     print(" ".join(names))
 
 
