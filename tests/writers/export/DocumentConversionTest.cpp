@@ -62,7 +62,7 @@ TEST(DocumentConversion, OutputsReadBackByOtherProgramsGiveTheSourceText) {
       EXPECT_GE(score, 0.99) << name << " " << kind;
     }
   }
-  EXPECT_EQ(count, 5 * int(std::size(kDocuments))) << scores;
+  EXPECT_EQ(count, 6 * int(std::size(kDocuments))) << scores;
   RecordProperty("scores", scores);
   std::cout << scores;
 }
