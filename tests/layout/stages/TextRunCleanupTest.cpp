@@ -139,16 +139,16 @@ TEST(WhitespaceRuns, StretchedSpaceLimitIsThreeSpaceWidths) {
 }
 
 TEST(WhitespaceRuns, SpacingReachesTheNextRunOrTheChainIsCut) {
-  // Runs 480 twips long, a space 60 twips wide: a gap of half a space or more between two
-  // words is a word boundary and gets a space run; after a run of white space (no boundary to
-  // find) a gap of more than half the run's length cuts the chain.
+  // Runs 480 twips long, a space 60 twips wide: a gap of half a space to four spaces between two
+  // words is a word boundary and gets a space run; a wider one (a jump to another column), or
+  // one after a run of white space, cuts the chain when it is more than half the run's length.
   enum Result { kLinked, kSpaced, kCut };
   const struct {
     const char16_t* second;
     int gap;
     Result result;
   } cases[] = {{u"efgh", 20, kLinked}, {u"efgh", 29, kLinked}, {u"efgh", 30, kSpaced}, {u"efgh", 240, kSpaced},
-               {u" ", 240, kLinked},   {u" ", 241, kCut}};
+               {u"efgh", 241, kCut},   {u" ", 240, kLinked},   {u" ", 241, kCut}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.gap << " " << (c.second[0] == u' ' ? "space" : "word"));
     TestPage page;
