@@ -1,6 +1,8 @@
 #include "RunReadingOrder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "PDFTextRun.h"
 
@@ -47,6 +49,29 @@ void ReverseStretches(std::vector<PDFTextRun*>& runs, std::vector<Direction>& di
   }
 }
 
+// Runs [start, end) of one line, left to right as drawn, put in reading order.
+void OrderLine(std::vector<PDFTextRun*>& all, size_t start, size_t end) {
+  std::vector<PDFTextRun*> runs(all.begin() + start, all.begin() + end);
+  std::vector<Direction> dirs;
+  size_t leftToRight = 0, rightToLeft = 0;
+  for (const PDFTextRun* r : runs) {
+    dirs.push_back(DirectionOf(r));
+    for (char16_t c : r->text) {
+      if (IsRightToLeftLetter(c)) ++rightToLeft;
+      else if (IsLeftToRight(c)) ++leftToRight;
+    }
+  }
+  if (rightToLeft == 0) return;
+  if (rightToLeft >= leftToRight) {
+    std::reverse(runs.begin(), runs.end());
+    std::reverse(dirs.begin(), dirs.end());
+    ReverseStretches(runs, dirs, Direction::kLeftToRight);
+  } else {
+    ReverseStretches(runs, dirs, Direction::kRightToLeft);
+  }
+  std::copy(runs.begin(), runs.end(), all.begin() + start);
+}
+
 }  // namespace
 
 bool IsRightToLeftLetter(char16_t c) {
@@ -56,23 +81,28 @@ bool IsRightToLeftLetter(char16_t c) {
 
 std::vector<PDFTextRun*> RunsInReadingOrder(PDFTextRun* head) {
   std::vector<PDFTextRun*> runs;
-  std::vector<Direction> dirs;
-  size_t leftToRight = 0, rightToLeft = 0;
-  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
-    runs.push_back(r);
-    dirs.push_back(DirectionOf(r));
-    for (char16_t c : r->text) {
-      if (IsRightToLeftLetter(c)) ++rightToLeft;
-      else if (IsLeftToRight(c)) ++leftToRight;
+  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) runs.push_back(r);
+  if (head == nullptr || head->orientation != 0) return runs;
+  // A chain may hold the lines of a whole paragraph: each line is read on its own, the lines stay
+  // in their order. A line starts where a run that is not white space leaves the baseline of the
+  // one before it.
+  size_t start = 0;
+  const PDFTextRun* previous = nullptr;
+  for (size_t i = 0; i <= runs.size(); ++i) {
+    const PDFTextRun* r = i < runs.size() ? runs[i] : nullptr;
+    if (r != nullptr && r->IsWhitespace()) continue;
+    const bool newLine = r == nullptr || (previous != nullptr &&
+                                          std::abs(int64_t{r->origin.y} - previous->origin.y) * 3 >
+                                              std::max(r->fontSizeTwips, previous->fontSizeTwips));
+    if (newLine) {
+      // White space between two lines stays with the first.
+      const size_t end = r == nullptr ? runs.size() : i;
+      size_t cut = end;
+      while (cut > start && runs[cut - 1]->IsWhitespace()) --cut;
+      OrderLine(runs, start, cut);
+      start = end;
     }
-  }
-  if (rightToLeft == 0 || head->orientation != 0) return runs;
-  if (rightToLeft >= leftToRight) {
-    std::reverse(runs.begin(), runs.end());
-    std::reverse(dirs.begin(), dirs.end());
-    ReverseStretches(runs, dirs, Direction::kLeftToRight);
-  } else {
-    ReverseStretches(runs, dirs, Direction::kRightToLeft);
+    previous = r;
   }
   return runs;
 }

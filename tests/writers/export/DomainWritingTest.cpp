@@ -123,12 +123,20 @@ TEST(DomainWriting, RightToLeftLinesAreWrittenInReadingOrder) {
       // A Latin line quoting a Hebrew word: only the Hebrew turns round.
       {{u"w", u"o", u"r", u"d", u" ", u"\u05D1", u"\u05D0", u" ", u"e", u"n", u"d"}, u"word \u05D0\u05D1 end"},
       {{u"p", u"l", u"a", u"i", u"n"}, u"plain"},
+      // Two lines of one paragraph ("\n" starts the next line): each read from the right, the
+      // first line first.
+      {{u"\u05D1", u"\u05D0", u" ", u"\n", u"\u05D3", u"\u05D2"}, u"\u05D0\u05D1 \u05D2\u05D3"},
   };
   for (const auto& c : cases) {
     std::vector<PDFTextRun*> runs;
-    int x = 1440;
+    int x = 1440, baseline = 2000;
     for (const std::u16string& t : c.drawn) {
-      runs.push_back(MakeRun(t, x, 2000));
+      if (t == u"\n") {
+        x = 1440;
+        baseline += 300;
+        continue;
+      }
+      runs.push_back(MakeRun(t, x, baseline));
       x += 160;
     }
     for (size_t i = 1; i < runs.size(); ++i) runs[i - 1]->LinkNext(runs[i]);

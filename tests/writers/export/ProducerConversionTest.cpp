@@ -4,6 +4,7 @@
 // order; LibreOffice reads the same words from the RTF and Word outputs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -16,9 +17,14 @@ namespace {
 
 std::u16string U(const std::string& s) { return win::Utf8ToUtf16(s); }
 
+// LibreOffice's PDFs (committed, with the script that made them): right-to-left paragraphs, a table
+// with turned header cells.
+const char* const kLibreOfficePdfs[] = {"lo-rtl", "lo-turned-table"};
+
 // Documents whose RTF and Word outputs LibreOffice reads back too (one LibreOffice run for all).
 bool AllOutputs(const std::string& name) {
-  return name == "rtl" || name == "turned" || name == "form" || name == "form-dr" || name == "ps-columns2";
+  return name == "rtl" || name == "turned" || name == "form" || name == "form-dr" || name == "ps-columns2" ||
+         name == "lo-rtl" || name == "lo-turned-table";
 }
 
 TEST(ProducerConversion, WordsAndReadingOrderOfOtherProducersPdfsReachEveryOutput) {
@@ -28,6 +34,13 @@ TEST(ProducerConversion, WordsAndReadingOrderOfOtherProducersPdfsReachEveryOutpu
                              &names),
             0)
       << names;
+  for (const char* name : kLibreOfficePdfs) {
+    for (const char* ext : {".pdf", ".words"}) {
+      std::filesystem::copy_file(VOZIVO_TEST_DATA "/export/producers/" + std::string(name) + ext,
+                                 dir / (std::string(name) + ext));
+    }
+    names += std::string(" ") + name;
+  }
   std::istringstream list(names);
   std::string name, all;
   int documents = 0;
@@ -44,7 +57,7 @@ TEST(ProducerConversion, WordsAndReadingOrderOfOtherProducersPdfsReachEveryOutpu
       EXPECT_TRUE(doc.ConvertToDoc(U(dir / (name + "-doc.doc")).c_str(), 1, &pages)) << doc.GetLastError();
     }
   }
-  ASSERT_EQ(documents, 14) << names;
+  ASSERT_EQ(documents, 16) << names;
   std::string log;
   ASSERT_EQ(testsupport::Run("cd " + testsupport::Quote(dir.path()) + " && HOME=" + dir.path() +
                                  " timeout 300 soffice --headless -env:UserInstallation=file://" + dir.path() +
@@ -66,14 +79,16 @@ TEST(ProducerConversion, WordsAndReadingOrderOfOtherProducersPdfsReachEveryOutpu
     ++count;
     // The form's values stand beside their labels, wherever the layout puts the fields; the turned
     // heading's place among the lines is the layout's choice: their words only.
-    if (measure == "order" && (name == "form" || name == "form-dr" || name == "turned" || name == "ps-turned"))
+    if (measure == "order" &&
+        (name == "form" || name == "form-dr" || name == "turned" || name == "ps-turned" || name == "lo-turned-table"))
       continue;
-    // pdftotext finds no font for the values of form-dr (MuPDF shows them): the source's words only.
-    if (measure == "pdftotext" && name == "form-dr") continue;
+    // pdftotext finds no font for the values of form-dr (MuPDF shows them), and runs a number into
+    // the Hebrew word after it in lo-rtl ("42ביום"): there the source's words only.
+    if (measure == "pdftotext" && (name == "form-dr" || name == "lo-rtl")) continue;
     EXPECT_GE(score, 0.99) << name << " " << kind << " " << measure;
   }
-  // Three measures of every plain text, two of each of the ten RTF and Word outputs.
-  EXPECT_EQ(count, 3 * documents + 2 * 2 * 5) << scores;
+  // Three measures of every plain text, two of each of the fourteen RTF and Word outputs.
+  EXPECT_EQ(count, 3 * documents + 2 * 2 * 7) << scores;
   RecordProperty("scores", scores);
   std::cout << scores;
 }
