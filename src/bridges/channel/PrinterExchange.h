@@ -1,0 +1,45 @@
+#pragma once
+// The program's side of one virtual-printer job: it serves three sockets, tells the printer side
+// to go on and where to write the PDF, follows its progress records, and counts the job as done
+// when the printer side connects to "Printer Client" with the PDF complete at that path.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "NamedPipe.h"
+#include "VirtualPrinterName.h"
+
+// The three servers of a job, listening from creation (before anything is printed). While one
+// job holds them a second gets a clear error instead of sharing the printer side.
+class PrinterPipes {
+ public:
+  explicit PrinterPipes(std::u16string_view printerName = VIRTUAL_PRINTER_NAME);
+  ~PrinterPipes() { Close(); }
+
+  NamedPipeServer& Preprocess() { return preprocess_; }
+  NamedPipeServer& Progress() { return progress_; }
+  NamedPipeServer& PrinterClient() { return printerClient_; }
+
+  // In the order Printer Client, Progress, Preprocess.
+  void Close();
+
+ private:
+  NamedPipeServer preprocess_;
+  NamedPipeServer progress_;
+  NamedPipeServer printerClient_;
+};
+
+struct PrinterExchangeHooks {
+  std::function<bool()> stopRequested;
+  std::function<void(int page, int pageCount)> pageProgress;
+  // For each connection and each message of the printer side.
+  int waitLimitMs = 120000;
+  // How long a stopped job waits for the printer side's stop signal.
+  int stopSignalLimitMs = 30000;
+  std::u16string stopSignalName = PRINTER_STOP_SIGNAL_NAME;
+};
+
+// True when the PDF is complete at outputPath; false when the user stopped before the printer
+// side was told to go on. Throws user_cancel_error for a later stop, std::runtime_error when the
+// printer side goes silent, goes away, sends a damaged record or leaves no complete PDF.
+bool RunPrinterExchange(PrinterPipes& pipes, const std::u16string& outputPath, const PrinterExchangeHooks& hooks);
