@@ -66,7 +66,10 @@ class ScriptedPrinterSide {
         preprocess_(PrinterPipeName(name_, PIPE_ROLE_PREPROCESS), PipeWait{5000, {}}) {
     thread_ = std::thread([this, steps] { Run(steps); });
   }
-  ~ScriptedPrinterSide() { Join(); }
+  ~ScriptedPrinterSide() {
+    Join();
+    StopSignal::Remove(stopSignal_);
+  }
   void Join() {
     if (thread_.joinable()) thread_.join();
   }

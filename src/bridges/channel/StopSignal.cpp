@@ -11,10 +11,17 @@
 using win::Utf16ToUtf8;
 using win::Utf8ToUtf16;
 
+namespace {
+
+std::string SemaphoreName(std::u16string_view name) { return "/" + Utf16ToUtf8(name); }
+
+}  // namespace
+
 StopSignal::StopSignal(std::u16string_view name) {
-  std::string path = "/" + Utf16ToUtf8(name);
-  semaphore_ = sem_open(path.c_str(), O_CREAT, 0600, 0);
+  semaphore_ = sem_open(SemaphoreName(name).c_str(), O_CREAT, 0600, 0);
 }
+
+void StopSignal::Remove(std::u16string_view name) { sem_unlink(SemaphoreName(name).c_str()); }
 
 StopSignal::~StopSignal() {
   if (IsOpen()) sem_close(semaphore_);

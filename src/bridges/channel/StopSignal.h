@@ -20,6 +20,8 @@ class StopSignal {
   bool Signal();
   // True when the signal came within limitMs.
   bool Wait(int limitMs);
+  // Removes the name; those who have the signal open keep it.
+  static void Remove(std::u16string_view name);
 
  private:
   sem_t* semaphore_ = SEM_FAILED;
