@@ -2,7 +2,9 @@
 // A CUPS daemon of the test's own: its own configuration, spool and log folders, listening on a
 // local socket only, with the virtual printer's queue and backend installed by the project's
 // setup script. CUPS_SERVER points this process's printing at it.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -40,6 +42,7 @@ inline int Spawn(const std::vector<std::string>& args, pid_t* child = nullptr) {
 class CupsDaemon {
  public:
   bool Start(const std::string& backend, const std::string& setupScript) {
+    if (!LockPrinter()) return false;
     char pattern[] = "/tmp/vozivo-cups-XXXXXX";
     if (!mkdtemp(pattern)) return false;
     folder_ = pattern;
@@ -78,6 +81,8 @@ class CupsDaemon {
       pid_ = 0;
     }
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    if (lock_ >= 0) close(lock_);
+    lock_ = -1;
   }
 
   std::string ErrorLog() const {
@@ -86,6 +91,18 @@ class CupsDaemon {
   }
 
  private:
+  // The printer's socket names are the machine's: test programs that print take turns.
+  bool LockPrinter() {
+    const char* path = "/tmp/vozivo-virtual-printer-test.lock";
+    lock_ = open(path, O_RDONLY | O_CLOEXEC);  // another user's file in /tmp opens without O_CREAT only
+    if (lock_ < 0) lock_ = open(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    for (int i = 0; lock_ >= 0 && i < 2400; ++i) {
+      if (flock(lock_, LOCK_EX | LOCK_NB) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
   bool WaitForSocket() {
     for (int i = 0; i < 200; ++i) {
       int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -102,6 +119,7 @@ class CupsDaemon {
 
   std::string folder_, socket_;
   pid_t pid_ = 0;
+  int lock_ = -1;
 };
 
 }  // namespace printertest

@@ -234,3 +234,28 @@ TEST_F(HttpDownloadTest, ProxyAsksForCredentialsUntilTheCallbackGivesThemOrGives
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HttpDownloadTest, LengthsBeyondFourGigabytesKeepTheirPercent) {
+  const uint64_t total = 6000000000ull;
+  LoopbackHttpServer server([&](const std::string& r, int fd, auto&) {
+    if (r.find("Range: bytes=3000000000-") != std::string::npos)
+      LoopbackHttpServer::Send(fd, "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 3000000000-5999999999/6000000000"
+                                   "\r\nContent-Length: 3000000000\r\n\r\nabc");
+    else
+      LoopbackHttpServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 6000000000\r\n\r\nabc");
+  });
+  HttpDownload download(U(server.Url("/huge")).c_str());
+  EXPECT_EQ(download.GetContentLength(), total);
+  char buffer[3];
+  ASSERT_EQ(download.Read(buffer, sizeof buffer), 3u);
+  EXPECT_EQ(download.GetPercent(), 0);
+  EXPECT_EQ(download.Seek(3000000000ll), 3000000000ll);
+  EXPECT_EQ(download.GetPercent(), 50);
+  // A server that ignores the range: the bytes before the offset are dropped as they come.
+  EXPECT_EQ(download.Seek(5999999999ll), 5999999999ll);
+  EXPECT_EQ(download.GetPercent(), 100);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +29,8 @@ struct ExchangeCase {
   std::vector<int> pages;
   bool staleFileBefore = false;
 };
+
+void PrintTo(const ExchangeCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<Step> kGoOn = {{Act::ReadGoOn}, {Act::ReadPath}, {Act::ConnectProgress}};
 
@@ -179,6 +182,31 @@ TEST(NamedPipe, UnterminatedOrOddStringsAreRefused) {
   EXPECT_FALSE(server.ReadString().has_value());
   EXPECT_FALSE(server.ReadString().has_value());
   EXPECT_EQ(server.ReadString(), std::optional<std::u16string>(u"a"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NamedPipe, ClientsOfAnotherUserAreSentAwayAndTheWaitGoesOn) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to start a process of another user";
+  std::u16string name = TestPrinterName("stranger");
+  NamedPipeServer server(name);
+  server.SetWait({1000, {}});
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    NamedPipeClient stranger(name, {2000, {}});
+    uint8_t byte = 1;
+    _exit(stranger.IsValid() && stranger.Write(&byte, 1) == 1 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(server.Connect());
+  EXPECT_EQ(server.LastStatus(), PipeStatus::TimedOut);
+  NamedPipeClient own(name, {1000, {}});
+  EXPECT_TRUE(server.Connect());
 }
 
 }  // namespace
