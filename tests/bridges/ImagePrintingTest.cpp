@@ -181,19 +181,27 @@ TEST_F(ImagePrintingOnCups, ListOfTwoJpegsIsOneJobFirstImageFirst) {
                 {"first.jpg", "second.jpg"}, 2);
 }
 
-TEST_F(ImagePrintingOnCups, UnreadableImageFailsAndCancelsTheJob) {
+TEST_F(ImagePrintingOnCups, ImagesThatCannotBePrintedFailAndCancelTheJob) {
   Make("-size 20x20 xc:red good.png");
+  // Wider than a device mode's 16-bit paper field can hold at 96 pixels per inch.
+  Make("-size 12400x1 xc:blue wide.png");
   std::ofstream(folder_ + "/bad.png") << "not a picture";
-  PrinterSession session;
-  std::vector<std::u16string> list = {win::Utf8ToUtf16(folder_ + "/good.png"), win::Utf8ToUtf16(folder_ + "/bad.png")};
-  try {
-    session.PrintImageFiles(list, u"out.pdf");
-    FAIL() << "printed an unreadable image";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "invalid image");
+  struct Case {
+    const char* second;
+    const char* error;
+  } cases[] = {{"bad.png", "invalid image"}, {"missing.png", "invalid image"}, {"wide.png", "image frame too large for a page"}};
+  for (const Case& c : cases) {
+    PrinterSession session;
+    std::vector<std::u16string> list = {win::Utf8ToUtf16(folder_ + "/good.png"), win::Utf8ToUtf16(folder_ + "/" + c.second)};
+    try {
+      session.PrintImageFiles(list, u"out.pdf");
+      ADD_FAILURE() << "printed " << c.second;
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.error) << c.second;
+    }
+    // Nothing was left on the queue.
+    EXPECT_EQ(Capture("lpstat -o DarevaDava_PDF_Printer_demo"), "") << c.second;
   }
-  // Nothing was left on the queue.
-  EXPECT_EQ(Capture("lpstat -o DarevaDava_PDF_Printer_demo"), "");
 }
 
 }  // namespace
