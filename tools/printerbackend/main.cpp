@@ -21,6 +21,7 @@
 #include <iterator>
 #include <string>
 
+#include "FileReplace.h"
 #include "NamedPipe.h"
 #include "PrinterProgressRecord.h"
 #include "StopSignal.h"
@@ -61,25 +62,6 @@ int CountPages(const std::string& pdf) {
   } catch (const std::exception&) {
     return -1;
   }
-}
-
-// Writes beside the target and renames into place, so the path never holds half a file.
-bool WriteInPlace(const std::string& path, const std::string& bytes) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) break;
-    done += size_t(wrote);
-  }
-  bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
 }
 
 // As the superuser: only the job's user's program is served, and as that user.
@@ -134,7 +116,9 @@ int main(int argc, char** argv) {
       return kBackendCancel;
     }
   }
-  if (!WriteInPlace(win::Utf16ToUtf8(*path), pdf)) return Cancel(std::string("cannot write the PDF file: ") + std::strerror(errno));
+  // Whole or not at all: the path never holds half a file.
+  if (!win::ReplaceFileWhole(win::Utf16ToUtf8(*path), pdf, 0644))
+    return Cancel(std::string("cannot write the PDF file: ") + std::strerror(errno));
   auto finished = PrinterProgressRecord{1, pages, pages}.Encode();
   if (progress.Write(finished.data(), finished.size()) != int(finished.size())) {
     stopSignal.Signal();

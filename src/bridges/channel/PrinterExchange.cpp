@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "PrinterProgressRecord.h"
@@ -77,27 +78,33 @@ bool IsCompletePdf(const std::string& path) {
   throw user_cancel_error();
 }
 
-}  // namespace
+// Accepts a client of pipe; a stop while waiting is the job's stop.
+void Accept(NamedPipeServer& pipe, PrinterPipes& pipes, StopSignal& signal, const PrinterExchangeHooks& hooks,
+            const char* what) {
+  if (pipe.Connect()) return;
+  if (pipe.LastStatus() == PipeStatus::Stopped) StopDuringJob(pipes, signal, hooks);
+  FailWaiting(pipe, what);
+}
 
-PrinterPipes::PrinterPipes(std::u16string_view printerName)
-    : preprocess_(PrinterPipeName(printerName, PIPE_ROLE_PREPROCESS)),
-      progress_(PrinterPipeName(printerName, PIPE_ROLE_PROGRESS)),
-      printerClient_(PrinterPipeName(printerName, PIPE_ROLE_PRINTER_CLIENT)) {
-  for (NamedPipeServer* server : {&preprocess_, &progress_, &printerClient_}) {
-    if (server->IsListening()) continue;
-    int error = server->CreateError();
-    Close();
-    if (error == EADDRINUSE) Fail("The virtual printer is busy with another job");
-    throw std::runtime_error(std::string("The virtual printer's connection could not be made: ") +
-                             std::strerror(error));
+// Reports each page until the finished record; a stop is looked at after each record.
+void FollowProgress(PrinterPipes& pipes, StopSignal& signal, const PrinterExchangeHooks& hooks) {
+  NamedPipeServer& progress = pipes.Progress();
+  for (;;) {
+    uint8_t bytes[PrinterProgressRecord::kSize];
+    int got = progress.Read(bytes, sizeof bytes);
+    if (got < 0 && progress.LastStatus() == PipeStatus::Stopped) StopDuringJob(pipes, signal, hooks);
+    if (got == 0) Fail("The printer side ended the job before it finished");
+    if (got < 0 && progress.LastStatus() != PipeStatus::Refused) FailWaiting(progress, "report progress");
+    auto record = got < 0 ? std::nullopt : PrinterProgressRecord::Decode({bytes, size_t(got)});
+    if (!record) Fail("The printer side sent a damaged progress record");
+    if (record->finished) return;
+    if (hooks.pageProgress) hooks.pageProgress(record->page, record->pageCount);
+    if (hooks.stopRequested && hooks.stopRequested()) StopDuringJob(pipes, signal, hooks);
   }
 }
 
-void PrinterPipes::Close() {
-  printerClient_.Close();
-  progress_.Close();
-  preprocess_.Close();
-}
+
+}  // namespace
 
 bool RunPrinterExchange(PrinterPipes& pipes, const std::u16string& outputPath, const PrinterExchangeHooks& hooks) {
   const std::string path = Utf16ToUtf8(outputPath);
@@ -110,6 +117,7 @@ bool RunPrinterExchange(PrinterPipes& pipes, const std::u16string& outputPath, c
   for (NamedPipeServer* server : {&pipes.Preprocess(), &pipes.Progress(), &pipes.PrinterClient()})
     server->SetWait(wait);
 
+  // Nothing has started while the printer side has not connected: a stop simply ends the job.
   NamedPipeServer& preprocess = pipes.Preprocess();
   if (!preprocess.Connect()) {
     if (preprocess.LastStatus() == PipeStatus::Stopped) return false;
@@ -125,30 +133,10 @@ bool RunPrinterExchange(PrinterPipes& pipes, const std::u16string& outputPath, c
   if (preprocess.WriteString(outputPath.c_str()) != int(outputPath.size() * 2 + 2))
     FailWaiting(preprocess, "take the output path");
 
-  NamedPipeServer& progress = pipes.Progress();
-  if (!progress.Connect()) {
-    if (progress.LastStatus() == PipeStatus::Stopped) StopDuringJob(pipes, signal, hooks);
-    FailWaiting(progress, "report progress");
-  }
-  for (;;) {
-    uint8_t bytes[PrinterProgressRecord::kSize];
-    int got = progress.Read(bytes, sizeof bytes);
-    if (got < 0 && progress.LastStatus() == PipeStatus::Stopped) StopDuringJob(pipes, signal, hooks);
-    if (got == 0) Fail("The printer side ended the job before it finished");
-    if (got < 0 && progress.LastStatus() == PipeStatus::Refused) Fail("The printer side sent a damaged progress record");
-    if (got < 0) FailWaiting(progress, "report progress");
-    auto record = PrinterProgressRecord::Decode({bytes, size_t(got)});
-    if (!record) Fail("The printer side sent a damaged progress record");
-    if (record->finished) break;
-    if (hooks.pageProgress) hooks.pageProgress(record->page, record->pageCount);
-    if (hooks.stopRequested && hooks.stopRequested()) StopDuringJob(pipes, signal, hooks);
-  }
+  Accept(pipes.Progress(), pipes, signal, hooks, "report progress");
+  FollowProgress(pipes, signal, hooks);
+  Accept(pipes.PrinterClient(), pipes, signal, hooks, "finish");
 
-  NamedPipeServer& printerClient = pipes.PrinterClient();
-  if (!printerClient.Connect()) {
-    if (printerClient.LastStatus() == PipeStatus::Stopped) StopDuringJob(pipes, signal, hooks);
-    FailWaiting(printerClient, "finish");
-  }
   const FileState after = StateOf(path);
   if (!after.exists || !S_ISREG(after.info.st_mode) || SameFile(before, after) || !IsCompletePdf(path))
     Fail("The printer side did not write a complete PDF file");

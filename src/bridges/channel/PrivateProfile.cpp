@@ -1,15 +1,12 @@
 #include "PrivateProfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <vector>
 
+#include "FileReplace.h"
 #include "TextEncoding.h"
 
 using win::Utf16ToUtf8;
@@ -81,25 +78,6 @@ std::optional<std::string> Lookup(const std::string& file, std::string_view sect
 
 bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
-bool ReplaceFile(const std::string& file, const std::string& content) {
-  std::string temporary = file + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  struct stat old {};
-  if (::stat(file.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
-    if (wrote <= 0) break;
-    done += size_t(wrote);
-  }
-  bool ok = done == content.size() && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temporary.c_str(), file.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
-}
-
 }  // namespace
 
 std::u16string GetPrivateProfileText(const std::string& file, std::u16string_view section, std::u16string_view key,
@@ -146,5 +124,5 @@ bool WritePrivateProfileText(const std::string& file, std::u16string_view sectio
   }
   std::ostringstream out;
   for (const std::string& line : lines) out << line << "\r\n";
-  return ReplaceFile(file, out.str());
+  return win::ReplaceFileWhole(file, out.str());
 }
