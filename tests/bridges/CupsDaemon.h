@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cups/cups.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -64,11 +66,13 @@ class CupsDaemon {
               &pid_) != 0)
       return false;
     if (!WaitForSocket()) return false;
-    setenv("CUPS_SERVER", socket_.c_str(), 1);
+    setenv("CUPS_SERVER", socket_.c_str(), 1);  // for the tools the tests run
+    cupsSetServer(socket_.c_str());            // for this process, whatever it used before
     return Spawn({"/bin/sh", setupScript, backend, folder_ + "/bin/backend"}) == 0;
   }
 
   void Stop() {
+    cupsSetServer(nullptr);
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       int status;

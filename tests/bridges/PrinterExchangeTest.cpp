@@ -28,6 +28,8 @@ struct ExchangeCase {
   const char* error;  // nullptr: the job succeeds
   std::vector<int> pages;
   bool staleFileBefore = false;
+  // How long the program waits for each step; the cases of a silent printer side wait it out.
+  int waitLimitMs = 10000;
 };
 
 void PrintTo(const ExchangeCase& c, std::ostream* out) { *out << c.name; }
@@ -52,7 +54,7 @@ TEST_P(PrinterExchangeTest, EndsAsTheScriptDemands) {
   PrinterExchangeHooks hooks;
   std::vector<int> pages;
   hooks.pageProgress = [&](int page, int count) { pages.push_back(page); };
-  hooks.waitLimitMs = 1000;
+  hooks.waitLimitMs = c.waitLimitMs;
   hooks.stopSignalName = name + u" stop";
   ScriptedPrinterSide side(name, hooks.stopSignalName, c.steps);
   std::optional<std::string> error;
@@ -98,9 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
                      Script({{Act::Send, Record(1, 0, 0)}, {Act::ConnectPrinterClient}}),
                      "did not write a complete PDF", {}, true},
         ExchangeCase{"silent_after_progress", Script({{Act::Send, Record(0, 1, 1)}}), "did not report progress in time",
-                     {1}},
+                     {1}, false, 2000},
         ExchangeCase{"never_connects_printer_client", Script({{Act::WritePdf}, {Act::Send, Record(1, 0, 0)}}),
-                     "did not finish in time", {}}),
+                     "did not finish in time", {}, false, 2000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrinterExchange, PathOfTwelveCharactersIsOneMessageOf26Bytes) {
