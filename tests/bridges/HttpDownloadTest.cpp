@@ -130,6 +130,13 @@ TEST_F(HttpDownloadTest, SeekGoesOnFromTheOffsetWhetherOrNotTheServerTakesRanges
     EXPECT_EQ(ReadAll(download, 64), body.substr(500)) << "ranges " << ranges;
     EXPECT_EQ(download.GetPercent(), 100);
   }
+  // Past the end of a body sent whole: nothing more to read, and the percent stays at 100.
+  LoopbackHttpServer whole([&](const std::string& r, int fd, auto&) { Answer(fd, r, body, true, false); });
+  HttpDownload download(U(whole.Url("/seek")).c_str());
+  EXPECT_EQ(download.Seek(1500), 1500);
+  char byte;
+  EXPECT_EQ(download.Read(&byte, 1), 0u);
+  EXPECT_EQ(download.GetPercent(), 100);
 }
 
 TEST_F(HttpDownloadTest, RefusedAddressesAndAnswersGiveTheirErrors) {

@@ -120,6 +120,20 @@ TEST(PrinterExchange, PathOfTwelveCharactersIsOneMessageOf26Bytes) {
   EXPECT_EQ(side.pathMessage[25], 0);
 }
 
+TEST(PrinterExchange, PathsTooLongForTheSystemAreRefusedNotCut) {
+  std::u16string name = TestPrinterName("long_path");
+  PrinterPipes pipes(name);
+  PrinterExchangeHooks hooks;
+  hooks.waitLimitMs = 500;
+  std::u16string path = u"/tmp/" + std::u16string(5000, u'x') + u".pdf";
+  try {
+    RunPrinterExchange(pipes, path, hooks);
+    FAIL() << "a path longer than the system takes was sent";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "The output path is not usable");
+  }
+}
+
 TEST(PrinterExchange, StopBeforeGoOnSendsOneZeroByteAndNothingMore) {
   std::u16string name = TestPrinterName("stop_before");
   PrinterPipes pipes(name);
