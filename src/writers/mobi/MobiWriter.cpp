@@ -92,8 +92,8 @@ void MobiWriter::NameNextBookAfter(const char16_t* finalPath) { nextBookPath_ = 
 
 bool MobiWriter::Close() {
   if (!opened_) return true;
-  opened_ = false;
   const bool ok = WriteBookFile();
+  opened_ = false;
   std::fclose(file_);  // the file was written and checked by WriteBookFile
   file_ = nullptr;
   if (!ok) RemoveRegularFile(outputPath_);

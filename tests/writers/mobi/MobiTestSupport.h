@@ -10,6 +10,7 @@
 
 #include "MobiWriter.h"
 #include "ShellCommand.h"
+#include "TextEncoding.h"
 #include "WriterScript.h"
 
 namespace mobi_test {
@@ -40,10 +41,7 @@ inline fs::path FreshDir(const std::string& name) {
   return dir;
 }
 
-inline std::u16string Path16(const fs::path& path) {
-  const std::string s = path.string();
-  return std::u16string(s.begin(), s.end());
-}
+inline std::u16string Path16(const fs::path& path) { return win::Utf8ToUtf16(path.string()); }
 
 inline std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
