@@ -52,7 +52,7 @@ std::string FcisRecord(uint32_t textLength) {
 
 std::string MobiWriter::BuildBookFile(std::string* error) const {
   const size_t textLength = text_.size();
-  if (textLength > std::numeric_limits<uint32_t>::max()) {
+  if (textLength > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {  // page starts are 32-bit
     *error = "the book's text is too long";
     return {};
   }

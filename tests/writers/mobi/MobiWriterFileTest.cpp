@@ -272,6 +272,7 @@ TEST(MobiWriterFile, AReusedWriterStartsEachBookAfreshAndLeavesTheProcessGenerat
   std::srand(5);
   MobiWriter w;
   std::vector<std::string> books;
+  std::ofstream(dir / "two.mobi") << "what was there before";
   for (const char* name : {"one.mobi", "two.mobi"}) {
     ASSERT_TRUE(w.Open(mobi_test::Path16(dir / name).c_str(), 0));
     if (books.empty()) {
