@@ -56,7 +56,6 @@ bool MobiWriter::Open(const char16_t* path, int32_t flags) {
   file_ = file;
   outputPath_ = path;
   opened_ = true;
-  failed_ = false;
   title_ = "Unknown";
   text_.clear();
   pictures_.clear();
@@ -133,7 +132,8 @@ void MobiWriter::SetTitle(const char16_t* text) {
   if (opened_ && text != nullptr) title_ = MetadataText(text, kMaxFullNameBytes);
 }
 
-bool MobiWriter::Succeeded() { return !failed_; }
+// Nothing can go wrong before the file is written at Close, which answers for it.
+bool MobiWriter::Succeeded() { return true; }
 
 void MobiWriter::SetExthRecord(uint32_t type, std::string data) {
   for (MobiExthRecord& record : exth_) {
@@ -171,7 +171,7 @@ bool MobiWriter::WriteBookFile() {
   if (book.empty()) return false;
   bool ok = std::fwrite(book.data(), 1, book.size(), file_) == book.size();
   ok = std::fflush(file_) == 0 && !std::ferror(file_) && ok;
-  return ok && !failed_;
+  return ok;
 }
 
 // Drawing, text boxes and flow regions have no form in the book's text.

@@ -119,7 +119,6 @@ class MobiWriter : public MSWordWriter {
   std::u16string outputPath_;
   std::u16string nextBookPath_;
   bool opened_ = false;
-  bool failed_ = false;
 
   std::string title_;
   std::vector<MobiExthRecord> exth_;

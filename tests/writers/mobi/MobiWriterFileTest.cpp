@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <regex>
 
 #include "MobiTestSupport.h"
 
@@ -21,9 +20,9 @@ std::string RunTool(const std::string& command, int* status = nullptr) {
   return out;
 }
 
-fs::path MakeJpeg(const std::string& name, const std::string& spec) {
+fs::path MakeJpeg(const std::string& name, const std::string& geometry) {
   const fs::path path = mobi_test::TempDir() / name;
-  if (!fs::exists(path)) RunTool("convert -size " + spec + " " + testsupport::Quote(path.string()));
+  if (!fs::exists(path)) RunTool("convert -size " + geometry + " " + testsupport::Quote(path.string()));
   return path;
 }
 
@@ -97,7 +96,6 @@ TEST(MobiWriterFile, LibmobiReadsTheBookBack) {
   std::string expected = book.stream + "<mbp:pagebreak/></body></html>";
   std::vector<size_t> pageStarts;
   for (size_t at = 0; (at = expected.find("<p>", at)) != std::string::npos; at += 3) pageStarts.push_back(at);
-  const std::regex pageOpen("^(<p>|<div>)");
   ASSERT_EQ(expected.compare(book.digits, 10, "0000000000"), 0);
   char digits[16];
   // Page three begins where its filler paragraph does: the fourth paragraph of the book.
@@ -240,6 +238,18 @@ TEST(MobiWriterFile, AnOutputThatCannotBeMadeIsRefused) {
   EXPECT_FALSE(w.Open(mobi_test::Path16(dir / "missing" / "a.mobi").c_str(), 0));
   EXPECT_FALSE(w.Open(nullptr, 0));
   EXPECT_FALSE(w.Open(u"", 0));
+  // Calls without an open book change nothing.
+  w.BeginPage(100, 100, 0, 0, 0, 0);
+  w.BeginParagraph(nullptr);
+  w.WriteText(u"x");
+  w.EndParagraph(false);
+  w.BeginTable(0, 0);
+  MSWordImage image;
+  const uint8_t byte = 1;
+  image.data = &byte;
+  image.dataSize = 1;
+  w.InsertImage(&image, "bkm://bkmpage0");
+  EXPECT_TRUE(w.TextStream().empty());
   EXPECT_TRUE(w.Close());
   EXPECT_TRUE(fs::is_empty(dir));
 }
