@@ -5,6 +5,8 @@
 // order, and the test documents converted to MOBI and back to text through calibre keep their
 // source text (character similarity).
 //
+// calibre is not among the project's packages (CI does not run this): install it to run the benchmark.
+//
 // MobiBench --convert in.pdf out.mobi: one conversion of ours in this process (the timed child).
 #include <cstdio>
 #include <cstring>
