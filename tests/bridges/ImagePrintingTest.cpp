@@ -9,6 +9,7 @@
 #include "PrintGeometry.h"
 #include "PrinterExchange.h"
 #include "PrinterSession.h"
+#include "StopSignal.h"
 #include "TextEncoding.h"
 
 using namespace printertest;
@@ -90,6 +91,7 @@ class ImagePrintingOnCups : public ::testing::Test {
     started_ = daemon_->Start(VOZIVO_BIN_DIR "/vozivo-pdf-backend", VOZIVO_TEST_DATA "/../../scripts/setup-printer");
   }
   static void TearDownTestSuite() {
+    StopSignal::Remove(PRINTER_STOP_SIGNAL_NAME);
     if (daemon_) daemon_->Stop();
     delete daemon_;
     daemon_ = nullptr;
