@@ -109,6 +109,7 @@ TEST(PrinterExchange, PathOfTwelveCharactersIsOneMessageOf26Bytes) {
   std::u16string name = TestPrinterName("twelve");
   PrinterPipes pipes(name);
   PrinterExchangeHooks hooks;
+  hooks.stopSignalName = name + u" stop";
   hooks.waitLimitMs = 3000;
   ScriptedPrinterSide side(name, name + u" stop", Script({{Act::CloseProgress}}));
   EXPECT_THROW(RunPrinterExchange(pipes, u"D:/Out/a.pdf", hooks), std::runtime_error);
@@ -124,6 +125,7 @@ TEST(PrinterExchange, PathsTooLongForTheSystemAreRefusedNotCut) {
   std::u16string name = TestPrinterName("long_path");
   PrinterPipes pipes(name);
   PrinterExchangeHooks hooks;
+  hooks.stopSignalName = name + u" stop";
   hooks.waitLimitMs = 500;
   std::u16string path = u"/tmp/" + std::u16string(5000, u'x') + u".pdf";
   try {
@@ -138,6 +140,7 @@ TEST(PrinterExchange, StopBeforeGoOnSendsOneZeroByteAndNothingMore) {
   std::u16string name = TestPrinterName("stop_before");
   PrinterPipes pipes(name);
   PrinterExchangeHooks hooks;
+  hooks.stopSignalName = name + u" stop";
   hooks.stopRequested = [] { return true; };
   // The printer side has connected already: it is served the stop.
   ScriptedPrinterSide side(name, name + u" stop", {{Act::ReadGoOn}, {Act::ReadEnd}});
