@@ -289,6 +289,39 @@ TEST_F(PageOperationsKeep, DocumentLevelFollowsTheWrittenPages) {
   }
 }
 
+// A merge keeps what applies to its pages: each input's page labels on its pages, every input's
+// attachments, the first input's information, metadata, language, settings and structure.
+TEST_F(PageOperationsKeep, MergeCarriesTheDocumentLevelOver) {
+  PdfOptions other;
+  other.pages = 2;
+  other.attachment = true;
+  other.title = "Other";
+  WritePdf(dir / "other.pdf", other);
+  const std::u16string five = U(dir / "five.pdf"), second = U(dir / "other.pdf");
+  const std::vector<PageRange> middle = Ranges(u"2-3"), last = Ranges(u"5");
+  const std::vector<PageRange> all{{1, 0}};
+  MergeItem items[3] = {{five.c_str(), 1, middle.data()}, {second.c_str(), 1, all.data()}, {five.c_str(), 1, last.data()}};
+  PDFDocument merger;
+  ASSERT_TRUE(merger.MergeFiles(U(dir / "merged.pdf").c_str(), items, 3)) << merger.GetLastError();
+  EXPECT_EQ(Checked(dir / "merged.pdf"), (std::vector<int>{2, 3, 1, 2, 5}));
+  const std::string summary = QpdfSummary(dir / "merged.pdf");
+  EXPECT_NE(summary.find("labels=0:/r::2 1:/D:A-:1 2:/D::1 4:/D:A-:3\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("files=note.txt note.txt (2)\n"), std::string::npos) << summary;
+  QPDF q;
+  q.processFile((dir / "merged.pdf").c_str());
+  QPDFObjectHandle root = q.getRoot();
+  EXPECT_EQ(q.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value(), "Five");
+  EXPECT_TRUE(root.getKey("/Metadata").isStream());
+  EXPECT_EQ(root.getKey("/Lang").getUTF8Value(), "de-CH");
+  EXPECT_TRUE(root.getKey("/ViewerPreferences").getKey("/DisplayDocTitle").getBoolValue());
+  EXPECT_TRUE(root.getKey("/MarkInfo").getKey("/Marked").getBoolValue());
+  EXPECT_EQ(ParagraphTitles(q), (std::vector<std::string>{"Paragraph 2", "Paragraph 3"}));
+  // pdfinfo reads the labels and the attachments as well.
+  std::string detach;
+  EXPECT_EQ(testsupport::Run("pdfdetach -list " + Quote(dir / "merged.pdf"), &detach), 0);
+  EXPECT_NE(detach.find("2 embedded files"), std::string::npos) << detach;
+}
+
 TEST_F(PageOperationsKeep, LinksToPagesLeftOutAreNotWritten) {
   // Page 1 links to page 5, page 5 to page 1, page 2 to page 3 (named).
   auto r = Ranges(u"1-2");
