@@ -25,12 +25,13 @@ std::pair<int, int> DepthAndType(const std::vector<uint8_t>& png) {
   return {png[24], png[25]};
 }
 
-// Writes a 4 x 3 palette PNG of three colours at the given bit depth; "alpha": a tRNS for two of them.
+// Writes a 4 x 3 palette PNG of three colours at the given bit depth; "alpha": a tRNS for two of them;
+// "beyond": one pixel of index 3, past the palette.
 const char* kShortPaletteScript = R"(import struct, sys, zlib
 def chunk(t, d):
     return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
 depth = int(sys.argv[2])
-rows = [[0, 1, 2, 0], [2, 1, 0, 1], [0, 0, 1, 2]]
+rows = [[0, 1, 2, 3 if "beyond" in sys.argv else 0], [2, 1, 0, 1], [0, 0, 1, 2]]
 raw = b""
 for r in rows:
     bits = "".join(format(v, "0%db" % depth) for v in r)
@@ -281,7 +282,7 @@ TEST(PngCodec, ShortPalettesReadAndWriteAgain) {
   const std::string script = dir + "/short_palette.py";
   imagetest::WriteFile(script, std::vector<uint8_t>(kShortPaletteScript, kShortPaletteScript + std::strlen(kShortPaletteScript)));
   for (int depth : {2, 4, 8})
-    for (const char* variant : {"plain", "alpha"}) {
+    for (const char* variant : {"plain", "alpha", "beyond"}) {
       SCOPED_TRACE(std::to_string(depth) + " " + variant);
       const std::string path = dir + "/short" + std::to_string(depth) + variant + ".png";
       ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + path + " " + std::to_string(depth) + " " + variant)
@@ -289,7 +290,10 @@ TEST(PngCodec, ShortPalettesReadAndWriteAgain) {
                 0);
       RasterImage img;
       ASSERT_TRUE(img.Load(path.c_str(), RASTER_FORMAT_PNG)) << img.GetLastError();
-      const std::vector<uint8_t> expected = imagetest::ConvertToRaw(path, true);
+      // ImageMagick shows a pixel past the palette with its first entry, and says so in its exit code.
+      const std::string raw = path + ".rgba";
+      std::system((std::string(imagetest::kConvert) + " " + path + " -depth 8 rgba:" + raw + " 2>/dev/null").c_str());
+      const std::vector<uint8_t> expected = imagetest::ReadFile(raw);
       EXPECT_EQ(imagetest::MaxDifferenceRgba(expected, imagetest::ToRaw(img, true)), 0);
       const std::string again = path + ".again.png";
       ASSERT_TRUE(img.Save(again.c_str(), RASTER_FORMAT_PNG)) << img.GetLastError();
