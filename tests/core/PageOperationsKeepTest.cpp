@@ -662,24 +662,31 @@ TEST(PageOperationsDamage, BookmarksThroughNamedDestinations) {
   }
 }
 
-// Page trees that qpdf's repair reads: a node whose /Type is a wrong name, a loop back to the root,
-// junk and a loop among the kids. Every operation finds the pages qpdf finds (qpdf also takes the
-// junk for pages, poppler does not), and every output's page tree counts what it holds (pdfinfo
-// trusts /Count).
+// Page trees that other readers repair: a node whose /Type is a wrong name (qpdf's repair finds its
+// pages), a loop back to the root (MuPDF finds the pages beside it), junk and a loop among the kids
+// (left out: qpdf would take the junk for pages). Every operation finds those pages, and every
+// output's page tree counts what it holds (pdfinfo trusts /Count).
 TEST(PageOperationsDamage, BrokenPageTreesKeepEveryPageAndCountRight) {
   TempFolder dir;
   struct Case {
     std::string file;
     int pages;
-    bool qpdfAgrees;
+    std::string peer, peerSays;  // a peer's reading of the source, and what it says
   };
-  for (const Case& c : {Case{"page_tree_node_wrong_type.pdf", 13, true}, Case{"page_tree_loop.pdf", 4, true},
-                        Case{"page_tree_junk.pdf", 4, false}}) {
+  const Case cases[] = {
+      {"page_tree_node_wrong_type.pdf", 13, "qpdf --json --json-key=pages SOURCE | grep -c '\"object\"'", "13\n"},
+      {"page_tree_loop.pdf", 4, "mutool info SOURCE | grep '^Pages:'", "Pages: 4\n"},
+      {"page_tree_junk.pdf", 4, "", ""},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string source = kCorpus + "/" + c.file;
-    std::string npages;
-    testsupport::Run("qpdf --show-npages " + Quote(source), &npages);
-    if (c.qpdfAgrees) ASSERT_EQ(npages, std::to_string(c.pages) + "\n");
+    if (!c.peer.empty()) {
+      std::string command = c.peer, said;
+      command.replace(command.find("SOURCE"), 6, Quote(source));
+      testsupport::Run(command, &said);
+      ASSERT_EQ(said, c.peerSays) << command;
+    }
     PDFDocument doc;
     ASSERT_TRUE(doc.Open(U(source).c_str(), nullptr)) << doc.GetLastError();
     EXPECT_EQ(doc.GetPageCount(), c.pages);
