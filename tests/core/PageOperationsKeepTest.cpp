@@ -612,6 +612,13 @@ TEST(PageOperationsProtection, EncryptionWithoutKeyLength) {
     PasswordAnswers again{{U(c.password)}};
     merger.SetPasswordCallback(AnswerPasswords, &again);
     ASSERT_TRUE(merger.MergeFiles(U(dir / "merged.pdf").c_str(), items, 2)) << merger.GetLastError();
+    // New security replaces the old: the document itself is written again.
+    PasswordAnswers owner{{u"boss"}};
+    doc.SetPasswordCallback(AnswerPasswords, &owner);
+    ASSERT_TRUE(doc.SaveWithSecurity(U(dir / "new.pdf").c_str(), "fresh", "chief", PdfEncryptionAES_128, true, true,
+                                     true, true, true, true))
+        << doc.GetLastError();
+    EXPECT_EQ(Checked(dir / "new.pdf", "fresh"), Seq(1, 3));
     const std::pair<std::string, std::vector<int>> outputs[] = {
         {"ex.pdf", {2, 3}}, {"del.pdf", {1, 3}}, {"ins.pdf", {1, 2, 3, 1}}, {"merged.pdf", {1, 2, 3, 1}}};
     for (const auto& [name, markers] : outputs) {
