@@ -187,6 +187,23 @@ TEST_F(Workbook, LibreOfficeCalcReadsTheExpectedGridSheetBySheet) {
   EXPECT_EQ(rows[7], "Total spans three,,");
   ASSERT_FALSE(second.empty()) << out;
   for (int i : {1, 32, 45}) EXPECT_TRUE(Has(second, "Row " + std::to_string(i) + "," + std::to_string(i) + ".25")) << second;
+
+  // The drawing objects of the second sheet: the picture, the shape and the text box with its text.
+  ASSERT_EQ(testsupport::Run("cd " + testsupport::Quote(folder_->path().string()) + " && HOME=" +
+                                 testsupport::Quote(home.string()) + " timeout 300 soffice --headless" +
+                                 " -env:UserInstallation=file://" + home.string() +
+                                 "/profile --convert-to ods --outdir ods figures.xls",
+                             &out),
+            0)
+      << out;
+  std::string content;
+  testsupport::Run("/usr/bin/python3 -c 'import sys, zipfile; "
+                   "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(\"content.xml\").decode())' " +
+                       testsupport::Quote((*folder_ / "ods" / "figures.ods").string()),
+                   &content);
+  EXPECT_TRUE(Has(content, "<draw:image")) << content.substr(0, 2000);
+  EXPECT_TRUE(Has(content, "\"M 0 0 L 3000 0 3000 1000 Z N\""));
+  EXPECT_TRUE(Has(content, ">Boxed words</text:span>"));
 }
 
 }  // namespace
