@@ -10,19 +10,17 @@ namespace {
 constexpr int32_t kRhythm = 300;  // rows outside tables keep the default height
 constexpr size_t kMaxRowIndex = 65535;
 
-// Row and offset (1/256) of a distance below the sheet's top edge.
-void LocateRow(const ExcelWorksheet& sheet, int64_t y, uint32_t* row, uint16_t* offset) {
-  int64_t t = 0;
-  for (size_t i = 0; i < sheet.RowCount(); ++i) {
-    const int32_t h = sheet.Row(i).height;
-    if (y >= t && y < t + h) {
-      *row = uint32_t(i);
-      *offset = uint16_t((y - t) * 256 / h);
-      return;
-    }
-    t += std::max(h, 0);
+// Row and offset (1/256) of a distance below the sheet's top edge, with the rows' top edges.
+void LocateRow(const ExcelWorksheet& sheet, const std::vector<int64_t>& tops, int64_t y, uint32_t* row,
+               uint16_t* offset) {
+  const int64_t total = tops.back();
+  if (y >= 0 && y < total) {
+    const size_t i = size_t(std::upper_bound(tops.begin(), tops.end(), y) - tops.begin()) - 1;
+    *row = uint32_t(i);
+    *offset = uint16_t((y - tops[i]) * 256 / sheet.Row(i).height);
+    return;
   }
-  const int64_t beyond = std::max<int64_t>(y - t, 0);
+  const int64_t beyond = std::max<int64_t>(y - total, 0);
   const int64_t r = int64_t(sheet.RowCount()) + beyond / kRhythm;
   *row = uint32_t(std::min<int64_t>(r, 0xFFFFFFF));
   *offset = uint16_t((beyond % kRhythm) * 256 / kRhythm);
@@ -51,33 +49,57 @@ void ExcelCellAnchor::WriteTo(uint8_t out[kSize]) const {
   for (int i = 0; i < 9; ++i) ole::PutU16(out + 2 * i, fields[i]);
 }
 
+std::vector<int64_t> ExcelWriter::RowTops(const ExcelWorksheet& sheet) {
+  std::vector<int64_t> tops(1, 0);
+  tops.reserve(sheet.RowCount() + 1);
+  for (size_t i = 0; i < sheet.RowCount(); ++i) tops.push_back(tops.back() + std::max(sheet.Row(i).height, 0));
+  return tops;
+}
+
 std::optional<ExcelCellAnchor> ExcelWriter::ComputeAnchor(const ExcelWorksheet& sheet, int32_t left, int32_t top,
-                                                          int32_t right, int32_t bottom) const {
+                                                          int32_t right, int32_t bottom,
+                                                          const std::vector<int64_t>* rowTops) const {
+  std::vector<int64_t> own;
+  if (rowTops == nullptr) {
+    own = RowTops(sheet);
+    rowTops = &own;
+  }
   int64_t y0 = int64_t(top) - marginTop_, y1 = int64_t(bottom) - marginTop_;
   if (y0 < 0) {
     y0 = 0;
     y1 = int64_t(bottom) - top;
   }
+  ExcelCellAnchor anchor;
+  uint32_t topRow = 0, bottomRow = 0;
+  LocateRow(sheet, *rowTops, y0, &topRow, &anchor.topOffset);
+  LocateRow(sheet, *rowTops, y1, &bottomRow, &anchor.bottomOffset);
+  if (topRow > kMaxRowIndex || bottomRow > kMaxRowIndex) return std::nullopt;
+  anchor.topRow = uint16_t(topRow);
+  anchor.bottomRow = uint16_t(bottomRow);
+  uint16_t rightColumn = 0, rightOffset = 0;
+  ColumnAnchor(sheet, left, right, &anchor.leftColumn, &anchor.leftOffset, &rightColumn, &rightOffset);
+  anchor.rightColumn = rightColumn;
+  anchor.rightOffset = rightOffset;
+  anchor.flags = 3;
+  return anchor;
+}
+
+void ExcelWriter::ColumnAnchor(const ExcelWorksheet& sheet, int32_t left, int32_t right, uint16_t* leftColumn,
+                               uint16_t* leftOffset, uint16_t* rightColumn, uint16_t* rightOffset) const {
   int64_t x0 = int64_t(left) - marginLeft_, x1 = int64_t(right) - marginLeft_;
   if (x0 < 0) {
     x0 = 0;
     x1 = int64_t(right) - left;
   }
-  ExcelCellAnchor anchor;
-  uint32_t topRow = 0, bottomRow = 0;
-  LocateRow(sheet, y0, &topRow, &anchor.topOffset);
-  LocateRow(sheet, y1, &bottomRow, &anchor.bottomOffset);
-  if (topRow > kMaxRowIndex || bottomRow > kMaxRowIndex) return std::nullopt;
-  anchor.topRow = uint16_t(topRow);
-  anchor.bottomRow = uint16_t(bottomRow);
-  if (!LocateColumn(sheet, x0, &anchor.leftColumn, &anchor.leftOffset) ||
-      !LocateColumn(sheet, std::max<int64_t>(x1, 0), &anchor.rightColumn, &anchor.rightOffset)) {
-    anchor.leftColumn = anchor.rightColumn = 255;
-    anchor.leftOffset = 0;
-    anchor.rightOffset = 1023;
+  uint16_t spareColumn = 0, spareOffset = 0;
+  if (rightColumn == nullptr) rightColumn = &spareColumn;
+  if (rightOffset == nullptr) rightOffset = &spareOffset;
+  if (!LocateColumn(sheet, x0, leftColumn, leftOffset) ||
+      !LocateColumn(sheet, std::max<int64_t>(x1, 0), rightColumn, rightOffset)) {
+    *leftColumn = *rightColumn = 255;
+    *leftOffset = 0;
+    *rightOffset = 1023;
   }
-  anchor.flags = 3;
-  return anchor;
 }
 
 int ExcelWriter::NearestColumn(const ExcelWorksheet& sheet, int32_t x) const {
@@ -288,14 +310,13 @@ void ExcelWriter::PlaceTables(ExcelWorksheet& sheet) {
           break;
         }
         const size_t rowIndex = sheet.RowCount() - 1;
-        std::optional<ExcelCellAnchor> at = ComputeAnchor(sheet, table.x, table.y, table.x, table.y);
-        if (at) {
-          row->cells.resize(at->leftColumn);
-          const int32_t width = sheet.ColumnWidth(at->leftColumn);
-          if (at->leftOffset >= 40960 / width && row->cells.size() < ExcelWorksheetRow::kMaxCells) {
-            row->cells.emplace_back();
-            sheet.WidenColumn(at->leftColumn, at->leftOffset * width / 1024);
-          }
+        uint16_t leftColumn = 0, leftOffset = 0;
+        ColumnAnchor(sheet, table.x, table.x, &leftColumn, &leftOffset);
+        row->cells.resize(leftColumn);
+        const int32_t width = sheet.ColumnWidth(leftColumn);
+        if (leftOffset >= 40960 / width && row->cells.size() < ExcelWorksheetRow::kMaxCells) {
+          row->cells.emplace_back();
+          sheet.WidenColumn(leftColumn, leftOffset * width / 1024);
         }
         for (ExcelWorksheetTableCell& entry : tableRow.cells) {
           const int column = int(row->cells.size());

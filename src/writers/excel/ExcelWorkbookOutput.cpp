@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "CompoundStream.h"
 #include "ExcelWriter.h"
@@ -439,8 +440,10 @@ void ExcelWriter::WriteSheetDrawings(ExcelWorksheet& sheet) {
   auto& objects = sheet.DrawingObjects();
   if (stream_ == nullptr || objects.empty()) return;
   std::vector<OfficeDrawing::SheetShape> listed;
+  const std::vector<int64_t> rowTops = RowTops(sheet);
   for (const ExcelOfficeDrawingObject& object : objects) {
-    std::optional<ExcelCellAnchor> anchor = ComputeAnchor(sheet, object.left, object.top, object.right, object.bottom);
+    std::optional<ExcelCellAnchor> anchor =
+        ComputeAnchor(sheet, object.left, object.top, object.right, object.bottom, &rowTops);
     if (!anchor) continue;
     uint8_t bytes[ExcelCellAnchor::kSize];
     anchor->WriteTo(bytes);
@@ -454,9 +457,12 @@ void ExcelWriter::WriteSheetDrawings(ExcelWorksheet& sheet) {
   const size_t size = out.Size();
   std::unique_ptr<uint8_t[]> bytes = out.Detach();
   if (!bytes || listed.empty()) return;
+  std::unordered_map<int32_t, size_t> position;
+  for (size_t i = 0; i < listed.size(); ++i) position.emplace(listed[i].spid, i);
   for (const ExcelOfficeDrawingObject& object : objects) {
-    auto it = std::find_if(listed.begin(), listed.end(), [&](const auto& s) { return s.spid == object.shapeId; });
-    if (it == listed.end()) continue;
+    auto found = position.find(object.shapeId);
+    if (found == position.end()) continue;
+    auto it = listed.begin() + std::ptrdiff_t(found->second);
     const size_t begin = it == listed.begin() ? 0 : size_t(it->offset);
     const size_t end = it + 1 == listed.end() ? size : size_t((it + 1)->offset);
     if (end < begin || end > size) continue;

@@ -233,11 +233,11 @@ bool ExcelWriter::BeginParagraph(const MSWordParaFormat* given) {
     Note("rows beyond 65,536 on a sheet were left out");
     return false;
   }
-  std::optional<ExcelCellAnchor> anchor = ComputeAnchor(*sheet_, format.left, format.top, format.right, format.bottom);
-  if (anchor) {
-    indent_ = anchor->leftOffset * 969 / 1024;
-    row->cells.resize(anchor->leftColumn);
-  }
+  // Only the column of the anchor matters here; its rows would cost a walk over the whole sheet.
+  uint16_t column = 0, offset = 0;
+  ColumnAnchor(*sheet_, format.left, format.right, &column, &offset);
+  indent_ = offset * 969 / 1024;
+  row->cells.resize(column);
   return true;
 }
 

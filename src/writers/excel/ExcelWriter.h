@@ -113,8 +113,14 @@ class ExcelWriter : public MSWordWriter {
   uint32_t SharedStringReferences() const { return sstReferences_; }
 
   // The sheet grid (ExcelSheetGrid.cpp). Positions are page twips.
+  // rowTops: the rows' top edges and the sheet's bottom (RowTops), when the caller has them.
   std::optional<ExcelCellAnchor> ComputeAnchor(const ExcelWorksheet& sheet, int32_t left, int32_t top,
-                                               int32_t right, int32_t bottom) const;
+                                               int32_t right, int32_t bottom,
+                                               const std::vector<int64_t>* rowTops = nullptr) const;
+  static std::vector<int64_t> RowTops(const ExcelWorksheet& sheet);
+  // The columns and offsets of an anchor's left and right edges alone.
+  void ColumnAnchor(const ExcelWorksheet& sheet, int32_t left, int32_t right, uint16_t* leftColumn,
+                    uint16_t* leftOffset, uint16_t* rightColumn = nullptr, uint16_t* rightOffset = nullptr) const;
   int NearestColumn(const ExcelWorksheet& sheet, int32_t x) const;
   size_t NearestRow(const ExcelWorksheet& sheet, int32_t y) const;
   void BuildTableGrid(ExcelWorksheet& sheet);

@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 
 #include "ExcelTestUtil.h"
@@ -256,6 +257,71 @@ TEST(ExcelWriterFile, EveryOpenStartsANewDrawingAndLocaleChangesNoByte) {
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(stream(folder / "german.xls"), stream(folder / "fresh.xls"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Continuous mode stacks the pages on one sheet: the second page's text lies below the first's.
+TEST_F(WorkbookRecords, ContinuousPagesShareOneSheet) {
+  const fs::path path = Write(kPage + TableScript(1440, 1440, {{"p1"}}) + "EndPage 0\n" + kPage +
+                                  TableScript(1440, 1440, {{"p2"}}) + "EndPage 1\n",
+                              ExcelWriter::kContinuous);
+  const std::string dump = exceltest::XlrdDump(path);
+  EXPECT_TRUE(exceltest::Has(dump, "sheets 1")) << dump;
+  const size_t first = dump.find(" text p1 "), second = dump.find(" text p2 ");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  int row1 = 0, row2 = 0;
+  std::sscanf(dump.c_str() + dump.rfind("cell", first), "cell 0 %d", &row1);
+  std::sscanf(dump.c_str() + dump.rfind("cell", second), "cell 0 %d", &row2);
+  EXPECT_GT(row2, row1 + 30) << dump;  // a page of 12,960 twips lies between them
+}
+
+// Rows beyond a sheet's 65,536 and shapes beyond id 65,500 are left out and said so; the workbook
+// stays sound.
+TEST(ExcelWriterLimits, WhatIsBeyondTheFormatsLimitsIsLeftOutAndReported) {
+  oletest::TempFolder folder;
+  ExcelWriter w;
+  ASSERT_TRUE(w.Open(exceltest::U16((folder / "limits.xls").string()).c_str(), 0));
+  w.BeginPage(12240, 15840, 1440, 1440, 1440, 1440);
+  MSWordCharFormat f = exceltest::Format();
+  w.SetCharFormat(&f);
+  MSWordParaFormat p;
+  p.left = 1440;
+  p.top = 1440;
+  p.right = 3000;
+  p.bottom = 1700;
+  int refused = 0;
+  for (int i = 0; i < 65536 + 10; ++i) {
+    if (!w.BeginParagraph(&p)) {
+      ++refused;
+      continue;
+    }
+    w.WriteText(u"x");
+    w.EndParagraph(false);
+  }
+  EXPECT_EQ(refused, 10);
+  w.SetLineStyle(12700, 0, 1, 2, 524288, 1, 0, 65536);
+  w.SetFillStyle(0, 0, 65536, 0, 0, 2, nullptr, 0);
+  int32_t last = 0;
+  for (int i = 0; i < 64480; ++i) {
+    w.BeginPath();
+    w.MoveTo(2000, 2000);
+    w.LineTo(3000, 2500);
+    last = w.PaintPath(false, nullptr);
+  }
+  EXPECT_GT(last, ExcelOfficeDrawingObject::kMaxShapeId);
+  w.EndPage(true);
+  ASSERT_EQ(w.Notes().size(), 2u);
+  EXPECT_NE(w.Notes()[0].find("65,536"), std::string::npos);
+  EXPECT_NE(w.Notes()[1].find("65500"), std::string::npos);
+  EXPECT_TRUE(w.Close());
+  bool noCells = true;
+  EXPECT_TRUE(ExcelWorkbookCheck(folder / "limits.xls", &noCells));
+  EXPECT_FALSE(noCells);
+  EXPECT_EQ(Find(ReadRecords(folder / "limits.xls"), kDbCell).size(), 2048u);
 }
 
 }  // namespace
