@@ -5,6 +5,7 @@
 #include "DomainExport.h"
 #include "ExcelWriter.h"
 #include "ExportDriver.h"
+#include "MobiWriter.h"
 #include "PDFDocument.h"
 #include "PDFDocumentEngine.h"
 #include "PDFObjectDomain.h"
@@ -44,6 +45,13 @@ bool PDFDocument::ConvertToDoc(const char16_t* outputPath, int rangeCount, const
 bool PDFDocument::ConvertToXls(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
   if (!excelWriter_) excelWriter_ = std::make_unique<ExcelWriter>();
   return RunConversion(PDFOUT_XLS, excelWriter_.get(), outputPath, rangeCount, ranges);
+}
+
+bool PDFDocument::ConvertToMobi(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
+  if (!mobiWriter_) mobiWriter_ = std::make_unique<MobiWriter>();
+  // The book is made under a temporary name; its database name comes from the real one.
+  mobiWriter_->NameNextBookAfter(outputPath);
+  return RunConversion(PDFOUT_MOBI, mobiWriter_.get(), outputPath, rangeCount, ranges);
 }
 
 bool PDFDocument::ConvertToText(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
