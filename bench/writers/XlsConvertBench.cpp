@@ -6,18 +6,16 @@
 //
 // XlsConvertBench --convert xls|doc in.pdf out: one conversion of ours in this process (the timed
 // child; also handy under a profiler).
-#include <sys/resource.h>
-#include <sys/wait.h>
+
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "PDFDocument.h"
+#include "ProcessTiming.h"
 #include "TextEncoding.h"
 
 #ifndef EXCEL_TEST_TOOLS
@@ -26,46 +24,10 @@
 
 namespace {
 
-constexpr int kPages = 100;
-
-struct Timing {
-  double wall = 1e9;
-  double cpu = 1e9;
-  bool ok = true;
-};
-
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
-
-Timing RunTimed(const std::string& command) {
-  Timing t;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) return Timing{1e9, 1e9, false};
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", (command + " >/dev/null 2>&1").c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return Timing{1e9, 1e9, false};
-  t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  t.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  t.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return t;
-}
-
-// The least disturbed of several runs, by wall clock and by CPU time separately.
-Timing Best(int runs, const std::string& command, const std::string& output) {
-  Timing best;
-  for (int i = 0; i < runs; ++i) {
-    std::filesystem::remove(output);
-    const Timing t = RunTimed(command);
-    best.wall = std::min(best.wall, t.wall);
-    best.cpu = std::min(best.cpu, t.cpu);
-    best.ok = best.ok && t.ok && std::filesystem::exists(output) && std::filesystem::file_size(output) > 0;
-  }
-  return best;
-}
+using bench::Best;
+using bench::kPages;
+using bench::RunTimed;
+using bench::Timing;
 
 int ConvertOnce(const char* format, const char* input, const char* output) {
   PDFDocument doc;
