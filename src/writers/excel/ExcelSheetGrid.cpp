@@ -314,7 +314,7 @@ void ExcelWriter::PlaceTables(ExcelWorksheet& sheet) {
         ColumnAnchor(sheet, table.x, table.x, &leftColumn, &leftOffset);
         row->cells.resize(leftColumn);
         const int32_t width = sheet.ColumnWidth(leftColumn);
-        if (leftOffset >= 40960 / width && row->cells.size() < ExcelWorksheetRow::kMaxCells) {
+        if (width > 0 && leftOffset >= 40960 / width && row->cells.size() < ExcelWorksheetRow::kMaxCells) {
           row->cells.emplace_back();
           sheet.WidenColumn(leftColumn, leftOffset * width / 1024);
         }

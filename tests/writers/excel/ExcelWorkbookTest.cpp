@@ -325,3 +325,32 @@ TEST(ExcelWriterLimits, WhatIsBeyondTheFormatsLimitsIsLeftOutAndReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// Calls out of order, brackets left open and extreme values: never a crash, always a sound workbook.
+TEST_F(WorkbookRecords, OddCallsNeitherCrashNorSpoilTheWorkbook) {
+  const std::string scripts[] = {
+      // content before any page, cells outside tables, a table never ended
+      "SetCharFormat {size=20}\nWriteText \"lost\"\nBeginCell\nEndCell {right=100}\nEndRow 300 1\n" +
+          std::string("BeginPage 12240 15840 1440 1440 1440 1440\nBeginTable 0 0\nBeginRow\nBeginCell\n") +
+          "BeginParagraph {}\nWriteText \"open\"\n",
+      // extreme geometry and sizes
+      "BeginPage 12240 15840 1440 1440 1440 1440\nBeginParagraph {left=-2000000000 top=2000000000 right=2000000000 "
+      "bottom=-5 spaceAfter=-900 lineSpacing=100000}\nSetCharFormat {size=-4 spaceWidth=1 trailingSpacing=2000000000}\n"
+      "WriteText \"far\"\nEndParagraph 0\nBeginTable -2000000000 2000000000\nBeginRow\nBeginCell\nEndCell {left=5 "
+      "right=-5 rowSpan=-3 columnSpan=1000}\nEndRow -400 1\nEndTable\nEndPage 1\n",
+      // a text box that is never ended, a picture that is not a picture, a path without points
+      "BeginPage 12240 15840 1440 1440 1440 1440\nBeginTextBox {left=100 top=100 right=50 bottom=50}\n"
+      "BeginParagraph {}\nWriteText \"boxed\"\nInsertImage {left=0 top=0 right=10 bottom=10 format=1 "
+      "data=hex:00010203} -\nBeginPath\nPaintPath 1 -\nEndPage 1\n",
+  };
+  for (const std::string& script : scripts) {
+    const fs::path path = folder_ / ("odd" + std::to_string(++count_) + ".xls");
+    EXPECT_TRUE(WriteWorkbook(script, path)) << script;
+    EXPECT_TRUE(ExcelWorkbookCheck(path, nullptr)) << script;
+    EXPECT_FALSE(exceltest::XlrdDump(path).empty());
+  }
+}
+
+}  // namespace
