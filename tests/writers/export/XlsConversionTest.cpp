@@ -1,6 +1,6 @@
-// PDFs of ruled tables (made by reportlab) converted to Excel workbooks: python3-xlrd finds every
-// cell's text in its row and column and the numbers as numbers; a damaged PDF, a stopped
-// conversion and a full disk leave no workbook.
+// PDFs of ruled tables (made by reportlab, and by LibreOffice from HTML) converted to Excel
+// workbooks: python3-xlrd finds every cell's text in its row and column and the numbers as
+// numbers; a damaged PDF, a stopped conversion and a full disk leave no workbook.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -51,6 +51,39 @@ TEST(XlsConversion, EveryCellOfRuledTablesLandsInItsRowAndColumn) {
   in >> f1Label >> f1 >> precisionLabel >> precision >> recallLabel >> recall >> numbersLabel >> numbers;
   EXPECT_GE(f1, 0.95) << scores;
   EXPECT_EQ(numbers, "72/72") << scores;
+}
+
+// HTML tables that LibreOffice set as PDF: a page of one table, a shaded one beside a spanning
+// one, and two tables of different columns sharing a page (and so a sheet grid).
+TEST(XlsConversion, CellsOfTablesLibreOfficeSetKeepTheirRowsAndColumns) {
+  fixtures::TempFolder dir;
+  const std::string names[] = {"ruled_plain", "ruled_shaded_span", "ruled_two"};
+  std::string out;
+  ASSERT_EQ(testsupport::Run("cd " + testsupport::Quote(dir.path()) + " && /usr/bin/python3 " VOZIVO_TEST_DATA
+                             "/../layout/endtoend/make_table_pages.py . && HOME=" + dir.path() +
+                             " timeout 300 soffice --headless -env:UserInstallation=file://" + dir.path() +
+                             "/profile --convert-to pdf:writer_pdf_Export ruled_plain.html ruled_shaded_span.html "
+                             "ruled_two.html",
+                             &out),
+            0)
+      << out;
+  for (const std::string& name : names) {
+    PDFDocument doc;
+    ASSERT_TRUE(doc.Open(U(dir / (name + ".pdf")).c_str(), nullptr)) << name;
+    const PageRange all{1, doc.GetPageCount()};
+    ASSERT_TRUE(doc.ConvertToXls(U(dir / (name + ".xls")).c_str(), 1, &all)) << doc.GetLastError();
+  }
+  std::string scores;
+  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " + kExcelTests + "/xls_table_order_scores.py " +
+                                 testsupport::Quote(dir.path()) + " ruled_plain ruled_shaded_span ruled_two",
+                             &scores),
+            0)
+      << scores;
+  std::istringstream in(scores);
+  std::string label;
+  double f1 = 0;
+  in >> label >> f1;
+  EXPECT_GE(f1, 0.95) << scores;
 }
 
 TEST(XlsConversion, DamagedStoppedOrFullDiskConversionsLeaveNoWorkbook) {
