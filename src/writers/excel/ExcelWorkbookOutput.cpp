@@ -71,19 +71,23 @@ void AppendLongString(std::vector<uint8_t>& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.begin() + std::ptrdiff_t(std::min<size_t>(text.size(), 0xFFFF)));
 }
 
-// The country code of the user's locale (its international dialling prefix), 1 when it has none.
+// The country code of the user's locale (its international dialling prefix), 1 when it has none;
+// read once.
 uint16_t UserCountryCode() {
-  locale_t user = newlocale(LC_TELEPHONE_MASK, "", locale_t(0));
-  if (user == locale_t(0)) return 1;
-  const char* prefix = nl_langinfo_l(_NL_TELEPHONE_INT_PREFIX, user);
-  long code = 1;
-  if (prefix != nullptr && prefix[0] != 0 && std::strlen(prefix) < 5) {
-    char* end = nullptr;
-    long parsed = std::strtol(prefix, &end, 10);
-    if (end != nullptr && *end == 0 && parsed >= 0 && parsed <= 65535) code = parsed;
-  }
-  freelocale(user);
-  return uint16_t(code);
+  static const uint16_t code = [] {
+    locale_t user = newlocale(LC_TELEPHONE_MASK, "", locale_t(0));
+    if (user == locale_t(0)) return uint16_t(1);
+    const char* prefix = nl_langinfo_l(_NL_TELEPHONE_INT_PREFIX, user);
+    long parsed = 1;
+    if (prefix != nullptr && prefix[0] != 0 && std::strlen(prefix) < 5) {
+      char* end = nullptr;
+      const long value = std::strtol(prefix, &end, 10);
+      if (end != nullptr && *end == 0 && value >= 0 && value <= 65535) parsed = value;
+    }
+    freelocale(user);
+    return uint16_t(parsed);
+  }();
+  return code;
 }
 
 }  // namespace
