@@ -1,6 +1,7 @@
 // Page positions onto the sheet's grid: cell anchors of drawing objects, the grid the tables
 // define (column widths and row heights), and the table cells placed into it.
 #include <algorithm>
+#include <climits>
 
 #include "ExcelWriter.h"
 #include "LittleEndian.h"
@@ -9,6 +10,8 @@ namespace {
 
 constexpr int32_t kRhythm = 300;  // rows outside tables keep the default height
 constexpr size_t kMaxRowIndex = 65535;
+
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Row and offset (1/256) of a distance below the sheet's top edge, with the rows' top edges.
 void LocateRow(const ExcelWorksheet& sheet, const std::vector<int64_t>& tops, int64_t y, uint32_t* row,
@@ -255,10 +258,10 @@ void ExcelWriter::PlaceTables(ExcelWorksheet& sheet) {
         const int64_t rowBottom = rowTop + row.height;
         for (size_t ci = 0; ci < row.cells.size(); ++ci) {
           ExcelWorksheetTableCell& entry = row.cells[ci];
-          int c0 = NearestColumn(sheet, int32_t(table.x + entry.cell.left));
-          int c1 = NearestColumn(sheet, int32_t(table.x + entry.cell.right));
-          size_t r0 = NearestRow(sheet, int32_t(rowTop));
-          size_t r1 = NearestRow(sheet, int32_t(rowBottom));
+          int c0 = NearestColumn(sheet, Clamp32(int64_t(table.x) + entry.cell.left));
+          int c1 = NearestColumn(sheet, Clamp32(int64_t(table.x) + entry.cell.right));
+          size_t r0 = NearestRow(sheet, Clamp32(rowTop));
+          size_t r1 = NearestRow(sheet, Clamp32(rowBottom));
           if (r0 > kMaxRowIndex || r1 > kMaxRowIndex) break;
           int rowSpan = std::max(entry.cell.rowSpan, 1), columnSpan = std::max(entry.cell.columnSpan, 1);
           if (ri + size_t(rowSpan) > table.rows.size() || ci + size_t(columnSpan) > row.cells.size())
@@ -266,10 +269,10 @@ void ExcelWriter::PlaceTables(ExcelWorksheet& sheet) {
           if (rowSpan > 1 || columnSpan > 1) {
             const ExcelWorksheetTableRow& lastRow = *table.rows[ri + size_t(rowSpan) - 1];
             const size_t lastCell = std::min(ci + size_t(columnSpan) - 1, lastRow.cells.size() - 1);
-            c1 = NearestColumn(sheet, int32_t(table.x + lastRow.cells[lastCell].cell.right));
+            c1 = NearestColumn(sheet, Clamp32(int64_t(table.x) + lastRow.cells[lastCell].cell.right));
             int64_t spanned = rowTop;
             for (int k = 0; k < rowSpan; ++k) spanned += table.rows[ri + size_t(k)]->height;
-            r1 = NearestRow(sheet, int32_t(spanned));
+            r1 = NearestRow(sheet, Clamp32(spanned));
             if (r1 > kMaxRowIndex) break;
           }
           // Every cell keeps at least one grid cell, or its text would be lost.
@@ -332,7 +335,7 @@ void ExcelWriter::PlaceTables(ExcelWorksheet& sheet) {
               if (topLeft != nullptr) cell.formatIndex = topLeft->formatIndex;
             }
           }
-          sheet.WidenColumn(column, entry.cell.right - entry.cell.left);
+          sheet.WidenColumn(column, Clamp32(int64_t(entry.cell.right) - entry.cell.left));
           if (entry.cell.rowSpan > 1 || entry.cell.columnSpan > 1)
             sheet.AddMergeRange(rowIndex, rowIndex + size_t(std::max(entry.cell.rowSpan, 1)) - 1, column,
                                 std::min(column + std::max(entry.cell.columnSpan, 1) - 1, ExcelWorksheet::kColumns - 1));

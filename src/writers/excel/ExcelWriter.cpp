@@ -3,6 +3,7 @@
 #include "ExcelWriter.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 
 #include "FileTime.h"
@@ -146,17 +147,21 @@ void ExcelWriter::BeginPage(int32_t width, int32_t height, int32_t marginLeft, i
 void ExcelWriter::EndPage(bool /*isLastPage*/) {
   if (!sheet_) return;
   if (continuous_) {
-    pageOffset_ += pageHeight_ - marginTop_ - marginBottom_;
+    pageOffset_ = Below(pageHeight_ - marginTop_ - marginBottom_);
   } else if (!tablesOnly_) {
     sheets_.push_back(std::move(sheet_));
   }
 }
 
+int32_t ExcelWriter::Below(int32_t y) const {
+  return int32_t(std::clamp<int64_t>(int64_t(y) + pageOffset_, INT32_MIN, INT32_MAX));
+}
+
 void ExcelWriter::BeginPath() { drawing_.BeginPath(); }
-void ExcelWriter::MoveTo(int32_t x, int32_t y) { drawing_.MoveTo(x, y + pageOffset_); }
-void ExcelWriter::LineTo(int32_t x, int32_t y) { drawing_.LineTo(x, y + pageOffset_); }
+void ExcelWriter::MoveTo(int32_t x, int32_t y) { drawing_.MoveTo(x, Below(y)); }
+void ExcelWriter::LineTo(int32_t x, int32_t y) { drawing_.LineTo(x, Below(y)); }
 void ExcelWriter::CurveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3) {
-  drawing_.CurveTo(x1, y1 + pageOffset_, x2, y2 + pageOffset_, x3, y3 + pageOffset_);
+  drawing_.CurveTo(x1, Below(y1), x2, Below(y2), x3, Below(y3));
 }
 void ExcelWriter::ClosePath() { drawing_.ClosePath(); }
 
@@ -210,24 +215,26 @@ bool ExcelWriter::BeginParagraph(const MSWordParaFormat* given) {
   pending_.reset();
   spaceWidth_ = indent_ = 0;
   MSWordParaFormat format = *given;
-  format.top += pageOffset_;
-  format.bottom += pageOffset_;
+  format.top = Below(format.top);
+  format.bottom = Below(format.bottom);
   if (inTable_) {
     if (format.alignment >= 0 && format.alignment <= 3) {
       if (cellAlignment_ == -1) cellAlignment_ = format.alignment;
       else if (cellAlignment_ != format.alignment) cellAlignment_ = -2;
     }
     if (cellText_ && !cellText_->Empty()) cellText_->Append(u"\n", currentFont_);
-    if (cellAlignment_ == 0) indent_ = format.leftIndent + format.firstLineIndent;
+    if (cellAlignment_ == 0)
+      indent_ = int32_t(std::clamp<int64_t>(int64_t(format.leftIndent) + format.firstLineIndent, INT32_MIN, INT32_MAX));
     return true;
   }
   if (textBox_) {
-    indent_ = std::max(format.left - textBox_->box.innerLeft, 0);
+    indent_ = int32_t(std::clamp<int64_t>(int64_t(format.left) - textBox_->box.innerLeft, 0, INT32_MAX));
     if (textBox_->text && !textBox_->text->Empty()) textBox_->text->Append(u"\r", currentFont_);
     return true;
   }
-  int32_t height = format.spaceAfter + format.lineSpacing;
-  if (height <= 0 || height > 8190) height = height <= 0 ? ExcelWorksheet::kDefaultRowHeight : 8190;
+  // Rows take 1 to 8,190 twips; a paragraph that claims no height keeps the default one.
+  const int64_t claimed = int64_t(format.spaceAfter) + format.lineSpacing;
+  const int32_t height = claimed <= 0 ? ExcelWorksheet::kDefaultRowHeight : int32_t(std::min<int64_t>(claimed, 8190));
   ExcelWorksheetRow* row = sheet_->AppendRow(height);
   if (row == nullptr) {
     Note("rows beyond 65,536 on a sheet were left out");
@@ -280,10 +287,10 @@ int32_t ExcelWriter::BeginTextBox(const MSWordTextBox* box) {
   if (!sheet_ || box == nullptr) return -1;
   textBox_ = std::make_unique<ExcelWorksheetTextBox>();
   textBox_->box = *box;
-  textBox_->box.top += pageOffset_;
-  textBox_->box.bottom += pageOffset_;
-  textBox_->box.innerTop += pageOffset_;
-  textBox_->box.innerBottom += pageOffset_;
+  textBox_->box.top = Below(box->top);
+  textBox_->box.bottom = Below(box->bottom);
+  textBox_->box.innerTop = Below(box->innerTop);
+  textBox_->box.innerBottom = Below(box->innerBottom);
   textBox_->box.fitToText = 1;
   return -1;
 }
@@ -311,8 +318,8 @@ int32_t ExcelWriter::InsertImage(MSWordImage* image, const char* link) {
   image->behindDocument = image->inFront ? 0 : 1;
   if (noPictures_) return -1;
   MSWordImage placed = *image;
-  placed.top += pageOffset_;
-  placed.bottom += pageOffset_;
+  placed.top = Below(placed.top);
+  placed.bottom = Below(placed.bottom);
   FSPA fspa;
   if (!drawing_.AddPicture(&fspa, placed, link, nullptr, 0)) return -1;
   ExcelOfficeDrawingObject object;
@@ -333,7 +340,7 @@ void ExcelWriter::BeginTable(int32_t x, int32_t y) {
   if (!sheet_) return;
   table_ = std::make_unique<ExcelWorksheetTable>();
   table_->x = x;
-  table_->y = y + pageOffset_;
+  table_->y = Below(y);
   inTable_ = true;
   cellText_.reset();
   cellAlignment_ = -1;

@@ -149,6 +149,8 @@ class ExcelWriter : public MSWordWriter {
   ExcelWorksheetRichTextString* TextTarget();
   void AddDrawingObject(ExcelOfficeDrawingObject object);
   void StartSheetIfNone();
+  // A page position on the stacked pages of a continuous sheet.
+  int32_t Below(int32_t y) const;
 
   ole::CompoundFileWriter file_;
   ole::CompoundStream* stream_ = nullptr;

@@ -345,12 +345,13 @@ TEST_F(WorkbookRecords, OddCallsNeitherCrashNorSpoilTheWorkbook) {
       "BeginParagraph {}\nWriteText \"boxed\"\nInsertImage {left=0 top=0 right=10 bottom=10 format=1 "
       "data=hex:00010203} -\nBeginPath\nPaintPath 1 -\nEndPage 1\n",
   };
-  for (const std::string& script : scripts) {
-    const fs::path path = folder_ / ("odd" + std::to_string(++count_) + ".xls");
-    EXPECT_TRUE(WriteWorkbook(script, path)) << script;
-    EXPECT_TRUE(ExcelWorkbookCheck(path, nullptr)) << script;
-    EXPECT_FALSE(exceltest::XlrdDump(path).empty());
-  }
+  for (int32_t flags : {0, ExcelWriter::kContinuous | ExcelWriter::kGridOff})
+    for (const std::string& script : scripts) {
+      const fs::path path = folder_ / ("odd" + std::to_string(++count_) + ".xls");
+      EXPECT_TRUE(WriteWorkbook(script + script, path, flags)) << script;
+      EXPECT_TRUE(ExcelWorkbookCheck(path, nullptr)) << script;
+      EXPECT_FALSE(exceltest::XlrdDump(path).empty());
+    }
 }
 
 }  // namespace
