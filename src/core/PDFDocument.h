@@ -135,6 +135,11 @@ class PDFDocument {
   bool ConvertToRtf(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToDoc(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToText(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  // The selected pages as HTML: one file, or one file per page (onePerPage) named after the first
+  // with the page's number from 1 on before its extension; pictures saved beside them.
+  // pagesAsImages: the graphics of each page become one picture of the rendered page.
+  bool ConvertToHtml(const char16_t* outputPath, int rangeCount, const PageRange* ranges, int onePerPage,
+                     bool pagesAsImages);
   // The conversion with any writer, for the output type set last.
   bool ConvertWithWriter(MSWordWriter* writer, const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   // Lays a domain of the page last read onto a writer.
