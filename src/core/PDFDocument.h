@@ -140,6 +140,13 @@ class PDFDocument {
   // pagesAsImages: the graphics of each page become one picture of the rendered page.
   bool ConvertToHtml(const char16_t* outputPath, int rangeCount, const PageRange* ranges, int onePerPage,
                      bool pagesAsImages);
+  // The selected pages as pictures in folder: format 0 JPEG, 1 TIFF, 2 PNG, 3 BMP, 4 GIF; flags
+  // by format (JPEG quality and options, TIFF compression); one multi-page TIFF file or a file per
+  // page named after the document (report_0003.png), or fileName (not null) for every page.
+  // pixelLimit above 0 lowers the resolution until a page fits. firstFile gets the first name.
+  bool SavePagesAsImages(const char16_t* folder, std::u16string* firstFile, int format, int rangeCount,
+                         const PageRange* ranges, int flags, bool multiPageTiff, const char16_t* fileName,
+                         bool grey, int pixelLimit);
   // The conversion with any writer, for the output type set last.
   bool ConvertWithWriter(MSWordWriter* writer, const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   // Lays a domain of the page last read onto a writer.
