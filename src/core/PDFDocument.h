@@ -147,6 +147,9 @@ class PDFDocument {
   bool SavePagesAsImages(const char16_t* folder, std::u16string* firstFile, int format, int rangeCount,
                          const PageRange* ranges, int flags, bool multiPageTiff, const char16_t* fileName,
                          bool grey, int pixelLimit);
+  // One page (0-based) as a PNG file of 300 dpi at most in folder for text recognition, its path
+  // into *path; the document's resolution and smoothing stay as they were.
+  bool SavePageForRecognition(int pageIndex, bool grey, const std::string& folder, std::string* path);
   // The conversion with any writer, for the output type set last.
   bool ConvertWithWriter(MSWordWriter* writer, const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   // Lays a domain of the page last read onto a writer.

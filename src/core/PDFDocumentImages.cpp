@@ -63,3 +63,21 @@ bool PDFDocument::SavePagesAsImages(const char16_t* folder, std::u16string* firs
   if (!ok) Fail("saving pages as pictures failed: " + outcome.error);
   return ok;
 }
+
+bool PDFDocument::SavePageForRecognition(int pageIndex, bool grey, const std::string& folder, std::string* path) {
+  if (path == nullptr || pageIndex < 0 || pageIndex >= pageCount_) return false;
+  const int resolution = imageResolution_;
+  const bool smooth = renderOption_;
+  imageResolution_ = 300;
+  renderOption_ = true;
+  std::u16string written;
+  const PageRange page{pageIndex + 1, pageIndex + 1};
+  constexpr int kLzwFlags = 2;
+  constexpr int kPixelLimit = 25000000;
+  const bool ok = SavePagesAsImages(win::Utf8ToUtf16(folder).c_str(), &written, kPageImagePng, 1, &page, kLzwFlags,
+                                    false, nullptr, grey, kPixelLimit);
+  imageResolution_ = resolution;
+  renderOption_ = smooth;
+  *path = win::Utf16ToUtf8(written);
+  return ok;
+}
