@@ -19,16 +19,16 @@ uint8_t Family(const LogicalFont& f) { return f.pitchAndFamily & 0xF0; }
 
 // Pitch and family of a face from its PANOSE numbers: family kind, serif style, proportion.
 uint8_t PitchAndFamilyOf(const uint8_t panose[10]) {
-  if (panose[3] == 9) return kFixedPitch | kFamilyModern;  // monospaced
+  if (panose[3] == 9) return kLogicalFixedPitch | kLogicalFamilyModern;  // monospaced
   uint8_t family = 0;
   switch (panose[0]) {
-    case 2: family = (panose[1] >= 11 && panose[1] <= 13) ? kFamilySwiss : kFamilyRoman; break;
-    case 3: family = kFamilyScript; break;
+    case 2: family = (panose[1] >= 11 && panose[1] <= 13) ? kLogicalFamilySwiss : kLogicalFamilyRoman; break;
+    case 3: family = kLogicalFamilyScript; break;
     case 4:
-    case 5: family = kFamilyDecorative; break;
+    case 5: family = kLogicalFamilyDecorative; break;
     default: break;
   }
-  return kVariablePitch | family;
+  return kLogicalVariablePitch | family;
 }
 
 }  // namespace
@@ -66,14 +66,14 @@ int32_t ScoreSystemFont(const SystemFontEntry& e, const LogicalFont& r, uint32_t
   const LogicalFont& f = e.font;
   int32_t score = 0;
   if (codePages != 0 && e.hasMatch && (e.matchCodePages & codePages) == 0) score += 65000;
-  if (Pitch(r) == kFixedPitch && Pitch(f) != kFixedPitch) score += 15000;
+  if (Pitch(r) == kLogicalFixedPitch && Pitch(f) != kLogicalFixedPitch) score += 15000;
   if (!r.face.empty() && !SameFace(r.face, f.face)) {
     score += 10000;
     if (!baseName.empty() && SameFace(baseName, f.face)) score -= 10000;
   }
   if (Family(r) != 0 && Family(f) != Family(r)) score += 9000;
   if (Family(r) != 0 && Family(f) == 0) score += 8000;
-  if (Pitch(r) == kVariablePitch && Pitch(f) != kVariablePitch) score += 350;
+  if (Pitch(r) == kLogicalVariablePitch && Pitch(f) != kLogicalVariablePitch) score += 350;
   if (r.italic != f.italic) score += 4;
   if (r.weight != 0) score += std::abs(f.weight - r.weight) / 10 * 3;
   if (r.underline != f.underline) score += 3;
@@ -95,8 +95,8 @@ int ChooseSystemFont(std::vector<SystemFontEntry>& entries, LogicalFont r) {
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].score == lowest) best.push_back(int(i));
   if (best.size() > 1) {
-    const char* winner = (Pitch(r) == kFixedPitch || Family(r) == kFamilyModern) ? "Courier New"
-                         : Family(r) == kFamilyRoman                              ? "Times New Roman"
+    const char* winner = (Pitch(r) == kLogicalFixedPitch || Family(r) == kLogicalFamilyModern) ? "Courier New"
+                         : Family(r) == kLogicalFamilyRoman                              ? "Times New Roman"
                                                                                   : "Arial";
     for (int i : best)
       if (entries[size_t(i)].font.face == winner) return i;

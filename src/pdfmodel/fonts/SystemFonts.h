@@ -21,13 +21,13 @@ struct LogicalFont {
   std::string face;
 };
 
-inline constexpr uint8_t kFixedPitch = 0x01;
-inline constexpr uint8_t kVariablePitch = 0x02;
-inline constexpr uint8_t kFamilyRoman = 0x10;
-inline constexpr uint8_t kFamilySwiss = 0x20;
-inline constexpr uint8_t kFamilyModern = 0x30;
-inline constexpr uint8_t kFamilyScript = 0x40;
-inline constexpr uint8_t kFamilyDecorative = 0x50;
+inline constexpr uint8_t kLogicalFixedPitch = 0x01;
+inline constexpr uint8_t kLogicalVariablePitch = 0x02;
+inline constexpr uint8_t kLogicalFamilyRoman = 0x10;
+inline constexpr uint8_t kLogicalFamilySwiss = 0x20;
+inline constexpr uint8_t kLogicalFamilyModern = 0x30;
+inline constexpr uint8_t kLogicalFamilyScript = 0x40;
+inline constexpr uint8_t kLogicalFamilyDecorative = 0x50;
 
 struct SystemFontEntry {
   LogicalFont font;

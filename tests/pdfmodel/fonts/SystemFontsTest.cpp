@@ -28,9 +28,9 @@ LogicalFont Request(const char* face, int weight, bool italic = false, uint8_t p
   return r;
 }
 
-const uint8_t kSans = kVariablePitch | kFamilySwiss;
-const uint8_t kSerif = kVariablePitch | kFamilyRoman;
-const uint8_t kMono = kFixedPitch | kFamilyModern;
+const uint8_t kSans = kLogicalVariablePitch | kLogicalFamilySwiss;
+const uint8_t kSerif = kLogicalVariablePitch | kLogicalFamilyRoman;
+const uint8_t kMono = kLogicalFixedPitch | kLogicalFamilyModern;
 constexpr uint32_t kLatin = 1u << 0, kCyrillic = 1u << 2;
 
 std::vector<SystemFontEntry> Fixture() {
@@ -55,7 +55,7 @@ TEST(SystemFontChoice, RequestsFindTheirFaces) {
       {"Times italic is Times New Roman italic", Request("Times", 400, true), "Times New Roman", 400, true},
       {"Courier is Courier New", Request("Courier", 400), "Courier New", 400, false},
       {"Arial Bold at 700 names Arial", Request("Arial Bold", 700), "Arial", 700, false},
-      {"an unknown fixed-pitch face gets the fixed-pitch one", Request("Nothing", 400, false, kFixedPitch),
+      {"an unknown fixed-pitch face gets the fixed-pitch one", Request("Nothing", 400, false, kLogicalFixedPitch),
        "Courier New", 400, false},
       {"equal roman faces: Times New Roman wins", Request("Unknown", 400, false, kSerif), "Times New Roman", 400,
        false},
@@ -80,7 +80,7 @@ TEST(SystemFontChoice, WeightsOfEachMismatch) {
   SystemFontEntry underlined = arial;
   underlined.font.underline = true;
   underlined.font.strikeOut = true;
-  SystemFontEntry noFamily = Entry("Plain", 400, false, kVariablePitch, kLatin);
+  SystemFontEntry noFamily = Entry("Plain", 400, false, kLogicalVariablePitch, kLatin);
   struct Case {
     const char* name;
     SystemFontEntry entry;
@@ -89,11 +89,11 @@ TEST(SystemFontChoice, WeightsOfEachMismatch) {
   } cases[] = {
       {"same", arial, Request("arial", 400), 0},
       {"other code pages", arial, Request("Arial", 400, false, 0, 204), 65000},
-      {"fixed pitch asked", arial, Request("Arial", 400, false, kFixedPitch), 15000},
+      {"fixed pitch asked", arial, Request("Arial", 400, false, kLogicalFixedPitch), 15000},
       {"other face", arial, Request("Verdana", 400), 10000},
-      {"other family", arial, Request("Arial", 400, false, kFamilyRoman), 9000},
-      {"no family at all", noFamily, Request("Plain", 400, false, kFamilyRoman), 17000},
-      {"variable pitch asked of a fixed face", Entry("Mono", 400, false, kMono), Request("Mono", 400, false, kVariablePitch), 350},
+      {"other family", arial, Request("Arial", 400, false, kLogicalFamilyRoman), 9000},
+      {"no family at all", noFamily, Request("Plain", 400, false, kLogicalFamilyRoman), 17000},
+      {"variable pitch asked of a fixed face", Entry("Mono", 400, false, kMono), Request("Mono", 400, false, kLogicalVariablePitch), 350},
       {"italic and weight", arial, Request("Arial", 700, true), 4 + 30 * 3},
       {"weight truncated to tens", arial, Request("Arial", 419), 3},
       {"any weight", arial, Request("Arial", 0), 0},
@@ -121,9 +121,9 @@ TEST(SystemFontChoice, InstalledFontsAsEntries) {
   EXPECT_EQ(entries[bold].font.weight, 700);
   EXPECT_NE(entries[bold].path.find("sans-bold.ttf"), std::string::npos) << entries[bold].path;
   // Liberation Mono's PANOSE says monospaced: it serves a fixed-pitch request.
-  const int mono = ChooseSystemFont(entries, Request("Unknown", 400, false, kFixedPitch));
+  const int mono = ChooseSystemFont(entries, Request("Unknown", 400, false, kLogicalFixedPitch));
   ASSERT_GE(mono, 0);
-  EXPECT_EQ(entries[mono].font.pitchAndFamily & 0x03, kFixedPitch);
+  EXPECT_EQ(entries[mono].font.pitchAndFamily & 0x03, kLogicalFixedPitch);
 }
 
 }  // namespace
