@@ -24,6 +24,8 @@ class RTFWriter;
 struct PDFRect;
 class PDFObjectDomain;
 class PageReader;
+class PDFFont;
+struct LogicalFont;
 
 // Progress of a long operation; false asks it to stop.
 using ProgressCallbackProc = bool (*)(void* userData, int done, int total, bool flag);
@@ -150,6 +152,10 @@ class PDFDocument {
   // One page (0-based) as a PNG file of 300 dpi at most in folder for text recognition, its path
   // into *path; the document's resolution and smoothing stay as they were.
   bool SavePageForRecognition(int pageIndex, bool grey, const std::string& folder, std::string* path);
+  // A font of the page reader's collection for text without one (recognised characters): the
+  // installed face that best fits the request, embedded from its file. Null when none fits or
+  // its file cannot be used.
+  PDFFont* CreateSystemFont(const LogicalFont& request);
   // The conversion with any writer, for the output type set last.
   bool ConvertWithWriter(MSWordWriter* writer, const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   // Lays a domain of the page last read onto a writer.

@@ -14,7 +14,10 @@
 #include "LayoutStatistics.h"
 #include "PDFDocument.h"
 #include "PdfFixtures.h"
+#include "PDFFont.h"
 #include "Recognition.h"
+#include "RecognisedText.h"
+#include "SystemFonts.h"
 
 namespace fs = std::filesystem;
 
@@ -201,6 +204,20 @@ TEST(RecognitionPages, APageForTheModuleIsA300DpiPngAndTheSettingsStay) {
   EXPECT_EQ(doc.GetImageResolution(), 72);
   EXPECT_FALSE(doc.GetRenderOption());
   EXPECT_FALSE(doc.SavePageForRecognition(5, false, dir.path(), &path));
+}
+
+TEST(RecognitionPages, RecognisedTextGetsAnInstalledFontOfTheDocument) {
+  PDFDocument doc;
+  ASSERT_TRUE(doc.Open(win::Utf8ToUtf16(VOZIVO_TEST_DATA "/export/boxes.pdf").c_str(), nullptr));
+  RecognisedCharacter sans;
+  sans.fontKind = 2;
+  sans.bold = true;
+  sans.size = 12;
+  PDFFont* font = doc.CreateSystemFont(RecognisedCharacterFont(sans));
+  ASSERT_NE(font, nullptr);
+  EXPECT_NE(font->GetSpaceWidth(), 0);
+  PDFDocument closed;
+  EXPECT_EQ(closed.CreateSystemFont(RecognisedCharacterFont(sans)), nullptr);
 }
 
 }  // namespace
