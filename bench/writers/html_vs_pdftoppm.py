@@ -6,7 +6,8 @@ page at the same size: the ink of each picture, thickened by a few pixels, must 
     bench/writers/html_vs_pdftoppm.py build/bench/HtmlExportTool [pdf ...]
 
 Without PDFs it takes the export test documents (tests/data/export). Prints one line per page and
-exits 1 when a page falls below 80 %."""
+exits 1 when a page falls below 80 %. Needs the Debian packages chromium, poppler-utils and
+python3-pil (not in scripts/deps.txt: CI never runs it)."""
 import os
 import subprocess
 import sys
