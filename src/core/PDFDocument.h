@@ -20,6 +20,7 @@
 class DocWriter;
 class DocumentContext;
 class MSWordWriter;
+class MobiWriter;
 class RTFWriter;
 struct PDFRect;
 class PDFObjectDomain;
@@ -136,6 +137,7 @@ class PDFDocument {
   // written whole or not at all; false when nothing usable was written (GetLastError says why).
   bool ConvertToRtf(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToDoc(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  bool ConvertToMobi(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToText(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   // The selected pages as HTML: one file, or one file per page (onePerPage) named after the first
   // with the page's number from 1 on before its extension; pictures saved beside them.
@@ -230,6 +232,7 @@ class PDFDocument {
   // The writers of the conversions, kept for the document's life.
   std::unique_ptr<RTFWriter> rtfWriter_;
   std::unique_ptr<DocWriter> docWriter_;
+  std::unique_ptr<MobiWriter> mobiWriter_;
   PageReader& Reader();
   bool RunConversion(PDFDocumentOutputType type, MSWordWriter* writer, const char16_t* outputPath, int rangeCount,
                      const PageRange* ranges);
