@@ -158,6 +158,10 @@ class PDFDocument {
   // installed face that best fits the request, embedded from its file. Null when none fits or
   // its file cannot be used.
   PDFFont* CreateSystemFont(const LogicalFont& request);
+  // Runs text recognition on one page (0-based) and puts what it found, pictures and one run per
+  // character, in place of the page's objects in GetRootDomain(). False when no recognition module
+  // is found or it fails (the page's objects then stay).
+  bool ImportOcrPage(int pageIndex);
   // The conversion with any writer, for the output type set last.
   bool ConvertWithWriter(MSWordWriter* writer, const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   // Lays a domain of the page last read onto a writer.

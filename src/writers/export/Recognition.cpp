@@ -34,16 +34,38 @@ bool Scanned(const ScanCounters& c, int32_t pictures, const char16_t* creator) {
 // A module loaded from a shared library; never unloaded, as a module may keep threads or state.
 class LibraryModule : public RecognitionModule {
  public:
-  LibraryModule(VozivoRecogniseEntry entry, const std::array<char, kRecognitionContextSize>& context)
-      : entry_(entry), context_(context) {}
+  LibraryModule(void* library, VozivoRecogniseEntry entry, const std::array<char, kRecognitionContextSize>& context)
+      : entry_(entry), context_(context) {
+    pictures_ = reinterpret_cast<VozivoRecognisedPicturesEntry>(::dlsym(library, kVozivoPicturesSymbol));
+    characters_ = reinterpret_cast<VozivoRecognisedCharactersEntry>(::dlsym(library, kVozivoCharactersSymbol));
+    release_ = reinterpret_cast<VozivoRecognisedReleaseEntry>(::dlsym(library, kVozivoReleaseSymbol));
+  }
   int32_t Recognise(VozivoRecognitionParameters* p) override {
     p->context = context_.data();
     p->contextSize = int64_t(context_.size());
     return entry_(p);
   }
+  const VozivoRecognisedPicture* Pictures(int64_t* count) override {
+    *count = 0;
+    const VozivoRecognisedPicture* list = pictures_ != nullptr ? pictures_(count) : nullptr;
+    if (list == nullptr || *count < 0) *count = 0;
+    return list;
+  }
+  const uint8_t* Characters(int64_t* count) override {
+    *count = 0;
+    const uint8_t* records = characters_ != nullptr ? characters_(count) : nullptr;
+    if (records == nullptr || *count < 0) *count = 0;
+    return records;
+  }
+  void Release() override {
+    if (release_ != nullptr) release_();
+  }
 
  private:
   VozivoRecogniseEntry entry_;
+  VozivoRecognisedPicturesEntry pictures_ = nullptr;
+  VozivoRecognisedCharactersEntry characters_ = nullptr;
+  VozivoRecognisedReleaseEntry release_ = nullptr;
   std::array<char, kRecognitionContextSize> context_;
 };
 
@@ -55,7 +77,7 @@ struct Session {
 
 int32_t ReportProgress(int32_t donePerMille, void* user) {
   auto* session = static_cast<Session*>(user);
-  if (session == nullptr || session->job->document == nullptr) return 1;
+  if (session == nullptr || session->job->document == nullptr || !session->job->reportProgress) return 1;
   return session->job->document->ReportProgress(donePerMille, 1000, true) ? 1 : 0;
 }
 
@@ -135,7 +157,7 @@ RecognitionModule* FindRecognitionModule(DocumentContext* document) {
     return nullptr;
   }
   auto& slot = loaded[file];
-  slot = std::make_unique<LibraryModule>(entry, context);
+  slot = std::make_unique<LibraryModule>(library, entry, context);
   return slot.get();
 }
 
@@ -147,7 +169,8 @@ bool RunRecognition(const RecognitionJob& job) {
   VozivoRecognitionParameters p{};
   p.outputPath = job.outputPath.c_str();
   p.pageCount = int64_t(job.pageIndices.size());
-  p.formatCode = RecognitionFormatCode(options != nullptr ? options->outputType : PDFOUT_NONE);
+  p.formatCode = job.formatCode >= 0 ? job.formatCode
+                                     : RecognitionFormatCode(options != nullptr ? options->outputType : PDFOUT_NONE);
   p.userData = &session;
   p.progress = &ReportProgress;
   p.pageImage = &SavePageImage;
@@ -156,8 +179,8 @@ bool RunRecognition(const RecognitionJob& job) {
   p.title = job.title;
   p.producer = job.producer.c_str();
   p.website = kWebsite;
-  p.flags = options != nullptr ? options->exportFlags : 0;
-  if (!job.firstLayoutFlag) p.flags |= 0x2;
+  p.flags = job.flags >= 0 ? job.flags : options != nullptr ? options->exportFlags : 0;
+  if (!job.firstLayoutFlag && job.flags < 0) p.flags |= 0x2;
   p.grey = job.grey ? 1 : 0;
   p.rotatedPages = job.rotatedPages ? 1 : 0;
   p.firstLayoutFlag = job.firstLayoutFlag ? 1 : 0;

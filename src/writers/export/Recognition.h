@@ -36,6 +36,17 @@ class RecognitionModule {
  public:
   virtual ~RecognitionModule() = default;
   virtual int32_t Recognise(VozivoRecognitionParameters* parameters) = 0;
+  // What the last run of one page found (null and 0 when the module does not tell), kept until
+  // Release.
+  virtual const VozivoRecognisedPicture* Pictures(int64_t* count) {
+    *count = 0;
+    return nullptr;
+  }
+  virtual const uint8_t* Characters(int64_t* count) {
+    *count = 0;
+    return nullptr;
+  }
+  virtual void Release() {}
 };
 
 // The module of the helper-module path the document gives (kind 0), loaded once and kept; null
@@ -55,6 +66,9 @@ struct RecognitionJob {
   const char16_t* title = nullptr;
   bool rotatedPages = false;
   bool firstLayoutFlag = true;
+  bool reportProgress = true;  // false: the module's reports go nowhere
+  int64_t formatCode = -1;     // -1: from the output type
+  int64_t flags = -1;          // -1: the conversion flags
   // Saves the page (a document page index) as a PNG file in folder; its path into *path.
   std::function<bool(int32_t pageIndex, bool grey, const std::string& folder, std::string* path)> savePageImage;
 };

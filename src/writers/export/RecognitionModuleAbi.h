@@ -37,7 +37,21 @@ struct VozivoRecognitionParameters {
 
 // 0 when the output file was written.
 typedef int32_t (*VozivoRecogniseEntry)(VozivoRecognitionParameters* parameters);
+
+// What the last run of one page found, valid until the release call: pictures (PNG bytes and
+// their box in inches from the page's top left) and characters (records of 592 bytes).
+struct VozivoRecognisedPicture {
+  const uint8_t* png;
+  int64_t size;
+  double x0, y0, x1, y1;
+};
+typedef const VozivoRecognisedPicture* (*VozivoRecognisedPicturesEntry)(int64_t* count);
+typedef const uint8_t* (*VozivoRecognisedCharactersEntry)(int64_t* count);
+typedef void (*VozivoRecognisedReleaseEntry)();
 }
 
 inline constexpr char kVozivoRecogniseSymbol[] = "vozivo_recognise";
+inline constexpr char kVozivoPicturesSymbol[] = "vozivo_recognised_pictures";
+inline constexpr char kVozivoCharactersSymbol[] = "vozivo_recognised_characters";
+inline constexpr char kVozivoReleaseSymbol[] = "vozivo_recognised_release";
 inline constexpr int64_t kRecognitionContextSize = 2048;

@@ -15,6 +15,8 @@
 #include "PDFDocument.h"
 #include "PdfFixtures.h"
 #include "PDFFont.h"
+#include "PDFImage.h"
+#include "PDFTextRun.h"
 #include "Recognition.h"
 #include "RecognisedText.h"
 #include "SystemFonts.h"
@@ -204,6 +206,59 @@ TEST(RecognitionPages, APageForTheModuleIsA300DpiPngAndTheSettingsStay) {
   EXPECT_EQ(doc.GetImageResolution(), 72);
   EXPECT_FALSE(doc.GetRenderOption());
   EXPECT_FALSE(doc.SavePageForRecognition(5, false, dir.path(), &path));
+}
+
+// A document whose recognition module is the test module.
+class RecognisingDocument : public PDFDocument {
+ public:
+  bool GetHelperModulePath(void*, char16_t* path, int kind) override {
+    if (kind != 0) return false;
+    const std::u16string p = win::Utf8ToUtf16(RECOGNITION_TEST_MODULE);
+    std::copy(p.begin(), p.end(), path);
+    path[p.size()] = 0;
+    return true;
+  }
+};
+
+TEST_F(RecognitionFallback, ARecognisedPageReplacesThePageObjects) {
+  ::setenv("VOZIVO_TEST_RECOGNITION", "ok", 1);
+  RecognisingDocument doc;
+  ASSERT_TRUE(doc.Open(win::Utf8ToUtf16(VOZIVO_TEST_DATA "/export/boxes.pdf").c_str(), nullptr));
+  ASSERT_TRUE(doc.ReadPage(0, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(doc.ImportOcrPage(0));
+  PDFObjectDomain* root = doc.GetRootDomain();
+  std::u16string text;
+  int pictures = 0;
+  for (int i = 0; i < root->GetChildCount(); ++i) {
+    PDFObject* o = root->GetChild(i);
+    if (o->GetType() == PDFOBJ_IMAGE) {
+      ++pictures;
+      EXPECT_EQ(o->Quad()[0].x, 1440);
+      EXPECT_EQ(o->Quad()[0].y, 3600);
+      EXPECT_EQ(o->Quad()[2].y, 2880);
+    } else if (o->GetType() == PDFOBJ_TEXTRUN) {
+      auto* run = static_cast<PDFTextRun*>(o);
+      text += run->text;
+      EXPECT_TRUE(run->recognised);
+      EXPECT_NE(run->font, nullptr);
+      EXPECT_EQ(run->origin.y, 1440);
+    }
+  }
+  EXPECT_EQ(pictures, 1);
+  EXPECT_EQ(text, u"Hi");
+  const std::string log = ReadAll(log_);
+  EXPECT_NE(log.find("called ok format 0 pages 1 grey 0"), std::string::npos) << log;
+  EXPECT_NE(log.find("picture 0 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("released"), std::string::npos) << log;
+  // A module that fails leaves the page as it was read.
+  ::setenv("VOZIVO_TEST_RECOGNITION", "fail", 1);
+  ASSERT_TRUE(doc.ReadPage(0, nullptr, nullptr, nullptr, nullptr));
+  const int objects = doc.GetRootDomain()->GetChildCount();
+  EXPECT_FALSE(doc.ImportOcrPage(0));
+  EXPECT_EQ(doc.GetRootDomain()->GetChildCount(), objects);
+  PDFDocument plain;
+  ASSERT_TRUE(plain.Open(win::Utf8ToUtf16(VOZIVO_TEST_DATA "/export/boxes.pdf").c_str(), nullptr));
+  EXPECT_FALSE(plain.ImportOcrPage(0));
 }
 
 TEST(RecognitionPages, RecognisedTextGetsAnInstalledFontOfTheDocument) {
