@@ -71,6 +71,7 @@ TEST_F(PageImages, EachFormatAndFlagAsOtherProgramsReadIt) {
       {2, 0, "report_0001.png", "PNG 595 841 8", 72},
       {3, 0, "report_0001.bmp", "BMP3 595 841 8", 72},
       {0, 0x27, "report_0001.jpg", "JPEG 595 841 8", 72},
+      {0, 0xC9, "report_0001.jpg", "JPEG 595 841 8", 72},
       {4, 0, "report_0001.gif", "GIF 595 841 8", 0},
       {1, 0, "report_0001.tif", "TIFF 595 841 8", 72},
       {1, 1, "report_0001.tif", "TIFF 595 841 1", 72},
@@ -86,7 +87,9 @@ TEST_F(PageImages, EachFormatAndFlagAsOtherProgramsReadIt) {
     std::string second = dir_ / c.file;
     second.replace(second.size() - 8, 4, "0002");
     EXPECT_TRUE(std::ifstream(second).good()) << second;
-    if (c.format == 0) EXPECT_EQ(Identify(dir_ / c.file, "%Q"), "75");
+    if (c.format == 0 && c.flags == 0x27) EXPECT_EQ(Identify(dir_ / c.file, "%Q %[interlace]"), "75 None");
+    // Quality 95, grey and progressive.
+    if (c.format == 0 && c.flags == 0xC9) EXPECT_EQ(Identify(dir_ / c.file, "%Q %[colorspace] %[interlace]"), "95 Gray JPEG");
     if (c.format == 4) EXPECT_LE(std::stoi(Identify(dir_ / c.file, "%k")), 256);
     if (c.format == 2) EXPECT_EQ(testsupport::Run("pngcheck -q " + testsupport::Quote(dir_ / c.file)), 0);
     if (c.format == 1) {
@@ -110,6 +113,7 @@ TEST_F(PageImages, PixelsMatchPdftoppm) {
                        testsupport::Quote(dir_ / "ref-1.png") + " -crop " + size + " +repage \\) null:",
                    &differing);
   const double pixels = 827.0 * 1169.0;
+  RecordProperty("pixels_off_by_more_than_64", differing);
   EXPECT_LT(std::stod(differing) / pixels, 0.01) << differing;
 }
 
