@@ -7,6 +7,7 @@
 #include "AppVersion.h"
 #include "PDFDocument.h"
 #include "PDFDocumentEngine.h"
+#include "PDFFont.h"
 #include "PDFImage.h"
 #include "PDFImageList.h"
 #include "PDFObjectDomain.h"
@@ -121,7 +122,18 @@ bool PDFDocument::ImportOcrPage(int pageIndex) {
       previous = wanted;
     }
     if (font == nullptr) continue;  // no installed font will do: the character is dropped
-    PDFTextRun* run = CreateOcrTextRun(font, c, c, c.right);
+    // An upright character's box is widened to its glyph's box in the chosen face (an l is
+    // measured as the digit 1, whose box the recognisers report alike).
+    RecognisedCharacter working = c;
+    double measuredRight = c.right;
+    if (!c.italic) {
+      double left = c.left, right = c.right;
+      if (font->OffsetByGlyphBox(c.character == u'l' ? u'1' : c.character, &left, &right, c.size)) {
+        working.left = left;
+        measuredRight = right;
+      }
+    }
+    PDFTextRun* run = CreateOcrTextRun(font, c, working, measuredRight);
     if (run == nullptr) continue;
     run->SetOrderNumber(int32_t(i));
     root.AddChild(run);
