@@ -1,6 +1,7 @@
 #include "PDFDocument.h"
 #include "PDFDocumentEngine.h"
 #include "DocWriter.h"
+#include "EpubWriter.h"
 #include "RTFWriter.h"
 
 #include "Log.h"
