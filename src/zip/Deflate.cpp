@@ -129,9 +129,9 @@ struct DeflateCompressor::State {
   void Start(int lvl) {
     level = lvl;
     config = kLevels[lvl];
+    // Chains start at the heads; links are written before they are followed, so only the heads
+    // need clearing.
     std::fill(head.begin(), head.end(), 0);
-    std::fill(prev.begin(), prev.end(), 0);
-    std::fill(window.begin(), window.end(), 0);
     strStart = 0;
     blockStart = 0;
     lookahead = 0;
@@ -209,11 +209,17 @@ struct DeflateCompressor::State {
     const unsigned limit = start > kMaxDistance ? start - kMaxDistance : 0;
     const uint8_t* w = window.data();
     const uint8_t* scan = w + start;
+    uint16_t scanStart, scanEnd;
+    std::memcpy(&scanStart, scan, 2);
+    std::memcpy(&scanEnd, scan + best - 1, 2);
     do {
+      // A candidate must agree at the two bytes ending the best length so far and at its first two.
       const uint8_t* match = w + current;
-      if (match[best] != scan[best] || match[best - 1] != scan[best - 1] || match[0] != scan[0] ||
-          match[1] != scan[1])
-        continue;
+      uint16_t matchEnd, matchStart2;
+      std::memcpy(&matchEnd, match + best - 1, 2);
+      if (matchEnd != scanEnd) continue;
+      std::memcpy(&matchStart2, match, 2);
+      if (matchStart2 != scanStart) continue;
       unsigned len = 2;
       while (len < kMaxMatch) {
         uint64_t a, b;
@@ -231,6 +237,7 @@ struct DeflateCompressor::State {
         matchStart = current;
         best = len;
         if (len >= nice) break;
+        std::memcpy(&scanEnd, scan + best - 1, 2);
       }
     } while ((current = prev[current & kWindowMask]) > limit && --chain != 0);
     return best;
