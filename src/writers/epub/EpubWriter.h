@@ -138,6 +138,9 @@ class EpubWriter : public MSWordWriter {
   std::vector<ParagraphMark> paragraphMarks_;
   int leaderCount_ = 0;
   size_t leaderStart_ = 0;
+  // The format block open after the run that began the leaders: what a conversion returns to.
+  std::string leaderClosingTags_;
+  std::string leaderOpeningTags_;
   bool textBoxOpen_ = false;
   long textBoxCharacters_ = 0;
   int32_t textBoxParagraphTop_ = 0;

@@ -63,7 +63,14 @@ std::u16string EpubWriter::ProcessLeaders(std::u16string text) {
 }
 
 void EpubWriter::ConvertLeaderParagraph() {
+  const bool removesRuns = pageStrings_.size() > leaderStart_ + 1;
   while (pageStrings_.size() > leaderStart_ + 1) RemoveLastPageString();
+  // Runs written after the leaders began are gone, and with them their format blocks: the block
+  // open at the end is again the one of the run that began the leaders.
+  if (removesRuns && !plainText_) {
+    pendingClosingTags_ = leaderClosingTags_;
+    lastOpeningTags_ = leaderOpeningTags_;
+  }
   if (!pageStrings_.empty()) {
     std::string& last = pageStrings_.back();
     while (!last.empty() && (last.back() == '.' || last.back() == '-')) {

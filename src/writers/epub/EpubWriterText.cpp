@@ -235,4 +235,8 @@ void EpubWriter::WriteText(const char16_t* rawText) {
     pendingClosingTags_ += closing;
   }
   AppendPageString(std::move(out));
+  if (leaderCount_ > 0 && leaderStart_ == pageStrings_.size() - 1) {
+    leaderClosingTags_ = pendingClosingTags_;
+    leaderOpeningTags_ = lastOpeningTags_;
+  }
 }

@@ -113,4 +113,34 @@ TEST(EpubBook, FullBookPassesEpubcheckAndEveryFileIsWellFormed) {
         << e.path() << " left behind";
 }
 
+TEST(EpubBook, LeaderLinesInMixedFormatsStayWellFormed) {
+  const std::string regular = "SetCharFormat {size=22 face=\"Serif\"}\n";
+  const std::string bold = "SetCharFormat {size=22 face=\"Serif\" bold=1}\n";
+  const std::string boldItalic = "SetCharFormat {size=24 face=\"Sans\" bold=1 italic=1 underline=1}\n";
+  std::string s = kPage;
+  // Leaders spread over runs of different formats.
+  s += "BeginParagraph {}\n" + bold + "WriteText \"Chapter One\"\n" + regular + "WriteText \" ...\"\n" + boldItalic +
+       "WriteText \"....\"\n" + regular + "WriteText \" 12\"\nEndParagraph 0\n";
+  s += "BeginParagraph {}\n" + boldItalic + "WriteText \"Two\"\n" + regular + "WriteText \" ------\"\n" + bold +
+       "WriteText \" 3\"\n" + regular + "WriteText \" more\"\nEndParagraph 0\n";
+  // One character a call, the format changing every time, as the export writes changed runs.
+  s += "BeginParagraph {}\n";
+  const std::string line = "Index .......... 7";
+  for (size_t i = 0; i < line.size(); ++i)
+    s += (i % 2 ? regular : boldItalic) + "WriteText \"" + line.substr(i, 1) + "\"\n";
+  s += "EndParagraph 0\n";
+  // A leader run followed by a picture and a table.
+  s += "BeginParagraph {}\n" + regular + "WriteText \"Figures ......\"\n" +
+       "InsertImage {left=0 top=0 right=1000 bottom=1000 format=2 data=file:writers/word/picture.png} -\n" + regular +
+       "WriteText \" 9\"\nEndParagraph 0\nEndPage 1\n";
+  const Book book = epub_test::Unpack(epub_test::WriteBook(s, "leaders"));
+  epub_test::ExpectWellFormed(book);
+  const std::string& content = book.files.at("OEBPS/Text/content0.xhtml");
+  // Three leader lines became tables; the picture re-opens its paragraph, which starts afresh.
+  size_t tables = 0;
+  for (size_t at = content.find("<td  align=\"right\">"); at != std::string::npos; at = content.find("<td  align", at + 1))
+    ++tables;
+  EXPECT_EQ(tables, 3u) << content;
+}
+
 }  // namespace
