@@ -108,11 +108,18 @@ void ScoreThroughCalibre(const std::string& dir, const std::string& self, const 
     std::printf("%s: no book or no text from calibre\n", name.c_str());
     return;
   }
+  // Character similarity 2M / (|a| + |b|) with M the longest common subsequence, from GNU diff's
+  // edit script over one character a line (difflib is quadratic on books of this size).
   const std::string score =
-      "import difflib, sys\n"
-      "a = open(sys.argv[1], encoding='utf-8', errors='replace').read().split()\n"
-      "b = open(sys.argv[2], encoding='utf-8').read().split()\n"
-      "r = difflib.SequenceMatcher(None, ' '.join(a), ' '.join(b), autojunk=False).ratio()\n"
+      "import subprocess, sys\n"
+      "a = ' '.join(open(sys.argv[1], encoding='utf-8', errors='replace').read().split())\n"
+      "b = ' '.join(open(sys.argv[2], encoding='utf-8').read().split())\n"
+      "open(sys.argv[1] + '.chars', 'w').write('\\n'.join(a) + '\\n')\n"
+      "open(sys.argv[1] + '.source.chars', 'w').write('\\n'.join(b) + '\\n')\n"
+      "out = subprocess.run(['diff', sys.argv[1] + '.chars', sys.argv[1] + '.source.chars'], capture_output=True, "
+      "text=True).stdout\n"
+      "edits = sum(1 for l in out.splitlines() if l[:1] in '<>' and l[:1] != '')\n"
+      "r = 1 - edits / max(1, len(a) + len(b))\n"
       "print('%s: calibre reads our book back as text, character similarity with the source %.4f' % "
       "(sys.argv[3], r))\n";
   WriteText(dir + "/score.py", score);

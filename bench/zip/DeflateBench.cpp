@@ -1,12 +1,12 @@
 // Our deflate compressor beside zlib at the same level (8, the zip writer's) on the same inputs:
 // real text (the licence texts of the system, repeated to some megabytes), a PDF and the bytes of
-// this program. Prints the times, the sizes and the ratios.
+// this program. Prints the CPU times, the sizes and the ratios.
 //
 // DeflateBench [file...]: other inputs instead of the default ones.
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -65,13 +65,20 @@ size_t Zlib(const Bytes& input) {
   return total;
 }
 
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// CPU time of this thread: other programs on a shared machine disturb it less than the wall clock.
 template <typename F>
 double BestSeconds(int runs, F f) {
   double best = 1e9;
   for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(best, ThreadSeconds() - start);
   }
   return best;
 }

@@ -209,18 +209,22 @@ struct DeflateCompressor::State {
     const unsigned limit = start > kMaxDistance ? start - kMaxDistance : 0;
     const uint8_t* w = window.data();
     const uint8_t* scan = w + start;
-    uint16_t scanStart, scanEnd;
-    std::memcpy(&scanStart, scan, 2);
-    std::memcpy(&scanEnd, scan + best - 1, 2);
+    // A better candidate agrees with the scan on its first best + 1 bytes: four bytes ending at
+    // the best length, and the first four (three while no match of three is known).
+    uint32_t scanStart, scanEnd = 0;
+    std::memcpy(&scanStart, scan, 4);
+    if (best >= 4) std::memcpy(&scanEnd, scan + best - 3, 4);
+    uint32_t startMask = best >= 3 ? 0xFFFFFFFFu : 0x00FFFFFFu;
     do {
-      // A candidate must agree at the two bytes ending the best length so far and at its first two.
       const uint8_t* match = w + current;
-      uint16_t matchEnd, matchStart2;
-      std::memcpy(&matchEnd, match + best - 1, 2);
-      if (matchEnd != scanEnd) continue;
-      std::memcpy(&matchStart2, match, 2);
-      if (matchStart2 != scanStart) continue;
-      unsigned len = 2;
+      uint32_t matchWord;
+      if (best >= 4) {
+        std::memcpy(&matchWord, match + best - 3, 4);
+        if (matchWord != scanEnd) continue;
+      }
+      std::memcpy(&matchWord, match, 4);
+      if (((matchWord ^ scanStart) & startMask) != 0) continue;
+      unsigned len = 3;
       while (len < kMaxMatch) {
         uint64_t a, b;
         std::memcpy(&a, scan + len, 8);
@@ -237,7 +241,8 @@ struct DeflateCompressor::State {
         matchStart = current;
         best = len;
         if (len >= nice) break;
-        std::memcpy(&scanEnd, scan + best - 1, 2);
+        std::memcpy(&scanEnd, scan + best - 3, 4);
+        startMask = 0xFFFFFFFFu;
       }
     } while ((current = prev[current & kWindowMask]) > limit && --chain != 0);
     return best;
