@@ -21,6 +21,7 @@ class DocWriter;
 class EpubWriter;
 class DocumentContext;
 class MSWordWriter;
+class MobiWriter;
 class RTFWriter;
 struct PDFRect;
 class PDFObjectDomain;
@@ -136,6 +137,7 @@ class PDFDocument {
   bool ConvertToRtf(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToDoc(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToEpub(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  bool ConvertToMobi(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToText(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   // The conversion with any writer, for the output type set last.
   bool ConvertWithWriter(MSWordWriter* writer, const char16_t* outputPath, int rangeCount, const PageRange* ranges);
@@ -212,6 +214,7 @@ class PDFDocument {
   std::unique_ptr<RTFWriter> rtfWriter_;
   std::unique_ptr<DocWriter> docWriter_;
   std::unique_ptr<EpubWriter> epubWriter_;
+  std::unique_ptr<MobiWriter> mobiWriter_;
   PageReader& Reader();
   bool RunConversion(PDFDocumentOutputType type, MSWordWriter* writer, const char16_t* outputPath, int rangeCount,
                      const PageRange* ranges);

@@ -5,6 +5,7 @@
 #include "DomainExport.h"
 #include "EpubWriter.h"
 #include "ExportDriver.h"
+#include "MobiWriter.h"
 #include "PDFDocument.h"
 #include "PDFDocumentEngine.h"
 #include "PDFObjectDomain.h"
@@ -44,6 +45,13 @@ bool PDFDocument::ConvertToDoc(const char16_t* outputPath, int rangeCount, const
 bool PDFDocument::ConvertToEpub(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
   if (!epubWriter_) epubWriter_ = std::make_unique<EpubWriter>();
   return RunConversion(PDFOUT_EPUB, epubWriter_.get(), outputPath, rangeCount, ranges);
+}
+
+bool PDFDocument::ConvertToMobi(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
+  if (!mobiWriter_) mobiWriter_ = std::make_unique<MobiWriter>();
+  // The book is made under a temporary name; its database name comes from the real one.
+  mobiWriter_->NameNextBookAfter(outputPath);
+  return RunConversion(PDFOUT_MOBI, mobiWriter_.get(), outputPath, rangeCount, ranges);
 }
 
 bool PDFDocument::ConvertToText(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
