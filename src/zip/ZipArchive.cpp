@@ -197,6 +197,8 @@ class ZipArchive {
   }
 
   bool Write(const uint8_t* data, size_t length) {
+    // Offsets and sizes are 32-bit: an archive never grows past 4 GB.
+    if (static_cast<uint64_t>(position_) + length > 0xFFFFFFFFu) return false;
     if (cipher_) {
       scratch_.assign(data, data + length);
       cipher_->Encipher(scratch_.data(), length);
@@ -220,7 +222,6 @@ class ZipArchive {
       sticky_ = kZipNotInitialised;
       return false;
     }
-    if (static_cast<uint64_t>(position_) + length > 0xFFFFFFFFu) return false;
     position_ += static_cast<uint32_t>(length);
     return true;
   }

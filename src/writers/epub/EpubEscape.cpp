@@ -43,7 +43,18 @@ std::string EscapeEpubLink(std::string_view link) {
       case '"': out += "&quot;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      default: out += c;
+      default: {
+        // Controls cannot stand in XML and spaces not in an address: percent-encoded.
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F) {
+          static const char kHex[] = "0123456789ABCDEF";
+          out += '%';
+          out += kHex[u >> 4];
+          out += kHex[u & 15];
+        } else {
+          out += c;
+        }
+      }
     }
   }
   return out;

@@ -8,7 +8,7 @@
 // characters as spaces, everything above ASCII as one decimal character reference (a surrogate pair
 // as the one character it stands for; an unpaired surrogate as a space).
 std::string EscapeEpubText(std::u16string_view text);
-// A link target for an href value: &, ", < and > as entities.
+// A link target for an href value: &, ", < and > as entities, controls and spaces percent-encoded.
 std::string EscapeEpubLink(std::string_view link);
 // ASCII letters changed outside the entity and character references of escaped text.
 std::string UpperEpubText(std::string_view escaped);

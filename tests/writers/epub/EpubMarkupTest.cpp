@@ -68,6 +68,9 @@ TEST(EpubMarkup, LinksBecomeAnchorsUnlessInsideTheBookOrSwitchedOff) {
   ExpectMarkup({
       {"web link", web, kLeft + "<a href=\"http://a.example/?b=1&amp;c=&quot;2&quot;\">w</a></p>"},
       {"page link", page, kLeft + "p</p>"},
+      {"spaces and controls in the address",
+       "BeginParagraph {}\nSetCharFormat {size=0 link=\"http://a.example/a b\\x01\"}\nWriteText \"s\"\nEndParagraph 0\n",
+       kLeft + "<a href=\"http://a.example/a%20b%01\">s</a></p>"},
       {"no links", web, kLeft + "w</p>", 0x4},
       {"plain text", "BeginParagraph {}\nSetCharFormat {size=24 bold=1 face=\"A\"}\nWriteText \"t <\"\nEndParagraph 0\n",
        kLeft + "t &lt;</p>", 0x8},
