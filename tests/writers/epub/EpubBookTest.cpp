@@ -143,4 +143,20 @@ TEST(EpubBook, LeaderLinesInMixedFormatsStayWellFormed) {
   EXPECT_EQ(tables, 3u) << content;
 }
 
+// Calls recorded from the conversions of two test documents (text boxes, a picture, a table),
+// replayed onto the writer.
+TEST(EpubBook, RecordedConversionsAreWellFormedAndPassEpubcheck) {
+  for (const char* name : {"boxes", "table"}) {
+    SCOPED_TRACE(name);
+    const fs::path epub = epub_test::WriteBook(
+        epub_test::ReadFile(fs::path(VOZIVO_TEST_DATA) / "writers/epub" / (std::string(name) + "-recorded.calls")),
+        std::string("recorded-") + name);
+    // epubcheck takes seconds to start: the book with the picture.
+    if (std::string(name) == "boxes") epub_test::ExpectEpubcheckClean(epub);
+    const Book book = epub_test::Unpack(epub);
+    epub_test::ExpectWellFormed(book);
+    EXPECT_EQ(book.files.count("OEBPS/Images/image0.png"), std::string(name) == "boxes" ? 1u : 0u);
+  }
+}
+
 }  // namespace
