@@ -119,6 +119,7 @@ struct DeflateCompressor::State {
   // Output.
   uint64_t bitBuffer = 0;
   unsigned bitCount = 0;
+  uint64_t bitsSent = 0;  // for the check that a block is as long as its cost said
   uint8_t out[kOutputSize + 16] = {};
   unsigned outFill = 0;
   int64_t totalBytes = 0;
@@ -294,6 +295,7 @@ struct DeflateCompressor::State {
   }
 
   void SendBits(uint32_t value, unsigned bits) {
+    bitsSent += bits;
     bitBuffer |= static_cast<uint64_t>(value) << bitCount;
     bitCount += bits;
     if (bitCount >= 32) {
@@ -436,9 +438,12 @@ struct DeflateCompressor::State {
       SendBytes(header, 4);
       SendBytes(window.data() + blockStart, static_cast<size_t>(storedLength));
     } else if (fixedBytes == optBytes) {
+      const uint64_t before = bitsSent;
       SendBits(last ? 3 : 2, 3);
       SendSymbols(t.fixedLitLengths, t.fixedLitCodes, t.fixedDistLengths, t.fixedDistCodes);
+      if (bitsSent - before != fixedBits + 3) error = DeflateError::Internal;
     } else {
+      const uint64_t before = bitsSent;
       SendBits(last ? 5 : 4, 3);
       SendBits(static_cast<uint32_t>(litCount - 257), 5);
       SendBits(static_cast<uint32_t>(distCount - 1), 5);
@@ -457,6 +462,7 @@ struct DeflateCompressor::State {
       AssignCanonicalCodes(litLengths, kLitCodes, litCodes);
       AssignCanonicalCodes(distLengths, kDistCodes, distCodes);
       SendSymbols(litLengths, litCodes, distLengths, distCodes);
+      if (bitsSent - before != dataBits + treeBits + 3) error = DeflateError::Internal;
     }
     if (last) AlignToByte();
     blockStart = strStart;
