@@ -2,6 +2,7 @@
 #include "PDFDocumentEngine.h"
 #include "DocWriter.h"
 #include "EpubWriter.h"
+#include "ExcelWriter.h"
 #include "MobiWriter.h"
 #include "RTFWriter.h"
 

@@ -20,6 +20,7 @@
 class DocWriter;
 class EpubWriter;
 class DocumentContext;
+class ExcelWriter;
 class MSWordWriter;
 class MobiWriter;
 class RTFWriter;
@@ -137,6 +138,7 @@ class PDFDocument {
   bool ConvertToRtf(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToDoc(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToEpub(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  bool ConvertToXls(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToMobi(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToText(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   // The conversion with any writer, for the output type set last.
@@ -214,6 +216,7 @@ class PDFDocument {
   std::unique_ptr<RTFWriter> rtfWriter_;
   std::unique_ptr<DocWriter> docWriter_;
   std::unique_ptr<EpubWriter> epubWriter_;
+  std::unique_ptr<ExcelWriter> excelWriter_;
   std::unique_ptr<MobiWriter> mobiWriter_;
   PageReader& Reader();
   bool RunConversion(PDFDocumentOutputType type, MSWordWriter* writer, const char16_t* outputPath, int rangeCount,

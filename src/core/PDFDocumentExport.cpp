@@ -4,6 +4,7 @@
 #include "DocWriter.h"
 #include "DomainExport.h"
 #include "EpubWriter.h"
+#include "ExcelWriter.h"
 #include "ExportDriver.h"
 #include "MobiWriter.h"
 #include "PDFDocument.h"
@@ -45,6 +46,11 @@ bool PDFDocument::ConvertToDoc(const char16_t* outputPath, int rangeCount, const
 bool PDFDocument::ConvertToEpub(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
   if (!epubWriter_) epubWriter_ = std::make_unique<EpubWriter>();
   return RunConversion(PDFOUT_EPUB, epubWriter_.get(), outputPath, rangeCount, ranges);
+}
+
+bool PDFDocument::ConvertToXls(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
+  if (!excelWriter_) excelWriter_ = std::make_unique<ExcelWriter>();
+  return RunConversion(PDFOUT_XLS, excelWriter_.get(), outputPath, rangeCount, ranges);
 }
 
 bool PDFDocument::ConvertToMobi(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
