@@ -171,4 +171,47 @@ TEST(EpubBookFiles, OutputIsReplacedOnlyWhenTheBookIsComplete) {
   EXPECT_FALSE(TempFolderLeft());
 }
 
+TEST(EpubBookFiles, AFileFilledByTheLastPageIsFollowedByAnEmptyOne) {
+  std::string script = kPage;
+  for (int p = 0; p < 700; ++p) script += "BeginParagraph {}\nWriteText \"" + std::string(90, 'a') + "\"\nEndParagraph 0\n";
+  script += "EndPage 1\n";
+  const Book book = epub_test::Unpack(epub_test::WriteBook(script, "filled", 0x8));
+  EXPECT_NE(book.files.at("OEBPS/Text/content0.xhtml").find(std::string(90, 'a')), std::string::npos);
+  EXPECT_NE(book.files.at("OEBPS/Text/content1.xhtml").find("<body>\r\n<p>&nbsp;</p>\r\n</body>"), std::string::npos);
+  EXPECT_NE(book.files.at("OEBPS/content.opf").find("<itemref idref=\"content1.xhtml\"/>"), std::string::npos);
+}
+
+TEST(EpubBookFiles, AReopenedWriterStartsANewBook) {
+  const fs::path first = epub_test::TempDir() / "first.epub";
+  const fs::path second = epub_test::TempDir() / "second.epub";
+  EpubWriter writer;
+  const std::string firstScript = std::string("SetTitle \"First\"\nSetAuthor \"Someone\"\n") + kPage +
+                                  "BeginParagraph {}\nSetCharFormat {size=30 face=\"Big\"}\nWriteText \"one\"\nEndParagraph 0\n"
+                                  "InsertImage {left=0 top=0 right=100 bottom=100 format=2 data=file:writers/word/picture.png} -\n"
+                                  "EndPage 1\n";
+  ASSERT_TRUE(writer.Open(epub_test::Path16(first).c_str(), 0));
+  ReplayWriterScript(ParseWriterScript(firstScript, VOZIVO_TEST_DATA), writer);
+  ASSERT_TRUE(writer.Close());
+  ASSERT_TRUE(writer.Open(epub_test::Path16(second).c_str(), 0));
+  ReplayWriterScript(ParseWriterScript(std::string(kPage) + "BeginParagraph {}\nSetCharFormat {size=24 face=\"Small\"}\n"
+                                       "WriteText \"two\"\nEndParagraph 0\nEndPage 1\n",
+                                       VOZIVO_TEST_DATA),
+                     writer);
+  ASSERT_TRUE(writer.Close());
+  const Book book = epub_test::Unpack(second);
+  EXPECT_EQ(book.files.count("OEBPS/Images/image0.png"), 0u);
+  const std::string& opf = book.files.at("OEBPS/content.opf");
+  EXPECT_NE(opf.find("<dc:title>Unknown</dc:title>"), std::string::npos) << opf;
+  EXPECT_EQ(opf.find("Someone"), std::string::npos);
+  EXPECT_EQ(opf.find("image"), std::string::npos);
+  const std::string& css = book.files.at("OEBPS/Text/stylesheet.css");
+  EXPECT_EQ(css.find("Big"), std::string::npos) << css;
+  EXPECT_NE(css.find(".style0\r\n{\r\n\tcolor: #000000;\r\n\tfont-size: 100.0%;\r\n\tfont-family: \"Small\";"),
+            std::string::npos) << css;
+  const std::string& content = book.files.at("OEBPS/Text/content0.xhtml");
+  EXPECT_EQ(content.find("one"), std::string::npos);
+  EXPECT_NE(content.find("two"), std::string::npos);
+  EXPECT_NE(epub_test::Unpack(first).files.at("OEBPS/content.opf").find("<dc:title>First</dc:title>"), std::string::npos);
+}
+
 }  // namespace
