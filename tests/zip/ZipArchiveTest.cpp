@@ -55,7 +55,7 @@ class ZipArchiveTest : public ::testing::Test {
   // zipfile's listing, one line per entry; fails the test unless every entry reads back.
   std::string Check(const fs::path& archive, const std::string& password = {}) {
     std::string out;
-    const int status = testsupport::Run("python3 " + Quote(std::string(ZIP_TEST_TOOLS) + "/zip_check.py") + " " +
+    const int status = testsupport::Run("/usr/bin/python3 " + Quote(std::string(ZIP_TEST_TOOLS) + "/zip_check.py") + " " +
                                Quote(archive.string()) + " " + Quote((dir_ / "expected").string()) +
                                (password.empty() ? "" : " " + Quote(password)),
                            &out);

@@ -96,7 +96,7 @@ inline Book Unpack(const fs::path& epub) {
   book.folder = epub.parent_path() / (epub.stem().string() + "-unpacked");
   fs::remove_all(book.folder);
   std::string out;
-  const int status = testsupport::Run("python3 " + testsupport::Quote(std::string(EPUB_TEST_TOOLS) + "/epub_entries.py") +
+  const int status = testsupport::Run("/usr/bin/python3 " + testsupport::Quote(std::string(EPUB_TEST_TOOLS) + "/epub_entries.py") +
                                           " " + testsupport::Quote(epub.string()) + " " +
                                           testsupport::Quote(book.folder.string()),
                                       &out);
