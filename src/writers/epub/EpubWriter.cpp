@@ -51,6 +51,9 @@ bool EpubWriter::Open(const char16_t* path, int32_t flags) {
   Close();
   if (path == nullptr || *path == 0) return false;
   outputPath_ = win::Utf16ToUtf8(path);
+  // A book that could never be stored is refused now, not after every page was converted.
+  const fs::path folder = fs::path(outputPath_).parent_path();
+  if (access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return false;
   fileCounter_ = 0;
   fileCharacters_ = 0;
   title_ = "Unknown";

@@ -165,9 +165,10 @@ TEST(EpubBookFiles, OutputIsReplacedOnlyWhenTheBookIsComplete) {
   EXPECT_TRUE(writer.Close()) << "a second Close does nothing";
   EXPECT_EQ(epub_test::ReadFile(output).substr(0, 2), "PK");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-  // A missing folder: Close fails and nothing is left.
-  ASSERT_TRUE(writer.Open(epub_test::Path16(dir / "missing" / "b.epub").c_str(), 0));
-  EXPECT_FALSE(writer.Close());
+  // A missing folder: the book is refused at once and nothing is left.
+  EXPECT_FALSE(writer.Open(epub_test::Path16(dir / "missing" / "b.epub").c_str(), 0));
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+  EXPECT_TRUE(writer.Close());
   EXPECT_FALSE(TempFolderLeft());
 }
 
