@@ -3,6 +3,7 @@
 #include "AppVersion.h"
 #include "DocWriter.h"
 #include "DomainExport.h"
+#include "EpubWriter.h"
 #include "ExcelWriter.h"
 #include "ExportDriver.h"
 #include "MobiWriter.h"
@@ -43,6 +44,11 @@ bool PDFDocument::ConvertToRtf(const char16_t* outputPath, int rangeCount, const
 bool PDFDocument::ConvertToDoc(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
   if (!docWriter_) docWriter_ = std::make_unique<DocWriter>();
   return RunConversion(PDFOUT_DOC, docWriter_.get(), outputPath, rangeCount, ranges);
+}
+
+bool PDFDocument::ConvertToEpub(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
+  if (!epubWriter_) epubWriter_ = std::make_unique<EpubWriter>();
+  return RunConversion(PDFOUT_EPUB, epubWriter_.get(), outputPath, rangeCount, ranges);
 }
 
 bool PDFDocument::ConvertToXls(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
