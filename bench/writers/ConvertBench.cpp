@@ -3,21 +3,40 @@
 // that starts, opens the PDF and writes the file, as a user meets it; both are timed the same way
 // (wall clock and the CPU time of the process and its children). Prints the times and the ratios.
 //
-// ConvertBench --convert rtf|doc|txt in.pdf out: one conversion of ours in this process (the timed child;
+// ConvertBench --convert rtf|doc in.pdf out: one conversion of ours in this process (the timed child;
 // also handy under a profiler).
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "ConversionTiming.h"
+#include "PDFDocument.h"
+#include "ProcessTiming.h"
+#include "TextEncoding.h"
 
 namespace {
 
 using bench::Best;
+using bench::kPages;
+using bench::MakePdf;
 using bench::RunTimed;
 using bench::Timing;
 
-constexpr int kPages = 100;
+int ConvertOnce(const char* format, const char* input, const char* output) {
+  PDFDocument doc;
+  if (!doc.Open(win::Utf8ToUtf16(input).c_str(), nullptr)) return 1;
+  const PageRange all{1, doc.GetPageCount()};
+  const std::u16string out = win::Utf8ToUtf16(output);
+  const bool ok = std::strcmp(format, "doc") == 0 ? doc.ConvertToDoc(out.c_str(), 1, &all)
+                                                  : doc.ConvertToRtf(out.c_str(), 1, &all);
+  return ok ? 0 : 1;
+}
 
 void Report(const char* format, const Timing& ours, const Timing& peer) {
   std::printf("%d-page PDF to %s: ours %.3f s (CPU %.3f s), LibreOffice %.3f s (CPU %.3f s), ratio %.1fx (CPU %.1fx)%s\n",
@@ -28,10 +47,12 @@ void Report(const char* format, const Timing& ours, const Timing& peer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--convert") == 0) return bench::ConvertOnce(argv[2], argv[3], argv[4]);
+  if (argc == 5 && std::strcmp(argv[1], "--convert") == 0) return ConvertOnce(argv[2], argv[3], argv[4]);
 
-  const std::string dir = bench::WorkFolder("convertbench");
-  if (!bench::MakeTextPdf(dir + "/book.pdf", kPages)) {
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("convertbench-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(dir);
+  if (!MakePdf(dir + "/book.pdf")) {
     std::fprintf(stderr, "reportlab made no PDF\n");
     return 1;
   }

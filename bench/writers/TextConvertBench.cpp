@@ -16,7 +16,7 @@ namespace {
 using bench::Best;
 using bench::Timing;
 
-constexpr int kPages = 100;
+using bench::kPages;
 constexpr int kRuns = 5;
 
 void Report(const std::string& what, const Timing& ours, const Timing& peer) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--convert") == 0) return bench::ConvertOnce(argv[2], argv[3], argv[4]);
 
   const std::string dir = bench::WorkFolder("textconvertbench");
-  if (!bench::MakeTextPdf(dir + "/book.pdf", kPages) || !bench::MakeTextPdf(dir + "/one.pdf", 1)) {
+  if (!bench::MakePdf(dir + "/book.pdf") || !bench::MakePdf(dir + "/one.pdf", 1)) {
     std::fprintf(stderr, "reportlab made no PDF\n");
     return 1;
   }

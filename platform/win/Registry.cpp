@@ -1,5 +1,6 @@
 #include "Registry.h"
-#include "ReplaceFile.h"
+
+#include "FileReplace.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -140,7 +141,10 @@ bool Save(const Store& store) {
       text << '\n';
     }
   }
-  return ReplaceFileContents(FilePath(), text.str());
+  const std::filesystem::path target = FilePath();
+  std::error_code error;
+  std::filesystem::create_directories(target.parent_path(), error);
+  return ReplaceFileWhole(target.string(), text.str());
 }
 
 std::u16string Join(HKEY parent, const char16_t* subKey) {

@@ -4,6 +4,7 @@
 #include "DocWriter.h"
 #include "DomainExport.h"
 #include "ExportDriver.h"
+#include "MobiWriter.h"
 #include "PDFDocument.h"
 #include "PDFDocumentEngine.h"
 #include "PDFObjectDomain.h"
@@ -38,6 +39,13 @@ bool PDFDocument::ConvertToRtf(const char16_t* outputPath, int rangeCount, const
 bool PDFDocument::ConvertToDoc(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
   if (!docWriter_) docWriter_ = std::make_unique<DocWriter>();
   return RunConversion(PDFOUT_DOC, docWriter_.get(), outputPath, rangeCount, ranges);
+}
+
+bool PDFDocument::ConvertToMobi(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
+  if (!mobiWriter_) mobiWriter_ = std::make_unique<MobiWriter>();
+  // The book is made under a temporary name; its database name comes from the real one.
+  mobiWriter_->NameNextBookAfter(outputPath);
+  return RunConversion(PDFOUT_MOBI, mobiWriter_.get(), outputPath, rangeCount, ranges);
 }
 
 bool PDFDocument::ConvertToText(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {

@@ -13,7 +13,7 @@
 
 #include "FontCatalogueFile.h"
 #include "KnownFolders.h"
-#include "ReplaceFile.h"
+#include "FileReplace.h"
 
 namespace {
 
@@ -166,7 +166,9 @@ bool SaveStore(const std::filesystem::path& store, const std::map<std::string, S
   }
   const uint64_t sum = Checksum(w.bytes().data(), w.bytes().size());
   w.Raw(&sum, sizeof sum);
-  return win::ReplaceFileContents(store, w.bytes());
+  std::error_code error;
+  std::filesystem::create_directories(store.parent_path(), error);
+  return win::ReplaceFileWhole(store.string(), w.bytes());
 }
 
 }  // namespace
