@@ -19,6 +19,7 @@
 
 class DocWriter;
 class DocumentContext;
+class ExcelWriter;
 class MSWordWriter;
 class MobiWriter;
 class RTFWriter;
@@ -135,6 +136,7 @@ class PDFDocument {
   // written whole or not at all; false when nothing usable was written (GetLastError says why).
   bool ConvertToRtf(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToDoc(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  bool ConvertToXls(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToMobi(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToText(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   // The conversion with any writer, for the output type set last.
@@ -211,6 +213,7 @@ class PDFDocument {
   // The writers of the conversions, kept for the document's life.
   std::unique_ptr<RTFWriter> rtfWriter_;
   std::unique_ptr<DocWriter> docWriter_;
+  std::unique_ptr<ExcelWriter> excelWriter_;
   std::unique_ptr<MobiWriter> mobiWriter_;
   PageReader& Reader();
   bool RunConversion(PDFDocumentOutputType type, MSWordWriter* writer, const char16_t* outputPath, int rangeCount,

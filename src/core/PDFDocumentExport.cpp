@@ -3,6 +3,7 @@
 #include "AppVersion.h"
 #include "DocWriter.h"
 #include "DomainExport.h"
+#include "ExcelWriter.h"
 #include "ExportDriver.h"
 #include "MobiWriter.h"
 #include "PDFDocument.h"
@@ -39,6 +40,11 @@ bool PDFDocument::ConvertToRtf(const char16_t* outputPath, int rangeCount, const
 bool PDFDocument::ConvertToDoc(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
   if (!docWriter_) docWriter_ = std::make_unique<DocWriter>();
   return RunConversion(PDFOUT_DOC, docWriter_.get(), outputPath, rangeCount, ranges);
+}
+
+bool PDFDocument::ConvertToXls(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
+  if (!excelWriter_) excelWriter_ = std::make_unique<ExcelWriter>();
+  return RunConversion(PDFOUT_XLS, excelWriter_.get(), outputPath, rangeCount, ranges);
 }
 
 bool PDFDocument::ConvertToMobi(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {

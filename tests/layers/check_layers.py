@@ -18,7 +18,7 @@ RANKS = {
     'src/pdfmodel/context': 4, 'src/pdfmodel/fonts': 5, 'src/pdfmodel/objects': 6,
     'src/pdfmodel/copy': 6,
     'src/writers/officedrawing': 4, 'src/writers/word': 5, 'src/writers/rtf': 5,
-    'src/writers/mobi': 5,
+    'src/writers/mobi': 5, 'src/writers/excel': 5,
     'src/layout/ruled': 7, 'src/layout': 8,
     'src/reader/pictures': 7, 'src/reader/pages': 9,
     'src/writers/export': 10,
