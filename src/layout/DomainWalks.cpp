@@ -77,11 +77,22 @@ std::vector<PDFTextRun*> PDFObjectDomain::SortedRuns(int order, bool headsOnly) 
     });
     return runs;
   }
-  std::vector<std::pair<RunKey, PDFTextRun*>> keyed;
+  // The position in the list ends every key, so a plain sort keeps equal runs in list order.
+  struct Keyed {
+    RunKey key;
+    size_t position;
+    PDFTextRun* run;
+  };
+  std::vector<Keyed> keyed;
   keyed.reserve(runs.size());
-  for (PDFTextRun* r : runs) keyed.emplace_back(KeyInOrder(order, r), r);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < runs.size(); ++i) runs[i] = keyed[i].second;
+  for (size_t i = 0; i < runs.size(); ++i) keyed.push_back({KeyInOrder(order, runs[i]), i, runs[i]});
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
+    if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
+    if (a.key[2] != b.key[2]) return a.key[2] < b.key[2];
+    return a.position < b.position;
+  });
+  for (size_t i = 0; i < runs.size(); ++i) runs[i] = keyed[i].run;
   return runs;
 }
 
