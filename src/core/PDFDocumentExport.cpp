@@ -25,6 +25,9 @@ class DocumentPages : public ExportPageSource {
   }
   PDFObjectDomain* RootDomain() override { return document_.GetRootDomain(); }
   void ClearPageCaches() override { document_.ClearPageCaches(); }
+  bool SavePageImage(int index, bool grey, const std::string& folder, std::string* path) override {
+    return document_.SavePageForRecognition(index, grey, folder, path);
+  }
 
  private:
   PDFDocument& document_;
@@ -91,6 +94,7 @@ bool PDFDocument::RunConversion(PDFDocumentOutputType type, MSWordWriter* writer
   request.properties = {GetTitle(), GetSubject(), GetAuthor(), GetKeywords()};
   request.producer = win::Utf8ToUtf16(std::string(kProductName) + " " + kProductVersion);
   request.ownerWindow = owner_;
+  request.creator = GetCreator();
 
   ExportOutcome outcome;
   const bool ok =
