@@ -101,10 +101,14 @@ bool PDFObjectDomain::RemoveOverlappingWhitespaceRuns() {
       PDFTextRun* W = runs[w];
       if (W->IsDeleted() || !W->IsWhitespace()) continue;
       const PDFRect wb = W->GetBounds();
+      const PDFRect ww = WidenedRect(wb);
       for (size_t r = start; r < end; ++r) {
         PDFTextRun* R = runs[r];
         if (r == w || R->IsDeleted()) continue;
-        const PDFRect rb = R->GetBounds();
+        const PDFRect& rb = R->GetBounds();
+        // Most runs of a line lie beside the blank: a cheap test across first.
+        const PDFRect rw = WidenedRect(rb);
+        if (rw.left >= ww.right || rw.right <= ww.left) continue;
         PDFRect overlap;
         if (!IntersectRects(wb, rb, &overlap)) continue;
         const double area = GetRectArea(overlap);
