@@ -55,7 +55,7 @@ TEST(HyperlinkFile, RecordsReadBackWithTheirTextsAndColours) {
   ASSERT_TRUE(WriteHyperlinkFile(path, {plain, longest}, error)) << error;
   std::ofstream(folder / "reader.py") << kReader;
   std::string out;
-  ASSERT_EQ(testsupport::Run("python3 " + (folder / "reader.py").string() + " " + testsupport::Quote(path), &out), 0)
+  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " + (folder / "reader.py").string() + " " + testsupport::Quote(path), &out), 0)
       << out;
   EXPECT_EQ(out,
             "7|26|4|Größe \U0001F600|https://example.org/ü?q=|Link|16711680,197121,1,1,32768,-2\n"

@@ -2,6 +2,7 @@
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -22,6 +23,18 @@ namespace css = com::sun::star;
 
 namespace {
 
+// The first bytes of the containers Word, Excel and the suite itself write.
+bool HasContainerSignature(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  unsigned char head[4] = {0, 0, 0, 0};
+  size_t got = std::fread(head, 1, 4, file);
+  std::fclose(file);
+  bool ole = got == 4 && head[0] == 0xD0 && head[1] == 0xCF && head[2] == 0x11 && head[3] == 0xE0;
+  bool zip = got == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
+  return ole || zip;
+}
+
 }  // namespace
 
 OfficeDocument::OfficeDocument(std::shared_ptr<OfficeSuite> suite, const std::u16string& path)
@@ -38,6 +51,24 @@ OfficeDocument::OfficeDocument(std::shared_ptr<OfficeSuite> suite, const std::u1
     return loader->loadComponentFromURL(ToOUString(FileUrl(utf8)), "_blank", 0, arguments);
   });
   if (!component_.is()) throw OfficeError("The document could not be opened: " + utf8);
+  // The suite falls back to reading unknown bytes as plain text; a damaged container is no text.
+  std::string filter = FilterName();
+  if ((filter == "Text" || filter == "Text (encoded)") && HasContainerSignature(utf8)) {
+    Close();
+    throw OfficeError("The document could not be opened (it is damaged): " + utf8);
+  }
+}
+
+std::string OfficeDocument::FilterName() {
+  css::uno::Reference<css::frame::XModel> model(component_, css::uno::UNO_QUERY);
+  if (!model.is()) return "";
+  return OfficeCall(*suite_, "The document could not be read", [&] {
+    for (const css::beans::PropertyValue& argument : model->getArgs()) {
+      rtl::OUString name;
+      if (argument.Name == "FilterName" && (argument.Value >>= name)) return ToUtf8(name);
+    }
+    return std::string();
+  });
 }
 
 OfficeDocument::~OfficeDocument() { Close(); }

@@ -19,6 +19,8 @@ class OfficeDocument {
   void Close();
   // Writes a copy with the filter ("writer_pdf_Export", "MS Word 97", ...) over the file at path.
   void StoreCopy(const std::string& path, const char* filterName);
+  // The import filter the suite chose for the file.
+  std::string FilterName();
   // The PDF export filter that fits the kind of document.
   const char* PdfFilter();
   std::u16string PrinterName();
