@@ -13,6 +13,7 @@ pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET GLOBAL libtiff-4)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET GLOBAL zlib)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET GLOBAL libcurl)
 find_package(JPEG REQUIRED)
+find_package(Cups REQUIRED)
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base adv html)
 find_package(GTest REQUIRED)
 

@@ -1,5 +1,7 @@
 #include "Registry.h"
 
+#include "FileReplace.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -142,21 +144,7 @@ bool Save(const Store& store) {
   const std::filesystem::path target = FilePath();
   std::error_code error;
   std::filesystem::create_directories(target.parent_path(), error);
-  std::string temp = (target.parent_path() / "registry.XXXXXX").string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  const std::string bytes = text.str();
-  bool ok = true;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  return ReplaceFileWhole(target.string(), text.str());
 }
 
 std::u16string Join(HKEY parent, const char16_t* subKey) {

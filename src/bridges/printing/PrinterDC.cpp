@@ -1,0 +1,78 @@
+#include "PrinterDC.h"
+
+#include <cups/cups.h>
+
+#include "ImagePdfComposer.h"
+#include "RasterImage.h"
+#include "VirtualPrinterName.h"
+
+namespace {
+
+PagePicture PictureOf(const RasterImage& image) {
+  PagePicture picture;
+  picture.width = image.GetWidth();
+  picture.height = image.GetHeight();
+  picture.rgb.reserve(size_t(picture.width) * picture.height * 3);
+  const bool alpha = image.AlphaIsValid();
+  for (int32_t y = int32_t(picture.height) - 1; y >= 0; --y)
+    for (int32_t x = 0; x < int32_t(picture.width); ++x) {
+      RGBQUAD c = image.GetPixelColor(x, y, alpha);
+      // Paper is white where the picture is see-through.
+      auto onPaper = [&](uint8_t v) { return alpha ? char((v * c.rgbReserved + 255 * (255 - c.rgbReserved)) / 255) : char(v); };
+      picture.rgb += onPaper(c.rgbRed);
+      picture.rgb += onPaper(c.rgbGreen);
+      picture.rgb += onPaper(c.rgbBlue);
+    }
+  return picture;
+}
+
+}  // namespace
+
+PrinterDC::PrinterDC() : composer_(std::make_unique<ImagePdfComposer>()) {}
+
+PrinterDC::~PrinterDC() {
+  if (job_ > 0 && !ended_) cupsCancelJob2(CUPS_HTTP_DEFAULT, VIRTUAL_PRINTER_QUEUE, job_, 0);
+}
+
+bool PrinterDC::StartDoc(const std::string& name) {
+  name_ = name;
+  job_ = cupsCreateJob(CUPS_HTTP_DEFAULT, VIRTUAL_PRINTER_QUEUE, name.c_str(), 0, nullptr);
+  return job_ > 0;
+}
+
+bool PrinterDC::EndDoc() {
+  if (job_ <= 0 || inPage_) return false;
+  std::string pdf = composer_->Finish();
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, VIRTUAL_PRINTER_QUEUE, job_, name_.c_str(), CUPS_FORMAT_PDF, 1) !=
+      HTTP_STATUS_CONTINUE)
+    return false;
+  bool sent = cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
+  bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, VIRTUAL_PRINTER_QUEUE) == IPP_STATUS_OK;
+  ended_ = sent && finished;
+  return ended_;
+}
+
+bool PrinterDC::ResetDC(const PrinterDeviceMode& mode) {
+  if (mode.paperWidth <= 0 || mode.paperLength <= 0) return false;
+  mode_ = mode;
+  return true;
+}
+
+bool PrinterDC::StartPage() {
+  if (job_ <= 0 || inPage_) return false;
+  inPage_ = true;
+  drawn_ = false;
+  return true;
+}
+
+void PrinterDC::DrawImage(const RasterImage& image, const PageRect& where) {
+  picture_ = {&image, where};
+  drawn_ = true;
+}
+
+bool PrinterDC::EndPage() {
+  if (!inPage_ || !drawn_) return false;
+  composer_->AddPage(HorzSize(), VertSize(), PictureOf(*picture_.first), picture_.second);
+  inPage_ = false;
+  return true;
+}

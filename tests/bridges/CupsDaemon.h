@@ -1,0 +1,129 @@
+#pragma once
+// A CUPS daemon of the test's own: its own configuration, spool and log folders, listening on a
+// local socket only, with the virtual printer's queue and backend installed by the project's
+// setup script. CUPS_SERVER points this process's printing at it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cups/cups.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace printertest {
+
+inline int Spawn(const std::vector<std::string>& args, pid_t* child = nullptr) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (child) {
+    *child = pid;
+    return 0;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class CupsDaemon {
+ public:
+  bool Start(const std::string& backend, const std::string& setupScript) {
+    if (!LockPrinter()) return false;
+    char pattern[] = "/tmp/vozivo-cups-XXXXXX";
+    if (!mkdtemp(pattern)) return false;
+    folder_ = pattern;
+    for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log", "bin", "bin/backend"})
+      std::filesystem::create_directories(folder_ + "/" + sub);
+    for (const char* sub : {"filter", "daemon", "notifier", "cgi-bin"})
+      std::filesystem::create_symlink(std::string("/usr/lib/cups/") + sub, folder_ + "/bin/" + sub);
+    socket_ = folder_ + "/cups.sock";
+    std::ofstream(folder_ + "/etc/cups-files.conf")
+        << "ServerRoot " << folder_ << "/etc\nRequestRoot " << folder_ << "/spool\nTempDir " << folder_
+        << "/tmp\nCacheDir " << folder_ << "/cache\nStateDir " << folder_ << "/state\nServerBin " << folder_
+        << "/bin\nDataDir /usr/share/cups\nAccessLog " << folder_ << "/log/access_log\nErrorLog " << folder_
+        << "/log/error_log\nPageLog " << folder_ << "/log/page_log\nFileDevice No\nSandboxing Relaxed\n";
+    std::ofstream(folder_ + "/etc/cupsd.conf")
+        << "Listen " << socket_ << "\nLogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+        << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+        << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    if (Spawn({"/usr/sbin/cupsd", "-f", "-c", folder_ + "/etc/cupsd.conf", "-s", folder_ + "/etc/cups-files.conf"},
+              &pid_) != 0)
+      return false;
+    if (!WaitForSocket()) return false;
+    setenv("CUPS_SERVER", socket_.c_str(), 1);  // for the tools the tests run
+    cupsSetServer(socket_.c_str());            // for this process, whatever it used before
+    return Spawn({"/bin/sh", setupScript, backend, folder_ + "/bin/backend"}) == 0;
+  }
+
+  void Stop() {
+    cupsSetServer(nullptr);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status;
+      for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (waitpid(pid_, &status, WNOHANG) == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+      }
+      pid_ = 0;
+    }
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    if (lock_ >= 0) close(lock_);
+    lock_ = -1;
+  }
+
+  std::string ErrorLog() const {
+    std::ifstream in(folder_ + "/log/error_log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  // The printer's socket names are the machine's: test programs that print take turns.
+  bool LockPrinter() {
+    const char* path = "/tmp/vozivo-virtual-printer-test.lock";
+    lock_ = open(path, O_RDONLY | O_CLOEXEC);  // another user's file in /tmp opens without O_CREAT only
+    if (lock_ < 0) lock_ = open(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    for (int i = 0; lock_ >= 0 && i < 2400; ++i) {
+      if (flock(lock_, LOCK_EX | LOCK_NB) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  bool WaitForSocket() {
+    for (int i = 0; i < 200; ++i) {
+      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+      bool up = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      close(fd);
+      if (up) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  std::string folder_, socket_;
+  pid_t pid_ = 0;
+  int lock_ = -1;
+};
+
+}  // namespace printertest
