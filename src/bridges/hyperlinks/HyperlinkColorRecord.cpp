@@ -3,9 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "FileReplace.h"
 
 namespace {
 
@@ -34,17 +33,6 @@ void PutInt32(std::string& out, size_t offset, int32_t value) {
   for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string SerializeHyperlinkRecord(const HyperlinkColorRecord& record) {
@@ -65,18 +53,8 @@ bool WriteHyperlinkFile(const std::string& path, const std::vector<HyperlinkColo
   std::string bytes(4, '\0');
   PutInt32(bytes, 0, static_cast<int32_t>(records.size()));
   for (const HyperlinkColorRecord& record : records) bytes += SerializeHyperlinkRecord(record);
-  std::string partial = path + ".XXXXXX";
-  int fd = mkstemp(partial.data());
-  if (fd < 0) {
-    error = "could not create the hyperlink file " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool written = WriteAll(fd, bytes);
-  written = (fsync(fd) == 0) && written;
-  written = (close(fd) == 0) && written;
-  if (!written || std::rename(partial.c_str(), path.c_str()) != 0) {
+  if (!win::ReplaceFileWhole(path, bytes, 0600)) {
     error = "could not write the hyperlink file " + path + ": " + std::strerror(errno);
-    unlink(partial.c_str());
     return false;
   }
   return true;
