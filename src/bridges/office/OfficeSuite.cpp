@@ -202,7 +202,7 @@ std::shared_ptr<OfficeSuite> OfficeSuite::Acquire(const OfficeOptions& options) 
     try {
       impl->context.set(resolver->resolve(ToOUString("uno:" + connection)), css::uno::UNO_QUERY);
     } catch (const css::connection::NoConnectException&) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
     } catch (const css::uno::Exception& error) {
       throw OfficeError("The office suite (LibreOffice) could not be reached: " + ToUtf8(error.Message));
     }
