@@ -162,6 +162,19 @@ TEST_F(OfficeSuiteTest, FailuresGiveAClearErrorAndNeverAStalePdf) {
   EXPECT_NE(Text(stale).find("charlie"), std::string::npos);
 }
 
+TEST_F(OfficeSuiteTest, SuiteThatDoesNotAnswerInTimeIsEndedAndTheNextJobStartsAFreshOne) {
+  OfficeOptions impatient;
+  impatient.callLimitMs = 1;
+  try {
+    WordPrintJob job(U(kData / "twopages.docx"), impatient);
+    ADD_FAILURE() << "a call within a millisecond";
+  } catch (const OfficeError& error) {
+    EXPECT_NE(std::string(error.what()).find("in time"), std::string::npos) << error.what();
+  }
+  WordPrintJob job(U(kData / "plain.txt"));
+  EXPECT_TRUE(job.SaveAsPdf(win::Utf8ToUtf16(Out("after.pdf")))) << job.LastError();
+}
+
 TEST_F(OfficeSuiteTest, PrinterTheSuiteDoesNotKnowIsRefusedAndTheOldOneKept) {
   OfficeBatch batch;
   WordApplication word;
