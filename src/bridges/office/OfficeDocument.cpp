@@ -46,8 +46,8 @@ OfficeDocument::OfficeDocument(std::shared_ptr<OfficeSuite> suite, const std::u1
       Property("Hidden", css::uno::Any(true)), Property("ReadOnly", css::uno::Any(true)),
       Property("Silent", css::uno::Any(true)), Property("UpdateDocMode", css::uno::Any(sal_Int16(0))),
       Property("MacroExecutionMode", css::uno::Any(sal_Int16(0)))});
-  css::uno::Reference<css::frame::XComponentLoader> loader(suite_->impl().desktop, css::uno::UNO_QUERY_THROW);
   component_ = OfficeCall(*suite_, ("The document could not be opened: " + utf8).c_str(), [&] {
+    css::uno::Reference<css::frame::XComponentLoader> loader(suite_->impl().desktop, css::uno::UNO_QUERY_THROW);
     return loader->loadComponentFromURL(ToOUString(FileUrl(utf8)), "_blank", 0, arguments);
   });
   if (!component_.is()) throw OfficeError("The document could not be opened: " + utf8);
@@ -60,9 +60,9 @@ OfficeDocument::OfficeDocument(std::shared_ptr<OfficeSuite> suite, const std::u1
 }
 
 std::string OfficeDocument::FilterName() {
-  css::uno::Reference<css::frame::XModel> model(component_, css::uno::UNO_QUERY);
-  if (!model.is()) return "";
   return OfficeCall(*suite_, "The document could not be read", [&] {
+    css::uno::Reference<css::frame::XModel> model(component_, css::uno::UNO_QUERY);
+    if (!model.is()) return std::string();
     for (const css::beans::PropertyValue& argument : model->getArgs()) {
       rtl::OUString name;
       if (argument.Name == "FilterName" && (argument.Value >>= name)) return ToUtf8(name);
@@ -93,30 +93,32 @@ void OfficeDocument::Close() {
 }
 
 void OfficeDocument::StoreCopy(const std::string& path, const char* filterName) {
-  css::uno::Reference<css::frame::XStorable> storable(component_, css::uno::UNO_QUERY);
-  if (!storable.is()) throw OfficeError("The document cannot be saved");
   css::uno::Sequence<css::beans::PropertyValue> arguments = PropertyList({
       Property("FilterName", css::uno::Any(rtl::OUString::createFromAscii(filterName))),
       Property("Overwrite", css::uno::Any(true))});
   OfficeCall(*suite_, "The document could not be saved", [&] {
+    css::uno::Reference<css::frame::XStorable> storable(component_, css::uno::UNO_QUERY);
+    if (!storable.is()) throw OfficeError("The document cannot be saved");
     storable->storeToURL(ToOUString(FileUrl(path)), arguments);
     return 0;
   });
 }
 
 const char* OfficeDocument::PdfFilter() {
-  css::uno::Reference<css::lang::XServiceInfo> info(component_, css::uno::UNO_QUERY);
-  if (!info.is()) return "writer_pdf_Export";
-  if (info->supportsService("com.sun.star.text.WebDocument")) return "writer_web_pdf_Export";
-  if (info->supportsService("com.sun.star.sheet.SpreadsheetDocument")) return "calc_pdf_Export";
-  if (info->supportsService("com.sun.star.presentation.PresentationDocument")) return "impress_pdf_Export";
-  if (info->supportsService("com.sun.star.drawing.DrawingDocument")) return "draw_pdf_Export";
-  return "writer_pdf_Export";
+  return OfficeCall(*suite_, "The document could not be read", [&] {
+    css::uno::Reference<css::lang::XServiceInfo> info(component_, css::uno::UNO_QUERY);
+    if (!info.is()) return "writer_pdf_Export";
+    if (info->supportsService("com.sun.star.text.WebDocument")) return "writer_web_pdf_Export";
+    if (info->supportsService("com.sun.star.sheet.SpreadsheetDocument")) return "calc_pdf_Export";
+    if (info->supportsService("com.sun.star.presentation.PresentationDocument")) return "impress_pdf_Export";
+    if (info->supportsService("com.sun.star.drawing.DrawingDocument")) return "draw_pdf_Export";
+    return "writer_pdf_Export";
+  });
 }
 
 std::u16string OfficeDocument::PrinterName() {
-  css::uno::Reference<css::view::XPrintable> printable(component_, css::uno::UNO_QUERY_THROW);
   return OfficeCall(*suite_, "The printer could not be read", [&] {
+    css::uno::Reference<css::view::XPrintable> printable(component_, css::uno::UNO_QUERY_THROW);
     for (const css::beans::PropertyValue& property : printable->getPrinter()) {
       rtl::OUString name;
       if (property.Name == "Name" && (property.Value >>= name))
@@ -127,16 +129,16 @@ std::u16string OfficeDocument::PrinterName() {
 }
 
 void OfficeDocument::SetPrinterName(const std::u16string& name) {
-  css::uno::Reference<css::view::XPrintable> printable(component_, css::uno::UNO_QUERY_THROW);
   OfficeCall(*suite_, "The printer could not be chosen", [&] {
+    css::uno::Reference<css::view::XPrintable> printable(component_, css::uno::UNO_QUERY_THROW);
     printable->setPrinter(PropertyList({Property("Name", css::uno::Any(ToOUString(name)))}));
     return 0;
   });
 }
 
 void OfficeDocument::Print() {
-  css::uno::Reference<css::view::XPrintable> printable(component_, css::uno::UNO_QUERY_THROW);
   OfficeCall(*suite_, "The document could not be printed", [&] {
+    css::uno::Reference<css::view::XPrintable> printable(component_, css::uno::UNO_QUERY_THROW);
     printable->print(PropertyList({Property("Wait", css::uno::Any(true))}));
     return 0;
   });

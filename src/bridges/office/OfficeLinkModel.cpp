@@ -38,7 +38,10 @@ class OfficeLinkModel : public LinkDocModel {
  public:
   OfficeLinkModel(const std::u16string& path, const OfficeOptions& options)
       : application_(OfficeSuite::Acquire(options)), document_(application_, path) {
-    text_.set(document_.component(), UNO_QUERY);
+    Call([&] {
+      text_.set(document_.component(), UNO_QUERY);
+      return 0;
+    });
     if (!text_.is()) throw OfficeError("The document is not a text document");
     Scan();
   }

@@ -39,15 +39,18 @@ sal_Int32 Hmm(double points) { return static_cast<sal_Int32>(points * 2540.0 / 7
 class OfficeSlideDeck : public SlideDeck {
  public:
   explicit OfficeSlideDeck(const OfficeOptions& options) : suite_(OfficeSuite::Acquire(options)) {
-    Reference<css::frame::XComponentLoader> loader(suite_->impl().desktop, UNO_QUERY_THROW);
     component_ = Call("The presentation could not be created", [&] {
+      Reference<css::frame::XComponentLoader> loader(suite_->impl().desktop, UNO_QUERY_THROW);
       return loader->loadComponentFromURL("private:factory/simpress", "_blank", 0,
                                           PropertyList({Property("Hidden", css::uno::Any(true))}));
     });
-    Reference<css::drawing::XDrawPagesSupplier> supplier(component_, UNO_QUERY);
-    if (!supplier.is()) throw OfficeError("The presentation program is not installed");
-    pages_ = supplier->getDrawPages();
-    factory_.set(component_, UNO_QUERY_THROW);
+    Call("The presentation could not be created", [&] {
+      Reference<css::drawing::XDrawPagesSupplier> supplier(component_, UNO_QUERY);
+      if (!supplier.is()) throw OfficeError("The presentation program is not installed");
+      pages_ = supplier->getDrawPages();
+      factory_.set(component_, UNO_QUERY_THROW);
+      return 0;
+    });
   }
 
   ~OfficeSlideDeck() override {

@@ -6,6 +6,7 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <cppuhelper/bootstrap.hxx>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -47,6 +48,10 @@ css::uno::Reference<css::uno::XComponentContext> LocalContext() {
   static css::uno::Reference<css::uno::XComponentContext> context;
   static std::string failure;
   std::call_once(once, [] {
+    // A suite that dies or is ended mid-call must fail the call, not end this program through a
+    // write on its broken connection.
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
     try {
       setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" VOZIVO_OFFICE_PROGRAM_DIR "/fundamentalrc", 0);
       context = cppu::defaultBootstrap_InitialComponentContext();
@@ -156,7 +161,7 @@ void OfficeSuite::Impl::Disarm() {
 }
 
 OfficeCallLimit::OfficeCallLimit(OfficeSuite& suite) : impl_(suite.impl()) {
-  if (impl_.timedOut) throw OfficeError("the office suite was ended after it stopped answering");
+  if (impl_.timedOut) throw OfficeError("the office suite did not answer in time and was ended");
   impl_.Arm(impl_.options.callLimitMs);
 }
 
@@ -193,7 +198,12 @@ std::shared_ptr<OfficeSuite> OfficeSuite::Acquire(const OfficeOptions& options) 
                                         "--nolockcheck", "-env:UserInstallation=" + FileUrl(impl->profileFolder),
                                         "--accept=" + connection});
   css::uno::Reference<css::uno::XComponentContext> local = LocalContext();
-  css::uno::Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local);
+  css::uno::Reference<css::bridge::XUnoUrlResolver> resolver;
+  try {
+    resolver = css::bridge::UnoUrlResolver::create(local);
+  } catch (const css::uno::Exception& error) {
+    throw OfficeError("The office suite's runtime could not start: " + ToUtf8(error.Message));
+  }
   long long deadline = NowMs() + options.startLimitMs;
   // The suite restarts itself once when it makes a new profile, so its pipe opens a little later.
   while (!impl->context.is()) {
