@@ -1,8 +1,8 @@
 #pragma once
 // What the page operations' fuzz target does with one input: the bytes as a PDF file, opened with
 // repair, cut into documents as the page tools do (each odd page alone, everything but the first
-// page, all pages with bookmarks and threads), each with what the source holds beside its pages,
-// saved and opened again. Nothing may crash, hang or leak; a document that saves must open again
+// page, all pages with bookmarks and threads, a merge of the pages twice over), each with what the
+// source holds beside its pages, saved and opened again. Nothing may crash, hang or leak; a document that saves must open again
 // with exactly the pages written.
 #include <algorithm>
 #include <cstdlib>
@@ -29,7 +29,7 @@ inline PDDoc OpenWithRepair(const std::string& path) {
 // The saved bytes of a new document of the given runs of source pages (first, count), or nothing
 // when an operation refused.
 inline bool BuildAndSave(PDDoc source, const std::vector<std::pair<int32_t, int32_t>>& runs, uint16_t flags,
-                         bool documentLevel, std::string* saved) {
+                         bool documentLevel, std::string* saved, bool merge = false) {
   PDDoc part = nullptr;
   const ASErrorCode error = PDFLTry([&] {
     part = PDDocCreate();
@@ -39,6 +39,7 @@ inline bool BuildAndSave(PDDoc source, const std::vector<std::pair<int32_t, int3
       after += count;
     }
     if (documentLevel) PDDocCopyDocumentLevel(part, source);
+    if (merge) PDDocCopyDocumentLevelOfMerge(part, std::vector<PDDoc>(runs.size(), source));
     *saved = PDDocSaveToMemory(part);
   });
   if (part != nullptr) PDDocClose(part);
@@ -73,6 +74,8 @@ inline int FuzzPageOps(const uint8_t* data, size_t size) {
     if (pages > 1 && BuildAndSave(source, {{1, pages - 1}}, 0, true, &saved)) CheckReopens(saved, pages - 1);
     if (BuildAndSave(source, {{0, pages}}, PDInsertBookmarks | PDInsertThreads, false, &saved))
       CheckReopens(saved, pages);
+    if (BuildAndSave(source, {{0, pages}, {0, pages}}, PDInsertBookmarks | PDInsertThreads, false, &saved, true))
+      CheckReopens(saved, 2 * pages);
     PDFLTry([&] { PDDocEndCopiesFrom(source); });
   }
   PDDocClose(source);

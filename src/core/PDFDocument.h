@@ -19,12 +19,15 @@
 
 class DocWriter;
 class DocumentContext;
+class ExcelWriter;
 class MSWordWriter;
 class MobiWriter;
 class RTFWriter;
 struct PDFRect;
 class PDFObjectDomain;
 class PageReader;
+class PDFFont;
+struct LogicalFont;
 
 // Progress of a long operation; false asks it to stop.
 using ProgressCallbackProc = bool (*)(void* userData, int done, int total, bool flag);
@@ -135,8 +138,32 @@ class PDFDocument {
   // written whole or not at all; false when nothing usable was written (GetLastError says why).
   bool ConvertToRtf(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToDoc(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  bool ConvertToXls(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToMobi(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToText(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  // The selected pages as HTML: one file, or one file per page (onePerPage) named after the first
+  // with the page's number from 1 on before its extension; pictures saved beside them.
+  // pagesAsImages: the graphics of each page become one picture of the rendered page.
+  bool ConvertToHtml(const char16_t* outputPath, int rangeCount, const PageRange* ranges, int onePerPage,
+                     bool pagesAsImages);
+  // The selected pages as pictures in folder: format 0 JPEG, 1 TIFF, 2 PNG, 3 BMP, 4 GIF; flags
+  // by format (JPEG quality and options, TIFF compression); one multi-page TIFF file or a file per
+  // page named after the document (report_0003.png), or fileName (not null) for every page.
+  // pixelLimit above 0 lowers the resolution until a page fits. firstFile gets the first name.
+  bool SavePagesAsImages(const char16_t* folder, std::u16string* firstFile, int format, int rangeCount,
+                         const PageRange* ranges, int flags, bool multiPageTiff, const char16_t* fileName,
+                         bool grey, int pixelLimit);
+  // One page (0-based) as a PNG file of 300 dpi at most in folder for text recognition, its path
+  // into *path; the document's resolution and smoothing stay as they were.
+  bool SavePageForRecognition(int pageIndex, bool grey, const std::string& folder, std::string* path);
+  // A font of the page reader's collection for text without one (recognised characters): the
+  // installed face that best fits the request, embedded from its file. Null when none fits or
+  // its file cannot be used.
+  PDFFont* CreateSystemFont(const LogicalFont& request);
+  // Runs text recognition on one page (0-based) and puts what it found, pictures and one run per
+  // character, in place of the page's objects in GetRootDomain(). False when no recognition module
+  // is found or it fails (the page's objects then stay).
+  bool ImportOcrPage(int pageIndex);
   // The conversion with any writer, for the output type set last.
   bool ConvertWithWriter(MSWordWriter* writer, const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   // Lays a domain of the page last read onto a writer.
@@ -211,6 +238,7 @@ class PDFDocument {
   // The writers of the conversions, kept for the document's life.
   std::unique_ptr<RTFWriter> rtfWriter_;
   std::unique_ptr<DocWriter> docWriter_;
+  std::unique_ptr<ExcelWriter> excelWriter_;
   std::unique_ptr<MobiWriter> mobiWriter_;
   PageReader& Reader();
   bool RunConversion(PDFDocumentOutputType type, MSWordWriter* writer, const char16_t* outputPath, int rangeCount,

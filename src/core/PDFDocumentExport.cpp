@@ -3,6 +3,7 @@
 #include "AppVersion.h"
 #include "DocWriter.h"
 #include "DomainExport.h"
+#include "ExcelWriter.h"
 #include "ExportDriver.h"
 #include "MobiWriter.h"
 #include "PDFDocument.h"
@@ -24,6 +25,9 @@ class DocumentPages : public ExportPageSource {
   }
   PDFObjectDomain* RootDomain() override { return document_.GetRootDomain(); }
   void ClearPageCaches() override { document_.ClearPageCaches(); }
+  bool SavePageImage(int index, bool grey, const std::string& folder, std::string* path) override {
+    return document_.SavePageForRecognition(index, grey, folder, path);
+  }
 
  private:
   PDFDocument& document_;
@@ -39,6 +43,11 @@ bool PDFDocument::ConvertToRtf(const char16_t* outputPath, int rangeCount, const
 bool PDFDocument::ConvertToDoc(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
   if (!docWriter_) docWriter_ = std::make_unique<DocWriter>();
   return RunConversion(PDFOUT_DOC, docWriter_.get(), outputPath, rangeCount, ranges);
+}
+
+bool PDFDocument::ConvertToXls(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
+  if (!excelWriter_) excelWriter_ = std::make_unique<ExcelWriter>();
+  return RunConversion(PDFOUT_XLS, excelWriter_.get(), outputPath, rangeCount, ranges);
 }
 
 bool PDFDocument::ConvertToMobi(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
@@ -85,6 +94,7 @@ bool PDFDocument::RunConversion(PDFDocumentOutputType type, MSWordWriter* writer
   request.properties = {GetTitle(), GetSubject(), GetAuthor(), GetKeywords()};
   request.producer = win::Utf8ToUtf16(std::string(kProductName) + " " + kProductVersion);
   request.ownerWindow = owner_;
+  request.creator = GetCreator();
 
   ExportOutcome outcome;
   const bool ok =

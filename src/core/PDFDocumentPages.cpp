@@ -394,6 +394,15 @@ PDFDocument::MergeOutcome PDFDocument::MergeRuns(const char16_t* outputPath, con
     Fail("no page is selected");
     return MergeOutcome::Failed;
   }
+  std::vector<PDDoc> inputs;
+  for (const auto& document : sources->documents) inputs.push_back(document->GetPDDoc());
+  std::string detail;
+  const ASErrorCode error = PDFLTry([&] { PDDocCopyDocumentLevelOfMerge(out, inputs); }, &detail);
+  if (error != kASErrNone) {
+    CloseQuietly(out);
+    FailWithLibraryError("cannot carry the documents' labels, attachments and settings over", error, detail);
+    return MergeOutcome::Failed;
+  }
   return SaveAndClose(out, outputPath, kPageToolSaveFlags, kPageToolSaveFlags2) ? MergeOutcome::Done
                                                                                 : MergeOutcome::Failed;
 }

@@ -337,6 +337,19 @@ void RasterImageGIF::GifMix(RasterImage& background, const RasterImage& frame, c
     }
 }
 
+void RasterImageGIF::ClearArea(RasterImage& canvas, const Descriptor& d, int32_t transparent) {
+  const int32_t bh = int32_t(canvas.GetHeight()), bw = int32_t(canvas.GetWidth());
+  const uint8_t index = uint8_t(std::max(transparent, 0));
+  const RGBQUAD colour = canvas.GetBpp() > 8 ? canvas.GetTransColor() : RGBQUAD{};
+  for (int32_t y = std::max(0, bh - d.top - d.height); y < bh - d.top; ++y)
+    for (int32_t x = std::max(0, d.left); x < std::min(bw, d.left + d.width); ++x) {
+      if (canvas.GetBpp() > 8)
+        canvas.SetPixelColor(x, y, colour);
+      else
+        canvas.SetPixelIndex(x, y, index);
+    }
+}
+
 bool RasterImageGIF::Decode(ByteStream* file) {
   if (!file) return false;
   uint8_t header[13];
@@ -378,7 +391,9 @@ bool RasterImageGIF::Decode(ByteStream* file) {
   gceFlags_ = gceTransparent_ = 0;
   gceDelay_ = 0;
 
+  // The canvas as it was before the last frame that asked to be restored to it.
   std::unique_ptr<RasterImage> previous;
+  Descriptor previousArea;
   std::unique_ptr<RasterImage> trueColour;
   int32_t firstTransparent = -1;
   int32_t frameNumber = 0;
@@ -426,15 +441,25 @@ bool RasterImageGIF::Decode(ByteStream* file) {
       }
       firstTransparent = info_.backgroundIndex;
       background.Clear(gceTransparent_);
-    } else if (previousDisposal == 2 || (previousDisposal == 3 && !previous)) {
+    } else if (previousDisposal == 3 && !previous) {
       // Restoring what was there before a first frame is restoring the background.
       background.Copy(*this, false, false, false);
       background.Clear(uint8_t(std::max(firstTransparent, 0)));
-    } else if (previousDisposal == 3 && previous) {
+    } else if (previousDisposal == 3) {
       background.Copy(*previous, true, false, true);
     } else {
       background.Copy(*this);
+      // Restoring to the background clears only the area of the frame that asked for it.
+      if (previousDisposal == 2 || previousDisposal == 3) ClearArea(background, previousArea, firstTransparent);
     }
+    if (((gceFlags_ >> 2) & 7) == 3) {
+      if (decodedAny) {
+        previous = std::make_unique<RasterImage>(background);
+      } else {
+        previous.reset();
+      }
+    }
+    previousArea = d;
 
     RasterImage frame;
     frame.CopyInfo(*this);
@@ -482,13 +507,6 @@ bool RasterImageGIF::Decode(ByteStream* file) {
       bool keepAll = info_.retrieveAllFrames;
       uint8_t disposal = uint8_t((gceFlags_ >> 2) & 7);
       uint32_t delay = gceDelay_;
-      if (decodedAny && (previousDisposal == 0 || previousDisposal == 1)) {
-        // The picture so far is what a later "restore to previous" goes back to: it moves there
-        // instead of being copied.
-        previous = std::make_unique<RasterImage>();
-        previous->Transfer(*this, false);
-        previous->SetRetrieveAllFrames(false);
-      }
       Transfer(background, false);
       info_.frame = keepFrame;
       info_.frameCount = keepCount;

@@ -283,7 +283,23 @@ bool RasterImagePNG::DecodeWithLibpng(ByteStream* file, State* st) {
     }
   }
   png_read_end(st->png, nullptr);
+  CoverIndicesPastThePalette(st);
   return true;
+}
+
+// Pixels whose index lies past a short palette show its first entry, as other readers show them;
+// the palette grows to cover them, so the picture saves again.
+void RasterImagePNG::CoverIndicesPastThePalette(State* st) {
+  if (st->colorType != PNG_COLOR_TYPE_PALETTE || GetBpp() > 8 || !GetPalette()) return;
+  const uint32_t count = GetClrImportant() ? GetClrImportant() : GetNumColors();
+  if (count == 0 || count >= GetNumColors()) return;
+  uint32_t highest = 0;
+  for (int32_t y = 0; y < int32_t(GetHeight()); ++y)
+    for (int32_t x = 0; x < int32_t(GetWidth()); ++x) highest = std::max<uint32_t>(highest, GetPixelIndex(x, y));
+  if (highest < count) return;
+  const RGBQUAD first = GetPaletteColor(0);
+  for (uint32_t i = count; i <= highest; ++i) SetPaletteColor(uint8_t(i), first);
+  SetClrImportant(highest + 1);
 }
 
 // ---------------------------------------------------------------------------------------------

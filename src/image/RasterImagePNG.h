@@ -24,6 +24,7 @@ class RasterImagePNG : public RasterImage {
   bool DecodeWithLibpng(ByteStream* file, State* st);
   bool EncodeWithLibpng(ByteStream* file, State* st);
   void TakeTransparency(State* st);
+  void CoverIndicesPastThePalette(State* st);
   void StoreRow(const uint8_t* source, int32_t y, State* st);
   void BuildRow(uint8_t* target, int32_t y, State* st);
 };

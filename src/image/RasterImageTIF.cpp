@@ -136,6 +136,7 @@ struct RasterImageTIF::Fields {
   uint16_t planar = PLANARCONFIG_CONTIG;
   uint16_t sampleFormat = SAMPLEFORMAT_UINT;
   bool associatedAlpha = false;
+  bool alpha = false;  // the last sample is an alpha (associated or not)
   bool narrow = false;  // samples pass through TiffNarrowRow on their way into the rows
   bool largePalette = false;
   bool lab = false;
@@ -238,8 +239,9 @@ bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
   TIFFGetField(tif, TIFFTAG_SAMPLEFORMAT, &f.sampleFormat);
   uint16_t extraCount = 0;
   uint16_t* extra = nullptr;
-  f.associatedAlpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra &&
-                      extra[extraCount - 1] == EXTRASAMPLE_ASSOCALPHA;
+  f.alpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra &&
+            (extra[extraCount - 1] == EXTRASAMPLE_ASSOCALPHA || extra[extraCount - 1] == EXTRASAMPLE_UNASSALPHA);
+  f.associatedAlpha = f.alpha && extra[extraCount - 1] == EXTRASAMPLE_ASSOCALPHA;
 
   if (info_.escape == -1) {
     header_.biWidth = int32_t(f.width);
@@ -436,7 +438,7 @@ void RasterImageTIF::StoreRow(const uint8_t* row, size_t rowBytes, int32_t y, Fi
   uint32_t bits = f.bits;
   size_t values = size_t(w) * f.samples;
   if (f.narrow) {
-    TiffNarrowRow(row, rowBytes, w, TiffSamples{f.bits, f.samples, f.sampleFormat == SAMPLEFORMAT_IEEEFP, f.associatedAlpha},
+    TiffNarrowRow(row, rowBytes, w, TiffSamples{f.bits, f.samples, f.sampleFormat == SAMPLEFORMAT_IEEEFP, f.associatedAlpha, f.alpha},
                   f.converted.data());
     row = f.converted.data();
     rowBytes = values;

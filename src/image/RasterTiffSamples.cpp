@@ -51,9 +51,14 @@ void TiffNarrowRow(const uint8_t* row, size_t rowBytes, uint32_t width, const Ti
     for (uint32_t s = 0; s < n; ++s) pixel[s] = ReadNormalised(row, rowBytes, size_t(x) * n + s, layout);
     if (unmultiply) {
       double alpha = pixel[n - 1];
-      for (uint32_t s = 0; s + 1 < n; ++s) pixel[s] = alpha > 0 ? std::min(1.0, pixel[s] / alpha) : 0;
+      for (uint32_t s = 0; s + 1 < n; ++s) {
+        pixel[s] = alpha > 0 ? std::min(1.0, pixel[s] / alpha) : 0;
+        // ImageMagick keeps the divided colour at 16 bits, rounded, before narrowing it.
+        if (!layout.floating) pixel[s] = std::floor(pixel[s] * 65535 + 0.5) / 65535;
+      }
     }
-    for (uint32_t s = 0; s < n; ++s) out[size_t(x) * n + s] = ToByte(pixel[s]);
+    for (uint32_t s = 0; s < n; ++s)
+      out[size_t(x) * n + s] = layout.alpha && n >= 2 && s == n - 1 ? uint8_t(255 - ToByte(1 - pixel[s])) : ToByte(pixel[s]);
   }
 }
 

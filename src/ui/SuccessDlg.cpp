@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "MessageBox.h"
 #include "Messages.h"
 #include "PdfToolsUiHooks.h"
 #include "SkinImages.h"
@@ -91,13 +92,21 @@ int CSuccessDlg::SelectedRow() const {
 
 bool CSuccessDlg::Launch(const wxString& target) { return wxLaunchDefaultApplication(target); }
 
-// A file that is gone or has no application is left to the desktop's own error handling.
+// The desktop opens the target (xdg-open); when it cannot, the user is told instead of nothing
+// happening.
+void CSuccessDlg::LaunchOrSay(const wxString& target) {
+  if (Launch(target)) return;
+  const wxString text = "Could not open \"" + target +
+                        "\": the desktop has no application for it (is xdg-utils installed?).";
+  ShowMessageBoxOnUiThread(FromWx(text), kMbOk | kMbIconExclamation);
+}
+
 void CSuccessDlg::OpenSelectedFile() {
   const int row = SelectedRow();
-  if (row >= 0) Launch(m_paths[row]);
+  if (row >= 0) LaunchOrSay(m_paths[row]);
 }
 
 void CSuccessDlg::OpenSelectedFolder() {
   const int row = SelectedRow();
-  if (row >= 0) Launch(wxFileName(m_paths[row]).GetPath());
+  if (row >= 0) LaunchOrSay(wxFileName(m_paths[row]).GetPath());
 }

@@ -36,6 +36,7 @@ class CSuccessDlg : public wxDialog {
  protected:
   // Hands a file or folder to the desktop; a test stands in its own.
   virtual bool Launch(const wxString& target);
+  void LaunchOrSay(const wxString& target);
 
  private:
   void OnInitDialogEvent(wxInitDialogEvent& event);

@@ -289,6 +289,39 @@ TEST_F(PageOperationsKeep, DocumentLevelFollowsTheWrittenPages) {
   }
 }
 
+// A merge keeps what applies to its pages: each input's page labels on its pages, every input's
+// attachments, the first input's information, metadata, language, settings and structure.
+TEST_F(PageOperationsKeep, MergeCarriesTheDocumentLevelOver) {
+  PdfOptions other;
+  other.pages = 2;
+  other.attachment = true;
+  other.title = "Other";
+  WritePdf(dir / "other.pdf", other);
+  const std::u16string five = U(dir / "five.pdf"), second = U(dir / "other.pdf");
+  const std::vector<PageRange> middle = Ranges(u"2-3"), last = Ranges(u"5");
+  const std::vector<PageRange> all{{1, 0}};
+  MergeItem items[3] = {{five.c_str(), 1, middle.data()}, {second.c_str(), 1, all.data()}, {five.c_str(), 1, last.data()}};
+  PDFDocument merger;
+  ASSERT_TRUE(merger.MergeFiles(U(dir / "merged.pdf").c_str(), items, 3)) << merger.GetLastError();
+  EXPECT_EQ(Checked(dir / "merged.pdf"), (std::vector<int>{2, 3, 1, 2, 5}));
+  const std::string summary = QpdfSummary(dir / "merged.pdf");
+  EXPECT_NE(summary.find("labels=0:/r::2 1:/D:A-:1 2:/D::1 4:/D:A-:3\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("files=note.txt note.txt (2)\n"), std::string::npos) << summary;
+  QPDF q;
+  q.processFile((dir / "merged.pdf").c_str());
+  QPDFObjectHandle root = q.getRoot();
+  EXPECT_EQ(q.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value(), "Five");
+  EXPECT_TRUE(root.getKey("/Metadata").isStream());
+  EXPECT_EQ(root.getKey("/Lang").getUTF8Value(), "de-CH");
+  EXPECT_TRUE(root.getKey("/ViewerPreferences").getKey("/DisplayDocTitle").getBoolValue());
+  EXPECT_TRUE(root.getKey("/MarkInfo").getKey("/Marked").getBoolValue());
+  EXPECT_EQ(ParagraphTitles(q), (std::vector<std::string>{"Paragraph 2", "Paragraph 3"}));
+  // pdfinfo reads the labels and the attachments as well.
+  std::string detach;
+  EXPECT_EQ(testsupport::Run("pdfdetach -list " + Quote(dir / "merged.pdf"), &detach), 0);
+  EXPECT_NE(detach.find("2 embedded files"), std::string::npos) << detach;
+}
+
 TEST_F(PageOperationsKeep, LinksToPagesLeftOutAreNotWritten) {
   // Page 1 links to page 5, page 5 to page 1, page 2 to page 3 (named).
   auto r = Ranges(u"1-2");
@@ -518,4 +551,170 @@ TEST(PageOperationsDamage, ADocumentWithoutPagesSaysSo) {
     EXPECT_NE(doc.GetLastError().find("has no pages"), std::string::npos) << doc.GetLastError();
   }
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"empty.pdf", "other.pdf"}));
+}
+
+namespace {
+
+const std::string kCorpus = PAGEOPS_CORPUS;
+
+// Every node of the page tree counts the pages below it.
+bool CountsAgreeWithKids(QPDFObjectHandle node, int64_t* pages) {
+  QPDFObjectHandle kids = node.getKey("/Kids");
+  if (!kids.isArray()) {
+    *pages = 1;
+    return true;
+  }
+  int64_t total = 0;
+  for (QPDFObjectHandle kid : kids.aitems()) {
+    int64_t below = 0;
+    if (!CountsAgreeWithKids(kid, &below)) return false;
+    total += below;
+  }
+  *pages = total;
+  return node.getKey("/Count").isInteger() && node.getKey("/Count").getIntValue() == total;
+}
+
+std::string PdfinfoPages(const std::string& path, const std::string& password = "") {
+  std::string out;
+  const std::string pw = password.empty() ? "" : " -upw " + Quote(password);
+  Run("pdfinfo" + pw + " " + Quote(path) + " | grep '^Pages:' | tr -s ' '", &out);
+  return out;
+}
+
+}  // namespace
+
+// RC4 security of version 2 without /Length: a 40-bit key. Every output opens with the source's
+// password in qpdf and poppler, and says how long its key is.
+TEST(PageOperationsProtection, EncryptionWithoutKeyLength) {
+  TempFolder dir;
+  PdfOptions plain;
+  plain.pages = 1;
+  WritePdf(dir / "plain.pdf", plain);
+  struct Case {
+    std::string file, password;
+  };
+  for (const Case& c : {Case{"encrypted_without_length.pdf", "secret"}, Case{"encrypted_without_length_owner_only.pdf", ""}}) {
+    SCOPED_TRACE(c.file);
+    PasswordAnswers answers{{U(c.password)}};
+    PDFDocument doc;
+    doc.SetPasswordCallback(AnswerPasswords, &answers);
+    ASSERT_TRUE(doc.Open(U(kCorpus + "/" + c.file).c_str(), nullptr)) << doc.GetLastError();
+    EXPECT_EQ(doc.GetPageCount(), 3);
+    std::vector<PageRange> all{{1, 0}};
+    const std::u16string out = U(dir / "out.pdf");
+    ASSERT_TRUE(doc.ExtractPages(U(dir / "ex.pdf").c_str(), 1, Ranges(u"2-3").data())) << doc.GetLastError();
+    ASSERT_TRUE(doc.DeletePages(U(dir / "del.pdf").c_str(), 1, Ranges(u"2").data())) << doc.GetLastError();
+    ASSERT_TRUE(doc.InsertPages(U(dir / "ins.pdf").c_str(), U(dir / "plain.pdf").c_str(), 1, all.data(), 3))
+        << doc.GetLastError();
+    const std::u16string first = U(kCorpus + "/" + c.file), second = U(dir / "plain.pdf");
+    MergeItem items[2] = {{first.c_str(), 1, all.data()}, {second.c_str(), 1, all.data()}};
+    PDFDocument merger;
+    PasswordAnswers again{{U(c.password)}};
+    merger.SetPasswordCallback(AnswerPasswords, &again);
+    ASSERT_TRUE(merger.MergeFiles(U(dir / "merged.pdf").c_str(), items, 2)) << merger.GetLastError();
+    // New security replaces the old: the document itself is written again.
+    PasswordAnswers owner{{u"boss"}};
+    doc.SetPasswordCallback(AnswerPasswords, &owner);
+    ASSERT_TRUE(doc.SaveWithSecurity(U(dir / "new.pdf").c_str(), "fresh", "chief", PdfEncryptionAES_128, true, true,
+                                     true, true, true, true))
+        << doc.GetLastError();
+    EXPECT_EQ(Checked(dir / "new.pdf", "fresh"), Seq(1, 3));
+    const std::pair<std::string, std::vector<int>> outputs[] = {
+        {"ex.pdf", {2, 3}}, {"del.pdf", {1, 3}}, {"ins.pdf", {1, 2, 3, 1}}, {"merged.pdf", {1, 2, 3, 1}}};
+    for (const auto& [name, markers] : outputs) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(Checked(dir / name, c.password), markers);
+      const std::string encryption = ShowEncryption(dir / name, c.password);
+      EXPECT_NE(encryption.find("R = 3"), std::string::npos) << encryption;
+      EXPECT_NE(ReadBytes(dir / name).find("/Length 40"), std::string::npos);
+      std::string mutool;
+      EXPECT_EQ(testsupport::Run("mutool draw -q -F txt -o - -p " + Quote(c.password.empty() ? "x" : c.password) + " " +
+                        Quote(dir / name) + " 1",
+                    &mutool),
+                0);
+      EXPECT_NE(mutool.find("MARKER-PAGE-" + std::to_string(markers[0])), std::string::npos) << mutool;
+    }
+  }
+}
+
+// Bookmarks that lead to their page by a name (a string of the name tree, a name of /Dests, a
+// dictionary with /D, a GoTo action) stay when their page does.
+TEST(PageOperationsDamage, BookmarksThroughNamedDestinations) {
+  TempFolder dir;
+  PdfOptions two;
+  two.pages = 2;
+  WritePdf(dir / "two.pdf", two);
+  PDFDocument doc;
+  const std::string source = kCorpus + "/named_dest_bookmarks.pdf";
+  ASSERT_TRUE(doc.Open(U(source).c_str(), nullptr)) << doc.GetLastError();
+  std::vector<PageRange> all{{1, 0}};
+  const std::vector<PageRange> kept = Ranges(u"1-2,4");
+  ASSERT_TRUE(doc.ExtractPages(U(dir / "ex.pdf").c_str(), static_cast<int>(kept.size()), kept.data()))
+      << doc.GetLastError();
+  ASSERT_TRUE(doc.DeletePages(U(dir / "del.pdf").c_str(), 1, Ranges(u"2").data())) << doc.GetLastError();
+  ASSERT_TRUE(doc.InsertPages(U(dir / "ins.pdf").c_str(), U(dir / "two.pdf").c_str(), 1, all.data(), 1))
+      << doc.GetLastError();
+  const std::pair<std::string, std::string> cases[] = {
+      // The chapter's page is left out: its child takes its place.
+      {"ex.pdf", "outline=First@1,Second@2,Last@3"},
+      {"del.pdf", "outline=First@1,Chapter@2[Last@3]"},
+      {"ins.pdf", "outline=First@1,Second@4,Chapter@5[Last@6]"},
+  };
+  for (const auto& [file, outline] : cases) {
+    SCOPED_TRACE(file);
+    std::string report;
+    EXPECT_TRUE(QpdfCheckOk(dir / file, "", &report)) << report;
+    const std::string summary = QpdfSummary(dir / file);
+    EXPECT_EQ(summary.substr(0, summary.find('\n')), outline);
+  }
+}
+
+// Page trees that other readers repair: a node whose /Type is a wrong name (qpdf's repair finds its
+// pages), a loop back to the root (MuPDF finds the pages beside it), junk and a loop among the kids
+// (left out: qpdf would take the junk for pages). Every operation finds those pages, and every
+// output's page tree counts what it holds (pdfinfo trusts /Count).
+TEST(PageOperationsDamage, BrokenPageTreesKeepEveryPageAndCountRight) {
+  TempFolder dir;
+  struct Case {
+    std::string file;
+    int pages;
+    std::string peer, peerSays;  // a peer's reading of the source, and what it says
+  };
+  const Case cases[] = {
+      {"page_tree_node_wrong_type.pdf", 13, "qpdf --json --json-key=pages SOURCE | grep -c '\"object\"'", "13\n"},
+      {"page_tree_loop.pdf", 4, "mutool info SOURCE | grep '^Pages:'", "Pages: 4\n"},
+      {"page_tree_junk.pdf", 4, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string source = kCorpus + "/" + c.file;
+    if (!c.peer.empty()) {
+      std::string command = c.peer, said;
+      command.replace(command.find("SOURCE"), 6, Quote(source));
+      testsupport::Run(command, &said);
+      ASSERT_EQ(said, c.peerSays) << command;
+    }
+    PDFDocument doc;
+    ASSERT_TRUE(doc.Open(U(source).c_str(), nullptr)) << doc.GetLastError();
+    EXPECT_EQ(doc.GetPageCount(), c.pages);
+    std::vector<PageRange> all{{1, 0}};
+    ASSERT_TRUE(doc.ExtractPages(U(dir / "ex.pdf").c_str(), 1, all.data())) << doc.GetLastError();
+    ASSERT_TRUE(doc.DeletePages(U(dir / "del.pdf").c_str(), 1, Ranges(u"1").data())) << doc.GetLastError();
+    ASSERT_TRUE(doc.SaveWithSecurity(U(dir / "sec.pdf").c_str(), "", "boss", PdfEncryptionAES_128, true, true, true,
+                                     true, true, true))
+        << doc.GetLastError();
+    const std::pair<std::string, int> outputs[] = {{"ex.pdf", c.pages}, {"del.pdf", c.pages - 1}, {"sec.pdf", c.pages}};
+    for (const auto& [name, pages] : outputs) {
+      SCOPED_TRACE(name);
+      std::string report;
+      EXPECT_TRUE(QpdfCheckOk(dir / name, "", &report)) << report;
+      EXPECT_EQ(PdfinfoPages(dir / name), "Pages: " + std::to_string(pages) + "\n");
+      QPDF q;
+      q.processFile((dir / name).c_str());
+      int64_t below = 0;
+      EXPECT_TRUE(CountsAgreeWithKids(q.getRoot().getKey("/Pages"), &below));
+      EXPECT_EQ(below, pages);
+    }
+    if (c.file == "page_tree_node_wrong_type.pdf") EXPECT_EQ(PageMarkers(dir / "ex.pdf"), Seq(1, 13));
+  }
 }

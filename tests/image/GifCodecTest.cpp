@@ -209,6 +209,33 @@ TEST(GifCodec, AnimationsBothWays) {
   }
 }
 
+// Disposal "restore to background" clears only the frame's own area; "restore to previous" brings
+// back the canvas as it was before that frame. Every frame as ImageMagick composes it (cleared areas
+// are transparent there: the first frame has a transparent column, so ours can show them so too).
+TEST(GifCodec, DisposalMethodsAsImageMagickComposes) {
+  std::string dir = imagetest::TempDir();
+  const char* disposals[] = {"Background", "Previous", "None"};
+  for (const char* first : disposals)
+    for (const char* second : disposals) {
+      SCOPED_TRACE(std::string(first) + " then " + second);
+      std::string path = dir + "/dispose-" + first + "-" + second + ".gif";
+      ASSERT_TRUE(imagetest::RunConvert(
+          std::string("-dispose None -size 30x20 xc:none -fill navy -draw 'rectangle 1,0 29,19' -dispose ") + first +
+          " \\( -size 10x6 xc:yellow -repage +3+4 \\) -dispose " + second +
+          " \\( -size 8x8 xc:red -repage +6+6 \\) -dispose None \\( -size 6x6 xc:lime -repage +15+9 \\)"
+          " \\( -size 4x4 xc:white -repage +1+1 \\) -loop 0 " + path));
+      std::vector<uint8_t> all = Coalesced(path, "rgba");
+      ASSERT_EQ(all.size(), 5u * 30 * 20 * 4);
+      std::vector<uint8_t> bytes = imagetest::ReadFile(path);
+      for (int f = 0; f < 5; ++f) {
+        RasterImage frame = DecodeGif(bytes, f);
+        ASSERT_TRUE(frame.IsValid()) << f;
+        std::vector<uint8_t> expected(all.begin() + f * 2400, all.begin() + (f + 1) * 2400);
+        EXPECT_EQ(imagetest::MaxDifferenceRgba(imagetest::ToRaw(frame, true), expected), 0) << "frame " << f;
+      }
+    }
+}
+
 TEST(GifCodec, ReadsWhatImageMagickWrites) {
   std::string dir = imagetest::TempDir();
   const char* cases[] = {"gradient:red-blue -colors 200", "gradient:red-blue -colors 200 -interlace GIF",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,26 @@ std::pair<int, int> DepthAndType(const std::vector<uint8_t>& png) {
   if (png.size() < 26) return {-1, -1};
   return {png[24], png[25]};
 }
+
+// Writes a 4 x 3 palette PNG of three colours at the given bit depth; "alpha": a tRNS for two of them;
+// "beyond": one pixel of index 3, past the palette.
+const char* kShortPaletteScript = R"(import struct, sys, zlib
+def chunk(t, d):
+    return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+depth = int(sys.argv[2])
+rows = [[0, 1, 2, 3 if "beyond" in sys.argv else 0], [2, 1, 0, 1], [0, 0, 1, 2]]
+raw = b""
+for r in rows:
+    bits = "".join(format(v, "0%db" % depth) for v in r)
+    bits += "0" * (-len(bits) % 8)
+    raw += b"\0" + int(bits, 2).to_bytes(len(bits) // 8, "big")
+out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 3, depth, 3, 0, 0, 0))
+out += chunk(b"PLTE", bytes([255, 0, 0, 0, 255, 0, 0, 0, 255]))
+if "alpha" in sys.argv:
+    out += chunk(b"tRNS", bytes([0, 128]))
+out += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+open(sys.argv[1], "wb").write(out)
+)";
 
 bool HasChunk(const std::vector<uint8_t>& png, const char* name) {
   std::string s(png.begin(), png.end());
@@ -252,4 +273,30 @@ TEST(PngCodec, DamagedFilesFailCleanly) {
   RasterImage header;
   EXPECT_TRUE(header.CheckFormat(bytes.data(), uint32_t(bytes.size()), RASTER_FORMAT_PNG));
   EXPECT_EQ(header.GetWidth(), 40u);
+}
+
+// Palettes shorter than the bit depth allows (three entries at 2, 4 and 8 bits, with and without
+// alpha for the first two): made with Python's zlib, read as ImageMagick reads them, and written again.
+TEST(PngCodec, ShortPalettesReadAndWriteAgain) {
+  std::string dir = imagetest::TempDir();
+  const std::string script = dir + "/short_palette.py";
+  imagetest::WriteFile(script, std::vector<uint8_t>(kShortPaletteScript, kShortPaletteScript + std::strlen(kShortPaletteScript)));
+  for (int depth : {2, 4, 8})
+    for (const char* variant : {"plain", "alpha", "beyond"}) {
+      SCOPED_TRACE(std::to_string(depth) + " " + variant);
+      const std::string path = dir + "/short" + std::to_string(depth) + variant + ".png";
+      ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + path + " " + std::to_string(depth) + " " + variant)
+                                .c_str()),
+                0);
+      RasterImage img;
+      ASSERT_TRUE(img.Load(path.c_str(), RASTER_FORMAT_PNG)) << img.GetLastError();
+      // ImageMagick shows a pixel past the palette with its first entry, and says so in its exit code.
+      const std::string raw = path + ".rgba";
+      std::system((std::string(imagetest::kConvert) + " " + path + " -depth 8 rgba:" + raw + " 2>/dev/null").c_str());
+      const std::vector<uint8_t> expected = imagetest::ReadFile(raw);
+      EXPECT_EQ(imagetest::MaxDifferenceRgba(expected, imagetest::ToRaw(img, true)), 0);
+      const std::string again = path + ".again.png";
+      ASSERT_TRUE(img.Save(again.c_str(), RASTER_FORMAT_PNG)) << img.GetLastError();
+      EXPECT_EQ(imagetest::MaxDifferenceRgba(expected, imagetest::ConvertToRaw(again, true)), 0);
+    }
 }

@@ -303,6 +303,7 @@ TEST(TiffCodec, DamagedAndUnsupportedFilesFailCleanly) {
 // Samples wider than a byte and floating-point samples keep their precision down to the byte,
 // with straight (not premultiplied) colours. ImageMagick's alpha can be a level above ours (it
 // narrows the opacity, not the alpha), and so can floats that fall between two levels.
+// Every level exactly as ImageMagick gives it, alpha included (its opacity is rounded down).
 TEST(TiffCodec, WideAndFloatingSamplesMatchImageMagick) {
   std::string dir = imagetest::TempDir();
   const char* lowAlpha = "-alpha set -channel A -fx '(i+1)/w*0.1' +channel";
@@ -321,6 +322,12 @@ TEST(TiffCodec, WideAndFloatingSamplesMatchImageMagick) {
       {"-colorspace Gray -define quantum:format=floating-point -depth 32 -compress Zip", false, 8},
       {"-colorspace Gray -define quantum:format=floating-point -depth 64 -compress Zip", false, 8},
       {"-colorspace Gray " + std::string(ramp) + " -depth 16", true, 8},
+      {std::string(ramp) + " -depth 8", true, 24},
+      {std::string(lowAlpha) + " -depth 8", true, 24},
+      {std::string(ramp) + " -depth 8 -type PaletteAlpha", true, 8},
+      {"-depth 8 -type Palette", false, 8},
+      {"-depth 16 -type Palette", false, 8},
+      {"-colorspace Gray " + std::string(ramp) + " -depth 8", true, 8},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -330,7 +337,7 @@ TEST(TiffCodec, WideAndFloatingSamplesMatchImageMagick) {
     ASSERT_TRUE(img.Load(path.c_str(), RASTER_FORMAT_TIF)) << img.GetLastError() << " " << c.options;
     EXPECT_EQ(img.GetBpp(), c.bpp) << c.options;
     EXPECT_EQ(img.AlphaIsValid(), c.alpha) << c.options;
-    EXPECT_LE(imagetest::MaxDifferenceRgba(imagetest::ConvertToRaw(path, true), imagetest::ToRaw(img, true)), 1)
+    EXPECT_LE(imagetest::MaxDifferenceRgba(imagetest::ConvertToRaw(path, true), imagetest::ToRaw(img, true)), 0)
         << c.options;
   }
 }

@@ -5,6 +5,7 @@
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 
+#include "MessageBox.h"
 #include "SkinTestSupport.h"
 
 namespace {
@@ -13,11 +14,12 @@ namespace {
 class RecordingSuccessDlg : public CSuccessDlg {
  public:
   std::vector<wxString> launched;
+  bool desktopOpens = true;
 
  protected:
   bool Launch(const wxString& target) override {
     launched.push_back(target);
-    return true;
+    return desktopOpens;
   }
 };
 
@@ -83,4 +85,30 @@ TEST(SuccessDialog, OneFileCountText) {
   dialog.OpenSelectedFolder();
   ASSERT_EQ(dialog.launched.size(), 1u);
   EXPECT_EQ(dialog.launched[0], "/tmp/a b");  // spaces reach the desktop as one argument
+}
+
+std::vector<std::u16string> g_boxes;
+
+int RecordBox(const std::u16string& text, long) {
+  g_boxes.push_back(text);
+  return kIdOk;
+}
+
+// Where the desktop has no opener, Open File and Open Folder say so instead of doing nothing.
+TEST(SuccessDialog, OpeningThatFailsIsReported) {
+  UseSourceSkins();
+  RecordingSuccessDlg dialog;
+  dialog.AddFile("/tmp/out/merged.pdf");
+  dialog.OnInitDialog();
+  g_boxes.clear();
+  SetMessageBoxPresenter(RecordBox);
+  dialog.OpenSelectedFile();
+  EXPECT_TRUE(g_boxes.empty());
+  dialog.desktopOpens = false;
+  dialog.OpenSelectedFile();
+  dialog.OpenSelectedFolder();
+  SetMessageBoxPresenter(nullptr);
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_NE(g_boxes[0].find(u"Could not open \"/tmp/out/merged.pdf\""), std::u16string::npos);
+  EXPECT_NE(g_boxes[1].find(u"Could not open \"/tmp/out\""), std::u16string::npos);
 }

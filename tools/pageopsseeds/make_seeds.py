@@ -3,15 +3,17 @@
 a page operation carries over (bookmarks, links, named destinations, page labels, article threads,
 a structure tree with object references, parent and ID trees, attachments), and damaged forms of
 them: loops in the outline, the structure and the page tree, references to missing objects, wrong
-types, a cut file. Written by hand, uncompressed; qpdf --check accepts the undamaged one.
+types, a cut file, a page tree node of a wrong type; bookmarks through named destinations; an
+encryption dictionary without /Length (RC4 with a 40-bit key, the default). Written by hand, uncompressed; qpdf --check accepts the undamaged one.
 
     /usr/bin/python3 tools/pageopsseeds/make_seeds.py fuzz/corpus/pageops
 """
+import hashlib
 import os
 import sys
 
 
-def document(objects):
+def document(objects, trailer=""):
     """A PDF file of numbered object bodies (1 is the catalog, 2 the information)."""
     out = ["%PDF-1.7\n"]
     offsets = []
@@ -21,7 +23,8 @@ def document(objects):
     xref = sum(len(part) for part in out)
     out.append("xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1))
     out.extend("%010d 00000 n \n" % offset for offset in offsets)
-    out.append("trailer\n<< /Size %d /Root 1 0 R /Info 2 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref))
+    out.append("trailer\n<< /Size %d /Root 1 0 R /Info 2 0 R %s>>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, trailer + " " if trailer else "", xref))
     return "".join(out).encode("latin-1")
 
 
@@ -98,6 +101,110 @@ def thread_loop(o):
     o[51] = o[51].replace("/N 52 0 R", "/N 51 0 R")
 
 
+def named_dest_bookmarks(o):
+    """Every bookmark leads to its page through a name: a string of the name tree, a name of the
+    catalog's /Dests (one of them a dictionary with /D), a GoTo action with a string."""
+    o[1] = o[1].replace("/Threads", "/Dests 9 0 R /Threads")
+    o[9] = "<< /P2 [11 0 R /Fit] /P4 << /D [13 0 R /XYZ 0 400 0] >> >>"
+    o[5] = "<< /Names [(Dest-3) [12 0 R /Fit] (Gone) [99 0 R /Fit] (P1) [10 0 R /Fit]] >>"
+    o[4] = "<< /Type /Outlines /First 40 0 R /Last 41 0 R /Count 4 >>"
+    o[40] = "<< /Title (First) /Parent 4 0 R /Next 43 0 R /Dest (P1) >>"
+    o[43] = "<< /Title (Second) /Parent 4 0 R /Prev 40 0 R /Next 41 0 R /Dest /P2 >>"
+    o[41] = o[41].replace("/Prev 40 0 R", "/Prev 43 0 R")
+    o[42] = "<< /Title (Last) /Parent 41 0 R /Dest /P4 >>"
+
+
+def page_tree_loop(o):
+    """An intermediate node whose kids lead back to the root."""
+    o[3] = "<< /Type /Pages /Kids [10 0 R 14 0 R 13 0 R] /Count 4 /MediaBox [0 0 300 400] >>"
+    o[14] = "<< /Type /Pages /Parent 3 0 R /Kids [11 0 R 3 0 R 12 0 R] /Count 2 >>"
+    for page in (11, 12):
+        o[page] = o[page].replace("/Parent 3 0 R", "/Parent 14 0 R")
+
+
+def marked_pages(count, node_sizes, node_type):
+    """count pages with their numbers as text, in intermediate nodes of node_sizes pages each; the
+    second node has the type node_type."""
+    o = {1: "<< /Type /Catalog /Pages 3 0 R >>", 2: "<< /Title (Marked) >>"}
+    nodes, page = [], 0
+    for n, size in enumerate(node_sizes):
+        node = 100 + n
+        kids = []
+        for _ in range(size):
+            page += 1
+            kids.append("%d 0 R" % (200 + page))
+            o[200 + page] = ("<< /Type /Page /Parent %d 0 R /Contents %d 0 R /Resources << /Font << /F1 << /Type"
+                             " /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>" % (node, 300 + page))
+            o[300 + page] = stream("BT /F1 14 Tf 60 200 Td (MARKER-PAGE-%d) Tj ET" % page)
+        o[node] = "<< /Type %s /Parent 3 0 R /Kids [%s] /Count %d >>" % (
+            node_type if n == 1 else "/Pages", " ".join(kids), size)
+        nodes.append("%d 0 R" % node)
+    assert page == count
+    o[3] = "<< /Type /Pages /Kids [%s] /Count %d /MediaBox [0 0 300 400] >>" % (" ".join(nodes), count)
+    return o
+
+
+def rc4(key, data):
+    s = list(range(256))
+    j = 0
+    for i in range(256):
+        j = (j + s[i] + key[i % len(key)]) % 256
+        s[i], s[j] = s[j], s[i]
+    out, i, j = bytearray(), 0, 0
+    for byte in data:
+        i = (i + 1) % 256
+        j = (j + s[i]) % 256
+        s[i], s[j] = s[j], s[i]
+        out.append(byte ^ s[(s[i] + s[j]) % 256])
+    return bytes(out)
+
+
+PAD = bytes.fromhex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A")
+
+
+def encrypted_without_length(user, owner):
+    """Three marked pages under the Standard handler, revision 3, V 2, with no /Length: a 40-bit key."""
+    o = marked_pages(3, [3], "/Pages")
+    n = 5  # key bytes
+    file_id = hashlib.md5(b"vozivo seed").digest()
+    perms = -4
+    okey = hashlib.md5((owner.encode("latin-1") + PAD)[:32]).digest()
+    for _ in range(50):
+        okey = hashlib.md5(okey[:n]).digest()
+    o_entry = rc4(okey[:n], (user.encode("latin-1") + PAD)[:32])
+    for i in range(1, 20):
+        o_entry = rc4(bytes(b ^ i for b in okey[:n]), o_entry)
+    h = hashlib.md5((user.encode("latin-1") + PAD)[:32] + o_entry + perms.to_bytes(4, "little", signed=True) + file_id)
+    key = h.digest()
+    for _ in range(50):
+        key = hashlib.md5(key[:n]).digest()
+    key = key[:n]
+    u_entry = rc4(key, hashlib.md5(PAD + file_id).digest())
+    for i in range(1, 20):
+        u_entry = rc4(bytes(b ^ i for b in key), u_entry)
+    u_entry += bytes(16)
+
+    def object_key(number):
+        return hashlib.md5(key + number.to_bytes(3, "little") + bytes(2)).digest()[: min(n + 5, 16)]
+
+    # Streams and strings encrypted with their object's key, as hexadecimal strings.
+    out = {}
+    for number, body in o.items():
+        if body.startswith("<< /Length"):
+            data = body[body.index("stream\n") + 7: body.rindex("\nendstream")].encode("latin-1")
+            sealed = rc4(object_key(number), data)
+            out[number] = "<< /Length %d >>\nstream\n%s\nendstream" % (len(sealed), sealed.decode("latin-1"))
+        elif number == 2:
+            out[number] = "<< /Title <%s> >>" % rc4(object_key(2), b"Marked").hex()
+        else:
+            out[number] = body
+    size = max(out) + 2
+    encrypt = size - 1
+    out[encrypt] = "<< /Filter /Standard /V 2 /R 3 /O <%s> /U <%s> /P %d >>" % (o_entry.hex(), u_entry.hex(), perms)
+    trailer = "/Encrypt %d 0 R /ID [<%s> <%s>]" % (encrypt, file_id.hex(), file_id.hex())
+    return document([out.get(k, "null") for k in range(1, size)], trailer)
+
+
 SEEDS = {
     "rich.pdf": None,
     "outline_loop.pdf": outline_loop,
@@ -105,6 +212,8 @@ SEEDS = {
     "page_tree_junk.pdf": page_tree_junk,
     "missing_and_wrong_types.pdf": missing_and_wrong_types,
     "thread_loop.pdf": thread_loop,
+    "named_dest_bookmarks.pdf": named_dest_bookmarks,
+    "page_tree_loop.pdf": page_tree_loop,
 }
 
 
@@ -118,6 +227,14 @@ def main():
     whole = rich()
     with open(os.path.join(folder, "cut.pdf"), "wb") as f:
         f.write(whole[: len(whole) // 3] + whole[len(whole) * 2 // 3:])
+    # Thirteen pages in three nodes; the second node's /Type is a wrong name.
+    pages = marked_pages(13, [4, 5, 4], "/Page")
+    with open(os.path.join(folder, "page_tree_node_wrong_type.pdf"), "wb") as f:
+        f.write(document([pages.get(n, "null") for n in range(1, max(pages) + 1)]))
+    with open(os.path.join(folder, "encrypted_without_length.pdf"), "wb") as f:
+        f.write(encrypted_without_length("secret", "boss"))
+    with open(os.path.join(folder, "encrypted_without_length_owner_only.pdf"), "wb") as f:
+        f.write(encrypted_without_length("", "boss"))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include "TextEncoding.h"
 
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/ClosedFileInputSource.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -38,38 +41,51 @@ constexpr int kMaxPageTreeDepth = 256;
 
 // Entries of /Kids that are no dictionaries (numbers, strings, nulls, references to missing objects)
 // or dictionaries of another type (the information dictionary, a font) are no pages: viewers skip
-// them, and so do we, before qpdf's repair would take them as pages.
+// them, and so do we, before qpdf's repair would take them as pages. A dictionary with kids is a node
+// whatever its /Type says, as qpdf's repair takes it.
 bool IsPageTreeNode(QPDFObjectHandle kid) {
   if (!kid.isDictionary()) return false;
+  if (kid.getKey("/Kids").isArray()) return true;
   QPDFObjectHandle type = kid.getKey("/Type");
   if (type.isName()) return type.getName() == "/Page" || type.getName() == "/Pages";
   // Without a type: what only page tree nodes have.
-  for (const char* key : {"/Parent", "/Kids", "/Contents", "/MediaBox", "/Resources"})
+  for (const char* key : {"/Parent", "/Contents", "/MediaBox", "/Resources"})
     if (kid.hasKey(key)) return true;
   return false;
 }
 
-void DropKidsThatAreNoNodes(QPDFObjectHandle node, std::set<QPDFObjGen>& visited, int depth) {
-  if (depth > kMaxPageTreeDepth || !node.isDictionary()) return;
-  if (node.isIndirect() && !visited.insert(node.getObjGen()).second) return;
+// Leaves out the kids that are no nodes and the nodes met before (a loop back to an ancestor, a
+// node hung twice), and sets every /Count to the pages below it. Returns that count.
+int64_t MendPageTreeNode(QPDFObjectHandle node, std::set<QPDFObjGen>& visited, int depth) {
   QPDFObjectHandle kids = node.getKey("/Kids");
-  if (!kids.isArray()) return;
-  QPDFObjectHandle kept = QPDFObjectHandle::newArray();
-  bool dropped = false;
-  for (QPDFObjectHandle kid : kids.aitems()) {
-    if (!IsPageTreeNode(kid)) {
-      dropped = true;
-      continue;
+  if (!kids.isArray()) return 1;  // a page
+  int64_t pages = 0;
+  if (depth <= kMaxPageTreeDepth) {
+    QPDFObjectHandle kept = QPDFObjectHandle::newArray();
+    bool dropped = false;
+    for (QPDFObjectHandle kid : kids.aitems()) {
+      const bool isNode = kid.isDictionary() && kid.getKey("/Kids").isArray();
+      if (!IsPageTreeNode(kid) || (isNode && kid.isIndirect() && !visited.insert(kid.getObjGen()).second)) {
+        dropped = true;
+        continue;
+      }
+      kept.appendItem(kid);
+      pages += MendPageTreeNode(kid, visited, depth + 1);
     }
-    kept.appendItem(kid);
-    DropKidsThatAreNoNodes(kid, visited, depth + 1);
+    if (dropped) node.replaceKey("/Kids", kept);
   }
-  if (dropped) node.replaceKey("/Kids", kept);
+  QPDFObjectHandle count = node.getKey("/Count");
+  if (!count.isInteger() || count.getIntValue() != pages) node.replaceKey("/Count", QPDFObjectHandle::newInteger(pages));
+  return pages;
 }
 
 void CheckPages(QPDF& q) {
-  std::set<QPDFObjGen> visited;
-  DropKidsThatAreNoNodes(q.getRoot().getKey("/Pages"), visited, 0);
+  QPDFObjectHandle root = q.getRoot().getKey("/Pages");
+  if (root.isDictionary() && root.getKey("/Kids").isArray()) {
+    std::set<QPDFObjGen> visited;
+    if (root.isIndirect()) visited.insert(root.getObjGen());
+    MendPageTreeNode(root, visited, 0);
+  }
   // Reading the page tree validates it; a document without one cannot be used.
   (void)q.getAllPages();
 }
@@ -94,16 +110,90 @@ struct ReadingScope {
 
 std::atomic<int64_t> g_fileReads{0};
 
-ReadingScope ProcessFile(PDDocData& data, QPDF& q, const char* password) {
+// RC4 security of version 2 or 3 whose encryption dictionary leaves out /Length means a 40-bit key,
+// which qpdf does not assume: it then refuses every password.
+bool LacksKeyLength(QPDF& failed) noexcept {
+  try {
+    QPDFObjectHandle encrypt = failed.getTrailer().getKey("/Encrypt");
+    if (!encrypt.isDictionary() || encrypt.getKey("/Length").isInteger()) return false;
+    QPDFObjectHandle v = encrypt.getKey("/V");
+    return v.isInteger() && (v.getIntValue() == 2 || v.getIntValue() == 3);
+  } catch (...) {
+    return false;
+  }
+}
+
+// The file's bytes with an update appended that gives its encryption dictionary /Length 40. The
+// original bytes stay as they are, so their offsets hold.
+std::string WithKeyLength(const std::string& path, QPDF& failed) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) ASRaise(kASErrFileOpen, path);
+  QPDFObjectHandle trailer = failed.getTrailer();
+  QPDFObjectHandle encrypt = trailer.getKey("/Encrypt");
+  QPDFObjectHandle fixed = encrypt.shallowCopy();
+  fixed.replaceKey("/Length", QPDFObjectHandle::newInteger(40));
+
+  long long previous = -1;
+  const size_t start = bytes.rfind("startxref");
+  if (start != std::string::npos) previous = std::atoll(bytes.c_str() + start + 9);
+  QPDFObjectHandle newTrailer = QPDFObjectHandle::newDictionary();
+  for (const std::string& key : {"/Root", "/Info", "/ID", "/Size"})
+    if (trailer.hasKey(key)) newTrailer.replaceKey(key, trailer.getKey(key));
+  if (previous >= 0) newTrailer.replaceKey("/Prev", QPDFObjectHandle::newInteger(previous));
+
+  std::string update = "\n";
+  std::string xref = "xref\n";
+  if (encrypt.isIndirect()) {
+    const QPDFObjGen og = encrypt.getObjGen();
+    const size_t offset = bytes.size() + update.size();
+    update += std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n" + fixed.unparse() + "\nendobj\n";
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu %05d n \n", offset, og.getGen());
+    xref += std::to_string(og.getObj()) + " 1\n" + entry;
+    newTrailer.replaceKey("/Encrypt", encrypt);
+    QPDFObjectHandle size = trailer.getKey("/Size");
+    if (!size.isInteger() || size.getIntValue() <= og.getObj())
+      newTrailer.replaceKey("/Size", QPDFObjectHandle::newInteger(og.getObj() + 1));
+  } else {
+    xref += "0 0\n";
+    newTrailer.replaceKey("/Encrypt", fixed);
+  }
+  const size_t xrefOffset = bytes.size() + update.size();
+  update += xref + "trailer\n" + newTrailer.unparse() + "\nstartxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n";
+  return bytes + update;
+}
+
+void ProcessPatched(PDDocData& data, QPDF& q, const char* password) {
+  auto* buffer = new Buffer(data.patchedBytes->size());
+  std::memcpy(buffer->getBuffer(), data.patchedBytes->data(), data.patchedBytes->size());
+  // The source owns the copy, which lives as long as q reads from it.
+  q.processInputSource(std::make_shared<BufferInputSource>(data.path, buffer, true), password);
+}
+
+ReadingScope ProcessFile(PDDocData& data, std::unique_ptr<QPDF>& q, const char* password, bool repair) {
   g_fileReads.fetch_add(1);
   ReadingScope scope;
-  if (data.fileSlot.Take()) {
-    q.processFile(data.path.c_str(), password);
+  if (data.patchedBytes) {
+    ProcessPatched(data, *q, password);
     return scope;
   }
-  scope.source = std::make_shared<ClosedFileInputSource>(data.path.c_str());
-  scope.source->stayOpen(true);
-  q.processInputSource(scope.source, password);
+  try {
+    if (data.fileSlot.Take()) {
+      q->processFile(data.path.c_str(), password);
+      return scope;
+    }
+    scope.source = std::make_shared<ClosedFileInputSource>(data.path.c_str());
+    scope.source->stayOpen(true);
+    q->processInputSource(scope.source, password);
+    return scope;
+  } catch (const QPDFExc& e) {
+    if (e.getErrorCode() != qpdf_e_password || !LacksKeyLength(*q)) throw;
+    data.patchedBytes = std::make_shared<const std::string>(WithKeyLength(data.path, *q));
+  }
+  scope = ReadingScope();
+  q = NewQpdf(repair);
+  ProcessPatched(data, *q, password);
   return scope;
 }
 
@@ -187,7 +277,7 @@ PDDoc PDDocOpenEx(ASPathName path, ASFileSys, PDAuthProc authProc, void* clientD
     auto q = NewQpdf(doRepair);
     try {
       // The empty user password first: a file with only an owner password opens without asking.
-      ReadingScope reading = ProcessFile(*data, *q, "");
+      ReadingScope reading = ProcessFile(*data, q, "", doRepair);
       CheckPages(*q);
       data->encryptionRevision = q->isEncrypted() ? EncryptionRevisionOf(*q) : 0;
       data->ownerAuthorized = HasOwnerRights(*q);
@@ -220,7 +310,7 @@ PDPermReqStatus PDDocPermRequest(PDDoc doc, int32_t object, int32_t operation, c
       auto q = NewQpdf(true);
       ReadingScope reading;
       try {
-        reading = ProcessFile(data, *q, candidate.c_str());
+        reading = ProcessFile(data, q, candidate.c_str(), true);
       } catch (const QPDFExc& e) {
         if (e.getErrorCode() == qpdf_e_password) continue;
         throw;

@@ -69,6 +69,10 @@ void PDDocInsertPages(PDDoc doc, int32_t mergeAfterThisPage, PDDoc source, int32
 // (renumbered by where the copies are), name trees (attachments, scripts; destinations only to copied
 // pages), article threads and the logical structure of the copied pages. What doc has already stays.
 void PDDocCopyDocumentLevel(PDDoc doc, PDDoc source);
+// The same for a merge of sources whose pages doc holds (bookmarks and threads came with the pages):
+// the first source's information, metadata, catalog entries, name trees and structure (while no
+// other source is tagged), each source's page labels on its pages, every source's attachments.
+void PDDocCopyDocumentLevelOfMerge(PDDoc doc, const std::vector<PDDoc>& sources);
 
 enum : uint16_t { PDSaveFull = 0x01, PDSaveCollectGarbage = 0x20 };
 

@@ -3,6 +3,7 @@
 #include "internal/DocLevelIndex.h"
 #include "internal/PDDocInternal.h"
 
+#include <qpdf/QPDFNameTreeObjectHelper.hh>
 #include <qpdf/QPDFPageLabelDocumentHelper.hh>
 
 #include <algorithm>
@@ -83,11 +84,13 @@ void CopyInformation(PDDocData& target, PDDocData& source, ForeignCopier& copier
   target.Q().getTrailer().replaceKey("/Info", copy);
 }
 
-void CopyCatalogEntries(PDDocData& target, PDDocData& source, ForeignCopier& copier) {
+void CopyCatalogEntries(PDDocData& target, PDDocData& source, ForeignCopier& copier, bool withStructure = true) {
   QPDFObjectHandle from = source.Q().getRoot();
   QPDFObjectHandle to = target.Q().getRoot();
   for (auto& [key, value] : from.ditems()) {
     if (kCatalogOwnRules.count(key) || to.hasKey(key) || value.isNull()) continue;
+    // Saying the document is tagged needs its structure.
+    if (key == "/MarkInfo" && !withStructure) continue;
     to.replaceKey(key, copier.Copy(value));
   }
   // An opening view on a page that was left out is dropped; an opening action of another kind stays.
@@ -185,6 +188,83 @@ void CopyPageLabels(PDDocData& target, PDDocData& source, DocLevelIndex& index) 
   QPDFObjectHandle tree = QPDFObjectHandle::newDictionary();
   tree.replaceKey("/Nums", QPDFObjectHandle::newArray(nums));
   target.Q().getRoot().replaceKey("/PageLabels", target.Q().makeIndirectObject(tree));
+}
+
+// The labels of a merge: each source's pages keep the labels they had there (a source without labels
+// numbered them 1, 2, ...); nothing when no source has labels.
+void CopyPageLabelsOfSources(PDDocData& target, const std::vector<PDDocData*>& sources,
+                             const std::vector<DocLevelIndex*>& indexes) {
+  if (target.Q().getRoot().hasKey("/PageLabels")) return;
+  std::vector<std::unique_ptr<QPDFPageLabelDocumentHelper>> labels;
+  bool any = false;
+  for (PDDocData* source : sources) {
+    labels.push_back(std::make_unique<QPDFPageLabelDocumentHelper>(source->Q()));
+    any = any || labels.back()->hasPageLabels();
+  }
+  if (!any) return;
+  // Target page -> (source, page there), (-1, -1) for a page of none of them.
+  const size_t pageCount = target.Q().getAllPages().size();
+  std::vector<std::pair<int, long long>> from(pageCount, {-1, -1});
+  for (size_t k = 0; k < sources.size(); ++k) {
+    const std::vector<long long> of = SourceIndexOfPages(target, *sources[k], *indexes[k]);
+    for (size_t t = 0; t < of.size() && t < pageCount; ++t)
+      if (of[t] >= 0 && from[t].first < 0) from[t] = {static_cast<int>(k), of[t]};
+  }
+  auto decimal = [](long long start) {
+    QPDFObjectHandle plain = QPDFObjectHandle::newDictionary();
+    plain.replaceKey("/S", QPDFObjectHandle::newName("/D"));
+    plain.replaceKey("/St", QPDFObjectHandle::newInteger(start));
+    return plain;
+  };
+  std::vector<QPDFObjectHandle> nums;
+  for (size_t t = 0; t < pageCount;) {
+    size_t end = t + 1;
+    const auto [k, n] = from[t];
+    while (end < pageCount && from[end].first == k && (k < 0 || from[end].second == from[end - 1].second + 1)) ++end;
+    if (k >= 0 && labels[k]->hasPageLabels()) {
+      labels[k]->getLabelsForPageRange(n, from[end - 1].second, static_cast<long long>(t), nums);
+    } else {
+      nums.push_back(QPDFObjectHandle::newInteger(static_cast<long long>(t)));
+      nums.push_back(decimal(k >= 0 ? n + 1 : static_cast<long long>(t) + 1));
+    }
+    t = end;
+  }
+  QPDFObjectHandle tree = QPDFObjectHandle::newDictionary();
+  tree.replaceKey("/Nums", QPDFObjectHandle::newArray(nums));
+  target.Q().getRoot().replaceKey("/PageLabels", target.Q().makeIndirectObject(tree));
+}
+
+// The attachments of a later source join the target's: one flat name tree in name order; a name
+// already taken gets a number.
+void AddAttachments(PDDocData& target, PDDocData& source, ForeignCopier& copier) {
+  QPDFObjectHandle tree = source.Q().getRoot().getKey("/Names").getKey("/EmbeddedFiles");
+  if (!tree.isDictionary()) return;
+  QPDFNameTreeObjectHelper from(tree, source.Q());
+  QPDF& q = target.Q();
+  QPDFObjectHandle names = q.getRoot().getKey("/Names");
+  if (!names.isDictionary()) {
+    names = QPDFObjectHandle::newDictionary();
+    q.getRoot().replaceKey("/Names", names);
+  }
+  std::map<std::string, QPDFObjectHandle> all;
+  QPDFObjectHandle existing = names.getKey("/EmbeddedFiles");
+  if (existing.isDictionary())
+    for (auto& [name, value] : QPDFNameTreeObjectHelper(existing, q).getAsMap()) all.emplace(name, value);
+  size_t added = 0;
+  for (auto& [name, value] : from.getAsMap()) {
+    if (++added > DocLevelIndex::kMaxTreeEntries) break;
+    std::string unique = name;
+    for (int n = 2; all.count(unique); ++n) unique = name + " (" + std::to_string(n) + ")";
+    all.emplace(unique, copier.Copy(value));
+  }
+  QPDFObjectHandle flat = QPDFObjectHandle::newArray();
+  for (auto& [name, value] : all) {
+    flat.appendItem(QPDFObjectHandle::newString(name));
+    flat.appendItem(value);
+  }
+  QPDFObjectHandle result = QPDFObjectHandle::newDictionary();
+  result.replaceKey("/Names", flat);
+  names.replaceKey("/EmbeddedFiles", q.makeIndirectObject(result));
 }
 
 // The source pages copied to target, in source order, and their numbers.
@@ -420,5 +500,48 @@ void PDDocCopyDocumentLevel(PDDoc doc, PDDoc sourceDoc) {
     CopyNameTrees(target, source, copier, index, written);
     CopyStructure(target, source, copier, index, written);
     CopyCatalogEntries(target, source, copier);
+  });
+}
+
+void PDDocCopyDocumentLevelOfMerge(PDDoc doc, const std::vector<PDDoc>& sourceDocs) {
+  PDFLGuard([&] {
+    PDDocData& target = DocData(doc);
+    if (sourceDocs.empty()) return;
+    std::vector<PDDocData*> sources;
+    std::vector<std::unique_ptr<DocLevelIndex>> temporaries(sourceDocs.size());
+    std::vector<DocLevelIndex*> indexes;
+    for (size_t k = 0; k < sourceDocs.size(); ++k) {
+      PDDocData& source = DocData(sourceDocs[k]);
+      if (&source == &target) ASRaise(kASErrBadParm, "a merge into one of its sources");
+      sources.push_back(&source);
+      indexes.push_back(&LevelIndexFor(source, &temporaries[k]));
+    }
+    PDDocData& first = *sources[0];
+    ForeignCopier copier(target, first, *indexes[0]);
+    std::vector<QPDFObjectHandle> pages;
+    std::vector<long long> written;
+    CopiedSourcePages(target, first, *indexes[0], &pages, &written);
+    CopyInformation(target, first, copier);
+    CopyNameTrees(target, first, copier, *indexes[0], written);
+    // An input may be the same file as an earlier one (other pages of it): it brings nothing twice.
+    auto sameFile = [&](size_t a, size_t b) {
+      return sources[a] == sources[b] || (!sources[a]->inputFiles.empty() && !sources[b]->inputFiles.empty() &&
+                                          sources[a]->inputFiles.front() == sources[b]->inputFiles.front());
+    };
+    // The structure of the first input holds only while no other input's pages bring structure
+    // keys of their own.
+    bool othersTagged = false;
+    for (size_t k = 1; k < sources.size(); ++k)
+      othersTagged = othersTagged || (!sameFile(0, k) && sources[k]->Q().getRoot().hasKey("/StructTreeRoot"));
+    if (!othersTagged) CopyStructure(target, first, copier, *indexes[0], written);
+    CopyCatalogEntries(target, first, copier, !othersTagged);
+    CopyPageLabelsOfSources(target, sources, indexes);
+    for (size_t k = 1; k < sources.size(); ++k) {
+      bool seen = false;
+      for (size_t j = 0; j < k && !seen; ++j) seen = sameFile(j, k);
+      if (seen) continue;
+      ForeignCopier later(target, *sources[k], *indexes[k]);
+      AddAttachments(target, *sources[k], later);
+    }
   });
 }

@@ -75,10 +75,14 @@ void WalkOutline(DocLevelIndex& index, std::vector<QPDFOutlineObjectHelper> item
     out->bookmarks.push_back(bookmark);
     WalkOutline(index, item.getKids(), depth + 1, static_cast<int>(at), out);
     out->bookmarks[at].end = out->bookmarks.size();
-    QPDFObjectHandle destPage = item.getDestPage();
+    // A named destination may stand for a dictionary whose /D is the destination.
+    QPDFObjectHandle dest = item.getDest();
+    if (dest.isDictionary()) dest = dest.getKey("/D");
+    QPDFObjectHandle destPage =
+        dest.isArray() && dest.getArrayNItems() > 0 ? dest.getArrayItem(0) : QPDFObjectHandle::newNull();
     const long long page = index.PageNumber(destPage);
     if (page < 0) continue;  // leads to no page of the source: never copied
-    out->bookmarks[at].dest = item.getDest();
+    out->bookmarks[at].dest = dest;
     out->bookmarks[at].page = destPage;
     out->byPage.onPage[page].push_back(at);
   }

@@ -8,12 +8,15 @@
 #include "ExportStatistics.h"
 #include "PDFObjectDomain.h"
 #include "PlainTextExport.h"
+#include "Recognition.h"
 #include "StagedOutput.h"
 #include "TextEncoding.h"
 
 namespace {
 
 constexpr int kRecogniseAlways = 1;
+constexpr int kRecogniseAutomatically = 0;
+constexpr int32_t kGreyPictures = 0x10;
 
 bool Fail(ExportOutcome* outcome, const char* why) {
   outcome->error = why;
@@ -73,6 +76,32 @@ void ExportPage(MSWordWriter& writer, const ExportRequest& r, int32_t index, boo
   ++outcome->pagesWritten;
 }
 
+// The whole conversion by the recognition module into a file beside the output, which replaces
+// the output only when the module reports it complete.
+bool Recognise(const ExportRequest& r, bool grey) {
+  DocumentContext& doc = *r.document;
+  RecognitionJob job;
+  job.document = &doc;
+  job.module = FindRecognitionModule(&doc);
+  if (job.module == nullptr) return false;
+  StagedOutput output;
+  if (!output.Prepare(r.outputPath, r.inputPath)) return false;
+  job.outputPath = output.TemporaryPath();
+  job.pageIndices = r.pageIndices;
+  job.grey = grey;
+  job.producer = r.producer;
+  job.documentPath = r.inputPath;
+  job.author = r.properties.author;
+  job.title = r.properties.title;
+  job.rotatedPages = doc.Options().rotateVerticalText;
+  job.firstLayoutFlag = doc.Options().layoutStageSwitches[0];
+  ExportPageSource* pages = r.pages;
+  job.savePageImage = [pages](int32_t index, bool g, const std::string& folder, std::string* path) {
+    return pages->SavePageImage(index, g, folder, path);
+  };
+  return RunRecognition(job) && output.Commit();
+}
+
 }  // namespace
 
 PageMargins DefaultExportMargins(PDFDocumentOutputType type, int32_t layoutMode) {
@@ -90,8 +119,14 @@ bool ExportWithWriter(MSWordWriter& writer, const ExportRequest& r, ExportOutcom
   *outcome = ExportOutcome{};
   if (!CheckRequest(r, outcome)) return false;
   DocumentContext& doc = *r.document;
-  // No recognition module is available: a conversion that asks only for recognition cannot run.
-  if (doc.Options().ocrMode == kRecogniseAlways) return Fail(outcome, "text recognition is not available");
+  // A conversion that asks only for recognition fails when no module can do it.
+  if (doc.Options().ocrMode == kRecogniseAlways) {
+    if (Recognise(r, (doc.Options().exportFlags & kGreyPictures) != 0)) {
+      outcome->recognised = true;
+      return true;
+    }
+    return Fail(outcome, "text recognition is not available");
+  }
 
   StagedOutput output;
   if (!output.Prepare(r.outputPath, r.inputPath)) return Fail(outcome, output.Error().c_str());
@@ -119,6 +154,19 @@ bool ExportWithWriter(MSWordWriter& writer, const ExportRequest& r, ExportOutcom
     }
   }
   if (!outcome->writerVerdict) return Fail(outcome, "the output could not be written");
+  // A scan, or a document none of whose pages could be read, goes to text recognition; its file
+  // replaces the writer's only when complete.
+  const ScanCounters counters = ScanCountersOf(doc);
+  if (doc.Options().ocrMode == kRecogniseAutomatically &&
+      (outcome->pagesRead == 0 || LooksScanned(counters, r.creator))) {
+    const bool grey = LooksScannedFullPage(counters, r.creator) || (doc.Options().exportFlags & kGreyPictures) != 0;
+    if (outcome->pagesRead > 0 && !output.Commit()) return Fail(outcome, output.Error().c_str());
+    if (Recognise(r, grey)) {
+      outcome->recognised = true;
+      return true;
+    }
+    if (outcome->pagesRead > 0) return true;
+  }
   // A document none of whose selected pages could be read gives no document of empty pages.
   if (outcome->pagesRead == 0) return Fail(outcome, "no page could be read");
   if (!output.Commit()) return Fail(outcome, output.Error().c_str());

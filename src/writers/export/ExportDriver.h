@@ -27,6 +27,9 @@ class ExportPageSource {
   virtual PDFObjectDomain* RootDomain() = 0;
   // Releases what reading pages keeps (fonts, images, the page trees).
   virtual void ClearPageCaches() {}
+  // Saves page index as a PNG file in folder for text recognition, its path into *path; false
+  // when pages cannot be drawn.
+  virtual bool SavePageImage(int index, bool grey, const std::string& folder, std::string* path) { return false; }
 };
 
 // The information strings handed to the writer; null when absent.
@@ -46,12 +49,14 @@ struct ExportRequest {
   ExportProperties properties;
   std::u16string producer;
   void* ownerWindow = nullptr;
+  const char16_t* creator = nullptr;  // the document's Creator entry: scans of some copiers are known by it
 };
 
 struct ExportOutcome {
   bool writerVerdict = false;  // the writer succeeded and closed its output cleanly
   int pagesRead = 0;
   int pagesWritten = 0;
+  bool recognised = false;     // the output is the recognition module's
   std::string error;           // why the conversion failed; empty on success
 };
 

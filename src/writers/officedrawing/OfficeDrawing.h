@@ -121,6 +121,9 @@ class OfficeDrawing {
 
   void AddPathPoint(int32_t x, int32_t y, int type, int count);
   OfficeDrawingShape* NewShape(uint16_t type, int32_t flags);
+  // Where the unwritten shape with this id is in the list, or the list's size; ids usually follow
+  // the list, so most finds are direct.
+  size_t FindShape(int32_t spid) const;
   // A store entry for a JPEG or PNG picture; returns its 1-based index, 0 when refused.
   uint32_t AddBlip(int32_t format, const uint8_t* data, size_t size);
   void ApplyFillStyle(OfficeDrawingShape& shape);

@@ -208,16 +208,14 @@ void OfficeDrawing::WriteSheetDrawing(OfficeDrawingMemFile& out, SheetShape* sha
   if (shapes == nullptr || count <= 0) return;
   uint32_t listed = 0;
   for (int i = 0; i < count; ++i)
-    for (const auto& shape : shapes_)
-      if (shape && shape->spid == shapes[i].spid) ++listed;
+    if (FindShape(shapes[i].spid) < shapes_.size()) ++listed;
   DrawingStart start = BeginDrawing(out, listed, lastShapeId_);
   for (int i = 0; i < count; ++i) {
-    for (auto& shape : shapes_) {
-      if (!shape || shape->spid != shapes[i].spid) continue;
-      shapes[i].offset = out.Tell();
-      WriteShape(out, *shape, true);
-      shape.reset();
-    }
+    const size_t found = FindShape(shapes[i].spid);
+    if (found == shapes_.size()) continue;
+    shapes[i].offset = out.Tell();
+    WriteShape(out, *shapes_[found], true);
+    shapes_[found].reset();
   }
   EndRecord(out, start.tree);
   EndRecord(out, start.drawing);

@@ -304,11 +304,18 @@ void OfficeDrawing::SetTextBoxText(int32_t spid, int32_t number) {
   }
 }
 
+size_t OfficeDrawing::FindShape(int32_t spid) const {
+  const int64_t guess = int64_t(spid) - kFirstShapeId;
+  if (guess >= 0 && guess < int64_t(shapes_.size()) && shapes_[size_t(guess)] && shapes_[size_t(guess)]->spid == spid)
+    return size_t(guess);
+  for (size_t i = 0; i < shapes_.size(); ++i)
+    if (shapes_[i] && shapes_[i]->spid == spid) return i;
+  return shapes_.size();
+}
+
 void OfficeDrawing::SetShapeClientData(int32_t spid, const uint8_t* bytes, int length) {
-  for (auto& shape : shapes_) {
-    if (shape && shape->spid == spid) {
-      shape->SetClientAnchor(bytes, length);
-      shape->clientData = -1;
-    }
-  }
+  const size_t i = FindShape(spid);
+  if (i == shapes_.size()) return;
+  shapes_[i]->SetClientAnchor(bytes, length);
+  shapes_[i]->clientData = -1;
 }

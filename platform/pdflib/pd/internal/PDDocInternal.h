@@ -52,6 +52,8 @@ struct PDDocData : CosDocRec {
   std::string path;                            // UTF-8; empty for a created document
   OpenFileSlot fileSlot;
   std::string openPassword;
+  // The file with its encryption's key length made explicit, read in its place; null when not needed.
+  std::shared_ptr<const std::string> patchedBytes;
   int encryptionRevision = 0;                  // of the file as opened; 0 when not encrypted
   bool ownerAuthorized = true;                 // may change the security: see PDPermReqOprSecure
   bool pushedInheritedAttributes = false;

@@ -1,0 +1,107 @@
+#include <cmath>
+
+#include "DocumentContext.h"
+#include "HTMLWriter.h"
+#include "HtmlExport.h"
+#include "HtmlPicture.h"
+#include "HtmlShapeBoxes.h"
+#include "MSWordCharFormat.h"
+#include "MatrixDecompose.h"
+#include "PDFImage.h"
+#include "PDFObjectDomain.h"
+#include "PDFShape.h"
+#include "PDFTextRun.h"
+
+namespace {
+
+int32_t Distance(const PDFPoint& a, const PDFPoint& b) {
+  return static_cast<int32_t>(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
+}
+
+bool IsSideways(int32_t angle) {
+  constexpr int32_t kDegree = 1 << 16;
+  return (angle >= 45 * kDegree && angle < 135 * kDegree) || (angle >= 225 * kDegree && angle < 315 * kDegree);
+}
+
+void WriteTextChain(HTMLWriter& writer, PDFTextRun* head, DocumentContext* document, int32_t yOffset) {
+  if (head->orientation != 0 || !head->IsFilled()) return;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  head->GetChainBounds(&left, &top, &right, &bottom, false);
+  int baseline = head->origin.y, largest = 0;
+  int chainBaseline = 0;
+  if (head->GetChainMaxFontSize(&chainBaseline, &largest)) baseline = chainBaseline;
+
+  int extra = 0, negative = 0;
+  head->MeasureChainText(&extra, &negative, document, nullptr);
+  if (extra < 0) {
+    // Takes the shortfall from the wider gaps, then hands what was taken back to the narrow ones.
+    int amount = extra;
+    head->DistributeChainSpacing(&amount);
+    int back = amount - extra;
+    head->DistributeChainSpacing(&back);
+  }
+  MSWordCharFormat format;
+  head->GetCharFormat(&format, baseline);
+  writer.BeginLine(left, top + yOffset, head->orientation, format);
+  for (PDFTextRun* run = head; run != nullptr; run = run->NextRun()) {
+    MSWordCharFormat runFormat;
+    run->GetCharFormat(&runFormat, baseline);
+    writer.WriteRun(runFormat, run->text.c_str());
+  }
+  writer.EndLine();
+}
+
+}  // namespace
+
+void HtmlDomainWriter::WriteDomain(PDFObjectDomain* domain, int32_t pageWidth, int32_t pageHeight, int32_t yOffset) {
+  if (domain == nullptr) return;
+  domain->RemoveStretchedSpaces();
+  for (int i = 0; i < domain->GetChildCount(); ++i) {
+    PDFObject* child = domain->GetChild(i);
+    if (child == nullptr || child->IsDeleted() || child->GetPrev() != nullptr) continue;
+    switch (child->GetType()) {
+      case PDFOBJ_TEXTRUN: WriteTextChain(writer_, static_cast<PDFTextRun*>(child), document_, yOffset); break;
+      case PDFOBJ_SHAPE:
+        for (const HtmlBox& b : ShapeBoxes(static_cast<PDFShape*>(child), domain->GetZoom()))
+          writer_.WriteBox(b.left, b.top + yOffset, b.width, b.height, b.filled, b.fillColor, b.stroked,
+                           b.strokeColor, b.lineWidth);
+        break;
+      case PDFOBJ_IMAGE: WriteImage(static_cast<PDFImage*>(child), pageWidth, pageHeight, yOffset); break;
+      case PDFOBJ_DOMAIN:
+        WriteDomain(static_cast<PDFObjectDomain*>(child), pageWidth, pageHeight, yOffset);
+        break;
+      default: break;  // tables and clip groups write nothing
+    }
+  }
+}
+
+void HtmlDomainWriter::WriteImage(PDFImage* image, int32_t pageWidth, int32_t pageHeight, int32_t yOffset) {
+  PDF_IMAGE_DATA* d = image->GetImageData();
+  if (d == nullptr) return;
+  int angle = 0, xScale = 0, yScale = 0, mirrored = 0;
+  DecomposeMatrix(&image->GetMatrix(), &angle, &xScale, &yScale, &mirrored, document_);
+  const PDFPoint* q = image->Quad();
+  const int32_t cx = (q[0].x + q[2].x) / 2;
+  const int32_t cy = (q[0].y + q[2].y) / 2;
+  const int32_t a = Distance(q[2], q[3]);
+  const int32_t b = Distance(q[3], q[0]);
+  const int32_t frameWidth = IsSideways(angle) ? b : a;
+  const int32_t frameHeight = IsSideways(angle) ? a : b;
+  PDFRect frame;
+  frame.left = cx - frameWidth / 2;
+  frame.top = cy - frameHeight / 2;
+  frame.right = frame.left + frameWidth;
+  frame.bottom = frame.top + frameHeight;
+
+  HtmlPicture picture;
+  if (!PrepareHtmlPicture(*d, angle, mirrored != 0, frame, pageWidth, pageHeight,
+                          document_ != nullptr ? document_->Statistics() : nullptr, &picture))
+    return;
+  const std::string name = HtmlPictureFileName(folder_, fileTitle_, d->imageId, picture.format);
+  if (name.empty()) return;
+  if (!d->saved && WriteFileBytes(name, picture.data, size_t(picture.size))) d->saved = true;
+  if (!d->saved) return;
+  const PDFRect& f = picture.frame;
+  writer_.WriteImage(f.left, f.top + yOffset, f.right - f.left, f.bottom - f.top, picture.pixelWidth,
+                     picture.pixelHeight, HtmlUrlPath(name.substr(folder_.size())).c_str());
+}
