@@ -13,6 +13,7 @@
 
 #include "CDocHyperlinksManager.h"
 #include "CPptManager.h"
+#include "ExcelWriter.h"
 #include "ExcelAutomation.h"
 #include "OfficeError.h"
 #include "OfficeLinkModel.h"
@@ -21,6 +22,7 @@
 #include "ShellCommand.h"
 #include "SlideFit.h"
 #include "TextEncoding.h"
+#include "WriterScript.h"
 #include "WordAutomation.h"
 
 namespace {
@@ -69,6 +71,26 @@ class OfficeSuiteTest : public testing::Test {
 
 }  // namespace
 
+// A workbook of two pages (two sheets) written by our own Excel writer.
+bool WriteOurWorkbook(const fs::path& path) {
+  std::string script;
+  for (const char* text : {"Alpha ledger north", "Bravo ledger south"}) {
+    script += "BeginPage 12240 15840 1440 1440 1440 1440\n"
+              "BeginParagraph {left=1440 top=1440 right=9000 bottom=1740 lineSpacing=300}\n"
+              "SetCharFormat {size=20 face=\"Arial\"}\nWriteText \"" + std::string(text) + "\"\nEndParagraph 0\nEndPage 1\n";
+  }
+  WriterScript calls = ParseWriterScript(script);
+  WriterCall open;
+  open.op = WriterOp::Open;
+  open.numbers = {0};
+  open.text = win::Utf8ToUtf16(path.string());
+  calls.insert(calls.begin(), open);
+  calls.push_back(WriterCall{});  // Close
+  ExcelWriter writer;
+  WriterReplayResult result = ReplayWriterScript(calls, writer);
+  return result.opened && result.closed;
+}
+
 TEST_F(OfficeSuiteTest, DocumentsBecomePdfsWithTheirPagesAndText) {
   struct Case {
     const char* file;
@@ -85,7 +107,9 @@ TEST_F(OfficeSuiteTest, DocumentsBecomePdfsWithTheirPagesAndText) {
       {"plain.txt", false, 1, {"Plain text document charlie", "Second line delta"}},
       {"sheet.xls", true, 1, {"Region", "North", "3400"}},
       {"sheet.xlsx", true, 1, {"Region", "South", "1200"}},
+      {"ours.xls", true, 2, {"Alpha ledger north", "Bravo ledger south"}},
   };
+  ASSERT_TRUE(WriteOurWorkbook(folder_ / "ours.xls"));
   OfficeBatch batch;
   std::set<std::string> outputs;
   for (const Case& c : cases) {
@@ -95,7 +119,8 @@ TEST_F(OfficeSuiteTest, DocumentsBecomePdfsWithTheirPagesAndText) {
     bool done = false;
     if (c.spreadsheet) {
       ExcelApplication excel;
-      ExcelWorkbook workbook(&excel, U(kData / c.file));
+      fs::path source = fs::exists(kData / c.file) ? kData / c.file : folder_ / c.file;
+      ExcelWorkbook workbook(&excel, U(source));
       std::string error;
       done = workbook.SaveAsPdf(win::Utf8ToUtf16(output), error);
       EXPECT_TRUE(done) << error;
@@ -109,6 +134,7 @@ TEST_F(OfficeSuiteTest, DocumentsBecomePdfsWithTheirPagesAndText) {
     std::string text = Text(output);
     for (const char* words : c.words) EXPECT_NE(text.find(words), std::string::npos) << words << " in " << text;
   }
+  outputs.insert("ours.xls");
   EXPECT_EQ(Strays(outputs), 0u);
 }
 
