@@ -12,6 +12,7 @@
 #include "CancelFlag.h"
 #include "ChildProcess.h"
 #include "ExcelAutomation.h"
+#include "KnownFolders.h"
 #include "Log.h"
 #include "MessageBox.h"
 #include "Messages.h"
@@ -22,6 +23,7 @@
 #include "PrinterExchange.h"
 #include "PrinterPipes.h"
 #include "PrinterSession.h"
+#include "PrivateFolder.h"
 #include "VirtualPrinterName.h"
 #include "WordAutomation.h"
 
@@ -63,17 +65,14 @@ std::string Absolute(const std::u16string& path) {
   return std::filesystem::absolute(utf16to8(path)).lexically_normal().string();
 }
 
-std::string TempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  return base && *base ? base : "/tmp";
-}
+std::string TempFolder() { return win::GetTempFolder().string(); }
 
 // The office suite prints the file itself: a process of its own with a private profile and a limit.
 bool PrintWithOfficeSuite(const std::string& path, const std::string& queue) {
   std::string program = FindOfficeProgram();
   if (program.empty()) return false;
-  std::string pattern = TempFolder() + "/vozivo-printto-XXXXXX";
-  if (!mkdtemp(pattern.data())) return false;
+  std::string pattern = win::MakePrivateTempFolder("vozivo-printto-");
+  if (pattern.empty()) return false;
   std::string profile = "file://" + pattern;
   ProgramRun run = RunProgram(program,
                               {"--headless", "--invisible", "--norestore", "--nolockcheck",

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "TextEncoding.h"
+#include "PrivateFolder.h"
 
 namespace {
 
@@ -78,10 +79,8 @@ int32_t CDocHyperlinksManager::PickUniqueColor(std::vector<int32_t>& used) {
 
 std::string CDocHyperlinksManager::CopyPath() {
   if (folder_.empty()) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vozivo-links-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no private folder");
-    folder_ = pattern;
+    folder_ = win::MakePrivateTempFolder("vozivo-links-");
+    if (folder_.empty()) throw std::runtime_error("no private folder");
   }
   static const char hex[] = "0123456789ABCDEF";
   for (;;) {

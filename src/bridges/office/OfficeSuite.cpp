@@ -16,6 +16,7 @@
 #include "FileUrl.h"
 #include "OfficeError.h"
 #include "OfficeSuiteImpl.h"
+#include "PrivateFolder.h"
 #include "TextEncoding.h"
 
 namespace css = com::sun::star;
@@ -31,10 +32,9 @@ std::mutex sharedMutex;
 std::weak_ptr<OfficeSuite> sharedSuite;
 
 std::string MakePrivateFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vozivo-office-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw OfficeError("could not create a private folder for the office suite");
-  return pattern;
+  std::string folder = win::MakePrivateTempFolder("vozivo-office-");
+  if (folder.empty()) throw OfficeError("could not create a private folder for the office suite");
+  return folder;
 }
 
 std::string PipeName() {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "RasterImage.h"
+#include "PrivateFolder.h"
 #include "SlideFit.h"
 
 namespace {
@@ -29,10 +30,8 @@ bool IsFile(const std::string& path) {
 }  // namespace
 
 CPptManager::CPptManager(DeckFactory factory) : factory_(std::move(factory)) {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/PdfToPpt-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("could not create a private work folder");
-  workFolder_ = pattern;
+  workFolder_ = win::MakePrivateTempFolder("PdfToPpt-");
+  if (workFolder_.empty()) throw std::runtime_error("could not create a private work folder");
 }
 
 CPptManager::~CPptManager() {
