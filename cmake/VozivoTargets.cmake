@@ -39,6 +39,12 @@ function(vozivo_tests name)
   endif()
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # A test program's own code is compiled for a quick build rather than for speed (-O2 -g costs
+  # half as much again, and compiling the tests is most of a clean build); the code under test
+  # keeps the build type's optimisation.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND CMAKE_BUILD_TYPE MATCHES "Rel")
+    target_compile_options(${name} PRIVATE -Og)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(ARG_WX_MAIN)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/WxTestMain.cpp)

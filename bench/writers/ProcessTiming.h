@@ -57,13 +57,14 @@ inline Timing Best(int runs, const std::string& command, const std::string& outp
   return best;
 }
 
-inline bool MakePdf(const std::string& path) {
+// A text PDF of pages pages: a heading and 48 lines in two standard fonts on each.
+inline bool MakePdf(const std::string& path, int pages = kPages) {
   const std::string script =
       "from reportlab.lib.pagesizes import A4\n"
       "from reportlab.pdfgen import canvas\n"
       "import sys\n"
       "c = canvas.Canvas(sys.argv[1], pagesize=A4)\n"
-      "for page in range(" + std::to_string(kPages) + "):\n"
+      "for page in range(" + std::to_string(pages) + "):\n"
       "    c.setFont('Helvetica-Bold', 16)\n"
       "    c.drawString(72, 780, 'Chapter %d' % (page + 1))\n"
       "    c.setFont('Times-Roman', 11)\n"

@@ -64,6 +64,12 @@ fs::path GetConfigHome() {
   return home.empty() ? fs::path() : home / ".config";
 }
 
+fs::path GetCacheHome() {
+  if (fs::path value = AbsoluteEnv("XDG_CACHE_HOME"); !value.empty()) return value;
+  const fs::path home = GetHomeFolder();
+  return home.empty() ? fs::path() : home / ".cache";
+}
+
 fs::path GetDocumentsFolder() {
   if (fs::path value = UserDir("XDG_DOCUMENTS_DIR"); !value.empty()) return value;
   return GetHomeFolder();

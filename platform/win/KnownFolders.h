@@ -13,6 +13,8 @@ std::filesystem::path GetExecutableFolder();
 std::filesystem::path GetDataHome();
 // $XDG_CONFIG_HOME, else ~/.config: where the settings live.
 std::filesystem::path GetConfigHome();
+// $XDG_CACHE_HOME, else ~/.cache: what can be rebuilt at any time.
+std::filesystem::path GetCacheHome();
 // XDG_DOCUMENTS_DIR (user-dirs.dirs), else $HOME; empty when neither is known.
 std::filesystem::path GetDocumentsFolder();
 // XDG_VIDEOS_DIR (user-dirs.dirs); empty when not configured.

@@ -1,6 +1,7 @@
 #include "PDFDocument.h"
 #include "PDFDocumentEngine.h"
 #include "DocWriter.h"
+#include "EpubWriter.h"
 #include "ExcelWriter.h"
 #include "MobiWriter.h"
 #include "RTFWriter.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 class DocWriter;
+class EpubWriter;
 class DocumentContext;
 class ExcelWriter;
 class MSWordWriter;
@@ -138,6 +139,7 @@ class PDFDocument {
   // written whole or not at all; false when nothing usable was written (GetLastError says why).
   bool ConvertToRtf(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToDoc(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
+  bool ConvertToEpub(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToXls(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToMobi(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool ConvertToText(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
@@ -238,6 +240,7 @@ class PDFDocument {
   // The writers of the conversions, kept for the document's life.
   std::unique_ptr<RTFWriter> rtfWriter_;
   std::unique_ptr<DocWriter> docWriter_;
+  std::unique_ptr<EpubWriter> epubWriter_;
   std::unique_ptr<ExcelWriter> excelWriter_;
   std::unique_ptr<MobiWriter> mobiWriter_;
   PageReader& Reader();

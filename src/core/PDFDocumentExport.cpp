@@ -3,6 +3,7 @@
 #include "AppVersion.h"
 #include "DocWriter.h"
 #include "DomainExport.h"
+#include "EpubWriter.h"
 #include "ExcelWriter.h"
 #include "ExportDriver.h"
 #include "MobiWriter.h"
@@ -45,6 +46,11 @@ bool PDFDocument::ConvertToDoc(const char16_t* outputPath, int rangeCount, const
   return RunConversion(PDFOUT_DOC, docWriter_.get(), outputPath, rangeCount, ranges);
 }
 
+bool PDFDocument::ConvertToEpub(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
+  if (!epubWriter_) epubWriter_ = std::make_unique<EpubWriter>();
+  return RunConversion(PDFOUT_EPUB, epubWriter_.get(), outputPath, rangeCount, ranges);
+}
+
 bool PDFDocument::ConvertToXls(const char16_t* outputPath, int rangeCount, const PageRange* ranges) {
   if (!excelWriter_) excelWriter_ = std::make_unique<ExcelWriter>();
   return RunConversion(PDFOUT_XLS, excelWriter_.get(), outputPath, rangeCount, ranges);
@@ -80,10 +86,7 @@ bool PDFDocument::RunConversion(PDFDocumentOutputType type, MSWordWriter* writer
                                 int rangeCount, const PageRange* ranges) {
   lastError_.clear();
   outputType_ = type;
-  if (doc_ == nullptr || pageCount_ <= 0) {
-    Fail("no document is open");
-    return false;
-  }
+  if (!HasPagesToWorkOn()) return false;
   DocumentPages pages(*this);
   ExportRequest request;
   request.document = GetEngineContext();

@@ -28,10 +28,7 @@ bool PDFDocument::ConvertToHtml(const char16_t* outputPath, int rangeCount, cons
                                 bool pagesAsImages) {
   lastError_.clear();
   outputType_ = PDFOUT_HTML;
-  if (doc_ == nullptr || pageCount_ <= 0) {
-    Fail("no document is open");
-    return false;
-  }
+  if (!HasPagesToWorkOn()) return false;
   HtmlPages pages(*this);
   ExportRequest request;
   request.document = GetEngineContext();

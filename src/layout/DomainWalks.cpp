@@ -1,6 +1,9 @@
 // The generic walks of a domain: text-run lists in the eight sort orders, counts over the
 // children, recursive removals and chain tails.
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
 
 #include "ChainWalk.h"
 #include "PDFObjectDomain.h"
@@ -22,33 +25,21 @@ struct RunKeys {
 constexpr RunKeys kOrders[8] = {{0, true, 0}, {1, true, 0}, {2, true, 1}, {3, true, 1},
                                 {4, true, 2}, {5, true, 2}, {6, false, 4}, {7, true, 4}};
 
-bool LessInOrder(int order, const PDFTextRun* a, const PDFTextRun* b) {
-  const int ax = a->origin.x, ay = a->origin.y, bx = b->origin.x, by = b->origin.y;
-  const int an = a->GetOrderNumber(), bn = b->GetOrderNumber();
+// The sort key of a run in the position orders (0 to 5) and the drawing order (7); ties go by
+// order number, later drawn first in the position orders. Comparing keys is much cheaper than
+// comparing runs, and a page has thousands of them.
+using RunKey = std::array<int64_t, 3>;
+
+RunKey KeyInOrder(int order, const PDFTextRun* r) {
+  const int64_t x = r->origin.x, y = r->origin.y, n = r->GetOrderNumber();
   switch (order) {
     case 0:
-    case 3:
-      if (ay != by) return ay < by;
-      if (ax != bx) return ax < bx;
-      return an > bn;
+    case 3: return {y, x, -n};
     case 1:
-    case 2:
-      if (ax != bx) return ax < bx;
-      if (ay != by) return ay < by;
-      return an > bn;
-    case 4:
-      if (ax != bx) return ax < bx;
-      if (ay != by) return ay > by;
-      return an > bn;
-    case 5:
-      if (ay != by) return ay > by;
-      if (ax != bx) return ax < bx;
-      return an > bn;
-    case 6:
-      if (a->text != b->text) return a->text < b->text;
-      return an < bn;
-    default:
-      return an < bn;
+    case 2: return {x, y, -n};
+    case 4: return {x, -y, -n};
+    case 5: return {-y, x, -n};
+    default: return {n, 0, 0};
   }
 }
 
@@ -78,8 +69,30 @@ std::vector<PDFTextRun*> PDFObjectDomain::SortedRuns(int order, bool headsOnly) 
   const RunKeys& k = kOrders[order];
   std::vector<PDFTextRun*> runs = CollectTextRuns(k.key, k.skipOversized);
   if (headsOnly) std::erase_if(runs, [](const PDFTextRun* r) { return r->GetPrev() != nullptr; });
-  std::stable_sort(runs.begin(), runs.end(),
-                   [order](const PDFTextRun* a, const PDFTextRun* b) { return LessInOrder(order, a, b); });
+  if (order == 6) {
+    // By text, then in drawing order.
+    std::stable_sort(runs.begin(), runs.end(), [](const PDFTextRun* a, const PDFTextRun* b) {
+      const int c = a->text.compare(b->text);
+      return c != 0 ? c < 0 : a->GetOrderNumber() < b->GetOrderNumber();
+    });
+    return runs;
+  }
+  // The position in the list ends every key, so a plain sort keeps equal runs in list order.
+  struct Keyed {
+    RunKey key;
+    size_t position;
+    PDFTextRun* run;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(runs.size());
+  for (size_t i = 0; i < runs.size(); ++i) keyed.push_back({KeyInOrder(order, runs[i]), i, runs[i]});
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
+    if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
+    if (a.key[2] != b.key[2]) return a.key[2] < b.key[2];
+    return a.position < b.position;
+  });
+  for (size_t i = 0; i < runs.size(); ++i) runs[i] = keyed[i].run;
   return runs;
 }
 

@@ -3,30 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-PDFRect WidenedRect(const PDFRect& r) {
-  PDFRect w = r;
-  if (w.right == w.left && w.right < INT32_MAX) ++w.right;
-  if (w.bottom == w.top && w.bottom < INT32_MAX) ++w.bottom;
-  return w;
-}
-
-bool IntersectRects(const PDFRect& a, const PDFRect& b, PDFRect* out) {
-  if (!IsValidRect(a) || !IsValidRect(b)) return false;
-  if (SameRect(a, b)) {
-    if (out != nullptr) *out = a;
-    return true;
-  }
-  const PDFRect wa = WidenedRect(a);
-  const PDFRect wb = WidenedRect(b);
-  const PDFRect i{std::max(wa.left, wb.left), std::max(wa.top, wb.top), std::min(wa.right, wb.right),
-                  std::min(wa.bottom, wb.bottom)};
-  if (i.left >= i.right || i.top >= i.bottom) return false;
-  if (out != nullptr) *out = i;
-  return true;
-}
-
-bool RectsIntersect(const PDFRect& a, const PDFRect& b) { return IntersectRects(a, b, nullptr); }
-
 double RatioArea(const PDFRect& r) { return GetRectArea(WidenedRect(r)); }
 
 PDFRect QuadBox(const PDFPoint quad[4]) {

@@ -13,7 +13,12 @@ inline bool SameRect(const PDFRect& a, const PDFRect& b) {
 }
 
 // A rectangle whose zero-length sides count one twip long.
-PDFRect WidenedRect(const PDFRect& r);
+inline PDFRect WidenedRect(const PDFRect& r) {
+  PDFRect w = r;
+  if (w.right == w.left && w.right < INT32_MAX) ++w.right;
+  if (w.bottom == w.top && w.bottom < INT32_MAX) ++w.bottom;
+  return w;
+}
 
 // Apart across the page and overlapping down it.
 inline bool StandSideBySide(const PDFRect& a, const PDFRect& b) {
@@ -21,9 +26,23 @@ inline bool StandSideBySide(const PDFRect& a, const PDFRect& b) {
   return apart && (a.top > b.top ? a.top : b.top) < (a.bottom < b.bottom ? a.bottom : b.bottom);
 }
 
-// The intersection by the rules above; false when the rectangles do not meet.
-bool IntersectRects(const PDFRect& a, const PDFRect& b, PDFRect* out);
-bool RectsIntersect(const PDFRect& a, const PDFRect& b);
+// The intersection by the rules above; false when the rectangles do not meet. Inline: the layout
+// asks it millions of times a document.
+inline bool IntersectRects(const PDFRect& a, const PDFRect& b, PDFRect* out) {
+  if (!IsValidRect(a) || !IsValidRect(b)) return false;
+  if (SameRect(a, b)) {
+    if (out != nullptr) *out = a;
+    return true;
+  }
+  const PDFRect wa = WidenedRect(a);
+  const PDFRect wb = WidenedRect(b);
+  const PDFRect i{wa.left > wb.left ? wa.left : wb.left, wa.top > wb.top ? wa.top : wb.top,
+                  wa.right < wb.right ? wa.right : wb.right, wa.bottom < wb.bottom ? wa.bottom : wb.bottom};
+  if (i.left >= i.right || i.top >= i.bottom) return false;
+  if (out != nullptr) *out = i;
+  return true;
+}
+inline bool RectsIntersect(const PDFRect& a, const PDFRect& b) { return IntersectRects(a, b, nullptr); }
 
 // The area of a box for an overlap ratio: its zero-length sides count one twip, so that a ratio
 // never divides by zero.

@@ -163,7 +163,7 @@ TEST(RasterImage, CreateFromArrayFlipsAndTakesAlphaFrom32Bits) {
   EXPECT_FALSE(img.CreateFromArray(nullptr, 2, 2, 8, 8, false));
 }
 
-TEST(RasterImage, DumpRoundTripsAndHasTheDocumentedSize) {
+TEST(RasterImage, DumpRoundTripsAndItsSizeCountsHeaderPixelsAndAlpha) {
   RasterImage img = imagetest::Pattern(5, 3, 24);
   img.AlphaCreate();
   img.AlphaSet(4, 2, 9);

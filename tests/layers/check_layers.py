@@ -14,10 +14,10 @@ import sys
 RANKS = {
     'platform/win': 0, 'platform/winui': 1, 'platform/pdflib': 1, 'platform/ole': 1,
     'platform/errorreport': 1, 'platform/pagetools': 2,
-    'src/image': 3, 'src/contract': 3,
+    'src/image': 3, 'src/contract': 3, 'src/zip': 3,
     'src/pdfmodel/context': 4, 'src/pdfmodel/fonts': 5, 'src/pdfmodel/objects': 6,
     'src/pdfmodel/copy': 6,
-    'src/writers/officedrawing': 4, 'src/writers/word': 5, 'src/writers/rtf': 5,
+    'src/writers/officedrawing': 4, 'src/writers/word': 5, 'src/writers/rtf': 5, 'src/writers/epub': 5,
     'src/writers/mobi': 5, 'src/writers/excel': 5,
     'src/layout/ruled': 7, 'src/layout': 8,
     'src/reader/pictures': 7, 'src/reader/pages': 9,

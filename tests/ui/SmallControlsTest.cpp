@@ -245,7 +245,7 @@ TEST(CGdiPlusBitmapResource, LoadsPngsAndStaysEmptyOnFailure) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(COwnerDrawnButton, ConfigurationAnswersAsSpecified) {
+TEST(COwnerDrawnButton, SettersRejectBadArgumentsColoursShiftAndCheckBoxModeToggles) {
   Frame f;
   auto* button = new COwnerDrawnButton(f.frame, wxID_ANY, "Go", wxPoint(10, 10), wxSize(80, 30));
   EXPECT_EQ(button->SetImageLayout(7), 4);

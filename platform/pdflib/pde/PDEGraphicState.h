@@ -39,6 +39,30 @@ enum : uint32_t {
 };
 
 // The handles in the record belong to the element it was read from: valid while the element is.
+// The graphic state of the older graphic enumeration: colours in device spaces only, named by
+// their family ("DeviceGray", "DeviceRGB", "DeviceCMYK"; any other space is not resolved there),
+// and at most ten dash entries.
+struct PDColorValueRec {
+  ASAtom space = 0;
+  ASFixed value[4] = {0, 0, 0, 0};
+};
+
+constexpr int kPDMaxDashes = 10;
+
+struct PDGraphicState {
+  ASFixedMatrix ctm{fixedOne, 0, 0, fixedOne, 0, 0};
+  PDColorValueRec fillColor;
+  PDColorValueRec strokeColor;
+  ASFixed lineWidth = fixedOne;
+  int32_t lineCap = 0;
+  int32_t lineJoin = 0;
+  ASFixed miterLimit = Int16ToFixed(10);
+  int32_t dashCount = 0;
+  ASFixed dashes[kPDMaxDashes] = {};
+  ASFixed dashPhase = 0;
+  ASFixed flatness = 0;
+};
+
 struct PDEGraphicState {
   uint32_t wasSetFlags = 0;
   PDEColorSpecRec fillColorSpec;

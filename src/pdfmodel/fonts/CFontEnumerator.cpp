@@ -1,5 +1,6 @@
 // The installed-font catalogue: scanning through fontconfig, clearing, and finding faces.
 #include "CFontEnumerator.h"
+#include "FontCatalogueCache.h"
 #include "FontCatalogueFile.h"
 #include "FontNames.h"
 
@@ -74,7 +75,7 @@ void CFontEnumerator::ScanInstalledFonts(void* /*window*/) {
   if (!fonts_.empty()) return;
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return;
-  ScanWith(config);
+  ScanWith(config, DefaultCatalogueStore());
   FcConfigDestroy(config);
 }
 
@@ -85,13 +86,13 @@ void CFontEnumerator::ScanFolders(const std::vector<std::string>& folders) {
   if (config == nullptr) return;
   for (const std::string& folder : folders)
     FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder.c_str()));
-  ScanWith(config);
+  ScanWith(config, {});
   FcConfigDestroy(config);
 }
 
-void CFontEnumerator::ScanWith(void* fontconfig) {
+void CFontEnumerator::ScanWith(void* fontconfig, const std::filesystem::path& store) {
   const FontconfigListing listing = ListFonts(static_cast<FcConfig*>(fontconfig));
-  std::vector<WINDOWS_FONT> faces = ReadCatalogueFiles(listing.files);
+  std::vector<WINDOWS_FONT> faces = ReadCatalogueFilesCached(listing.files, store);
   std::move(faces.begin(), faces.end(), std::back_inserter(fonts_));
   KeepListedFamilies(listing.families);
   AddWindowsFamilyAliases();

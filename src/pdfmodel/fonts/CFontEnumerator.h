@@ -3,6 +3,7 @@
 // lists, plus faces under the Windows family names that documents and writers use (Arial, Times
 // New Roman, ...) backed by metric-compatible files. One instance serves the process; it is filled
 // before documents are read and only read afterwards.
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ class CFontEnumerator {
   // The process-wide catalogue.
   static CFontEnumerator& Instance();
 
-  // Builds the catalogue once (nothing happens while it holds records). The window of the
-  // original platform played a part in enumerating system fonts; here it is unused.
+  // Builds the catalogue once (nothing happens while it holds records), taking the records of
+  // unchanged font files from the user's cache folder. The window of the original platform played
+  // a part in enumerating system fonts; here it is unused.
   void ScanInstalledFonts(void* window = nullptr);
   // Scans only these folders, with the system's font configuration off (for a catalogue that is
   // the same on every machine); replaces what was there.
@@ -41,7 +43,8 @@ class CFontEnumerator {
   const WINDOWS_FONT& GetFont(size_t i) const { return fonts_[i]; }
 
  private:
-  void ScanWith(void* fontconfig);
+  // The store keeps the records of the files between runs; empty for none.
+  void ScanWith(void* fontconfig, const std::filesystem::path& store);
   void KeepListedFamilies(const std::vector<std::string>& families);
   void AddWindowsFamilyAliases();
 

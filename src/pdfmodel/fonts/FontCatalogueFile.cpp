@@ -176,7 +176,7 @@ bool ReadCatalogueFaces(FT_LibraryRec_* library, const char* path, std::vector<W
   return added;
 }
 
-std::vector<WINDOWS_FONT> ReadCatalogueFiles(const std::vector<std::string>& paths) {
+std::vector<std::vector<WINDOWS_FONT>> ReadCatalogueFilesEach(const std::vector<std::string>& paths) {
   std::vector<std::vector<WINDOWS_FONT>> perFile(paths.size());
   std::atomic<size_t> next{0};
   // Each thread has a FreeType library of its own and takes the next file until none is left.
@@ -203,8 +203,13 @@ std::vector<WINDOWS_FONT> ReadCatalogueFiles(const std::vector<std::string>& pat
   }
   work();
   for (std::thread& t : threads) t.join();
+  return perFile;
+}
+
+std::vector<WINDOWS_FONT> ReadCatalogueFiles(const std::vector<std::string>& paths) {
   std::vector<WINDOWS_FONT> all;
-  for (std::vector<WINDOWS_FONT>& faces : perFile) std::move(faces.begin(), faces.end(), std::back_inserter(all));
+  for (std::vector<WINDOWS_FONT>& faces : ReadCatalogueFilesEach(paths))
+    std::move(faces.begin(), faces.end(), std::back_inserter(all));
   return all;
 }
 

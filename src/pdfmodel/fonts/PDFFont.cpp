@@ -37,6 +37,7 @@ void PDFFont::Reset() {
   glyphFontKey_ = -1;
   program_ = nullptr;
   std::fill(std::begin(substitutes_), std::end(substitutes_), nullptr);
+  std::fill(std::begin(substituteRead_), std::end(substituteRead_), false);
   unicodeUnreliable_ = false;
   ascent_ = descent_ = boxTop_ = boxBottom_ = 0;
   for (std::string& name : glyphNames_) name.clear();
@@ -127,7 +128,7 @@ bool PDFFont::IsBold() const {
 }
 
 bool PDFFont::HasRealBoldFace() const {
-  if (!installedFound_[kBold] || substitutes_[kBold] == nullptr) return true;
+  if (!installedFound_[kBold] || Substitute(kBold) == nullptr) return true;
   if (installed_[kBold].bold) return true;
   Count(kStatFontNoRealBoldFace);
   return false;
@@ -199,10 +200,10 @@ int32_t PDFFont::GetSuperscriptSize() const {
 
 PDFFontFile* PDFFont::ChooseMeasuringFace(bool bold, bool italic) const {
   if (bold && !IsBold()) {
-    if (italic && !IsItalic()) return substitutes_[kBoldItalic] ? substitutes_[kBoldItalic] : RegularSubstitute();
-    return substitutes_[kBold] ? substitutes_[kBold] : RegularSubstitute();
+    if (italic && !IsItalic()) return Substitute(kBoldItalic) ? Substitute(kBoldItalic) : RegularSubstitute();
+    return Substitute(kBold) ? Substitute(kBold) : RegularSubstitute();
   }
-  if (italic && !IsItalic() && substitutes_[kItalic]) return substitutes_[kItalic];
+  if (italic && !IsItalic() && Substitute(kItalic)) return Substitute(kItalic);
   return RegularSubstitute();
 }
 

@@ -149,7 +149,7 @@ class PDFFont {
   bool IsMultiByte() const { return multiByte_; }
   bool IsType0() const { return isType0_; }
   PDFFontFile* GetProgram() const { return program_; }
-  PDFFontFile* GetSubstitute(int variant) const { return substitutes_[variant]; }
+  PDFFontFile* GetSubstitute(int variant) const { return Substitute(variant); }
   const WINDOWS_FONT* GetInstalledFace(int variant) const { return installedFound_[variant] ? &installed_[variant] : nullptr; }
   int32_t GetTableSize() const { return static_cast<int32_t>(unicode_.size()); }
   int32_t GetTableEntry(int32_t code) const;
@@ -192,7 +192,10 @@ class PDFFont {
   void ReadCharProcs(const PDFFontSource& source);
   VoteEntry& FindVoteEntry(int32_t code);
   static void ElectWinner(VoteEntry& entry);
-  PDFFontFile* RegularSubstitute() const { return substitutes_[kRegular]; }
+  PDFFontFile* RegularSubstitute() const { return Substitute(kRegular); }
+  // The installed face of a variant, read from its file the first time it is asked for (most
+  // documents never measure the bold or italic variants).
+  PDFFontFile* Substitute(int variant) const;
   PDFFontFile* ChooseMeasuringFace(bool bold, bool italic) const;
   void Count(int statistic) const;
 
@@ -221,7 +224,8 @@ class PDFFont {
   int32_t glyphFontKey_ = -1;
   PDFFontFileCollection* fontFiles_ = nullptr;
   PDFFontFile* program_ = nullptr;
-  PDFFontFile* substitutes_[4] = {};
+  mutable PDFFontFile* substitutes_[4] = {};
+  mutable bool substituteRead_[4] = {};
   bool unicodeUnreliable_ = false;
   int32_t ascent_ = 0, descent_ = 0;
   int32_t boxTop_ = 0, boxBottom_ = 0;

@@ -126,7 +126,16 @@ void PDFFont::FindInstalledVariants() {
         FindStandardFamily(v, wanted[v].weight, wanted[v].italic);
       }
     }
-    if (installedFound_[v] && fontFiles_ != nullptr)
-      substitutes_[v] = fontFiles_->FindOrCreateFromFile(installed_[v].path, installed_[v].faceIndex);
+    substitutes_[v] = nullptr;
+    substituteRead_[v] = false;
   }
+}
+
+PDFFontFile* PDFFont::Substitute(int variant) const {
+  if (!substituteRead_[variant]) {
+    substituteRead_[variant] = true;
+    if (installedFound_[variant] && fontFiles_ != nullptr)
+      substitutes_[variant] = fontFiles_->FindOrCreateFromFile(installed_[variant].path, installed_[variant].faceIndex);
+  }
+  return substitutes_[variant];
 }

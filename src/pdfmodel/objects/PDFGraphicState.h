@@ -7,6 +7,7 @@
 #include "ASFixed.h"
 
 struct PDEGraphicState;
+struct PDGraphicState;
 class PDFColorTransformCollection;
 
 // A colour as the PDF library gives it: its first word, then the colour space, the component
@@ -41,6 +42,9 @@ class PDFGraphicState {
   // Fills the state from a content element's graphic state and marks it set; colours that cannot be
   // converted stay -1 (family 0). transforms: the document's colour transforms, or null.
   void SetFromPDE(const PDEGraphicState* gs, PDFColorTransformCollection* transforms);
+  // Fills the state from the older enumeration's graphic state: only device colours are converted,
+  // a colour in any other space keeps the RGB value the state had; no transparency.
+  void SetFromPDGraphicState(const PDGraphicState* pgs, PDFColorTransformCollection* transforms);
 
   // A state filled from a content element (or built on purpose) is set; a page object whose state
   // was never set has none.

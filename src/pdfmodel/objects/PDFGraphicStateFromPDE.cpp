@@ -1,4 +1,5 @@
-// The graphic state of a content element, as the PDF library reports it.
+// The graphic state of a content element, as the PDF library reports it (and as its older
+// graphic enumeration does).
 #include <algorithm>
 #include <iterator>
 
@@ -18,6 +19,17 @@ void ConvertColour(PDFColorCollector& evaluator, const PDEColorSpecRec& spec, AS
     *rgb = converted;
     *family = evaluator.GetFamily();
   }
+}
+
+// A device colour into RGB; false (nothing stored) when the space is not a device space.
+bool ConvertDeviceColour(PDFColorCollector& evaluator, const PDColorValueRec& colour, int32_t* rgb, int32_t* family) {
+  if (!evaluator.SetDeviceSpaceByName(colour.space)) return false;
+  int32_t converted = -1;
+  bool ok = false;
+  PDFLTry([&] { ok = evaluator.ToRGB(colour.value, &converted); });
+  *rgb = ok ? converted : -1;
+  *family = ok ? evaluator.GetFamily() : 0;
+  return true;
 }
 
 }  // namespace
@@ -50,5 +62,24 @@ void PDFGraphicState::SetFromPDE(const PDEGraphicState* gs, PDFColorTransformCol
       blendMode_ = BlendModeFromName(ASAtomGetString(PDEExtGStateGetBlendMode(gs->extGState)));
     });
   }
+  unset_ = false;
+}
+
+void PDFGraphicState::SetFromPDGraphicState(const PDGraphicState* pgs, PDFColorTransformCollection* transforms) {
+  if (pgs == nullptr) return;
+  PDFColorCollector evaluator(transforms);
+  fillFamily_ = strokeFamily_ = 0;
+  fillColorRecord_.word0 = 0;
+  SetDash(pgs->dashPhase, std::min(pgs->dashCount, kPDMaxDashes), pgs->dashes);
+  flatness_ = pgs->flatness;
+  lineCap_ = pgs->lineCap;
+  lineJoin_ = pgs->lineJoin;
+  lineWidth_ = pgs->lineWidth;
+  miterLimit_ = pgs->miterLimit;
+  ConvertDeviceColour(evaluator, pgs->fillColor, &fillRGB_, &fillFamily_);
+  ConvertDeviceColour(evaluator, pgs->strokeColor, &strokeRGB_, &strokeFamily_);
+  blendMode_ = PDFBLEND_COMPATIBLE;
+  fillOverprint_ = 0;
+  fillOpacity_ = strokeOpacity_ = fixedOne;
   unset_ = false;
 }

@@ -6,14 +6,18 @@
 int32_t FixedToEMU(int32_t v) { return TruncateToInt32(v * 0.152587890625 * 1.27); }
 
 void GetQuadBounds(const PDFPoint quad[4], int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY) {
-  *minX = *maxX = quad[0].x;
-  *minY = *maxY = quad[0].y;
+  // In locals: the outputs may alias the quad, and the layout asks this millions of times.
+  int32_t x0 = quad[0].x, x1 = quad[0].x, y0 = quad[0].y, y1 = quad[0].y;
   for (int i = 1; i < 4; ++i) {
-    *minX = std::min(*minX, quad[i].x);
-    *maxX = std::max(*maxX, quad[i].x);
-    *minY = std::min(*minY, quad[i].y);
-    *maxY = std::max(*maxY, quad[i].y);
+    x0 = std::min(x0, quad[i].x);
+    x1 = std::max(x1, quad[i].x);
+    y0 = std::min(y0, quad[i].y);
+    y1 = std::max(y1, quad[i].y);
   }
+  *minX = x0;
+  *minY = y0;
+  *maxX = x1;
+  *maxY = y1;
 }
 
 void GetQuadRect(const PDFPoint quad[4], PDFRect* rect) {

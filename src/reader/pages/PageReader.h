@@ -132,6 +132,8 @@ class PageReader : public PageReaderHooks {
   void MergeImageStrips() override;
   void GetContentBounds(int width, int height, PageMargins* margins) override;
   void RasterizeDensePage() override;
+  // Passes the stage marks on to the document's trace hook.
+  void TraceStage(const char* label) override;
 
  private:
   enum class PassResult { kRead, kFailed };

@@ -70,7 +70,12 @@ void PageReader::ClearPass() {
   clipDomain_.Clear(true);
   formStack_.clear();
   contentDepth_ = 0;
+  if (context_ != nullptr) context_->ClearHighlights();
   if (context_ == nullptr || !context_->Options().keepImageData) images_.ClearPageImageData();
+}
+
+void PageReader::TraceStage(const char* label) {
+  if (context_ != nullptr) context_->TraceStage(label);
 }
 
 bool PageReader::NeedsTurnedPass(ASFixedMatrix* rotation) const {

@@ -3,6 +3,8 @@
 #include "ClipReading.h"
 #include "ObjectClipping.h"
 #include "PDFClipContainer.h"
+#include "PDFObjectDomain.h"
+#include "PDFTextRun.h"
 #include "PageImages.h"
 #include "PageReader.h"
 #include "PageRendering.h"
@@ -20,6 +22,20 @@ ClipReader ClipReaderOf(PageReader* reader) {
         reader->ReadText(domain, text, matrix, fixedOne, fixedOne, nullptr, true, true);
       },
       [reader] { reader->NextClipNumber(); });
+}
+
+// A domain (the runs of a text clip) passes the colour on to its children; runs take it as
+// their text colour too.
+void ColourClipObject(PDFObject* object, int32_t colour) {
+  object->SetFillColor(colour);
+  if (object->GetType() != PDFOBJ_DOMAIN) return;
+  auto* domain = static_cast<PDFObjectDomain*>(object);
+  for (int i = 0; i < domain->GetChildCount(); ++i) {
+    PDFObject* child = domain->GetChild(i);
+    if (child == nullptr) continue;
+    child->SetFillColor(colour);
+    if (child->GetType() == PDFOBJ_TEXTRUN) static_cast<PDFTextRun*>(child)->textColor = colour;
+  }
 }
 
 }  // namespace
@@ -65,8 +81,28 @@ void PageReader::ReduceClipsToPage() {
   ReduceClipContainers(&clipDomain_, PDFRect{twips[0].x, twips[0].y, twips[1].x, twips[1].y}, context_);
 }
 
-// The debug colouring of clip groups is not built.
-void PageReader::ShowClipGroups() {}
+// A debug view: the page's content gives way to the clip paths themselves, one colour per clip
+// container (0x00BBGGRR), so that what clips what can be seen in the output.
+void PageReader::ShowClipGroups() {
+  static constexpr int32_t kColours[8] = {0x000000, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                          0x0000FF, 0xFF00FF, 0x00FFFF, 0xC0C0C0};
+  rootDomain_.Clear(true);
+  rootDomain_.RemoveNonTextObjects();
+  int container = 0;
+  for (int i = 0; i < clipDomain_.GetChildCount(); ++i) {
+    PDFObject* o = clipDomain_.GetChild(i);
+    if (o == nullptr || o->GetType() != PDFOBJ_CLIPCONTAINER) continue;
+    auto* clip = static_cast<PDFClipContainer*>(o);
+    const int32_t colour = kColours[container++ % 8];
+    for (int k = 0; k < clip->GetCount(); ++k) {
+      PDFObject* object = clip->GetObject(k);
+      if (object == nullptr) continue;
+      ColourClipObject(object, colour);
+      if (!rootDomain_.AddChild(object)) delete object;  // out of memory: the view loses it
+    }
+    clip->ForgetAll();
+  }
+}
 
 void PageReader::NormalizePageImages() { ::NormalizePageImages(&rootDomain_, &images_, pageZoom_, context_); }
 

@@ -194,6 +194,12 @@ enum PDFReaderStatistic : int32_t {
   kStatDAColour,       // one of the accepted colour forms
   kStatDAWrongColour,  // a colour operator or token count of no accepted form
   kStatDABadNumber,
+  // The form-field census and PDF dates.
+  kStatFormFieldCounted,
+  kStatFormFieldWithKids,
+  kStatFormFieldLoop,  // a field met again under itself, or a tree too deep
+  kStatDateBefore1970,
+  kStatDateUnreadable,
 
   kStatReaderContentEnd,
 };

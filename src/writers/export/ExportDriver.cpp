@@ -1,6 +1,7 @@
 #include "ExportDriver.h"
 
 #include <cstdio>
+#include <string>
 
 #include "CFontEnumerator.h"
 #include "DocumentContext.h"
@@ -31,8 +32,16 @@ bool CheckRequest(const ExportRequest& r, ExportOutcome* outcome) {
   if (!r.document->ReportProgress(0, static_cast<int>(r.pageIndices.size()), false))
     return Fail(outcome, "stopped");
   r.document->ResetStatistics();
+  r.document->ClearHighlights();
   for (size_t i = 0; i < r.pageIndices.size(); ++i) r.document->Count(kStatsExportSelectedPages);
   return true;
+}
+
+// The trace line before a page: "====  (document path, page n) ===" (the first field is empty).
+void TracePage(const ExportRequest& r, int pageNumber) {
+  const std::string path = r.inputPath != nullptr ? win::Utf16ToUtf8(r.inputPath) : std::string();
+  const std::string line = "==== " + std::string() + " (" + path + ", page " + std::to_string(pageNumber) + ") ===";
+  r.document->TraceMessage(line.c_str());
 }
 
 void ScanInstalledFonts(const ExportRequest& r) {
@@ -141,7 +150,9 @@ bool ExportWithWriter(MSWordWriter& writer, const ExportRequest& r, ExportOutcom
     return Fail(outcome, "stopped");
   }
   for (int k = 0; k < n; ++k) {
+    TracePage(r, r.pageIndices[k] + 1);
     ExportPage(writer, r, r.pageIndices[k], k == n - 1, outcome);
+    doc.TraceStage("");
     if (k == n - 1) {
       outcome->writerVerdict = writer.Succeeded();
       // A failed close means the file is not whole, whatever the writer said before.
@@ -192,10 +203,12 @@ bool ExportPlainText(const ExportRequest& r, ExportOutcome* outcome) {
   for (int k = 0; k < n; ++k) {
     if (k > 0) written = WritePageSeparator(file) && written;
     int32_t width = 0, height = 0;
+    TracePage(r, r.pageIndices[k] + 1);
     if (r.pages->ReadPage(r.pageIndices[k], &width, &height, nullptr, nullptr)) {
       ++outcome->pagesRead;
       written = WriteDomainText(r.pages->RootDomain(), file) && written;
     }
+    doc.TraceStage("");
     ++outcome->pagesWritten;
     if (!doc.ReportProgress(k + 1, n, false)) {
       std::fclose(file);

@@ -106,6 +106,10 @@ bool DocWriter::WriteDocument() {
     return false;
   }
   fib_.SetU32(WordFib::kCbMac, uint32_t(wordDocument_->Size()));
+  if (!PadWordDocument()) {
+    Fail("the document text cannot be written");
+    return false;
+  }
   if (!WriteTableStream()) {
     Fail("the document tables cannot be written");
     return false;

@@ -123,6 +123,7 @@ class DocWriter : public MSWordWriter {
   void AddClosingMark();
   bool PlaceStories();
   bool WriteSections();
+  bool PadWordDocument();
   bool WriteTableStream();
   bool WriteSummaryInformation();
   bool AppendToTable(WordFib::Pair pair, const std::vector<uint8_t>& bytes);

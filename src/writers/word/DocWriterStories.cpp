@@ -1,4 +1,5 @@
 // Laying the stories into the "WordDocument" stream at Close.
+#include "CompoundFileFormat.h"
 #include "CompoundStream.h"
 #include "DocWriter.h"
 
@@ -13,6 +14,20 @@ bool PadTo512(ole::CompoundStream& stream) {
   size_t rest = (512 - stream.Size() % 512) % 512;
   return rest == 0 || stream.Write(zeros, rest);
 }
+
+}  // namespace
+
+// Word never lets its text stream fall under the compound file's mini-stream cutoff, and some
+// readers (antiword) refuse a "WordDocument" stream kept in the mini stream.
+bool DocWriter::PadWordDocument() {
+  static const uint8_t zeros[512] = {};
+  if (!PadTo512(*wordDocument_)) return false;
+  while (wordDocument_->Size() < ole::kMiniStreamCutoff)
+    if (!wordDocument_->Write(zeros, sizeof zeros)) return false;
+  return true;
+}
+
+namespace {
 
 }  // namespace
 

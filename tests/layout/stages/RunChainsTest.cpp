@@ -1,10 +1,19 @@
 // Line chains: runs drawn in a row, runs joined on a line with gap spaces and scripts, rules that
 // become underline or strike-through, links across domains and chains of like shapes.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "ChainWalk.h"
 #include "LayoutKit.h"
 #include "LayoutStatistics.h"
+#include "TextMergeLog.h"
 
 namespace {
 
@@ -249,3 +258,29 @@ TEST(RunChains, MergeTextRecursiveBuildsEveryDomainsLines) {
 }
 
 }  // namespace
+
+// The merge log: UTF-16 little-endian with one byte-order mark, appended across calls, in the
+// temporary folder; a link planted in its place is not followed.
+TEST(RunChains, TextMergeLogAppendsUtf16WithOneByteOrderMark) {
+  char folder[] = "/tmp/mergelog-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("TMPDIR", folder, 1);
+  const std::string log = std::string(folder) + "/TextMerge.txt";
+  EXPECT_TRUE(AppendTextMergeLog(u"Ab"));
+  EXPECT_TRUE(AppendTextMergeLog(u"\u20AC"));
+  std::ifstream in(log, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes, std::string("\xFF\xFE" "A\0b\0\xAC\x20", 8));
+  std::remove(log.c_str());
+  ASSERT_EQ(symlink((std::string(folder) + "/elsewhere").c_str(), log.c_str()), 0);
+  EXPECT_FALSE(AppendTextMergeLog(u"x"));
+  EXPECT_FALSE(std::filesystem::exists(std::string(folder) + "/elsewhere"));
+  if (before != nullptr) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  std::filesystem::remove_all(folder);
+}

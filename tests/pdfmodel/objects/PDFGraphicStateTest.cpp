@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ASText.h"
 #include "ColorFixtures.h"
 #include "PDEContent.h"
 
@@ -139,3 +140,61 @@ TEST(PDFGraphicState, FilledFromAContentElement) {
 }
 
 }  // namespace
+
+// The older enumeration's state: device colours converted, any other space leaving the RGB value
+// the state had, the line and dash values copied, no transparency.
+TEST(PDFGraphicState, FilledFromTheOlderEnumerationsState) {
+  struct Case {
+    const char* space;
+    std::vector<double> values;
+    int32_t rgb;
+    int32_t family;
+  };
+  const Case cases[] = {
+      {"DeviceGray", {0.5}, 0x7F7F7F, 1},
+      {"DeviceRGB", {1, 0, 0}, 0x0000FF, 2},
+      {"DeviceCMYK", {0, 0, 0, 1}, 0x000000, 3},
+      {"Pattern", {1}, 0x123456, 0},  // not resolved: the earlier value stays
+      {"", {}, 0x123456, 0},
+  };
+  for (const Case& c : cases) {
+    PDGraphicState pgs;
+    pgs.fillColor.space = ASAtomFromString(c.space);
+    for (size_t i = 0; i < c.values.size(); ++i) pgs.fillColor.value[i] = DoubleToFixed(c.values[i]);
+    pgs.strokeColor = pgs.fillColor;
+    pgs.lineWidth = 3 * fixedOne;
+    pgs.lineCap = 2;
+    pgs.lineJoin = 1;
+    pgs.miterLimit = 4 * fixedOne;
+    pgs.flatness = fixedHalf;
+    pgs.dashCount = 2;
+    pgs.dashes[0] = 9 * fixedOne;
+    pgs.dashes[1] = 3 * fixedOne;
+    PDFGraphicState gs;
+    gs.SetFillColor(0x123456, 5);
+    gs.SetStrokeColor(0x123456, 5);
+    gs.SetBlendMode(2);
+    gs.SetFillOpacity(fixedHalf);
+    gs.SetFromPDGraphicState(&pgs, nullptr);
+    EXPECT_FALSE(gs.IsUnset()) << c.space;
+    EXPECT_EQ(gs.GetFillRGB(), c.rgb) << c.space;
+    EXPECT_EQ(gs.GetFillFamily(), c.family) << c.space;
+    EXPECT_EQ(gs.GetStrokeRGB(), c.rgb) << c.space;
+    EXPECT_EQ(gs.GetStrokeFamily(), c.family) << c.space;
+    EXPECT_EQ(gs.GetLineWidth(), 3 * fixedOne);
+    EXPECT_EQ(gs.GetLineCap(), 2);
+    EXPECT_EQ(gs.GetLineJoin(), 1);
+    EXPECT_EQ(gs.GetMiterLimit(), 4 * fixedOne);
+    EXPECT_EQ(gs.GetFlatness(), fixedHalf);
+    EXPECT_EQ(gs.GetDashCount(), 2);
+    EXPECT_EQ(gs.GetDashes()[0], 9 * fixedOne);
+    EXPECT_EQ(gs.GetBlendMode(), 0);
+    EXPECT_EQ(gs.GetFillOpacity(), fixedOne);
+  }
+  // More dash entries than the older state holds are not read.
+  PDGraphicState pgs;
+  pgs.dashCount = 40;
+  PDFGraphicState gs;
+  gs.SetFromPDGraphicState(&pgs, nullptr);
+  EXPECT_EQ(gs.GetDashCount(), kPDMaxDashes);
+}

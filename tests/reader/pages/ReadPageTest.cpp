@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <tuple>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "DocumentContext.h"
+#include "FormFieldCensus.h"
+#include "PDFClipContainer.h"
 #include "PDFImage.h"
 #include "PDFShape.h"
 #include "PDFTextRun.h"
@@ -463,3 +469,104 @@ TEST(ReadPage, AnotherPageAfterAFailedOneReadsNormally) {
 }
 
 }  // namespace
+
+// The debug view of clip groups: the drawn content gives way to the clip paths, one colour per
+// clip container; the runs of a text clip take their container's colour as their text colour.
+TEST(ReadPage, ClipGroupViewShowsTheClipPathsInTheirContainersColours) {
+  const std::string content =
+      "q 72 72 200 200 re W n 0.5 0.5 0.5 rg 100 100 50 50 re f BT /F1 12 Tf 80 80 Td (In) Tj ET Q "
+      "q 300 300 100 100 re W n 0.5 0.5 0.5 rg 310 310 20 20 re f Q "
+      "q BT /F1 30 Tf 7 Tr 100 500 Td (Clip) Tj ET 0.5 0.5 0.5 rg 90 490 200 50 re f Q";
+  ReadDocument doc({layer::PageSpec(content, kHelvetica)});
+  ASSERT_TRUE(doc.reader.ReadPageObjects(0, nullptr, nullptr));
+  ASSERT_EQ(doc.Children(PDFOBJ_SHAPE).size(), 3u);
+  ASSERT_FALSE(doc.Runs().empty());
+
+  doc.reader.ShowClipGroups();
+  EXPECT_TRUE(doc.Runs().empty()) << "the drawn text is gone";
+  std::set<int32_t> colours;
+  bool textClip = false;
+  for (int i = 0; i < doc.Root().GetChildCount(); ++i) {
+    PDFObject* o = doc.Root().GetChild(i);
+    ASSERT_NE(o, nullptr);
+    EXPECT_NE(o->GetFillColor(), 0x808080) << "a drawn object stayed";
+    colours.insert(o->GetFillColor());
+    if (o->GetType() != PDFOBJ_DOMAIN) continue;
+    auto* domain = static_cast<PDFObjectDomain*>(o);
+    std::vector<PDFTextRun*> runs;
+    for (int k = 0; k < domain->GetChildCount(); ++k)
+      if (PDFObject* c = domain->GetChild(k); c != nullptr && c->GetType() == PDFOBJ_TEXTRUN) {
+        runs.push_back(static_cast<PDFTextRun*>(c));
+        EXPECT_EQ(runs.back()->textColor, o->GetFillColor());
+        EXPECT_EQ(c->GetFillColor(), o->GetFillColor());
+      }
+    textClip |= TextOf(runs) == "Clip";
+  }
+  EXPECT_TRUE(textClip);
+  // Three clips, three colours from the view's table.
+  EXPECT_EQ(colours.size(), 3u);
+  for (int32_t c : colours) EXPECT_TRUE(c == 0x000000 || c == 0xFF0000 || c == 0x00FF00) << std::hex << c;
+  for (int i = 0; i < doc.reader.ClipDomain().GetChildCount(); ++i) {
+    if (PDFObject* o = doc.reader.ClipDomain().GetChild(i); o != nullptr && o->GetType() == PDFOBJ_CLIPCONTAINER)
+      EXPECT_EQ(static_cast<PDFClipContainer*>(o)->GetCount(), 0);
+  }
+}
+
+// The census of a form's field tree counts every field once, also when kids loop back.
+TEST(FormFields, CensusCountsEveryFieldOnceAndStopsAtLoops) {
+  ReadDocument doc({layer::PageSpec("")}, [](QPDF& q) {
+    QPDFObjectHandle loop = q.makeIndirectObject(QPDFObjectHandle::parse("<< /T (loop) /FT /Ch >>"));
+    loop.replaceKey("/Kids", QPDFObjectHandle::newArray({loop}));
+    QPDFObjectHandle fields = QPDFObjectHandle::newArray(
+        {QPDFObjectHandle::parse("<< /T (a) /FT /Tx >>"),
+         QPDFObjectHandle::parse("<< /T (b) /Kids [ << /T (c) >> << /T (d) /FT /Btn /Kids [ << /T (e) >> ] >> ] >>"),
+         loop});
+    q.getRoot().replaceKey("/AcroForm", QPDFObjectHandle::parse("<< >>"));
+    q.getRoot().getKey("/AcroForm").replaceKey("/Fields", fields);
+  });
+  const CosObj fields =
+      CosDictGetKeyString(CosDictGetKeyString(CosDocGetRoot(PDDocGetCosDoc(doc.reader.GetDocument())), "AcroForm"),
+                          "Fields");
+  ASSERT_EQ(CosArrayLength(fields), 3);
+  for (int32_t i = 0; i < CosArrayLength(fields); ++i) EXPECT_TRUE(CountFormFields(CosArrayGet(fields, i), {}, &doc.context));
+  EXPECT_EQ(doc.Stat(kStatFormFieldCounted), 6);   // a, b, c, d, e, loop
+  EXPECT_EQ(doc.Stat(kStatFormFieldWithKids), 3);  // b, d, loop
+  EXPECT_EQ(doc.Stat(kStatFormFieldLoop), 1);
+  EXPECT_EQ(FormFieldTypeCode("Sig"), 4);
+  EXPECT_EQ(FormFieldTypeCode("Widget"), 0);
+}
+
+TEST(FormFields, PdfDatesInLocalTime) {
+  const char* zone = std::getenv("TZ");
+  const std::string saved = zone != nullptr ? zone : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  struct Case {
+    const char* text;
+    bool ok;
+    PdfLocalTime time;
+  } cases[] = {
+      {"D:20240131123456Z", true, {2024, 1, 31, 12, 34, 56}},
+      {"D:20240131123456+02'00'", true, {2024, 1, 31, 10, 34, 56}},
+      {"D:1999", true, {1999, 1, 1, 0, 0, 0}},
+      {"D:19691231235959Z", false, {}},
+      {"yesterday", false, {}},
+  };
+  DocumentContext context;
+  for (const Case& c : cases) {
+    PdfLocalTime t;
+    EXPECT_EQ(ParsePdfDate(&t, c.text, &context), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second),
+              std::tie(c.time.year, c.time.month, c.time.day, c.time.hour, c.time.minute, c.time.second))
+        << c.text;
+  }
+  EXPECT_EQ(context.Statistics()[kStatDateBefore1970], 1);
+  EXPECT_EQ(context.Statistics()[kStatDateUnreadable], 1);
+  if (zone != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}

@@ -32,6 +32,11 @@ TEST(DocumentConversion, OutputsReadBackByOtherProgramsGiveTheSourceText) {
     const PageRange all = AllPages(doc);
     EXPECT_TRUE(doc.ConvertToRtf(U(dir / (std::string(name) + "-rtf.rtf")).c_str(), 1, &all)) << doc.GetLastError();
     EXPECT_TRUE(doc.ConvertToDoc(U(dir / (std::string(name) + "-doc.doc")).c_str(), 1, &all)) << doc.GetLastError();
+    std::string words;
+    EXPECT_EQ(testsupport::Run("antiword -w 0 " + testsupport::Quote(dir / (std::string(name) + "-doc.doc")),
+                               &words),
+              0)
+        << words;
     EXPECT_TRUE(doc.ConvertToText(U(dir / (std::string(name) + ".txt")).c_str(), 1, &all)) << doc.GetLastError();
     names += std::string(" ") + name;
   }
@@ -62,7 +67,7 @@ TEST(DocumentConversion, OutputsReadBackByOtherProgramsGiveTheSourceText) {
       EXPECT_GE(score, 0.99) << name << " " << kind;
     }
   }
-  EXPECT_EQ(count, 5 * int(std::size(kDocuments))) << scores;
+  EXPECT_EQ(count, 6 * int(std::size(kDocuments))) << scores;
   RecordProperty("scores", scores);
   std::cout << scores;
 }

@@ -165,3 +165,29 @@ TEST_F(ExportDriverTest, DefaultMarginsByOutput) {
 }
 
 }  // namespace
+
+// The document's trace hooks hear a line before each page and a mark after it; the highlight list
+// of an earlier conversion is emptied when a conversion starts. Both drivers alike.
+class TracingContext : public DocumentContext {
+ public:
+  void TraceMessage(const char* text) override { trace.push_back(text); }
+  void TraceStage(const char* text) override { trace.push_back(std::string("stage ") + text); }
+  std::vector<std::string> trace;
+};
+
+TEST_F(ExportDriverTest, TraceLinesNameTheDocumentAndEachPage) {
+  for (bool plainText : {false, true}) {
+    TracingContext doc;
+    FakePages pages(&doc, {{12240, 15840, true, TextPage}, {12240, 15840, true, nullptr}, {12240, 15840, true, nullptr}});
+    ExportRequest r = Request(doc, pages, {0, 2});
+    r.inputPath = u"/in/doc.pdf";
+    doc.Highlights().push_back(tHighlightedRect{1, 2, 3, 4, 0xFF});
+    FileRecordingWriter writer;
+    ASSERT_TRUE(plainText ? ExportPlainText(r, nullptr) : ExportWithWriter(writer, r, nullptr)) << plainText;
+    EXPECT_EQ(doc.trace, (std::vector<std::string>{"====  (/in/doc.pdf, page 1) ===", "stage ",
+                                                   "====  (/in/doc.pdf, page 3) ===", "stage "}))
+        << plainText;
+    EXPECT_TRUE(doc.Highlights().empty()) << plainText;
+    std::filesystem::remove(dir_ / OutputName());
+  }
+}

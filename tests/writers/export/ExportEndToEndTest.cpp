@@ -111,6 +111,8 @@ TEST_F(ExportEndToEnd, LibreOfficeReadsTheWordsOfRtfAndDocOutputs) {
     ASSERT_TRUE(ExportWithWriter(*o.writer, request, &outcome)) << outcome.error;
     EXPECT_EQ(outcome.pagesRead, 2);
   }
+  std::string words;
+  EXPECT_EQ(testsupport::Run("antiword -w 0 " + testsupport::Quote((dir_ / "by-doc.doc").string()), &words), 0) << words;
   // One LibreOffice call for both.
   const fs::path home = dir_ / "office";
   std::string log;

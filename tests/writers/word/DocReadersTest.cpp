@@ -20,8 +20,7 @@ using writer_script::Lines;
 namespace {
 
 // Two pages of running text: bold and italic runs, a link, a link to a page, then a positioned
-// paragraph; long enough that antiword, which reads only text streams of 4,096 bytes or more,
-// takes it.
+// paragraph.
 std::string TextDocument() {
   std::string filler;
   for (int i = 0; i < 12; ++i)
@@ -217,6 +216,9 @@ TEST(DocReaders, AntiwordPrintsTheText) {
     EXPECT_TRUE(Contains(out, part)) << part << "\n" << out;
   ASSERT_EQ(testsupport::Run("antiword -w 0 " + testsupport::Quote((docs / "graphics.doc").string()), &out), 0) << out;
   EXPECT_TRUE(Contains(out, "Boxed text")) << out;
+  // One small table: its text stream is padded out of the compound file's mini stream.
+  ASSERT_EQ(testsupport::Run("antiword -w 0 " + testsupport::Quote((docs / "table.doc").string()), &out), 0) << out;
+  EXPECT_TRUE(Contains(out, "A1 wide")) << out;
 }
 
 TEST(DocReaders, LibreOfficeReadsTextLinksTablesFramesAndPictures) {

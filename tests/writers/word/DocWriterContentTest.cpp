@@ -187,6 +187,7 @@ TEST(DocWriterContent, EveryPageHasABookmarkOverItsText) {
     w.EndPage(page == 2);
   }
   ASSERT_TRUE(w.Close());
+  EXPECT_TRUE(AntiwordOpens(path));
   doctest::DocFile doc;
   ASSERT_TRUE(doc.Open(path));
   std::vector<uint8_t> names = doc.Table(21);

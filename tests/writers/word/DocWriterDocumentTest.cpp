@@ -153,6 +153,7 @@ TEST(DocWriterDocument, CloseTwiceWritesOnce) {
   BeginLetterPage(w);
   w.EndPage(true);
   ASSERT_TRUE(w.Close());
+  EXPECT_TRUE(AntiwordOpens(path));  // a page and nothing on it
   std::ofstream(path, std::ios::app) << "marker";
   EXPECT_TRUE(w.Close());
   std::ifstream in(path, std::ios::binary);
@@ -186,6 +187,8 @@ TEST(DocWriterDocument, ASecondDocumentStartsAfresh) {
   w.EndPage(true);
   EXPECT_TRUE(w.Succeeded());
   ASSERT_TRUE(w.Close());
+  EXPECT_TRUE(AntiwordOpens(first));
+  EXPECT_TRUE(AntiwordOpens(second));
   doctest::DocFile doc;
   ASSERT_TRUE(doc.Open(second));
   EXPECT_EQ(ShapeIds(doc), (std::vector<uint32_t>{1024, 1026, 1025}));  // group, picture, background

@@ -4,7 +4,10 @@
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "../../ole/OleTestUtil.h"
+#include "../../support/ShellCommand.h"
 #include "DocFile.h"
 #include "DocWriter.h"
 
@@ -41,6 +44,14 @@ inline void Paragraph(DocWriter& w, const std::u16string& text, int32_t top, MSW
   }
 }
 
+// antiword takes the document (it refuses some that other readers take, such as a text stream
+// kept in the compound file's mini stream); its output otherwise.
+inline testing::AssertionResult AntiwordOpens(const std::string& path) {
+  std::string out;
+  if (testsupport::Run("antiword -w 0 " + testsupport::Quote(path), &out) == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "antiword refuses " << path << ": " << out;
+}
+
 // Writes a one-page document whose content the body adds, and reads it back.
 class WrittenDoc {
  public:
@@ -52,6 +63,10 @@ class WrittenDoc {
     body(writer_);
     if (page) writer_.EndPage(true);
     ok_ = writer_.Close() && doc_.Open(path_);
+    // Every document the tests write, however small, is one antiword reads.
+    if (ok_) {
+      EXPECT_TRUE(AntiwordOpens(path_));
+    }
   }
   bool ok() const { return ok_; }
   const doctest::DocFile& doc() const { return doc_; }
