@@ -9,33 +9,18 @@
 #include <string>
 
 #include "RTFWriter.h"
+#include "RunFolder.h"
 #include "WriterScript.h"
 
 namespace rtf_test {
 
 // A folder of its own per test program run, removed at the end.
 inline const std::filesystem::path& TempDir() {
-  struct Folder {
-    std::filesystem::path path;
-    Folder() {
-      char pattern[] = "/tmp/rtf-writer-test-XXXXXX";
-      if (mkdtemp(pattern) != nullptr) path = pattern;
-    }
-    ~Folder() {
-      std::error_code ignored;
-      if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const Folder folder;
-  return folder.path;
+  static const testsupport::RunFolder folder("rtf-writer-test");
+  return folder.path();
 }
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
