@@ -37,14 +37,7 @@ using testsupport::ReadFile;
 inline fs::path WriteBook(const std::string& script, const std::string& name, int flags = 0,
                           const std::string& baseDir = {}) {
   WriterScript calls = ParseWriterScript(script, baseDir.empty() ? std::string(VOZIVO_TEST_DATA) : baseDir);
-  if (calls.empty() || calls.front().op != WriterOp::Open) {
-    WriterCall open;
-    open.op = WriterOp::Open;
-    open.numbers = {flags};
-    open.text.emplace(u"x");
-    calls.insert(calls.begin(), open);
-  }
-  if (calls.back().op != WriterOp::Close) calls.push_back(WriterCall{});
+  AddMissingOpenAndClose(calls, flags);
   const fs::path path = TempDir() / (name + ".epub");
   const std::u16string path16 = Path16(path);
   EpubWriter writer;

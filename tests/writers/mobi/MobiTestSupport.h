@@ -37,13 +37,7 @@ using testsupport::ReadFile;
 
 inline WriterScript Parse(const std::string& script) {
   WriterScript calls = ParseWriterScript(script, TempDir().string());
-  if (calls.empty() || calls.front().op != WriterOp::Open) {
-    WriterCall open;
-    open.op = WriterOp::Open;
-    open.numbers = {0};
-    open.text.emplace(u"x");
-    calls.insert(calls.begin(), open);
-  }
+  AddMissingOpen(calls, 0);
   return calls;
 }
 

@@ -30,14 +30,7 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 // temporary folder; returns the file's bytes.
 inline std::string WriteRtf(const std::string& script, const std::string& name = "out") {
   WriterScript calls = ParseWriterScript(script, TempDir().string());
-  if (calls.empty() || calls.front().op != WriterOp::Open) {
-    WriterCall open;
-    open.op = WriterOp::Open;
-    open.numbers = {0};
-    open.text.emplace(u"x");
-    calls.insert(calls.begin(), open);
-  }
-  if (calls.back().op != WriterOp::Close) calls.push_back(WriterCall{});  // Close
+  AddMissingOpenAndClose(calls, 0);
   const std::filesystem::path path = TempDir() / (name + ".rtf");
   const std::string path8 = path.string();
   const std::u16string path16(path8.begin(), path8.end());
