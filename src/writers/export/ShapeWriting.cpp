@@ -8,6 +8,7 @@
 #include "PDFImage.h"
 #include "PDFShape.h"
 #include "PDFTextRun.h"
+#include "ShapeSegments.h"
 
 namespace {
 
@@ -117,26 +118,21 @@ void DomainExport::WriteShapeObject(PDFShape* shape) {
   if (shape == nullptr || (!shape->IsFilled() && !shape->IsStroked())) return;
   WriteShapeStyle(shape, zoom_);
   writer_->BeginPath();
-  for (PDFObject* o = shape; o != nullptr; o = o->GetNext()) {
-    if (o->GetType() != PDFOBJ_SHAPE) break;
-    int count = 0;
-    const PDFPathSegment* segments = static_cast<PDFShape*>(o)->GetSegments(&count);
-    for (int i = 0; segments != nullptr && i < count; ++i) {
-      const PDFPoint* p = segments[i].pagePoints;
-      switch (segments[i].kind) {
-        case PDFSEG_MOVETO: writer_->MoveTo(p[0].x, p[0].y); break;
-        case PDFSEG_LINETO: writer_->LineTo(p[0].x, p[0].y); break;
-        case PDFSEG_CURVETO: writer_->CurveTo(p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y); break;
-        case PDFSEG_RECT:
-          writer_->MoveTo(p[0].x, p[0].y);
-          for (int k = 1; k < 4; ++k) writer_->LineTo(p[k].x, p[k].y);
-          writer_->ClosePath();
-          break;
-        case PDFSEG_CLOSEPATH: writer_->ClosePath(); break;
-        default: break;
-      }
+  ForEachShapeSegment(shape, [this](const PDFPathSegment& segment) {
+    const PDFPoint* p = segment.pagePoints;
+    switch (segment.kind) {
+      case PDFSEG_MOVETO: writer_->MoveTo(p[0].x, p[0].y); break;
+      case PDFSEG_LINETO: writer_->LineTo(p[0].x, p[0].y); break;
+      case PDFSEG_CURVETO: writer_->CurveTo(p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y); break;
+      case PDFSEG_RECT:
+        writer_->MoveTo(p[0].x, p[0].y);
+        for (int k = 1; k < 4; ++k) writer_->LineTo(p[k].x, p[k].y);
+        writer_->ClosePath();
+        break;
+      case PDFSEG_CLOSEPATH: writer_->ClosePath(); break;
+      default: break;
     }
-  }
+  });
   writer_->PaintPath(true, shape->GetLinkTarget());
   fillPicture_ = WriterPicture{};
 }
