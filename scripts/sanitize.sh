@@ -24,4 +24,4 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_strin
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/scripts/sanitize-leaks.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build-asan
-exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"${CTEST_JOBS:-4}" --timeout 1800 "$@"
+exec "$top/scripts/with-display" ctest --output-on-failure -j"${CTEST_JOBS:-4}" --timeout 1800 "$@"

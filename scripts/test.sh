@@ -5,4 +5,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps"
 "$top/scripts/build"
 cd "$top/build"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" --timeout 600
+exec "$top/scripts/with-display" ctest --output-on-failure -j"$(nproc)" --timeout 600

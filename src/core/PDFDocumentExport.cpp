@@ -94,10 +94,7 @@ bool PDFDocument::RunExport(PDFDocumentOutputType type, const char16_t* outputPa
                             const std::function<bool(const ExportRequest&, ExportOutcome*)>& run) {
   lastError_.clear();
   outputType_ = type;
-  if (doc_ == nullptr || pageCount_ <= 0) {
-    Fail("no document is open");
-    return false;
-  }
+  if (!HasPagesToWorkOn()) return false;
   DocumentPages pages(*this);
   ExportRequest request;
   request.document = GetEngineContext();

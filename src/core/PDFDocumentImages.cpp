@@ -37,10 +37,11 @@ bool PDFDocument::SavePagesAsImages(const char16_t* folder, std::u16string* firs
                                     const PageRange* ranges, int flags, bool multiPageTiff, const char16_t* fileName,
                                     bool grey, int pixelLimit) {
   lastError_.clear();
-  if (doc_ == nullptr || pageCount_ <= 0 || firstFile == nullptr) {
-    Fail("no document is open");
+  if (firstFile == nullptr) {
+    Fail("no place for the first file's name");
     return false;
   }
+  if (!HasPagesToWorkOn()) return false;
   firstFile->clear();
   DocumentContext* context = GetEngineContext();
   DocumentBitmaps bitmaps(doc_, context);

@@ -1,20 +1,60 @@
 #pragma once
-// A conversion of a list of documents into one PDF through the virtual printer. Here it is only
-// the kind of task the main window recognises: its progress is open-ended, and its start names
-// the output when it has a list of inputs.
+// Turns one Office document, one image or a list of images into a PDF. A Word or Excel document is
+// exported by the office suite itself when it can be; everything else is printed to the virtual
+// PDF printer, whose side of the job is served over three sockets (it asks for the output path and
+// reports its pages), and the task succeeds when it says the PDF is complete.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ConvertTask.h"
 
+// What the task reaches outside itself; tests put their own in. Empty members take the real ones.
+struct PrintPdfTaskSetup {
+  std::u16string printerName;  // the sockets' and stop signal's name (the virtual printer's)
+  std::u16string stopSignalName;
+  std::string queueName;       // the spooler queue the office suite prints to
+  int waitLimitMs = 0;         // for each step of the printer side; 0 for the exchange's own limit
+  // Opens the document in its default editor; false when no editor could be started.
+  std::function<bool(const std::string& path)> openInEditor;
+  // Prints the file on the queue with the program that handles it; false when that failed.
+  std::function<bool(const std::string& path, const std::string& queue)> printTo;
+};
+
 class PrintPdfTask : public ConvertTask {
  public:
-  // The input path stays empty; the list is copied.
+  enum class Route { ImageList, Word, Excel, Image, PrintTo, Editor };
+
+  // The images go into one PDF; the input path stays empty.
   PrintPdfTask(const std::vector<std::u16string>& inputFiles, const char16_t* outputPath, Receiver* receiver);
+  // One document (or image) into one PDF.
+  PrintPdfTask(const char16_t* inputPath, const char16_t* outputPath, Receiver* receiver);
 
   bool IsProgressIndeterminate() override { return true; }
   const std::vector<std::u16string>& GetInputFiles() const { return inputFiles_; }
+  void SetSetup(PrintPdfTaskSetup setup) { setup_ = std::move(setup); }
+
+  // The whole job on the calling thread. The outcome is Succeeded(); failures are exceptions
+  // (user_cancel_error "Stop" for a stop while the printer side prints).
+  void Run();
+
+  // The route for these inputs, first match: a non-empty image list, Word, Excel, an image, the
+  // printto table, the default editor.
+  static Route ChooseRoute(const std::vector<std::u16string>& images, const std::u16string& inputPath);
+  // Each compares the last extension of the path's last component, whole and case-insensitively.
+  static bool IsWordFile(const char16_t* path);
+  static bool IsExcelFile(const char16_t* path);
+  static bool IsImageFile(const char16_t* path);
+  static bool IsPowerPointFile(const char16_t* path);
 
  private:
+  // True when the office suite's own export made the PDF.
+  bool ExportOrPrintWord();
+  bool ExportOrPrintExcel();
+  void PrintTo();
+  void OpenInEditor();
+
   std::vector<std::u16string> inputFiles_;
+  PrintPdfTaskSetup setup_;
+  std::string linkFile_;
 };

@@ -46,6 +46,7 @@ constexpr StringEntry kStrings[] = {
     {313, u"1 file converted"},
     {314, u"%1!d! files converted"},
     {324, u"PowerPoint (PPT)"},
+    {356, u"%1 will open this document in its default editor. Please print the document to %2"},
     {358, u"You have to select at least 2 files to merge."},
     {359, u"You must select a valid PDF file."},
     {360, u"Destination folder must be a valid directory."},

@@ -119,16 +119,17 @@ class LayoutPipeline {
 
   void RemoveInvisibleRectanglesAndKeepCopy() {
     if (HiddenObjectStages()) root_.RemoveInvisibleRectangles();
-    if (type_ != PDFOUT_TEXT && type_ != PDFOUT_XLS)
+    if (type_ != PDFOUT_XLS)
       copy_.reset(static_cast<PDFObjectDomain*>(root_.Clone()));
     Trace("RemoveInvisibleRectangles");
   }
 
   void BuildRegionsAndLines() {
-    if (type_ != PDFOUT_TEXT) root_.CutRegionsByMap(page_.width, page_.height);
+    // Plain text too: its lines follow the reading order the other outputs get, column after column.
+    root_.CutRegionsByMap(page_.width, page_.height);
     root_.SetParentLinks();
     root_.UnlinkRunsAcrossDomains();
-    if (type_ != PDFOUT_TEXT) root_.GroupRunChainsIntoDomains();
+    root_.GroupRunChainsIntoDomains();
     root_.MergeTextRecursive(false);
     root_.JoinShapes();
     hooks_.RasterizeDensePage();

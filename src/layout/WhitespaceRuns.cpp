@@ -2,8 +2,11 @@
 // run, stretched and repeated spaces, chains of nothing but white space, and white space or
 // spacing at the ends of chains.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
+#include "ChainEdits.h"
 #include "ChainWalk.h"
 #include "DocumentContext.h"
 #include "LayoutRect.h"
@@ -21,6 +24,55 @@ PDFTextRun* AsLiveRun(PDFObject* o) {
 PDFTextRun* AsChainHead(PDFObject* o) {
   PDFTextRun* r = AsLiveRun(o);
   return r != nullptr && r->IsChainHead() ? r : nullptr;
+}
+
+// A gap (twips, beyond the run's own spacing) that a reader takes for a space between two runs of
+// one chain: half the larger space width of the two (a quarter of the font size when neither font
+// gives one) or more. A gap wider than four spaces (a space run there would be dropped as
+// stretched) is no word gap: it is a jump to another column or cell, which cuts the chain.
+bool IsWordGap(const PDFTextRun& a, const PDFTextRun& b, int64_t gap) {
+  if (a.IsWhitespace(true) || b.IsWhitespace(true) || a.text.empty() || b.text.empty()) return false;
+  int64_t space = std::max(a.spaceWidthTwips, b.spaceWidthTwips);
+  if (space <= 0) space = std::max(a.fontSizeTwips, b.fontSizeTwips) / 4;
+  return space > 0 && 2 * gap >= space && gap <= 4 * space;
+}
+
+// The gap from the end of a's glyph to the start of b's, along a's direction (text at any angle).
+int64_t GapAlongText(const PDFTextRun& a, const PDFTextRun& b) {
+  const PDFPoint* qa = a.Quad();
+  const PDFPoint* qb = b.Quad();
+  const double dx = double(qa[1].x) - qa[0].x, dy = double(qa[1].y) - qa[0].y;
+  const double length = std::hypot(dx, dy);
+  if (length <= 0) return 0;
+  return static_cast<int64_t>(((double(qb[0].x) - qa[1].x) * dx + (double(qb[0].y) - qa[1].y) * dy) / length);
+}
+
+// A space run filling the gap between a and b, for text at an angle other than the four quarter
+// turns: a copy of a spanning the gap.
+bool InsertSlantedSpace(PDFObjectDomain& domain, PDFTextRun* a, PDFTextRun* b) {
+  auto* space = static_cast<PDFTextRun*>(a->Clone());
+  if (space == nullptr) return false;
+  space->text = u" ";
+  space->SetGenerated(true);
+  space->underline = space->strikeThrough = 0;
+  space->extraSpacing = 0;
+  PDFPoint* q = space->Quad();
+  const PDFPoint* qa = a->Quad();
+  const PDFPoint* qb = b->Quad();
+  q[0] = qa[1];
+  q[3] = qa[2];
+  q[1] = qb[0];
+  q[2] = qb[3];
+  space->origin = {a->origin.x + (qa[1].x - qa[0].x), a->origin.y + (qa[1].y - qa[0].y)};
+  if (!domain.AddChild(space)) {
+    delete space;
+    return false;
+  }
+  a->UnlinkNext();
+  a->LinkNext(space);
+  space->LinkNext(b);
+  space->UpdateBounds();
+  return true;
 }
 
 bool Contains(const PDFRect& outer, const PDFRect& inner) {
@@ -78,12 +130,22 @@ bool PDFObjectDomain::RemoveOverlappingWhitespaceRuns() {
 
 // A run's spacing is set so that it reaches the next run of its chain; a gap of more than half the
 // run's own length cuts the chain instead. A run that runs up the page measures along -y.
+// Producers that space words by moving the text position inside one text element ("[(mind)-250(force)]
+// TJ") leave a gap between two letters where a reader sees a space: a gap of half a space or more
+// between two runs that are not white space gets a space run of its own, as gaps between chains do
+// when lines are joined.
 void PDFObjectDomain::FitRunSpacingToNext() {
+  std::vector<PDFTextRun*> wordGaps, slantedGaps;
   for (PDFObject* o : children_) {
     PDFTextRun* T = AsLiveRun(o);
     if (T == nullptr) continue;
     PDFTextRun* N = T->NextRun();
-    if (N == nullptr || T->orientation < 0 || T->orientation > 2) continue;
+    if (N == nullptr) continue;
+    if (T->orientation == 3) {
+      if (IsWordGap(*T, *N, GapAlongText(*T, *N))) slantedGaps.push_back(T);
+      continue;
+    }
+    if (T->orientation < 0 || T->orientation > 2) continue;
     const PDFPoint* q = T->Quad();
     const int64_t L = GetPointDistance(q[0].x, q[0].y, q[1].x, q[1].y);
     int64_t from, to;
@@ -99,9 +161,22 @@ void PDFObjectDomain::FitRunSpacingToNext() {
         break;
     }
     const int64_t spacing = T->extraSpacing;
+    if (IsWordGap(*T, *N, to - from - L - std::max<int64_t>(spacing, 0))) {
+      wordGaps.push_back(T);
+      continue;
+    }
     const int64_t needed = to + spacing - from - L;
     if (needed > (L - spacing) / 2) T->UnlinkNext();
     else T->extraSpacing = static_cast<int32_t>(std::clamp<int64_t>(needed, INT32_MIN, INT32_MAX));
+  }
+  for (PDFTextRun* T : wordGaps) {
+    PDFTextRun* N = T->NextRun();
+    T->extraSpacing = 0;
+    if (!InsertGapSpace(*this, T, N)) T->UnlinkNext();
+  }
+  for (PDFTextRun* T : slantedGaps) {
+    PDFTextRun* N = T->NextRun();
+    if (!InsertSlantedSpace(*this, T, N)) T->UnlinkNext();
   }
 }
 

@@ -544,6 +544,18 @@ TEST(PageOperationsDamage, ADocumentWithoutPagesSaysSo) {
       [&] {
         return doc.SaveWithSecurity(out.c_str(), "a", "b", PdfEncryptionAES_128, true, true, true, true, true, true);
       },
+      // Conversions say the same, not that no document is open.
+      [&] { return doc.ConvertToText(U(dir / "out.txt").c_str(), 1, all.data()); },
+      [&] { return doc.ConvertToRtf(U(dir / "out.rtf").c_str(), 1, all.data()); },
+      [&] { return doc.ConvertToDoc(U(dir / "out.doc").c_str(), 1, all.data()); },
+      [&] { return doc.ConvertToXls(U(dir / "out.xls").c_str(), 1, all.data()); },
+      [&] { return doc.ConvertToEpub(U(dir / "out.epub").c_str(), 1, all.data()); },
+      [&] { return doc.ConvertToMobi(U(dir / "out.mobi").c_str(), 1, all.data()); },
+      [&] { return doc.ConvertToHtml(U(dir / "out.htm").c_str(), 1, all.data(), 0, false); },
+      [&] {
+        std::u16string first;
+        return doc.SavePagesAsImages(folder.c_str(), &first, 2, 1, all.data(), 0, false, nullptr, false, 0);
+      },
   };
   for (size_t i = 0; i < std::size(operations); ++i) {
     SCOPED_TRACE(i);

@@ -23,6 +23,7 @@ RANKS = {
     'src/reader/pictures': 7, 'src/reader/pages': 9,
     'src/writers/export': 10, 'src/writers/html': 10, 'src/writers/pageimages': 10,
     'src/bridges': 10, 'src/bridges/channel': 10, 'src/bridges/printing': 10, 'src/bridges/download': 10,
+    'src/bridges/office': 10, 'src/bridges/hyperlinks': 10, 'src/bridges/slides': 10,
     'src/core': 11, 'src/coreui': 12, 'src/ui': 13, 'src': 14,
 }
 

@@ -195,8 +195,19 @@ bool PageReader::ReadAppearance(CosObj A, bool textLike, const ASFixedMatrix* M,
   if (CosObjGetType(normal) != CosStream) return fail(kStatAppearanceNotStream);
   ASFixed bbox[4];
   if (!dictgetfixedarray(normal, "BBox", bbox, 4)) return fail(kStatAppearanceNoBBox);
-  const CosObj resources = CosDictGetKeyString(normal, "Resources");
-  if (CosObjGetType(resources) == CosNull) return fail(kStatAppearanceNoResources);
+  // Many form producers leave the fonts of a field's appearance to the form's default resources:
+  // names the appearance does not define are looked up there, as viewers do.
+  CosObj resources = CosDictGetKeyString(normal, "Resources");
+  CosObj formResources;
+  PDFLTry([&] {
+    formResources =
+        CosDictGetKeyString(CosDictGetKeyString(CosDocGetRoot(PDDocGetCosDoc(doc_)), "AcroForm"), "DR");
+  });
+  if (CosObjGetType(resources) == CosNull) {
+    if (CosObjGetType(formResources) != CosDict) return fail(kStatAppearanceNoResources);
+    CountStatistic(context_, kStatAppearanceNoResources);
+  }
+  if (CosObjGetType(formResources) == CosDict) resources = formResources;
 
   // The box of the appearance (after its own matrix) fitted into the annotation's rectangle.
   ASFixed rect[4];

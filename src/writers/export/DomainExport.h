@@ -91,9 +91,7 @@ struct PictureFrame {
 };
 PictureFrame FrameOfPicture(const PDFPoint quad[4], int32_t angle);
 
-// Runs of a line in writing order: stretches holding right-to-left letters, between white-space
-// or Arabic-comma runs, are reversed run by run; the separators keep their places.
+// Runs of a line in writing order: the order they are read in (right-to-left text from the right).
 std::vector<PDFTextRun*> RunsInWritingOrder(PDFTextRun* head);
-// The text of a line drawn as one shape: with right-to-left letters each stretch of non-white
-// runs comes out reversed character by character.
+// The text of a line drawn as one shape, its runs in reading order.
 std::u16string TextShapeText(PDFTextRun* head);

@@ -5,6 +5,7 @@
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
 #include "PDFTextRun.h"
+#include "RunReadingOrder.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ bool WriteUnits(const std::u16string& text, std::FILE* file) {
 
 bool WriteLine(PDFTextRun* head, std::FILE* file) {
   std::u16string line;
-  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) line += r->text;
+  for (const PDFTextRun* r : RunsInReadingOrder(head)) line += r->text;
   line += u"\r\n";
   return WriteUnits(line, file);
 }

@@ -5,22 +5,12 @@
 #include "MSWordParaFormat.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
+#include "RunReadingOrder.h"
 #include <algorithm>
 
 namespace {
 
 constexpr int32_t kWhite = 0xFFFFFF;
-
-bool IsRightToLeftLetter(char16_t c) { return (c >= 0x0590 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F); }
-
-bool HasRightToLeftLetter(const PDFTextRun* run) {
-  for (char16_t c : run->text)
-    if (IsRightToLeftLetter(c)) return true;
-  return false;
-}
-
-// White space, or the Arabic comma alone, separates the stretches of a right-to-left line.
-bool IsStretchSeparator(const PDFTextRun* run) { return run->IsWhitespace() || run->text == u"\u060C"; }
 
 bool IsBook(PDFDocumentOutputType type) { return type == PDFOUT_EPUB || type == PDFOUT_MOBI; }
 
@@ -76,40 +66,12 @@ FLOWING_LINE_DESC DescriptorOf(PDFTextRun* head) {
 
 }  // namespace
 
-std::vector<PDFTextRun*> RunsInWritingOrder(PDFTextRun* head) {
-  std::vector<PDFTextRun*> runs;
-  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) runs.push_back(r);
-  if (head == nullptr || head->CountChainRTLChars() <= 0) return runs;
-  size_t start = 0;
-  while (start < runs.size()) {
-    if (IsStretchSeparator(runs[start])) {
-      ++start;
-      continue;
-    }
-    size_t end = start;
-    bool rightToLeft = false;
-    while (end < runs.size() && !IsStretchSeparator(runs[end])) rightToLeft |= HasRightToLeftLetter(runs[end++]);
-    if (rightToLeft) std::reverse(runs.begin() + start, runs.begin() + end);
-    start = end;
-  }
-  return runs;
-}
+std::vector<PDFTextRun*> RunsInWritingOrder(PDFTextRun* head) { return RunsInReadingOrder(head); }
 
 std::u16string TextShapeText(PDFTextRun* head) {
   std::u16string text;
   if (head == nullptr) return text;
-  const bool rightToLeft = head->CountChainRTLChars() > 0;
-  size_t insertAt = 0;
-  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
-    if (!rightToLeft) {
-      text += r->text;
-    } else if (r->IsWhitespace()) {
-      text += r->text;
-      insertAt = text.size();
-    } else {
-      for (char16_t c : r->text) text.insert(text.begin() + insertAt, c);
-    }
-  }
+  for (const PDFTextRun* r : RunsInReadingOrder(head)) text += r->text;
   return text;
 }
 

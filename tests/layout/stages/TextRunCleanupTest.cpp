@@ -139,19 +139,39 @@ TEST(WhitespaceRuns, StretchedSpaceLimitIsThreeSpaceWidths) {
 }
 
 TEST(WhitespaceRuns, SpacingReachesTheNextRunOrTheChainIsCut) {
+  // Runs 480 twips long, a space 60 twips wide: a gap of half a space to four spaces between two
+  // words is a word boundary and gets a space run; a wider one (a jump to another column), or
+  // one after a run of white space, cuts the chain when it is more than half the run's length.
+  enum Result { kLinked, kSpaced, kCut };
   const struct {
+    const char16_t* second;
     int gap;
-    bool linked;
-  } cases[] = {{100, true}, {240, true}, {241, false}};  // runs 480 twips long: half is 240
+    Result result;
+  } cases[] = {{u"efgh", 20, kLinked}, {u"efgh", 29, kLinked}, {u"efgh", 30, kSpaced}, {u"efgh", 240, kSpaced},
+               {u"efgh", 241, kCut},   {u" ", 240, kLinked},   {u" ", 241, kCut}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gap << " " << (c.second[0] == u' ' ? "space" : "word"));
     TestPage page;
     PDFTextRun* a = page.Add(MakeRun(u"abcd", 1000, 2000));
-    PDFTextRun* b = page.Add(MakeRun(u"efgh", 1000 + RunWidth(u"abcd") + c.gap, 2000));
+    ASSERT_EQ(a->spaceWidthTwips, 60);
+    PDFTextRun* b = page.Add(MakeRun(c.second, 1000 + RunWidth(u"abcd") + c.gap, 2000));
     Chain({a, b});
     page.Root().FitRunSpacingToNext();
-    EXPECT_EQ(a->GetNext() == b, c.linked) << c.gap;
-    if (c.linked) {
-      EXPECT_EQ(a->extraSpacing, c.gap);
+    switch (c.result) {
+      case kLinked:
+        EXPECT_EQ(a->GetNext(), b);
+        EXPECT_EQ(a->extraSpacing, c.gap);
+        break;
+      case kSpaced: {
+        const PDFTextRun* space = a->NextRun();
+        ASSERT_NE(space, nullptr);
+        EXPECT_EQ(space->text, u" ");
+        EXPECT_EQ(space->GetNext(), b);
+        EXPECT_EQ(space->origin.x, 1000 + RunWidth(u"abcd"));
+        EXPECT_EQ(ChainTexts(page.Root()), (std::vector<std::string>{"abcd| |efgh"}));
+        break;
+      }
+      case kCut: EXPECT_EQ(a->GetNext(), nullptr); break;
     }
   }
 }
@@ -161,11 +181,16 @@ TEST(WhitespaceRuns, RunsUpThePageMeasureTheirSpacingUpward) {
   RunOptions up;
   up.orientation = 2;
   PDFTextRun* a = page.Add(MakeRun(u"abcd", 1000, 5000, up));
-  PDFTextRun* b = page.Add(MakeRun(u"efgh", 1000, 5000 - RunWidth(u"abcd") - 100, up));
-  Chain({a, b});
+  PDFTextRun* b = page.Add(MakeRun(u"efgh", 1000, 5000 - RunWidth(u"abcd") - 20, up));
+  PDFTextRun* c = page.Add(MakeRun(u"ijkl", 1000, 5000 - 2 * RunWidth(u"abcd") - 120, up));
+  Chain({a, b, c});
   page.Root().FitRunSpacingToNext();
   EXPECT_EQ(a->GetNext(), b);
-  EXPECT_EQ(a->extraSpacing, 100);
+  EXPECT_EQ(a->extraSpacing, 20);
+  // A word's gap up the page is a space too.
+  ASSERT_NE(b->NextRun(), nullptr);
+  EXPECT_EQ(b->NextRun()->text, u" ");
+  EXPECT_EQ(b->NextRun()->GetNext(), c);
 }
 
 TEST(WhitespaceRuns, WhitespaceChainsAndChainEnds) {

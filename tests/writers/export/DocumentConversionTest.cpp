@@ -53,7 +53,7 @@ TEST(DocumentConversion, OutputsReadBackByOtherProgramsGiveTheSourceText) {
       EXPECT_GE(s.score, 0.99) << s.name << " " << s.kind;
     }
   }
-  EXPECT_EQ(lines.size(), 5 * std::size(kDocuments)) << scores;
+  EXPECT_EQ(lines.size(), 6 * std::size(kDocuments)) << scores;
   RecordProperty("scores", scores);
   std::cout << scores;
 }

@@ -109,26 +109,44 @@ TEST(DomainWriting, SubDomainsByKind) {
                    "EndFlowRegion"}));
 }
 
-TEST(DomainWriting, RightToLeftStretchesAreReversedRunByRun) {
-  PDFTextRun* a1 = MakeRun(u"\u0627", 1440, 2000);
-  PDFTextRun* a2 = MakeRun(u"\u0628", 1600, 2000);
-  PDFTextRun* space = MakeRun(u" ", 1760, 2000);
-  PDFTextRun* b1 = MakeRun(u"\u062A", 1900, 2000);
-  PDFTextRun* b2 = MakeRun(u"\u062B", 2060, 2000);
-  Chain({a1, a2, space, b1, b2});
-  std::u16string order;
-  for (PDFTextRun* r : RunsInWritingOrder(a1)) order += r->text;
-  EXPECT_EQ(order, u"\u0628\u0627 \u062B\u062A");
-  // Drawn as one shape, the characters of each stretch come out reversed.
-  PDFTextRun* c1 = MakeRun(u"\u0627\u0628", 1440, 3000);
-  PDFTextRun* c2 = MakeRun(u"\u062A", 1700, 3000);
-  PDFTextRun* gap = MakeRun(u" ", 1900, 3000);
-  PDFTextRun* c3 = MakeRun(u"x", 2000, 3000);
-  Chain({c1, c2, gap, c3});
-  EXPECT_EQ(TextShapeText(c1), u"\u062A\u0628\u0627 x");
-  PDFTextRun* latin = MakeRun(u"ab", 1440, 4000);
-  EXPECT_EQ(TextShapeText(latin), u"ab");
-  for (PDFObject* o : {a1, a2, space, b1, b2, c1, c2, gap, c3, static_cast<PDFTextRun*>(latin)}) delete o;
+TEST(DomainWriting, RightToLeftLinesAreWrittenInReadingOrder) {
+  // Each line as drawn, one run a character, left to right; the runs in the order they are read.
+  const struct {
+    std::vector<std::u16string> drawn;
+    std::u16string read;
+  } cases[] = {
+      // Hebrew "shalom olam": the line is read from the right, every letter once.
+      {{u"\u05DD", u"\u05D5", u"\u05DC", u"\u05E9", u" ", u"\u05DD", u"\u05DC", u"\u05D5", u"\u05E2"},
+       u"\u05E2\u05D5\u05DC\u05DD \u05E9\u05DC\u05D5\u05DD"},
+      // Arabic with a number in it: the digits keep their order.
+      {{u"\u0628", u"\u0627", u" ", u"1", u"2", u" ", u"\u062A"}, u"\u062A 12 \u0627\u0628"},
+      // A Latin line quoting a Hebrew word: only the Hebrew turns round.
+      {{u"w", u"o", u"r", u"d", u" ", u"\u05D1", u"\u05D0", u" ", u"e", u"n", u"d"}, u"word \u05D0\u05D1 end"},
+      {{u"p", u"l", u"a", u"i", u"n"}, u"plain"},
+      // Two lines of one paragraph ("\n" starts the next line): each read from the right, the
+      // first line first.
+      {{u"\u05D1", u"\u05D0", u" ", u"\n", u"\u05D3", u"\u05D2"}, u"\u05D0\u05D1 \u05D2\u05D3"},
+  };
+  for (const auto& c : cases) {
+    std::vector<PDFTextRun*> runs;
+    int x = 1440, baseline = 2000;
+    for (const std::u16string& t : c.drawn) {
+      if (t == u"\n") {
+        x = 1440;
+        baseline += 300;
+        continue;
+      }
+      runs.push_back(MakeRun(t, x, baseline));
+      x += 160;
+    }
+    for (size_t i = 1; i < runs.size(); ++i) runs[i - 1]->LinkNext(runs[i]);
+    std::u16string order;
+    for (PDFTextRun* r : RunsInWritingOrder(runs.front())) order += r->text;
+    EXPECT_EQ(order, c.read);
+    // Drawn as one shape (turned text), the same order.
+    EXPECT_EQ(TextShapeText(runs.front()), c.read);
+    for (PDFTextRun* r : runs) delete r;
+  }
 }
 
 TEST(DomainWriting, ChainedShapesMakeOnePathAndInvisibleShapesNone) {

@@ -5,6 +5,8 @@ For each NAME prints three lines "NAME KIND SCORE":
   rtf  character similarity of NAME-rtf.odt's text (LibreOffice's reading of our RTF) with NAME.words
   doc  the same for NAME-doc.odt (our Word document)
   txt  word-multiset F1 of our NAME.txt (UTF-16) against pdftotext's words of NAME.pdf
+then "NAME txt-order SCORE": how far the plain text's words stand in the source's order (word sequence
+similarity with NAME.words; columns one after the other),
 then "NAME pictures-rtf N" and "NAME pictures-doc N": the pictures LibreOffice found in each.
 A missing file scores 0.
 """
@@ -50,13 +52,15 @@ def main(datadir, workdir, names):
             score = similarity(words_of(odt_paragraphs.text_of(path)), source) if os.path.exists(path) else 0
             print(f"{name} {kind} {score:.4f}")
         path = os.path.join(workdir, name + ".txt")
-        score = 0
+        score = order = 0
         if os.path.exists(path):
             ours = words_of(open(path, encoding="utf-16").read())
             theirs = words_of(subprocess.run(["pdftotext", os.path.join(datadir, name + ".pdf"), "-"],
                                              capture_output=True, text=True, check=True).stdout)
             score = f1(ours, theirs)
+            order = difflib.SequenceMatcher(None, ours, source, autojunk=False).ratio()
         print(f"{name} txt {score:.4f}")
+        print(f"{name} txt-order {order:.4f}")
         for kind in ("rtf", "doc"):
             print(f"{name} pictures-{kind} {pictures(os.path.join(workdir, f'{name}-{kind}.odt'))}")
 

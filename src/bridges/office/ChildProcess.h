@@ -1,0 +1,34 @@
+#pragma once
+// A program started from an argument vector (never through a shell) in a process group of its own,
+// so that ending it ends everything it started.
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class ChildProcess {
+ public:
+  // Throws std::runtime_error when the program cannot be started.
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+  ~ChildProcess();  // ends the group when still running
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // The exit status (as waitpid gives it) once the program ended within the limit; -1 otherwise.
+  int WaitFor(int limitMs);
+  // SIGTERM to the group, then SIGKILL when it is still there after a short while; reaps the child.
+  void EndGroup();
+  bool Running();
+  pid_t Id() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
+// The output of a short-lived program, or an error when it did not end within the limit.
+struct ProgramRun {
+  int exitCode = -1;  // -1 when it was ended or did not start
+  std::string output;  // standard output and standard error
+};
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, int limitMs);

@@ -1,0 +1,38 @@
+#pragma once
+// Excel's part of the office suite: the application, one workbook opened hidden and read-only,
+// and the route that prints all its sheets. The suite stands in for Excel.
+#include <memory>
+#include <string>
+
+#include "OfficeSuite.h"
+
+class OfficeDocument;
+
+class ExcelApplication {
+ public:
+  explicit ExcelApplication(const OfficeOptions& options = OfficeOptions());
+  ~ExcelApplication();
+  void Quit();
+  std::shared_ptr<OfficeSuite> suite() const { return suite_; }
+
+ private:
+  std::shared_ptr<OfficeSuite> suite_;
+};
+
+class ExcelWorkbook {
+ public:
+  ExcelWorkbook(ExcelApplication* application, const std::u16string& path);
+  ~ExcelWorkbook();
+  // Every sheet to the named printer; the workbook's own printer is restored after.
+  void PrintToVirtualPrinter(const std::u16string& printerName);
+  // As WordDocument::SaveAsPdf.
+  bool SaveAsPdf(const std::u16string& outputPath, std::string& error);
+  void Close();
+
+ private:
+  std::unique_ptr<OfficeDocument> document_;
+};
+
+// The whole print route: start, open, print every sheet, close, quit; on a failure the steps begun
+// are undone in reverse and the error passes on.
+void ExcelPrinter(const std::u16string& path, const std::u16string& printerName);

@@ -1,0 +1,42 @@
+#pragma once
+// One document open in the suite: hidden, read-only, never saved over. For this folder's sources
+// only (it brings the UNO headers with it).
+#include <com/sun/star/lang/XComponent.hpp>
+#include <memory>
+#include <string>
+
+#include "OfficeSuite.h"
+
+class OfficeDocument {
+ public:
+  // Throws OfficeError when the file is missing or the suite cannot open it.
+  OfficeDocument(std::shared_ptr<OfficeSuite> suite, const std::u16string& path);
+  ~OfficeDocument();  // closes
+  OfficeDocument(const OfficeDocument&) = delete;
+  OfficeDocument& operator=(const OfficeDocument&) = delete;
+
+  // Without saving; errors are dropped (the suite may be gone).
+  void Close();
+  // Writes a copy with the filter ("writer_pdf_Export", "MS Word 97", ...) over the file at path.
+  void StoreCopy(const std::string& path, const char* filterName);
+  // The import filter the suite chose for the file.
+  std::string FilterName();
+  // The PDF export filter that fits the kind of document.
+  const char* PdfFilter();
+  std::u16string PrinterName();
+  void SetPrinterName(const std::u16string& name);
+  // Prints every page and returns once the whole document went to the printer.
+  void Print();
+
+  OfficeSuite& suite() { return *suite_; }
+  const com::sun::star::uno::Reference<com::sun::star::lang::XComponent>& component() const { return component_; }
+
+ private:
+  std::shared_ptr<OfficeSuite> suite_;
+  com::sun::star::uno::Reference<com::sun::star::lang::XComponent> component_;
+};
+
+// Exports the document as PDF to a private file beside outputPath, checks that it begins with %PDF
+// and renames it into place. False (and the reason in error) when any of that fails; a file that
+// was at outputPath before stays untouched then.
+bool ExportPdfInPlace(OfficeDocument& document, const std::string& outputPath, std::string& error);

@@ -1,0 +1,16 @@
+#pragma once
+// The reading order of a line's runs. Runs are chained in the order they stand on the line, left
+// to right; right-to-left script (Hebrew, Arabic) is read from the right.
+#include <vector>
+
+class PDFTextRun;
+
+// The runs of the chain from head in reading order. A line whose letters are mostly right-to-left
+// is read from its right end; numbers and left-to-right words inside it keep their own order. In a
+// mostly left-to-right line only the right-to-left stretches turn round. Spaces between two
+// stretches of one direction go with them. A chain holding several lines (a paragraph) is read line
+// by line, the lines in their order. Run texts are not changed.
+std::vector<PDFTextRun*> RunsInReadingOrder(PDFTextRun* head);
+
+// Whether c is a letter of a right-to-left script.
+bool IsRightToLeftLetter(char16_t c);
