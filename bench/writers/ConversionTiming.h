@@ -13,7 +13,7 @@
 
 namespace bench {
 
-// format: rtf, doc or txt. The exit status of the conversion.
+// format: rtf, doc, txt, xls, epub or mobi (anything else: rtf). The exit status of the conversion.
 inline int ConvertOnce(const char* format, const char* input, const char* output) {
   PDFDocument doc;
   if (!doc.Open(win::Utf8ToUtf16(input).c_str(), nullptr)) return 1;
@@ -24,12 +24,19 @@ inline int ConvertOnce(const char* format, const char* input, const char* output
     ok = doc.ConvertToDoc(out.c_str(), 1, &all);
   } else if (std::strcmp(format, "txt") == 0) {
     ok = doc.ConvertToText(out.c_str(), 1, &all);
+  } else if (std::strcmp(format, "xls") == 0) {
+    ok = doc.ConvertToXls(out.c_str(), 1, &all);
+  } else if (std::strcmp(format, "epub") == 0) {
+    ok = doc.ConvertToEpub(out.c_str(), 1, &all);
+  } else if (std::strcmp(format, "mobi") == 0) {
+    ok = doc.ConvertToMobi(out.c_str(), 1, &all);
   } else {
     ok = doc.ConvertToRtf(out.c_str(), 1, &all);
   }
   return ok ? 0 : 1;
 }
 
+// A fresh folder <name>-<pid> under the system's temporary folder.
 inline std::string WorkFolder(const char* name) {
   const std::string dir =
       (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()))).string();

@@ -5,20 +5,12 @@
 //
 // ConvertBench --convert rtf|doc in.pdf out: one conversion of ours in this process (the timed child;
 // also handy under a profiler).
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "PDFDocument.h"
-#include "ProcessTiming.h"
-#include "TextEncoding.h"
+#include "ConversionTiming.h"
 
 namespace {
 
@@ -27,16 +19,6 @@ using bench::kPages;
 using bench::MakePdf;
 using bench::RunTimed;
 using bench::Timing;
-
-int ConvertOnce(const char* format, const char* input, const char* output) {
-  PDFDocument doc;
-  if (!doc.Open(win::Utf8ToUtf16(input).c_str(), nullptr)) return 1;
-  const PageRange all{1, doc.GetPageCount()};
-  const std::u16string out = win::Utf8ToUtf16(output);
-  const bool ok = std::strcmp(format, "doc") == 0 ? doc.ConvertToDoc(out.c_str(), 1, &all)
-                                                  : doc.ConvertToRtf(out.c_str(), 1, &all);
-  return ok ? 0 : 1;
-}
 
 void Report(const char* format, const Timing& ours, const Timing& peer) {
   std::printf("%d-page PDF to %s: ours %.3f s (CPU %.3f s), LibreOffice %.3f s (CPU %.3f s), ratio %.1fx (CPU %.1fx)%s\n",
@@ -47,11 +29,9 @@ void Report(const char* format, const Timing& ours, const Timing& peer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--convert") == 0) return ConvertOnce(argv[2], argv[3], argv[4]);
+  if (argc == 5 && std::strcmp(argv[1], "--convert") == 0) return bench::ConvertOnce(argv[2], argv[3], argv[4]);
 
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("convertbench-" + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(dir);
+  const std::string dir = bench::WorkFolder("convertbench");
   if (!MakePdf(dir + "/book.pdf")) {
     std::fprintf(stderr, "reportlab made no PDF\n");
     return 1;

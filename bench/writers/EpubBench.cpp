@@ -4,61 +4,19 @@
 // the test documents of known text, each scored by character similarity with its source.
 //
 // EpubBench --convert in.pdf out.epub: one conversion of ours in this process (the timed child).
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "PDFDocument.h"
-#include "TextEncoding.h"
+#include "ConversionTiming.h"
 
 namespace {
 
-constexpr int kPages = 100;
-
-struct Timing {
-  double wall = 1e9;
-  double cpu = 1e9;
-  bool ok = true;
-};
-
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
-
-Timing RunTimed(const std::string& command) {
-  Timing t;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) return Timing{1e9, 1e9, false};
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", (command + " >/dev/null 2>&1").c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return Timing{1e9, 1e9, false};
-  t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  t.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  t.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return t;
-}
-
-Timing Best(int runs, const std::string& command, const std::string& output) {
-  Timing best;
-  for (int i = 0; i < runs; ++i) {
-    std::filesystem::remove(output);
-    const Timing t = RunTimed(command);
-    best.wall = std::min(best.wall, t.wall);
-    best.cpu = std::min(best.cpu, t.cpu);
-    best.ok = best.ok && t.ok && std::filesystem::exists(output) && std::filesystem::file_size(output) > 0;
-  }
-  return best;
-}
+using bench::Best;
+using bench::kPages;
+using bench::RunTimed;
+using bench::Timing;
 
 bool WriteText(const std::string& path, const std::string& text) {
   FILE* f = std::fopen(path.c_str(), "w");
@@ -88,13 +46,6 @@ bool MakePdf(const std::string& dir) {
       "c.save()\n"
       "open(sys.argv[1] + '/book.words', 'w').write(' '.join(words))\n";
   return WriteText(dir + "/make.py", script) && RunTimed("/usr/bin/python3 " + dir + "/make.py " + dir).ok;
-}
-
-int ConvertOnce(const char* input, const char* output) {
-  PDFDocument doc;
-  if (!doc.Open(win::Utf8ToUtf16(input).c_str(), nullptr)) return 1;
-  const PageRange all{1, doc.GetPageCount()};
-  return doc.ConvertToEpub(win::Utf8ToUtf16(output).c_str(), 1, &all) ? 0 : 1;
 }
 
 // calibre's text of the book scored against the words of its source: the character similarity of
@@ -130,11 +81,9 @@ void ScoreThroughCalibre(const std::string& dir, const std::string& self, const 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--convert") == 0) return ConvertOnce(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--convert") == 0) return bench::ConvertOnce("epub", argv[2], argv[3]);
 
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("epubbench-" + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(dir);
+  const std::string dir = bench::WorkFolder("epubbench");
   if (!MakePdf(dir)) {
     std::fprintf(stderr, "reportlab made no PDF\n");
     return 1;

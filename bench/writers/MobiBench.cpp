@@ -18,7 +18,7 @@
 
 #include "MobiWriter.h"
 #include "PDFDocument.h"
-#include "ProcessTiming.h"
+#include "ConversionTiming.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -29,13 +29,6 @@ using bench::RunTimed;
 using bench::Timing;
 
 const std::string kCalibre = "QT_QPA_PLATFORM=offscreen ";
-
-int ConvertOnce(const char* input, const char* output) {
-  PDFDocument doc;
-  if (!doc.Open(win::Utf8ToUtf16(input).c_str(), nullptr)) return 1;
-  const PageRange all{1, doc.GetPageCount()};
-  return doc.ConvertToMobi(win::Utf8ToUtf16(output).c_str(), 1, &all) ? 0 : 1;
-}
 
 std::string Capture(const std::string& command) {
   std::string out;
@@ -113,7 +106,7 @@ bool CheckTestDocuments(const fs::path& dir) {
   const std::string data = VOZIVO_SOURCE_DIR "/tests/data/export";
   std::string names;
   for (const char* name : {"one_column", "columns2", "columns3", "table", "boxes"}) {
-    ConvertOnce((data + "/" + name + ".pdf").c_str(), (dir / (std::string(name) + ".mobi")).c_str());
+    bench::ConvertOnce("mobi", (data + "/" + name + ".pdf").c_str(), (dir / (std::string(name) + ".mobi")).c_str());
     names += std::string(" ") + name;
   }
   const std::string scores = Capture("/usr/bin/python3 " VOZIVO_SOURCE_DIR "/tests/writers/export/mobi_scores.py --calibre " +
@@ -134,7 +127,7 @@ bool CheckTestDocuments(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--convert") == 0) return ConvertOnce(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--convert") == 0) return bench::ConvertOnce("mobi", argv[2], argv[3]);
 
   const fs::path dir = fs::temp_directory_path() / ("mobibench-" + std::to_string(getpid()));
   fs::create_directories(dir);

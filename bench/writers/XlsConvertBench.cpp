@@ -7,16 +7,12 @@
 // XlsConvertBench --convert xls|doc in.pdf out: one conversion of ours in this process (the timed
 // child; also handy under a profiler).
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "PDFDocument.h"
-#include "ProcessTiming.h"
-#include "TextEncoding.h"
+#include "ConversionTiming.h"
 
 #ifndef EXCEL_TEST_TOOLS
 #error "EXCEL_TEST_TOOLS names the folder of make_ruled_tables.py"
@@ -29,24 +25,12 @@ using bench::kPages;
 using bench::RunTimed;
 using bench::Timing;
 
-int ConvertOnce(const char* format, const char* input, const char* output) {
-  PDFDocument doc;
-  if (!doc.Open(win::Utf8ToUtf16(input).c_str(), nullptr)) return 1;
-  const PageRange all{1, doc.GetPageCount()};
-  const std::u16string out = win::Utf8ToUtf16(output);
-  const bool ok = std::strcmp(format, "xls") == 0 ? doc.ConvertToXls(out.c_str(), 1, &all)
-                                                  : doc.ConvertToDoc(out.c_str(), 1, &all);
-  return ok ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--convert") == 0) return ConvertOnce(argv[2], argv[3], argv[4]);
+  if (argc == 5 && std::strcmp(argv[1], "--convert") == 0) return bench::ConvertOnce(argv[2], argv[3], argv[4]);
 
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("xlsbench-" + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(dir);
+  const std::string dir = bench::WorkFolder("xlsbench");
   const std::string pdf = dir + "/tables.pdf";
   if (!RunTimed("/usr/bin/python3 " EXCEL_TEST_TOOLS "/make_ruled_tables.py " + pdf + " " + dir + "/truth.tsv " +
                 std::to_string(kPages))

@@ -67,6 +67,17 @@ bool CompoundFileWriter::Create(const std::filesystem::path& path) {
   return true;
 }
 
+bool CompoundFileWriter::Create(const char16_t* path) {
+  if (path == nullptr) return Fail("no file name given");
+  std::filesystem::path target;
+  try {
+    target = std::filesystem::path(std::u16string(path));
+  } catch (const std::exception&) {
+    return false;  // a name the file system cannot take
+  }
+  return Create(target);
+}
+
 CompoundStream* CompoundFileWriter::CreateStream(std::u16string_view name) {
   if (!IsOpen() || !IsValidEntryName(name)) return nullptr;
   DestroyElement(name);

@@ -23,6 +23,9 @@ class CompoundFileWriter {
   // Starts a container for path, discarding one still open. A file is created beside the
   // target at once, so a folder that cannot take the file fails here.
   bool Create(const std::filesystem::path& path);
+  // The same for a path as writers are handed it: null, or a name the file system cannot take,
+  // fails.
+  bool Create(const char16_t* path);
   bool IsOpen() const { return temp_ != nullptr; }
 
   // A new empty stream at the root, replacing one of that name. Null when nothing is open or

@@ -12,12 +12,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class DocWriter;
+struct ExportOutcome;
+struct ExportRequest;
 class EpubWriter;
 class DocumentContext;
 class ExcelWriter;
@@ -246,6 +249,9 @@ class PDFDocument {
   PageReader& Reader();
   bool RunConversion(PDFDocumentOutputType type, MSWordWriter* writer, const char16_t* outputPath, int rangeCount,
                      const PageRange* ranges);
+  // Sets up the export of the selected pages (pages, properties, paths) and hands it to run.
+  bool RunExport(PDFDocumentOutputType type, const char16_t* outputPath, int rangeCount, const PageRange* ranges,
+                 const std::function<bool(const ExportRequest&, ExportOutcome*)>& run);
   void CopyOptionsToEngine();
 
   std::u16string path_;

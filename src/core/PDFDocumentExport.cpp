@@ -84,6 +84,14 @@ void PDFDocument::WriteDomain(MSWordWriter* writer, PDFObjectDomain* domain, boo
 
 bool PDFDocument::RunConversion(PDFDocumentOutputType type, MSWordWriter* writer, const char16_t* outputPath,
                                 int rangeCount, const PageRange* ranges) {
+  return RunExport(type, outputPath, rangeCount, ranges, [writer](const ExportRequest& request, ExportOutcome* outcome) {
+    return writer != nullptr ? ExportWithWriter(*writer, request, outcome) : ExportPlainText(request, outcome);
+  });
+}
+
+bool PDFDocument::RunExport(PDFDocumentOutputType type, const char16_t* outputPath, int rangeCount,
+                            const PageRange* ranges,
+                            const std::function<bool(const ExportRequest&, ExportOutcome*)>& run) {
   lastError_.clear();
   outputType_ = type;
   if (!HasPagesToWorkOn()) return false;
@@ -100,8 +108,7 @@ bool PDFDocument::RunConversion(PDFDocumentOutputType type, MSWordWriter* writer
   request.creator = GetCreator();
 
   ExportOutcome outcome;
-  const bool ok =
-      writer != nullptr ? ExportWithWriter(*writer, request, &outcome) : ExportPlainText(request, &outcome);
+  const bool ok = run(request, &outcome);
   writerResult_ = outcome.writerVerdict;
   if (!ok) Fail("conversion failed: " + outcome.error);
   return ok;

@@ -112,6 +112,20 @@ struct CentralEntry {
   std::string name;
 };
 
+// The fields a local header and its central directory record share, from the flags to the length
+// of the extra field (none is written).
+void PutEntryFields(std::vector<uint8_t>& h, const CentralEntry& e, uint16_t flags) {
+  Put16(h, flags);
+  Put16(h, e.method);
+  Put16(h, e.stamp.time);
+  Put16(h, e.stamp.date);
+  Put32(h, e.crc);
+  Put32(h, e.compressedSize);
+  Put32(h, e.size);
+  Put16(h, static_cast<uint32_t>(e.name.size()));
+  Put16(h, 0);
+}
+
 }  // namespace
 
 class ZipArchive {
@@ -250,15 +264,7 @@ class ZipArchive {
     std::vector<uint8_t> h;
     Put32(h, 0x04034B50);
     Put16(h, kVersionNeeded);
-    Put16(h, flags);
-    Put16(h, e.method);
-    Put16(h, e.stamp.time);
-    Put16(h, e.stamp.date);
-    Put32(h, e.crc);
-    Put32(h, e.compressedSize);
-    Put32(h, e.size);
-    Put16(h, static_cast<uint32_t>(e.name.size()));
-    Put16(h, 0);
+    PutEntryFields(h, e, flags);
     h.insert(h.end(), e.name.begin(), e.name.end());
     return h;
   }
@@ -469,15 +475,7 @@ ZipResult ZipArchive::End() {
     Put32(h, 0x02014B50);
     Put16(h, kVersionMadeBy);
     Put16(h, kVersionNeeded);
-    Put16(h, e.flags);
-    Put16(h, e.method);
-    Put16(h, e.stamp.time);
-    Put16(h, e.stamp.date);
-    Put32(h, e.crc);
-    Put32(h, e.compressedSize);
-    Put32(h, e.size);
-    Put16(h, static_cast<uint32_t>(e.name.size()));
-    Put16(h, 0);
+    PutEntryFields(h, e, e.flags);
     Put16(h, 0);
     Put16(h, 0);
     Put16(h, 0);

@@ -9,6 +9,27 @@
 #include "FileTime.h"
 #include "LittleEndian.h"
 
+namespace {
+
+ExcelOfficeDrawingObject DrawingObject(int kind, int32_t shapeId, int32_t left, int32_t top, int32_t right,
+                                       int32_t bottom) {
+  ExcelOfficeDrawingObject object;
+  object.left = left;
+  object.top = top;
+  object.right = right;
+  object.bottom = bottom;
+  object.shapeId = shapeId;
+  object.kind = kind;
+  return object;
+}
+
+// An object over the box its drawing shape is anchored to.
+ExcelOfficeDrawingObject AnchoredObject(int kind, const FSPA& fspa) {
+  return DrawingObject(kind, fspa.spid, fspa.xaLeft, fspa.yaTop, fspa.xaRight, fspa.yaBottom);
+}
+
+}  // namespace
+
 ExcelWriter::ExcelWriter() = default;
 
 ExcelWriter::~ExcelWriter() { Close(); }
@@ -21,14 +42,8 @@ bool ExcelWriter::Open(const char16_t* path, int32_t flags) {
   Close();
   error_.clear();
   notes_.clear();
-  bool created = false;
-  try {
-    created = path != nullptr && file_.Create(std::filesystem::path(std::u16string(path)));
-  } catch (const std::exception&) {
-    created = false;  // a name the file system cannot take
-  }
-  if (!created) {
-    error_ = path == nullptr ? "no file name given" : file_.ErrorText();
+  if (!file_.Create(path)) {
+    error_ = file_.ErrorText();
     return false;
   }
   stream_ = file_.CreateStream(u"Workbook");
@@ -179,14 +194,7 @@ int32_t ExcelWriter::PaintPath(bool behindText, const char* link) {
   FSPA fspa;
   if (!drawing_.PaintPath(&fspa, false, 0, behindText, link, nullptr, 0)) return -1;
   if (!noShapes_) {
-    ExcelOfficeDrawingObject object;
-    object.left = fspa.xaLeft;
-    object.top = fspa.yaTop;
-    object.right = fspa.xaRight;
-    object.bottom = fspa.yaBottom;
-    object.shapeId = fspa.spid;
-    object.kind = ExcelOfficeDrawingObject::kShape;
-    AddDrawingObject(std::move(object));
+    AddDrawingObject(AnchoredObject(ExcelOfficeDrawingObject::kShape, fspa));
   }
   return fspa.spid;
 }
@@ -300,13 +308,7 @@ void ExcelWriter::EndTextBox() {
   if (!box || !box->text || box->text->Empty() || noShapes_ || !sheet_) return;
   FSPA fspa;
   if (!drawing_.AddTextBox(&fspa, &box->box, false, 0, nullptr, 0, -1)) return;
-  ExcelOfficeDrawingObject object;
-  object.left = fspa.xaLeft;
-  object.top = fspa.yaTop;
-  object.right = fspa.xaRight;
-  object.bottom = fspa.yaBottom;
-  object.shapeId = fspa.spid;
-  object.kind = ExcelOfficeDrawingObject::kTextBox;
+  ExcelOfficeDrawingObject object = AnchoredObject(ExcelOfficeDrawingObject::kTextBox, fspa);
   object.textBox = std::move(box);
   AddDrawingObject(std::move(object));
 }
@@ -322,14 +324,8 @@ int32_t ExcelWriter::InsertImage(MSWordImage* image, const char* link) {
   placed.bottom = Below(placed.bottom);
   FSPA fspa;
   if (!drawing_.AddPicture(&fspa, placed, link, nullptr, 0)) return -1;
-  ExcelOfficeDrawingObject object;
-  object.left = placed.left;
-  object.top = placed.top;
-  object.right = placed.right;
-  object.bottom = placed.bottom;
-  object.shapeId = fspa.spid;
-  object.kind = ExcelOfficeDrawingObject::kPicture;
-  AddDrawingObject(std::move(object));
+  AddDrawingObject(
+      DrawingObject(ExcelOfficeDrawingObject::kPicture, fspa.spid, placed.left, placed.top, placed.right, placed.bottom));
   return fspa.spid;
 }
 

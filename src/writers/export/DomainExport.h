@@ -81,6 +81,16 @@ inline bool IsSidewaysAngle(int32_t angle) {
   return (angle >= 45 * kDegree && angle < 135 * kDegree) || (angle >= 225 * kDegree && angle < 315 * kDegree);
 }
 
+// A picture's frame from the quad it is drawn in: the quad's sides (q[2]-q[3] along its rows,
+// q[3]-q[0] down its columns) and the upright box of the same centre, whose width and height are
+// those sides swapped when the picture is turned sideways.
+struct PictureFrame {
+  int32_t across = 0;
+  int32_t down = 0;
+  PDFRect upright;
+};
+PictureFrame FrameOfPicture(const PDFPoint quad[4], int32_t angle);
+
 // Runs of a line in writing order: the order they are read in (right-to-left text from the right).
 std::vector<PDFTextRun*> RunsInWritingOrder(PDFTextRun* head);
 // The text of a line drawn as one shape, its runs in reading order.

@@ -8,6 +8,7 @@
 #include "PDFImage.h"
 #include "PDFShape.h"
 #include "PDFTextRun.h"
+#include "ShapeSegments.h"
 
 namespace {
 
@@ -117,28 +118,36 @@ void DomainExport::WriteShapeObject(PDFShape* shape) {
   if (shape == nullptr || (!shape->IsFilled() && !shape->IsStroked())) return;
   WriteShapeStyle(shape, zoom_);
   writer_->BeginPath();
-  for (PDFObject* o = shape; o != nullptr; o = o->GetNext()) {
-    if (o->GetType() != PDFOBJ_SHAPE) break;
-    int count = 0;
-    const PDFPathSegment* segments = static_cast<PDFShape*>(o)->GetSegments(&count);
-    for (int i = 0; segments != nullptr && i < count; ++i) {
-      const PDFPoint* p = segments[i].pagePoints;
-      switch (segments[i].kind) {
-        case PDFSEG_MOVETO: writer_->MoveTo(p[0].x, p[0].y); break;
-        case PDFSEG_LINETO: writer_->LineTo(p[0].x, p[0].y); break;
-        case PDFSEG_CURVETO: writer_->CurveTo(p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y); break;
-        case PDFSEG_RECT:
-          writer_->MoveTo(p[0].x, p[0].y);
-          for (int k = 1; k < 4; ++k) writer_->LineTo(p[k].x, p[k].y);
-          writer_->ClosePath();
-          break;
-        case PDFSEG_CLOSEPATH: writer_->ClosePath(); break;
-        default: break;
-      }
+  ForEachShapeSegment(shape, [this](const PDFPathSegment& segment) {
+    const PDFPoint* p = segment.pagePoints;
+    switch (segment.kind) {
+      case PDFSEG_MOVETO: writer_->MoveTo(p[0].x, p[0].y); break;
+      case PDFSEG_LINETO: writer_->LineTo(p[0].x, p[0].y); break;
+      case PDFSEG_CURVETO: writer_->CurveTo(p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y); break;
+      case PDFSEG_RECT:
+        writer_->MoveTo(p[0].x, p[0].y);
+        for (int k = 1; k < 4; ++k) writer_->LineTo(p[k].x, p[k].y);
+        writer_->ClosePath();
+        break;
+      case PDFSEG_CLOSEPATH: writer_->ClosePath(); break;
+      default: break;
     }
-  }
+  });
   writer_->PaintPath(true, shape->GetLinkTarget());
   fillPicture_ = WriterPicture{};
+}
+
+PictureFrame FrameOfPicture(const PDFPoint quad[4], int32_t angle) {
+  PictureFrame frame;
+  frame.across = Distance(quad[2], quad[3]);
+  frame.down = Distance(quad[3], quad[0]);
+  const int32_t width = IsSidewaysAngle(angle) ? frame.down : frame.across;
+  const int32_t height = IsSidewaysAngle(angle) ? frame.across : frame.down;
+  frame.upright.left = (quad[0].x + quad[2].x) / 2 - width / 2;
+  frame.upright.top = (quad[0].y + quad[2].y) / 2 - height / 2;
+  frame.upright.right = frame.upright.left + width;
+  frame.upright.bottom = frame.upright.top + height;
+  return frame;
 }
 
 void DomainExport::WriteImageObject(PDFImage* image) {
@@ -151,19 +160,13 @@ void DomainExport::WriteImageObject(PDFImage* image) {
   // Turned by 180 degrees and mirrored is a picture mirrored left to right: the pixels are
   // flipped and turned below, so it is shown as drawn.
 
-  const PDFPoint* q = image->Quad();
-  const int32_t cx = (q[0].x + q[2].x) / 2;
-  const int32_t cy = (q[0].y + q[2].y) / 2;
-  const int32_t a = Distance(q[2], q[3]);
-  const int32_t b = Distance(q[3], q[0]);
-  const int32_t frameWidth = IsSidewaysAngle(angle) ? b : a;
-  const int32_t frameHeight = IsSidewaysAngle(angle) ? a : b;
+  const PictureFrame frame = FrameOfPicture(image->Quad(), angle);
 
   WriterPicturePlacement placement;
   placement.angle = angle;
   placement.mirrored = mirrored != 0;
-  placement.frameWidth = a;
-  placement.frameHeight = b;
+  placement.frameWidth = frame.across;
+  placement.frameHeight = frame.down;
   WriterPicture picture;
   if (!PrepareWriterPicture(SourceOf(*d), placement, OutputType(), Flags(),
                             document_ != nullptr ? document_->Statistics() : nullptr, &picture))
@@ -171,10 +174,10 @@ void DomainExport::WriteImageObject(PDFImage* image) {
 
   WriteShapeStyle(image, 1.0);
   MSWordImage record;
-  record.left = cx - frameWidth / 2;
-  record.top = cy - frameHeight / 2;
-  record.right = record.left + frameWidth;
-  record.bottom = record.top + frameHeight;
+  record.left = frame.upright.left;
+  record.top = frame.upright.top;
+  record.right = frame.upright.right;
+  record.bottom = frame.upright.bottom;
   record.pixelWidth = picture.pixelWidth;
   record.pixelHeight = picture.pixelHeight;
   record.format = picture.format;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "DocumentContext.h"
+#include "DomainExport.h"
 #include "HTMLWriter.h"
 #include "HtmlExport.h"
 #include "HtmlPicture.h"
@@ -13,15 +14,6 @@
 #include "PDFTextRun.h"
 
 namespace {
-
-int32_t Distance(const PDFPoint& a, const PDFPoint& b) {
-  return static_cast<int32_t>(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
-}
-
-bool IsSideways(int32_t angle) {
-  constexpr int32_t kDegree = 1 << 16;
-  return (angle >= 45 * kDegree && angle < 135 * kDegree) || (angle >= 225 * kDegree && angle < 315 * kDegree);
-}
 
 void WriteTextChain(HTMLWriter& writer, PDFTextRun* head, DocumentContext* document, int32_t yOffset) {
   if (head->orientation != 0 || !head->IsFilled()) return;
@@ -80,18 +72,7 @@ void HtmlDomainWriter::WriteImage(PDFImage* image, int32_t pageWidth, int32_t pa
   if (d == nullptr) return;
   int angle = 0, xScale = 0, yScale = 0, mirrored = 0;
   DecomposeMatrix(&image->GetMatrix(), &angle, &xScale, &yScale, &mirrored, document_);
-  const PDFPoint* q = image->Quad();
-  const int32_t cx = (q[0].x + q[2].x) / 2;
-  const int32_t cy = (q[0].y + q[2].y) / 2;
-  const int32_t a = Distance(q[2], q[3]);
-  const int32_t b = Distance(q[3], q[0]);
-  const int32_t frameWidth = IsSideways(angle) ? b : a;
-  const int32_t frameHeight = IsSideways(angle) ? a : b;
-  PDFRect frame;
-  frame.left = cx - frameWidth / 2;
-  frame.top = cy - frameHeight / 2;
-  frame.right = frame.left + frameWidth;
-  frame.bottom = frame.top + frameHeight;
+  const PDFRect frame = FrameOfPicture(image->Quad(), angle).upright;
 
   HtmlPicture picture;
   if (!PrepareHtmlPicture(*d, angle, mirrored != 0, frame, pageWidth, pageHeight,

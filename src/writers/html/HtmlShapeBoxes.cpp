@@ -4,6 +4,7 @@
 
 #include "PDFPathSegment.h"
 #include "PDFShape.h"
+#include "ShapeSegments.h"
 
 void HtmlBoxCollector::MoveTo(PDFPoint p) {
   Flush();
@@ -89,22 +90,17 @@ std::vector<HtmlBox> ShapeBoxes(PDFShape* shape, double zoom) {
   const bool stroked = shape->IsStroked() && shape->GetStrokeColor() != -1;
   const auto thickness = static_cast<int32_t>(double(shape->GetLineWidth()) * zoom / 635);
   HtmlBoxCollector collector(filled, shape->GetFillColor(), stroked, shape->GetStrokeColor(), thickness);
-  for (PDFObject* o = shape; o != nullptr; o = o->GetNext()) {
-    if (o->GetType() != PDFOBJ_SHAPE) break;
-    int count = 0;
-    const PDFPathSegment* segments = static_cast<PDFShape*>(o)->GetSegments(&count);
-    for (int i = 0; segments != nullptr && i < count; ++i) {
-      const PDFPoint* p = segments[i].pagePoints;
-      switch (segments[i].kind) {
-        case PDFSEG_MOVETO: collector.MoveTo(p[0]); break;
-        case PDFSEG_LINETO: collector.LineTo(p[0]); break;
-        case PDFSEG_CURVETO: collector.CurveTo(); break;
-        case PDFSEG_RECT: collector.Rect(p); break;
-        case PDFSEG_CLOSEPATH: collector.ClosePath(); break;
-        default: break;
-      }
+  ForEachShapeSegment(shape, [&collector](const PDFPathSegment& segment) {
+    const PDFPoint* p = segment.pagePoints;
+    switch (segment.kind) {
+      case PDFSEG_MOVETO: collector.MoveTo(p[0]); break;
+      case PDFSEG_LINETO: collector.LineTo(p[0]); break;
+      case PDFSEG_CURVETO: collector.CurveTo(); break;
+      case PDFSEG_RECT: collector.Rect(p); break;
+      case PDFSEG_CLOSEPATH: collector.ClosePath(); break;
+      default: break;
     }
-  }
+  });
   collector.Finish();
   return collector.Boxes();
 }

@@ -42,14 +42,8 @@ bool DocWriter::CreateStreams() {
 bool DocWriter::Open(const char16_t* path, int32_t /*flags*/) {
   Close();
   error_.clear();
-  bool created = false;
-  try {
-    created = path != nullptr && file_.Create(std::filesystem::path(std::u16string(path)));
-  } catch (const std::exception&) {
-    created = false;  // a name the file system cannot take
-  }
-  if (!created) {
-    error_ = path == nullptr ? "no file name given" : file_.ErrorText();
+  if (!file_.Create(path)) {
+    error_ = file_.ErrorText();
     return false;
   }
   if (!CreateStreams()) {

@@ -14,6 +14,7 @@
 #include "PictureEncoding.h"
 #include "PictureStatistics.h"
 #include "RasterImage.h"
+#include "RunFolder.h"
 #include "WriterPicture.h"
 
 namespace {
@@ -22,19 +23,8 @@ namespace fs = std::filesystem;
 
 // A folder of its own per test program run, removed at the end.
 const fs::path& Dir() {
-  struct Folder {
-    fs::path path;
-    Folder() {
-      char pattern[] = "/tmp/writer-picture-test-XXXXXX";
-      if (mkdtemp(pattern) != nullptr) path = pattern;
-    }
-    ~Folder() {
-      std::error_code ignored;
-      if (!path.empty()) fs::remove_all(path, ignored);
-    }
-  };
-  static const Folder folder;
-  return folder.path;
+  static const testsupport::RunFolder folder("writer-picture-test");
+  return folder.path();
 }
 
 std::string Run(const std::string& command) {

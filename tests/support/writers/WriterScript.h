@@ -63,6 +63,11 @@ std::string FormatWriterScript(const WriterScript& script);
 std::string FormatWriterCall(const WriterCall& call);
 const char* WriterOpName(WriterOp op);
 
+// Puts an Open (of the flags, to the file "x") first when the script starts with none; the other
+// also puts a Close last when it ends with none.
+void AddMissingOpen(WriterScript& calls, int32_t flags);
+void AddMissingOpenAndClose(WriterScript& calls, int32_t flags);
+
 struct WriterReplayResult {
   bool opened = false;
   std::optional<bool> succeeded;  // each Succeeded answer overwrites it

@@ -21,6 +21,20 @@ MSWordCharFormat CharFormatOf(const WriterCall& call) {
 
 }  // namespace
 
+void AddMissingOpen(WriterScript& calls, int32_t flags) {
+  if (!calls.empty() && calls.front().op == WriterOp::Open) return;
+  WriterCall open;
+  open.op = WriterOp::Open;
+  open.numbers = {flags};
+  open.text.emplace(u"x");
+  calls.insert(calls.begin(), open);
+}
+
+void AddMissingOpenAndClose(WriterScript& calls, int32_t flags) {
+  AddMissingOpen(calls, flags);
+  if (calls.back().op != WriterOp::Close) calls.push_back(WriterCall{});  // a Close
+}
+
 WriterReplayResult ReplayWriterScript(const WriterScript& script, MSWordWriter& w, const std::u16string* outputPath) {
   WriterReplayResult result;
   for (const WriterCall& call : script) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EpubWriter.h"
+#include "RunFolder.h"
 #include "ShellCommand.h"
 #include "WriterScript.h"
 
@@ -19,20 +20,10 @@ namespace epub_test {
 
 namespace fs = std::filesystem;
 
+// A folder of its own per test program run, removed at the end.
 inline const fs::path& TempDir() {
-  struct Folder {
-    fs::path path;
-    Folder() {
-      char pattern[] = "/tmp/epub-writer-test-XXXXXX";
-      if (mkdtemp(pattern) != nullptr) path = pattern;
-    }
-    ~Folder() {
-      std::error_code ignored;
-      if (!path.empty()) fs::remove_all(path, ignored);
-    }
-  };
-  static const Folder folder;
-  return folder.path;
+  static const testsupport::RunFolder folder("epub-writer-test");
+  return folder.path();
 }
 
 inline std::u16string Path16(const fs::path& p) {
@@ -40,25 +31,13 @@ inline std::u16string Path16(const fs::path& p) {
   return std::u16string(s.begin(), s.end());
 }
 
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
 
 // Replays a script (Open with the flags and Close added when missing) into name.epub.
 inline fs::path WriteBook(const std::string& script, const std::string& name, int flags = 0,
                           const std::string& baseDir = {}) {
   WriterScript calls = ParseWriterScript(script, baseDir.empty() ? std::string(VOZIVO_TEST_DATA) : baseDir);
-  if (calls.empty() || calls.front().op != WriterOp::Open) {
-    WriterCall open;
-    open.op = WriterOp::Open;
-    open.numbers = {flags};
-    open.text.emplace(u"x");
-    calls.insert(calls.begin(), open);
-  }
-  if (calls.back().op != WriterOp::Close) calls.push_back(WriterCall{});
+  AddMissingOpenAndClose(calls, flags);
   const fs::path path = TempDir() / (name + ".epub");
   const std::u16string path16 = Path16(path);
   EpubWriter writer;

@@ -6,17 +6,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "PDFDocument.h"
+#include "KnownTextDocuments.h"
 #include "PdfFixtures.h"
-#include "ShellCommand.h"
-#include "TextEncoding.h"
 
 namespace {
 
-const std::string kData = VOZIVO_TEST_DATA "/export";
-const char* const kDocuments[] = {"one_column", "columns2", "columns3", "table", "boxes"};
-
-std::u16string U(const std::string& s) { return win::Utf8ToUtf16(s); }
+using known_text::kData;
+using known_text::kDocuments;
+using known_text::U;
 
 bool Open(PDFDocument& doc, const std::string& path) { return doc.Open(U(path).c_str(), nullptr); }
 
@@ -25,21 +22,16 @@ PageRange AllPages(const PDFDocument& doc) { return PageRange{1, doc.GetPageCoun
 TEST(DocumentConversion, OutputsReadBackByOtherProgramsGiveTheSourceText) {
   fixtures::TempFolder dir;
   std::string names;
-  for (const char* name : kDocuments) {
-    SCOPED_TRACE(name);
-    PDFDocument doc;
-    ASSERT_TRUE(Open(doc, kData + "/" + name + ".pdf"));
-    const PageRange all = AllPages(doc);
-    EXPECT_TRUE(doc.ConvertToRtf(U(dir / (std::string(name) + "-rtf.rtf")).c_str(), 1, &all)) << doc.GetLastError();
-    EXPECT_TRUE(doc.ConvertToDoc(U(dir / (std::string(name) + "-doc.doc")).c_str(), 1, &all)) << doc.GetLastError();
-    std::string words;
-    EXPECT_EQ(testsupport::Run("antiword -w 0 " + testsupport::Quote(dir / (std::string(name) + "-doc.doc")),
-                               &words),
-              0)
-        << words;
-    EXPECT_TRUE(doc.ConvertToText(U(dir / (std::string(name) + ".txt")).c_str(), 1, &all)) << doc.GetLastError();
-    names += std::string(" ") + name;
-  }
+  ASSERT_NO_FATAL_FAILURE(known_text::ConvertEach(
+      [&](PDFDocument& doc, const PageRange& all, const std::string& name) {
+        EXPECT_TRUE(doc.ConvertToRtf(U(dir / (name + "-rtf.rtf")).c_str(), 1, &all)) << doc.GetLastError();
+        EXPECT_TRUE(doc.ConvertToDoc(U(dir / (name + "-doc.doc")).c_str(), 1, &all)) << doc.GetLastError();
+        std::string words;
+        EXPECT_EQ(testsupport::Run("antiword -w 0 " + testsupport::Quote(dir / (name + "-doc.doc")), &words), 0)
+            << words;
+        EXPECT_TRUE(doc.ConvertToText(U(dir / (name + ".txt")).c_str(), 1, &all)) << doc.GetLastError();
+      },
+      &names));
   // One LibreOffice call reads every output; a repair prompt would fail the headless conversion.
   std::string log;
   ASSERT_EQ(testsupport::Run("cd " + testsupport::Quote(dir.path()) + " && HOME=" + dir.path() +
@@ -49,25 +41,19 @@ TEST(DocumentConversion, OutputsReadBackByOtherProgramsGiveTheSourceText) {
             0)
       << log;
   std::string scores;
-  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " EXPORT_TEST_DIR "/conversion_scores.py " + kData + " " +
-                                 testsupport::Quote(dir.path()) + names,
-                             &scores),
-            0)
-      << scores;
-  std::istringstream in(scores);
-  std::string name, kind;
-  double score = 0;
-  int count = 0;
-  while (in >> name >> kind >> score) {
-    ++count;
-    if (kind.rfind("pictures", 0) == 0) {
-      EXPECT_EQ(score, name == "boxes" ? 1 : 0) << name << " " << kind;
+  std::vector<known_text::Score> lines;
+  ASSERT_NO_FATAL_FAILURE(known_text::RunScores("/usr/bin/python3 " EXPORT_TEST_DIR "/conversion_scores.py " + kData +
+                                                    " " + testsupport::Quote(dir.path()) + names,
+                                                &scores, &lines));
+  for (const known_text::Score& s : lines) {
+    if (s.kind.rfind("pictures", 0) == 0) {
+      EXPECT_EQ(s.score, s.name == "boxes" ? 1 : 0) << s.name << " " << s.kind;
     } else {
       // Pages of two and three columns included: column after column.
-      EXPECT_GE(score, 0.99) << name << " " << kind;
+      EXPECT_GE(s.score, 0.99) << s.name << " " << s.kind;
     }
   }
-  EXPECT_EQ(count, 6 * int(std::size(kDocuments))) << scores;
+  EXPECT_EQ(lines.size(), 6 * std::size(kDocuments)) << scores;
   RecordProperty("scores", scores);
   std::cout << scores;
 }

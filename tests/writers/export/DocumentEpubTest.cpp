@@ -2,50 +2,35 @@
 // read with python's zipfile and html.parser, gives the source text, and epubcheck accepts the books.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "PDFDocument.h"
+#include "KnownTextDocuments.h"
 #include "PdfFixtures.h"
-#include "ShellCommand.h"
-#include "TextEncoding.h"
 
 namespace {
 
-const std::string kData = VOZIVO_TEST_DATA "/export";
-const char* const kDocuments[] = {"one_column", "columns2", "columns3", "table", "boxes"};
-
-std::u16string U(const std::string& s) { return win::Utf8ToUtf16(s); }
+using known_text::kDocuments;
+using known_text::U;
 
 TEST(DocumentEpub, BooksGiveTheSourceTextAndPassEpubcheck) {
   fixtures::TempFolder dir;
   std::string names;
-  for (const char* name : kDocuments) {
-    SCOPED_TRACE(name);
-    PDFDocument doc;
-    ASSERT_TRUE(doc.Open(U(kData + "/" + name + ".pdf").c_str(), nullptr));
-    const PageRange all{1, doc.GetPageCount()};
-    EXPECT_TRUE(doc.ConvertToEpub(U(dir / (std::string(name) + ".epub")).c_str(), 1, &all)) << doc.GetLastError();
-    names += std::string(" ") + name;
-  }
+  ASSERT_NO_FATAL_FAILURE(known_text::ConvertEach(
+      [&](PDFDocument& doc, const PageRange& all, const std::string& name) {
+        EXPECT_TRUE(doc.ConvertToEpub(U(dir / (name + ".epub")).c_str(), 1, &all)) << doc.GetLastError();
+      },
+      &names));
   std::string scores;
-  ASSERT_EQ(testsupport::Run("cd " EXPORT_TEST_DIR " && /usr/bin/python3 epub_scores.py " + kData + " " +
-                                 testsupport::Quote(dir.path()) + names,
-                             &scores),
-            0)
-      << scores;
-  std::istringstream in(scores);
-  std::string name, kind;
-  double score = 0;
-  int count = 0;
-  while (in >> name >> kind >> score) {
-    ++count;
-    if (kind == "pictures-epub") {
-      EXPECT_EQ(score, name == "boxes" ? 1 : 0) << name;
+  std::vector<known_text::Score> lines;
+  ASSERT_NO_FATAL_FAILURE(known_text::RunScores("cd " EXPORT_TEST_DIR " && /usr/bin/python3 epub_scores.py " +
+                                                    known_text::kData + " " + testsupport::Quote(dir.path()) + names,
+                                                &scores, &lines));
+  for (const known_text::Score& s : lines) {
+    if (s.kind == "pictures-epub") {
+      EXPECT_EQ(s.score, s.name == "boxes" ? 1 : 0) << s.name;
     } else {
-      EXPECT_GE(score, 0.99) << name;
+      EXPECT_GE(s.score, 0.99) << s.name;
     }
   }
-  EXPECT_EQ(count, 2 * int(std::size(kDocuments))) << scores;
+  EXPECT_EQ(lines.size(), 2 * std::size(kDocuments)) << scores;
   std::cout << scores;
   // epubcheck takes seconds to start: the books with a table and a picture.
   for (const char* checked : {"table", "boxes"}) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "MobiWriter.h"
+#include "RunFolder.h"
 #include "ShellCommand.h"
 #include "TextEncoding.h"
 #include "WriterScript.h"
@@ -19,19 +20,8 @@ namespace fs = std::filesystem;
 
 // A folder of its own per test program run, removed at the end.
 inline const fs::path& TempDir() {
-  struct Folder {
-    fs::path path;
-    Folder() {
-      char pattern[] = "/tmp/mobi-writer-test-XXXXXX";
-      if (mkdtemp(pattern) != nullptr) path = pattern;
-    }
-    ~Folder() {
-      std::error_code ignored;
-      if (!path.empty()) fs::remove_all(path, ignored);
-    }
-  };
-  static const Folder folder;
-  return folder.path;
+  static const testsupport::RunFolder folder("mobi-writer-test");
+  return folder.path();
 }
 
 inline fs::path FreshDir(const std::string& name) {
@@ -43,22 +33,11 @@ inline fs::path FreshDir(const std::string& name) {
 
 inline std::u16string Path16(const fs::path& path) { return win::Utf8ToUtf16(path.string()); }
 
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
 
 inline WriterScript Parse(const std::string& script) {
   WriterScript calls = ParseWriterScript(script, TempDir().string());
-  if (calls.empty() || calls.front().op != WriterOp::Open) {
-    WriterCall open;
-    open.op = WriterOp::Open;
-    open.numbers = {0};
-    open.text.emplace(u"x");
-    calls.insert(calls.begin(), open);
-  }
+  AddMissingOpen(calls, 0);
   return calls;
 }
 

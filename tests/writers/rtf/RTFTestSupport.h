@@ -9,33 +9,18 @@
 #include <string>
 
 #include "RTFWriter.h"
+#include "RunFolder.h"
 #include "WriterScript.h"
 
 namespace rtf_test {
 
 // A folder of its own per test program run, removed at the end.
 inline const std::filesystem::path& TempDir() {
-  struct Folder {
-    std::filesystem::path path;
-    Folder() {
-      char pattern[] = "/tmp/rtf-writer-test-XXXXXX";
-      if (mkdtemp(pattern) != nullptr) path = pattern;
-    }
-    ~Folder() {
-      std::error_code ignored;
-      if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const Folder folder;
-  return folder.path;
+  static const testsupport::RunFolder folder("rtf-writer-test");
+  return folder.path();
 }
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -45,14 +30,7 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 // temporary folder; returns the file's bytes.
 inline std::string WriteRtf(const std::string& script, const std::string& name = "out") {
   WriterScript calls = ParseWriterScript(script, TempDir().string());
-  if (calls.empty() || calls.front().op != WriterOp::Open) {
-    WriterCall open;
-    open.op = WriterOp::Open;
-    open.numbers = {0};
-    open.text.emplace(u"x");
-    calls.insert(calls.begin(), open);
-  }
-  if (calls.back().op != WriterOp::Close) calls.push_back(WriterCall{});  // Close
+  AddMissingOpenAndClose(calls, 0);
   const std::filesystem::path path = TempDir() / (name + ".rtf");
   const std::string path8 = path.string();
   const std::u16string path16(path8.begin(), path8.end());
