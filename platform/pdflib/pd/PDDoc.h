@@ -174,6 +174,11 @@ CosObj PDPageGetCosResources(PDPage page);
 int32_t PDPageNumFromCosObj(CosObj page);
 // A new empty page after afterPageNum (PDBeforeFirstPage: first).
 PDPage PDDocCreatePage(PDDoc doc, int32_t afterPageNum, ASFixedRect mediaBox);
+// Draws a picture of 8-bit red, green and blue samples (rows top first, width x height x 3 bytes)
+// into a rectangle of the page's user space (lower-left corner and size, in points), after what the
+// page draws already. Raises kASErrBadParm for an empty picture or samples of the wrong length.
+void PDPageDrawRGBImage(PDPage page, const std::string& rgb, int32_t width, int32_t height, double left,
+                        double bottom, double drawWidth, double drawHeight);
 // A whole copy of page (content, resources, annotations and links, form fields) after afterPageNum.
 PDPage PDDocCopyPage(PDDoc doc, int32_t afterPageNum, PDPage page);
 

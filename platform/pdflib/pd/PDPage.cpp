@@ -3,6 +3,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <set>
 
@@ -196,6 +197,50 @@ PDPage PDDocCreatePage(PDDoc doc, int32_t afterPageNum, ASFixedRect mediaBox) {
     page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, ""));
     QPDFObjectHandle added = InsertPageObject(data, afterPageNum, q.makeIndirectObject(page));
     return new PDPageRec{doc->data, doc, added, {}, 0};
+  });
+}
+
+void PDPageDrawRGBImage(PDPage page, const std::string& rgb, int32_t width, int32_t height, double left,
+                        double bottom, double drawWidth, double drawHeight) {
+  PDFLGuard([&] {
+    if (width <= 0 || height <= 0 || rgb.size() / 3 / size_t(width) != size_t(height) ||
+        rgb.size() != size_t(width) * size_t(height) * 3)
+      ASRaise(kASErrBadParm, "picture samples do not match its size");
+    QPDFObjectHandle pageObject = PageObject(page);
+    QPDF& q = page->data->Q();
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(&q);
+    QPDFObjectHandle dict = image.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceRGB"));
+    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(width));
+    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(height));
+    image.replaceStreamData(rgb, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+
+    QPDFObjectHandle resources = pageObject.getKey("/Resources");
+    if (!resources.isDictionary()) {
+      resources = QPDFObjectHandle::newDictionary();
+      pageObject.replaceKey("/Resources", resources);
+    }
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    if (!xobjects.isDictionary()) {
+      xobjects = QPDFObjectHandle::newDictionary();
+      resources.replaceKey("/XObject", xobjects);
+    }
+    std::string name;
+    for (int n = 0; name.empty() || xobjects.hasKey(name); ++n) name = "/Im" + std::to_string(n);
+    xobjects.replaceKey(name, image);
+
+    // Numbers written without the locale: a decimal comma would break the content stream.
+    auto number = [](double value) {
+      char text[64];
+      auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4).ptr;
+      return std::string(text, end);
+    };
+    const std::string placement = "q " + number(drawWidth) + " 0 0 " + number(drawHeight) + " " + number(left) +
+                                  " " + number(bottom) + " cm " + name + " Do Q\n";
+    QPDFPageObjectHelper(pageObject).addPageContents(QPDFObjectHandle::newStream(&q, placement), false);
   });
 }
 

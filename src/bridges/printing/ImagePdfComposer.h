@@ -15,9 +15,10 @@ class ImagePdfComposer {
   ImagePdfComposer();
   ~ImagePdfComposer();
 
-  void AddPage(float widthMm, float heightMm, const PagePicture& picture, const PageRect& where);
+  // False when the page or its picture cannot be made; the document is then unfit to finish.
+  bool AddPage(float widthMm, float heightMm, const PagePicture& picture, const PageRect& where);
   int PageCount() const { return pages_; }
-  // The whole PDF file.
+  // The whole PDF file; empty when a page failed or the file cannot be written.
   std::string Finish();
 
  private:

@@ -43,6 +43,7 @@ bool PrinterDC::StartDoc(const std::string& name) {
 bool PrinterDC::EndDoc() {
   if (job_ <= 0 || inPage_) return false;
   std::string pdf = composer_->Finish();
+  if (pdf.empty()) return false;
   if (cupsStartDocument(CUPS_HTTP_DEFAULT, VIRTUAL_PRINTER_QUEUE, job_, name_.c_str(), CUPS_FORMAT_PDF, 1) !=
       HTTP_STATUS_CONTINUE)
     return false;
@@ -72,7 +73,6 @@ void PrinterDC::DrawImage(const RasterImage& image, const PageRect& where) {
 
 bool PrinterDC::EndPage() {
   if (!inPage_ || !drawn_) return false;
-  composer_->AddPage(HorzSize(), VertSize(), PictureOf(*picture_.first), picture_.second);
   inPage_ = false;
-  return true;
+  return composer_->AddPage(HorzSize(), VertSize(), PictureOf(*picture_.first), picture_.second);
 }

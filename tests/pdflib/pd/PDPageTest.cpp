@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -54,5 +55,33 @@ TEST(PDPageFlippedMatrix, PutsTheShownTopLeftCornerAtTheOrigin) {
     EXPECT_NEAR(p.h, Int16ToFixed(200), 2);
     EXPECT_NEAR(p.v, Int16ToFixed(100), 2);
   }
+  PDDocClose(doc);
+}
+
+// Two pictures on one page get names of their own and are drawn in order; samples that do not
+// match the picture's size are refused before anything is added.
+TEST(PDPageDrawRGBImage, DrawsEachPictureUnderItsOwnNameAndRefusesWrongSamples) {
+  PDDoc doc = nullptr;
+  PDPage page = nullptr;
+  ASSERT_EQ(PDFLTry([&] {
+              doc = PDDocCreate();
+              page = PDDocCreatePage(doc, PDLastPage, ASFixedRect{0, Int16ToFixed(200), Int16ToFixed(300), 0});
+              PDPageDrawRGBImage(page, std::string(2 * 1 * 3, '\x7f'), 2, 1, 10, 20, 100.5, 50);
+              PDPageDrawRGBImage(page, std::string(1 * 2 * 3, '\x10'), 1, 2, 0, 0, 30, 60);
+            }),
+            kASErrNone);
+  for (auto [samples, width, height] : {std::tuple{std::string(5, 'x'), 2, 1}, {std::string(), 0, 0},
+                                        {std::string(6, 'x'), -2, -1}, {std::string(6, 'x'), 1, 1}}) {
+    SCOPED_TRACE(samples.size());
+    EXPECT_EQ(PDFLTry([&] { PDPageDrawRGBImage(page, samples, width, height, 0, 0, 1, 1); }), kASErrBadParm);
+  }
+  CosObj xobjects = CosDictGetKeyString(PDPageGetCosResources(page), "XObject");
+  EXPECT_NE(CosObjGetType(CosDictGetKeyString(xobjects, "Im0")), CosNull);
+  EXPECT_NE(CosObjGetType(CosDictGetKeyString(xobjects, "Im1")), CosNull);
+  EXPECT_EQ(CosObjGetType(CosDictGetKeyString(xobjects, "Im2")), CosNull);
+  std::string pdf;
+  EXPECT_EQ(PDFLTry([&] { pdf = PDDocSaveToMemory(doc); }), kASErrNone);
+  EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+  PDPageRelease(page);
   PDDocClose(doc);
 }
