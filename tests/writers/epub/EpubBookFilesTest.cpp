@@ -16,11 +16,6 @@ using epub_test::Book;
 
 const char kPage[] = "BeginPage 12240 15840 1417 1417 720 1417\n";
 
-bool TempFolderLeft() {
-  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-    if (std::regex_match(e.path().filename().string(), std::regex("__[0-9A-Z]{8}__"))) return true;
-  return false;
-}
 
 TEST(EpubBookFiles, EmptyBookHasOneContentFileAndTheDefaultTitle) {
   const fs::path epub = epub_test::WriteBook("", "empty");
@@ -155,6 +150,7 @@ TEST(EpubBookFiles, OutputIsReplacedOnlyWhenTheBookIsComplete) {
   fs::create_directories(dir);
   const fs::path output = dir / "book.epub";
   std::ofstream(output) << "earlier book";
+  const epub_test::OwnTempFolder temp(epub_test::TempDir() / "replace-temp");
   EpubWriter writer;
   EXPECT_FALSE(writer.Open(nullptr, 0));
   EXPECT_FALSE(writer.Open(u"", 0));
@@ -169,7 +165,7 @@ TEST(EpubBookFiles, OutputIsReplacedOnlyWhenTheBookIsComplete) {
   EXPECT_FALSE(writer.Open(epub_test::Path16(dir / "missing" / "b.epub").c_str(), 0));
   EXPECT_FALSE(fs::exists(dir / "missing"));
   EXPECT_TRUE(writer.Close());
-  EXPECT_FALSE(TempFolderLeft());
+  EXPECT_FALSE(temp.WriterFolderLeft());
 }
 
 TEST(EpubBookFiles, AFileFilledByTheLastPageIsFollowedByAnEmptyOne) {

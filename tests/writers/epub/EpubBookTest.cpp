@@ -66,6 +66,7 @@ std::string FullBook() {
 }
 
 TEST(EpubBook, FullBookPassesEpubcheckAndEveryFileIsWellFormed) {
+  const epub_test::OwnTempFolder temp(epub_test::TempDir() / "full-temp");
   const fs::path epub = epub_test::WriteBook(FullBook(), "full");
   epub_test::ExpectEpubcheckClean(epub);
   const Book book = epub_test::Unpack(epub);
@@ -108,9 +109,7 @@ TEST(EpubBook, FullBookPassesEpubcheckAndEveryFileIsWellFormed) {
       for (size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1))
       ASSERT_EQ(bytes[i - 1], '\r') << name << " at " << i;
   // No temporary folder of ours is left.
-  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-    EXPECT_FALSE(std::regex_match(e.path().filename().string(), std::regex("__[0-9A-Z]{8}__")))
-        << e.path() << " left behind";
+  EXPECT_FALSE(temp.WriterFolderLeft());
 }
 
 TEST(EpubBook, LeaderLinesInMixedFormatsStayWellFormed) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,5 +111,29 @@ inline void ExpectWellFormed(const Book& book) {
   // The entities of the XHTML DTD (&nbsp;) come from the local catalogue; nothing is fetched.
   EXPECT_EQ(testsupport::Run("xmllint --noout --nonet --loaddtd" + files, &out), 0) << out;
 }
+
+// The writers' temporary folders go into a folder of the test's own, so a book that another test
+// program writes at the same moment is never taken for one left behind here.
+class OwnTempFolder {
+ public:
+  explicit OwnTempFolder(fs::path folder) : folder_(std::move(folder)) {
+    fs::create_directories(folder_);
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    setenv("TMPDIR", folder_.c_str(), 1);
+  }
+  ~OwnTempFolder() {
+    if (old_) setenv("TMPDIR", old_->c_str(), 1);
+    else unsetenv("TMPDIR");
+  }
+  bool WriterFolderLeft() const {
+    for (const auto& e : fs::directory_iterator(folder_))
+      if (std::regex_match(e.path().filename().string(), std::regex("__[0-9A-Z]{8}__"))) return true;
+    return false;
+  }
+
+ private:
+  fs::path folder_;
+  std::optional<std::string> old_;
+};
 
 }  // namespace epub_test

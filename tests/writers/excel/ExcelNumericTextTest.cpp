@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../../support/DecimalCommaLocale.h"
+#include "../../support/RunFolder.h"
 #include "../../support/ShellCommand.h"
 #include "ExcelNumericText.h"
 #include "ExcelWorksheet.h"
@@ -105,21 +107,9 @@ TEST(ExcelNumericText, CellTextsOfMoreThan255UnitsAreNeverTried) {
   EXPECT_FALSE(text.ParseNumber(&font, &format, &value));
 }
 
-// A locale with a decimal comma: de_DE when installed, else compiled here from the system's
-// locale sources.
-bool UseDecimalCommaLocale() {
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "excel-test-locales";
-    std::filesystem::create_directories(dir);
-    testsupport::Run("localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string());
-    setenv("LOCPATH", dir.c_str(), 1);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) return false;
-  }
-  return std::localeconv()->decimal_point == std::string(",");
-}
-
 TEST(ExcelNumericText, TheProgramsLocaleChangesNoValueAndNoFormat) {
-  const bool comma = UseDecimalCommaLocale();
+  const testsupport::RunFolder scratch("excel-locale");
+  const bool comma = testsupport::UseDecimalCommaLocale(scratch.path());
   double value = 0;
   NumericTextInfo info;
   const bool parsed = ParseNumericText(u"1,234.50", &value, &info, kPointDecimal);

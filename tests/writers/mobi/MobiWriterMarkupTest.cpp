@@ -2,6 +2,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "DecimalCommaLocale.h"
 #include "MobiTestSupport.h"
 
 namespace {
@@ -127,25 +128,12 @@ TEST(MobiWriterMarkup, PagesStartWhereTheTextStood) {
   EXPECT_TRUE(w.Close());
 }
 
-// A locale with a decimal comma: de_DE when installed, else compiled here from the system's
-// locale sources.
-bool UseDecimalCommaLocale() {
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-    const auto dir = mobi_test::TempDir() / "locales";
-    std::filesystem::create_directories(dir);
-    testsupport::Run("localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string());
-    setenv("LOCPATH", dir.c_str(), 1);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) return false;
-  }
-  return std::localeconv()->decimal_point == std::string(",");
-}
-
 TEST(MobiWriterMarkup, NumbersDoNotDependOnTheLocale) {
   const char* script =
       "SetCharFormat {size=21}\nWriteText \"x\"\nInsertImage {left=0 top=0 right=2400 bottom=1200 format=1 "
       "data=hex:FF} -";
   const std::string inC = Body(script);
-  const bool comma = UseDecimalCommaLocale();
+  const bool comma = testsupport::UseDecimalCommaLocale(mobi_test::TempDir());
   const std::string inGerman = Body(script);
   std::setlocale(LC_ALL, "C");
   if (!comma) GTEST_SKIP() << "no locale with a decimal comma could be made";

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <regex>
 
+#include "DecimalCommaLocale.h"
 #include "RTFTestSupport.h"
 
 namespace {
@@ -133,19 +134,6 @@ TEST(RTFWriterFile, AReusedWriterStartsEachDocumentAfresh) {
   EXPECT_NE(second.find("{\\*\\bkmstart bkmpage0}"), std::string::npos);
 }
 
-// A locale with a decimal comma: de_DE when installed, else compiled here from the system's
-// locale sources.
-bool UseDecimalCommaLocale() {
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-    const fs::path dir = rtf_test::TempDir() / "locales";
-    fs::create_directories(dir);
-    rtf_test::Run("localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " 2>/dev/null");
-    setenv("LOCPATH", dir.c_str(), 1);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) return false;
-  }
-  return std::localeconv()->decimal_point == std::string(",");
-}
-
 TEST(RTFWriterFile, NumbersDoNotDependOnTheLocale) {
   const std::string script = R"(
 BeginPage 30000 20000 -1417 1417 720 1417
@@ -164,7 +152,7 @@ EndPage 1
 )";
   const std::regex times(R"(\{\\(creatim|revtim)[^}]*\})");
   const std::string inC = std::regex_replace(rtf_test::WriteRtf(script, "c-locale"), times, "");
-  const bool comma = UseDecimalCommaLocale();
+  const bool comma = testsupport::UseDecimalCommaLocale(rtf_test::TempDir());
   const std::string inGerman = std::regex_replace(rtf_test::WriteRtf(script, "de-locale"), times, "");
   std::setlocale(LC_ALL, "C");
   if (!comma) GTEST_SKIP() << "no locale with a decimal comma could be made";
