@@ -58,6 +58,11 @@ function(vozivo_tests name)
   if(ARG_NOT_IN_CTEST)
     return()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VOZIVO_TEST=1")
+  set(properties ENVIRONMENT "VOZIVO_TEST=1")
+  if(ARG_WX_MAIN)
+    # The toolkit's start failed now and then (no display connection, a fatal toolkit error) while
+    # several windowed programs opened the one virtual display at once: they take turns.
+    list(APPEND properties RESOURCE_LOCK virtual_display)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
