@@ -29,10 +29,12 @@ endfunction()
 # vozivo_tests(NAME test-exe [OWN_MAIN|WX_MAIN] LIBS ...): one GoogleTest program of every .cpp in
 # the calling folder; OWN_MAIN when the folder brings its own main, WX_MAIN for the shared main that
 # starts the toolkit first (tests/support/WxTestMain.cpp); NOT_IN_CTEST builds the program without
-# registering its cases.
+# registering its cases. LOCK names what the cases share with other programs' cases (the virtual
+# printer's machine-wide sockets): CTest runs one user of it at a time, so that none waits out its
+# time limit behind another.
 # Cases are listed at test time, so that building never needs a display.
 function(vozivo_tests name)
-  cmake_parse_arguments(ARG "OWN_MAIN;WX_MAIN;NOT_IN_CTEST" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN;WX_MAIN;NOT_IN_CTEST" "LOCK" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -63,6 +65,8 @@ function(vozivo_tests name)
     # The toolkit's start failed now and then (no display connection, a fatal toolkit error) while
     # several windowed programs opened the one virtual display at once: they take turns.
     list(APPEND properties RESOURCE_LOCK virtual_display)
+  elseif(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -1,6 +1,7 @@
-// Twenty Word and Excel documents to PDF: through our task (the office suite started once for the
-// batch and driven through its interface) beside the suite's own `soffice --headless --convert-to
-// pdf` on the same files in one process. Prints both times and the ratio.
+// Twenty Word documents to PDF: through our task (the office suite started once for the batch and
+// driven through its interface, each document exported by the suite) beside the suite's own
+// `soffice --headless --convert-to pdf` on the same files in one process. Prints both times and the
+// ratio. (Workbooks print through the virtual printer, which needs a spooler; they are not here.)
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -41,7 +42,7 @@ int main() {
   fs::create_directories(work / "peer");
   std::vector<fs::path> inputs;
   for (int i = 1; i <= 10; ++i) {
-    for (const char* source : {"twopages.docx", "sheet.xlsx"}) {
+    for (const char* source : {"twopages.docx", "report.docx"}) {
       fs::path copy = work / ("doc" + std::to_string(i) + "-" + source);
       fs::copy_file(data / source, copy);
       inputs.push_back(copy);
@@ -75,7 +76,7 @@ int main() {
   int peerConverted = 0;
   for (auto& entry : fs::directory_iterator(work / "peer")) peerConverted += entry.path().extension() == ".pdf";
 
-  std::printf("%zu documents (.docx and .xlsx) to PDF: ours %.2f s (CPU %.2f s, %d made), soffice --convert-to %.2f s "
+  std::printf("%zu Word documents (.docx) to PDF: ours %.2f s (CPU %.2f s, %d made), soffice --convert-to %.2f s "
               "(CPU %.2f s, %d made), ratio %.2fx (CPU %.2fx)\n",
               inputs.size(), ours, oursCpu, converted, peer.wall, peer.cpu, peerConverted, ours / peer.wall,
               oursCpu / peer.cpu);

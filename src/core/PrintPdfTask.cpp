@@ -1,5 +1,6 @@
 #include "PrintPdfTask.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,22 +9,25 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "CDocHyperlinksManager.h"
 #include "CancelFlag.h"
+#include "CDocHyperlinksManager.h"
 #include "ChildProcess.h"
 #include "ExcelAutomation.h"
+#include "FileUrl.h"
+#include "OutputStaging.h"
 #include "KnownFolders.h"
 #include "Log.h"
 #include "MessageBox.h"
 #include "Messages.h"
 #include "OfficeError.h"
+#include "OfficeFileCheck.h"
 #include "OfficeLinkModel.h"
 #include "OfficeSuite.h"
 #include "PageProgressCallbackClass.h"
 #include "PrinterExchange.h"
 #include "PrinterPipes.h"
 #include "PrinterSession.h"
-#include "PrivateFolder.h"
+#include "PrintQueueJobs.h"
 #include "VirtualPrinterName.h"
 #include "WordAutomation.h"
 
@@ -67,26 +71,52 @@ std::string Absolute(const std::u16string& path) {
 
 std::string TempFolder() { return win::GetTempFolder().string(); }
 
-// The office suite prints the file itself: a process of its own with a private profile and a limit.
+bool StopRequested() { return GetCancelFlag(); }
+
+OfficeOptions StoppableOffice() {
+  OfficeOptions options;
+  options.stopRequested = StopRequested;
+  return options;
+}
+
+// The office suite prints the file itself: a process of its own with a private profile and a
+// limit. Its exit status says nothing (it ends well when it could not load the file): the job
+// counts as printed when it reached the queue.
 bool PrintWithOfficeSuite(const std::string& path, const std::string& queue) {
   std::string program = FindOfficeProgram();
   if (program.empty()) return false;
-  std::string pattern = win::MakePrivateTempFolder("vozivo-printto-");
-  if (pattern.empty()) return false;
-  std::string profile = "file://" + pattern;
+  std::string profile = MakeOfficeProfile("vozivo-printto-");
+  if (profile.empty()) return false;
   ProgramRun run = RunProgram(program,
                               {"--headless", "--invisible", "--norestore", "--nolockcheck",
-                               "-env:UserInstallation=" + profile, "--pt", queue, path},
-                              300000);
+                               "-env:UserInstallation=" + FileUrl(profile), "--pt", queue, path},
+                              300000, StopRequested);
   std::error_code ignored;
-  std::filesystem::remove_all(pattern, ignored);
-  return run.exitCode == 0;
+  std::filesystem::remove_all(profile, ignored);
+  if (run.stopped) return false;
+  if (UnfinishedJobsOfThisUser().empty()) {
+    LogLine("[printto] no job reached the queue %s: %s", queue.c_str(), run.output.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool OpenWithDesktop(const std::string& path) {
   ProgramRun run = RunProgram("/usr/bin/xdg-open", {path}, 30000);
   return run.exitCode == 0;
 }
+
+// Jobs this task sent that did not finish are taken off the queue when it ends without success.
+class QueueCleanup {
+ public:
+  explicit QueueCleanup(const bool& succeeded) : succeeded_(succeeded) {}
+  ~QueueCleanup() {
+    if (!succeeded_) CancelUnfinishedJobsOfThisUser();
+  }
+
+ private:
+  const bool& succeeded_;
+};
 
 }  // namespace
 
@@ -112,19 +142,36 @@ PrintPdfTask::Route PrintPdfTask::ChooseRoute(const std::vector<std::u16string>&
   return Route::Editor;
 }
 
-bool PrintPdfTask::ExportOrPrintWord() {
-  {
-    LogLine("[print word document] trying to save as pdf...");
-    WordPrintJob job(inputPath_);
-    if (job.SaveAsPdf(outputPath_)) return true;
-    LogLine("[print word document] ... falling back to print because save as pdf failed with error:\n%s",
-            job.LastError().c_str());
+void PrintPdfTask::CheckInputs() const {
+  std::vector<std::u16string> inputs = inputFiles_.empty() ? std::vector<std::u16string>{inputPath_} : inputFiles_;
+  for (const std::u16string& input : inputs) {
+    struct stat info {};
+    std::string path = utf16to8(input);
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+      throw std::runtime_error("The file does not exist: " + path);
   }
+}
+
+bool PrintPdfTask::ExportWord() {
+  WordPrintJob job(inputPath_, StoppableOffice());
+  if (setup_.wordExportFails) return false;
+  return job.SaveAsPdf(outputPath_);
+}
+
+bool PrintPdfTask::PrintWord() {
   HyperlinkHooks hooks;
-  hooks.stopRequested = [] { return GetCancelFlag(); };
+  hooks.stopRequested = StopRequested;
   hooks.log = [](const std::string& text) { LogLine("%s", text.c_str()); };
-  CDocHyperlinksManager manager([](const std::u16string& path) { return OpenOfficeLinkModel(path); }, hooks);
+  CDocHyperlinksManager manager([](const std::u16string& path) { return OpenOfficeLinkModel(path, StoppableOffice()); },
+                                hooks);
   std::string copy = manager.GetHyperlinksFromDoc(inputPath_);
+  // The copy is the user's document: it goes as soon as it has been printed, or now.
+  struct RemoveCopy {
+    const std::string& path;
+    ~RemoveCopy() {
+      if (!path.empty()) std::remove(path.c_str());
+    }
+  } removeCopy{copy};
   if (GetCancelFlag()) return false;
   const std::vector<HyperlinkColorRecord>& records = manager.GetHyperlinksInfo();
   std::u16string printed = inputPath_;
@@ -139,24 +186,13 @@ bool PrintPdfTask::ExportOrPrintWord() {
     }
     printed = utf8to16(copy);
   }
-  WordPrintJob job(printed);
+  WordPrintJob job(printed, StoppableOffice());
   job.PrintToVirtualPrinter(utf8to16(setup_.queueName));
-  if (!copy.empty()) std::remove(copy.c_str());
-  return false;
-}
-
-bool PrintPdfTask::ExportOrPrintExcel() {
-  ExcelApplication excel;
-  ExcelWorkbook workbook(&excel, inputPath_);
-  std::string error;
-  if (workbook.SaveAsPdf(outputPath_, error)) return true;
-  LogLine("[print excel workbook] printing because save as pdf failed: %s", error.c_str());
-  workbook.PrintToVirtualPrinter(utf8to16(setup_.queueName));
-  return false;
+  return true;
 }
 
 void PrintPdfTask::PrintTo() {
-  if (!setup_.printTo(Absolute(inputPath_), setup_.queueName))
+  if (!setup_.printTo(Absolute(inputPath_), setup_.queueName) && !GetCancelFlag())
     throw std::runtime_error("Unexpected error: could not print file");
 }
 
@@ -165,16 +201,12 @@ void PrintPdfTask::OpenInEditor() {
   if (!setup_.openInEditor(Absolute(inputPath_))) throw std::runtime_error("Not a supported file type");
 }
 
-void PrintPdfTask::Run() {
-  if (setup_.printerName.empty()) setup_.printerName = VIRTUAL_PRINTER_NAME;
-  if (setup_.stopSignalName.empty()) setup_.stopSignalName = PRINTER_STOP_SIGNAL_NAME;
-  if (setup_.queueName.empty()) setup_.queueName = VIRTUAL_PRINTER_QUEUE;
-  if (!setup_.openInEditor) setup_.openInEditor = OpenWithDesktop;
-  if (!setup_.printTo) setup_.printTo = PrintWithOfficeSuite;
-
-  Notify(0);
+void PrintPdfTask::PrintAndServe(Route route, win::OutputStaging& output) {
   // Listening before anything is printed; a second job meanwhile gets a clear error here.
   PrinterPipes pipes(setup_.printerName);
+  // Jobs of this user left on the queue belong to no running job and would take this one's place.
+  CancelUnfinishedJobsOfThisUser();
+  QueueCleanup cleanup(succeeded_);
   // The printer side has read the hyperlink file once the job is over, whichever way it ends.
   struct RemoveLinkFile {
     std::string& path;
@@ -183,24 +215,17 @@ void PrintPdfTask::Run() {
       path.clear();
     }
   } removeLinkFile{linkFile_};
-  switch (ChooseRoute(inputFiles_, inputPath_)) {
+  switch (route) {
     case Route::ImageList: {
       PrinterSession session;
       session.PrintImageFiles(inputFiles_, outputPath_.c_str());
       break;
     }
     case Route::Word:
-      if (ExportOrPrintWord()) {
-        succeeded_ = true;
-        return;
-      }
-      if (GetCancelFlag()) return;
+      if (!PrintWord()) return;
       break;
     case Route::Excel:
-      if (ExportOrPrintExcel()) {
-        succeeded_ = true;
-        return;
-      }
+      ExcelPrinter(inputPath_, utf8to16(setup_.queueName), StoppableOffice());
       break;
     case Route::Image: {
       PrinterSession session;
@@ -216,9 +241,38 @@ void PrintPdfTask::Run() {
   }
   PageProgressCallbackClass progress(receiver_, (inputPath_.empty() ? outputPath_ : inputPath_).c_str());
   PrinterExchangeHooks hooks;
-  hooks.stopRequested = [] { return GetCancelFlag(); };
+  hooks.stopRequested = StopRequested;
   hooks.pageProgress = [&progress](int page, int pageCount) { ReportPageProgress(&progress, page, pageCount, false); };
   hooks.stopSignalName = setup_.stopSignalName;
   if (setup_.waitLimitMs > 0) hooks.waitLimitMs = setup_.waitLimitMs;
-  succeeded_ = RunPrinterExchange(pipes, outputPath_, hooks);
+  succeeded_ = RunPrinterExchange(pipes, output, hooks);
+}
+
+void PrintPdfTask::Run() {
+  if (setup_.printerName.empty()) setup_.printerName = VIRTUAL_PRINTER_NAME;
+  if (setup_.stopSignalName.empty()) setup_.stopSignalName = PRINTER_STOP_SIGNAL_NAME;
+  if (setup_.queueName.empty()) setup_.queueName = VIRTUAL_PRINTER_QUEUE;
+  if (!setup_.openInEditor) setup_.openInEditor = OpenWithDesktop;
+  if (!setup_.printTo) setup_.printTo = PrintWithOfficeSuite;
+
+  Notify(0);
+  // What cannot work is said before anything starts: a missing input, an unusable output folder,
+  // a Word or Excel file that is empty, damaged or protected.
+  CheckInputs();
+  win::OutputStaging output(utf16to8(outputPath_));
+  const Route route = ChooseRoute(inputFiles_, inputPath_);
+  if (route == Route::Word) CheckOfficeFile(utf16to8(inputPath_), OfficeFileKind::Word);
+  if (route == Route::Excel) CheckOfficeFile(utf16to8(inputPath_), OfficeFileKind::Excel);
+  try {
+    if (route == Route::Word) {
+      if (ExportWord()) {
+        succeeded_ = true;
+        return;
+      }
+      if (GetCancelFlag()) return;
+    }
+    PrintAndServe(route, output);
+  } catch (const OfficeStopped&) {
+    // The user stopped while the suite worked: it was ended, and nothing was made.
+  }
 }

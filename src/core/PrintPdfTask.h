@@ -9,15 +9,21 @@
 
 #include "ConvertTask.h"
 
+namespace win {
+class OutputStaging;
+}
+
 // What the task reaches outside itself; tests put their own in. Empty members take the real ones.
 struct PrintPdfTaskSetup {
   std::u16string printerName;  // the sockets' and stop signal's name (the virtual printer's)
   std::u16string stopSignalName;
   std::string queueName;       // the spooler queue the office suite prints to
   int waitLimitMs = 0;         // for each step of the printer side; 0 for the exchange's own limit
+  bool wordExportFails = false;  // as if the suite's own PDF export had failed: Word documents print
   // Opens the document in its default editor; false when no editor could be started.
   std::function<bool(const std::string& path)> openInEditor;
-  // Prints the file on the queue with the program that handles it; false when that failed.
+  // Prints the file on the queue with the program that handles it; false when no job reached the
+  // queue (or the user stopped).
   std::function<bool(const std::string& path, const std::string& queue)> printTo;
 };
 
@@ -35,7 +41,8 @@ class PrintPdfTask : public ConvertTask {
   void SetSetup(PrintPdfTaskSetup setup) { setup_ = std::move(setup); }
 
   // The whole job on the calling thread. The outcome is Succeeded(); failures are exceptions
-  // (user_cancel_error "Stop" for a stop while the printer side prints).
+  // (user_cancel_error "Stop" for a stop while the printer side prints). The output path is
+  // replaced only when the job succeeds; until then a file there stays as it was.
   void Run();
 
   // The route for these inputs, first match: a non-empty image list, Word, Excel, an image, the
@@ -48,11 +55,17 @@ class PrintPdfTask : public ConvertTask {
   static bool IsPowerPointFile(const char16_t* path);
 
  private:
+  // Before anything starts: every input must be there.
+  void CheckInputs() const;
   // True when the office suite's own export made the PDF.
-  bool ExportOrPrintWord();
-  bool ExportOrPrintExcel();
+  bool ExportWord();
+  // Prints a recoloured copy with its hyperlink file when the document has links, else the
+  // document itself. False when the user stopped.
+  bool PrintWord();
   void PrintTo();
   void OpenInEditor();
+  // Prints the input by its route and serves the printer side.
+  void PrintAndServe(Route route, win::OutputStaging& output);
 
   std::vector<std::u16string> inputFiles_;
   PrintPdfTaskSetup setup_;

@@ -14,6 +14,9 @@
 
 #include <cups/cups.h>
 
+#include "StopSignal.h"
+#include "VirtualPrinterName.h"
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -73,6 +76,7 @@ class CupsDaemon {
 
   void Stop() {
     cupsSetServer(nullptr);
+    unsetenv("CUPS_SERVER");
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       int status;
@@ -87,6 +91,18 @@ class CupsDaemon {
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
     if (lock_ >= 0) close(lock_);
     lock_ = -1;
+  }
+
+  // The jobs on the queue that have not finished, as lpstat lists them.
+  static std::string UnfinishedJobs() {
+    std::string out;
+    FILE* pipe = popen("lpstat -o DarevaDava_PDF_Printer_demo 2>&1", "r");
+    if (!pipe) return "lpstat did not run";
+    char buffer[512];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    pclose(pipe);
+    return out;
   }
 
   std::string ErrorLog() const {
@@ -124,6 +140,36 @@ class CupsDaemon {
   std::string folder_, socket_;
   pid_t pid_ = 0;
   int lock_ = -1;
+};
+
+// One daemon for all cases of a test suite: Start in SetUpTestSuite, Stop in TearDownTestSuite.
+// Without an installed daemon there is none (Installed() is false).
+class SuiteCupsDaemon {
+ public:
+  static void Start() {
+    if (access("/usr/sbin/cupsd", X_OK) != 0) return;
+    daemon() = new CupsDaemon;
+    started() = daemon()->Start(VOZIVO_BIN_DIR "/vozivo-pdf-backend", VOZIVO_TEST_DATA "/../../scripts/setup-printer");
+  }
+  static void Stop() {
+    StopSignal::Remove(PRINTER_STOP_SIGNAL_NAME);
+    if (daemon()) daemon()->Stop();
+    delete daemon();
+    daemon() = nullptr;
+  }
+  static bool Installed() { return daemon() != nullptr; }
+  static bool Started() { return started(); }
+  static std::string ErrorLog() { return daemon() ? daemon()->ErrorLog() : ""; }
+
+ private:
+  static CupsDaemon*& daemon() {
+    static CupsDaemon* instance = nullptr;
+    return instance;
+  }
+  static bool& started() {
+    static bool value = false;
+    return value;
+  }
 };
 
 }  // namespace printertest

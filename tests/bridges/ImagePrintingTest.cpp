@@ -85,20 +85,12 @@ int MaxDifference(const std::string& a, const std::string& b) {
 
 class ImagePrintingOnCups : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (access("/usr/sbin/cupsd", X_OK) != 0) return;
-    daemon_ = new CupsDaemon;
-    started_ = daemon_->Start(VOZIVO_BIN_DIR "/vozivo-pdf-backend", VOZIVO_TEST_DATA "/../../scripts/setup-printer");
-  }
-  static void TearDownTestSuite() {
-    StopSignal::Remove(PRINTER_STOP_SIGNAL_NAME);
-    if (daemon_) daemon_->Stop();
-    delete daemon_;
-    daemon_ = nullptr;
-  }
+  static void SetUpTestSuite() { SuiteCupsDaemon::Start(); }
+  static void TearDownTestSuite() { SuiteCupsDaemon::Stop(); }
   void SetUp() override {
-    if (!daemon_) GTEST_SKIP() << "no CUPS daemon installed";
-    ASSERT_TRUE(started_) << daemon_->ErrorLog();
+    // A machine that cannot print fails these tests: they never pass by not running.
+    ASSERT_TRUE(SuiteCupsDaemon::Installed()) << "no CUPS daemon (cups-daemon) is installed";
+    ASSERT_TRUE(SuiteCupsDaemon::Started()) << SuiteCupsDaemon::ErrorLog();
     char pattern[] = "/tmp/vozivo-printing-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
@@ -123,7 +115,7 @@ class ImagePrintingOnCups : public ::testing::Test {
     PrinterExchangeHooks hooks;
     hooks.waitLimitMs = 30000;
     hooks.pageProgress = [&](int page, int count) { progress.emplace_back(page, count); };
-    ASSERT_TRUE(RunPrinterExchange(pipes, win::Utf8ToUtf16(output), hooks)) << daemon_->ErrorLog();
+    ASSERT_TRUE(RunPrinterExchange(pipes, win::Utf8ToUtf16(output), hooks)) << SuiteCupsDaemon::ErrorLog();
     const int n = int(frames.size());
     std::vector<std::pair<int, int>> expected;
     for (int page = 1; page <= n; ++page) expected.emplace_back(page, n);
@@ -152,13 +144,8 @@ class ImagePrintingOnCups : public ::testing::Test {
     }
   }
 
-  static CupsDaemon* daemon_;
-  static bool started_;
   std::string folder_;
 };
-
-CupsDaemon* ImagePrintingOnCups::daemon_ = nullptr;
-bool ImagePrintingOnCups::started_ = false;
 
 TEST_F(ImagePrintingOnCups, ThreeFrameTiffGivesThreePagesOfTheFramesSizes) {
   Make("-size 96x48 gradient:red-blue -size 48x96 gradient:green-yellow -size 192x96 pattern:checkerboard "

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "PrinterExchange.h"
+#include "ReadOnlyFolder.h"
 #include "ScriptedPrinterSide.h"
 #include "UserCancelError.h"
 
@@ -20,6 +21,17 @@ namespace {
 std::string PrivateFolder() {
   char folder[] = "/tmp/vozivo-exchange-XXXXXX";
   return mkdtemp(folder) ? folder : "";
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t FilesIn(const std::string& folder) {
+  size_t count = 0;
+  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
 }
 
 struct ExchangeCase {
@@ -48,7 +60,8 @@ TEST_P(PrinterExchangeTest, EndsAsTheScriptDemands) {
   const ExchangeCase& c = GetParam();
   std::string folder = PrivateFolder();
   std::u16string output = Utf8ToUtf16(folder + "/out.pdf");
-  if (c.staleFileBefore) std::ofstream(Utf16ToUtf8(output)) << "%PDF-1.4\nold\n%%EOF\n";
+  const std::string stale = "%PDF-1.4\nold\n%%EOF\n";
+  if (c.staleFileBefore) std::ofstream(Utf16ToUtf8(output)) << stale;
   std::u16string name = TestPrinterName(c.name);
   PrinterPipes pipes(name);
   PrinterExchangeHooks hooks;
@@ -67,13 +80,22 @@ TEST_P(PrinterExchangeTest, EndsAsTheScriptDemands) {
   pipes.Close();
   side.Join();
   EXPECT_EQ(side.goOn, std::vector<uint8_t>{1});
-  EXPECT_EQ(side.ReceivedPath(), output);
+  // The printer side writes in a private folder beside the output; the output is replaced only
+  // when the job has succeeded, and nothing else is left in the folder either way.
+  const std::filesystem::path received = Utf16ToUtf8(side.ReceivedPath());
+  EXPECT_EQ(received.parent_path().parent_path(), folder);
+  EXPECT_EQ(received.parent_path().filename().string().rfind(".out.pdf.", 0), 0u) << received;
+  EXPECT_EQ(received.filename(), "out.pdf");
   if (c.error) {
     ASSERT_TRUE(error.has_value()) << "the job succeeded";
     EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+    EXPECT_EQ(FileText(Utf16ToUtf8(output)), c.staleFileBefore ? stale : "");
+    EXPECT_EQ(FilesIn(folder), c.staleFileBefore ? 1u : 0u);
   } else {
     EXPECT_FALSE(error.has_value()) << *error;
     EXPECT_TRUE(done);
+    EXPECT_EQ(FileText(Utf16ToUtf8(output)).rfind("%PDF-1.4", 0), 0u);
+    EXPECT_EQ(FilesIn(folder), 1u);
   }
   EXPECT_EQ(pages, c.pages);
   std::filesystem::remove_all(folder);
@@ -102,23 +124,25 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"silent_after_progress", Script({{Act::Send, Record(0, 1, 1)}}), "did not report progress in time",
                      {1}, false, 2000},
         ExchangeCase{"never_connects_printer_client", Script({{Act::WritePdf}, {Act::Send, Record(1, 0, 0)}}),
-                     "did not finish in time", {}, false, 2000}),
+                     "did not finish in time", {}, true, 2000},
+        ExchangeCase{"fails_after_writing_keeps_the_old_file",
+                     Script({{Act::Send, Record(0, 1, 2)}, {Act::WritePdf}, {Act::CloseProgress}}),
+                     "ended the job before it finished", {1}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrinterExchange, PathOfTwelveCharactersIsOneMessageOf26Bytes) {
   std::u16string name = TestPrinterName("twelve");
-  PrinterPipes pipes(name);
-  PrinterExchangeHooks hooks;
-  hooks.stopSignalName = name + u" stop";
-  hooks.waitLimitMs = 3000;
-  ScriptedPrinterSide side(name, name + u" stop", Script({{Act::CloseProgress}}));
-  EXPECT_THROW(RunPrinterExchange(pipes, u"D:/Out/a.pdf", hooks), std::runtime_error);
-  side.Join();
-  ASSERT_EQ(side.pathMessage.size(), 26u);
-  EXPECT_EQ(side.pathMessage[0], 'D');
-  EXPECT_EQ(side.pathMessage[1], 0);
-  EXPECT_EQ(side.pathMessage[24], 0);
-  EXPECT_EQ(side.pathMessage[25], 0);
+  NamedPipeServer server(name);
+  server.SetWait({2000, {}});
+  NamedPipeClient client(name, {2000, {}});
+  ASSERT_TRUE(server.Connect());
+  EXPECT_EQ(server.WriteString(u"D:\\Out\\a.pdf"), 26);
+  std::vector<uint8_t> message = ReadMessage(client);
+  ASSERT_EQ(message.size(), 26u);
+  EXPECT_EQ(message[0], 'D');
+  EXPECT_EQ(message[1], 0);
+  EXPECT_EQ(message[24], 0);
+  EXPECT_EQ(message[25], 0);
 }
 
 TEST(PrinterExchange, PathsTooLongForTheSystemAreRefusedNotCut) {
@@ -144,8 +168,11 @@ TEST(PrinterExchange, StopBeforeGoOnSendsOneZeroByteAndNothingMore) {
   hooks.stopRequested = [] { return true; };
   // The printer side has connected already: it is served the stop.
   ScriptedPrinterSide side(name, name + u" stop", {{Act::ReadGoOn}, {Act::ReadEnd}});
-  EXPECT_FALSE(RunPrinterExchange(pipes, u"/nowhere/out.pdf", hooks));
+  std::string folder = PrivateFolder();
+  EXPECT_FALSE(RunPrinterExchange(pipes, Utf8ToUtf16(folder + "/out.pdf"), hooks));
   side.Join();
+  EXPECT_EQ(FilesIn(folder), 0u);
+  std::filesystem::remove_all(folder);
   EXPECT_EQ(side.goOn, std::vector<uint8_t>{0});
   EXPECT_TRUE(side.preprocessEnded);
   // Progress is never served: its name is free again.
@@ -172,6 +199,58 @@ TEST(PrinterExchange, StopDuringProgressWaitsForTheStopSignalThenThrowsStop) {
   EXPECT_TRUE(side.progressRefused);
   // Released by the signal, not by the limit.
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(PrinterExchange, StopAfterTheLastRecordKeepsTheOldFile) {
+  std::string folder = PrivateFolder();
+  const std::string output = folder + "/out.pdf";
+  std::ofstream(output) << "the user's file";
+  std::u16string name = TestPrinterName("stop_after_last");
+  PrinterPipes pipes(name);
+  std::atomic<bool> stop{false};
+  PrinterExchangeHooks hooks;
+  hooks.waitLimitMs = 5000;
+  hooks.stopSignalName = name + u" stop";
+  hooks.stopRequested = [&] { return stop.load(); };
+  hooks.pageProgress = [&](int page, int) { stop = page == 2; };
+  // All records were sent before the program read the first: the printer side never learns of the
+  // stop and finishes; its "Printer Client" connection ends the program's wait.
+  ScriptedPrinterSide side(name, hooks.stopSignalName,
+                           Script({{Act::Send, Record(0, 1, 2)}, {Act::Send, Record(0, 2, 2)}, {Act::WritePdf},
+                                   {Act::Send, Record(1, 2, 2)}, {Act::ConnectPrinterClient}}));
+  EXPECT_THROW(RunPrinterExchange(pipes, Utf8ToUtf16(output), hooks), user_cancel_error);
+  side.Join();
+  EXPECT_EQ(FileText(output), "the user's file");
+  EXPECT_EQ(FilesIn(folder), 1u);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(PrinterExchange, OutputFolderThatIsMissingOrReadOnlyIsNamed) {
+  std::u16string name = TestPrinterName("output_folder");
+  PrinterPipes pipes(name);
+  PrinterExchangeHooks hooks;
+  hooks.stopSignalName = name + u" stop";
+  hooks.waitLimitMs = 500;
+  std::string folder = PrivateFolder();
+  {
+  ReadOnlyFolder readOnly(folder + "/locked");
+  ASSERT_TRUE(readOnly.Ready()) << "no read-only folder can be made here";
+  struct Case {
+    std::string output;
+    const char* error;
+  } cases[] = {{folder + "/missing/out.pdf", "The output folder does not exist: "},
+               {folder, "The output path is a folder: "},
+               {readOnly.Path() + "/out.pdf", "The PDF file cannot be written in "}};
+  for (const Case& c : cases) {
+    try {
+      RunPrinterExchange(pipes, Utf8ToUtf16(c.output), hooks);
+      ADD_FAILURE() << c.output;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+    }
+  }
+  }
   std::filesystem::remove_all(folder);
 }
 

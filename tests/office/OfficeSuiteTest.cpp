@@ -13,8 +13,6 @@
 
 #include "CDocHyperlinksManager.h"
 #include "CPptManager.h"
-#include "ExcelWriter.h"
-#include "ExcelAutomation.h"
 #include "OfficeError.h"
 #include "OfficeLinkModel.h"
 #include "OfficeSlideDeck.h"
@@ -22,7 +20,6 @@
 #include "ShellCommand.h"
 #include "SlideFit.h"
 #include "TextEncoding.h"
-#include "WriterScript.h"
 #include "WordAutomation.h"
 
 namespace {
@@ -71,70 +68,34 @@ class OfficeSuiteTest : public testing::Test {
 
 }  // namespace
 
-// A workbook of two pages (two sheets) written by our own Excel writer.
-bool WriteOurWorkbook(const fs::path& path) {
-  std::string script;
-  for (const char* text : {"Alpha ledger north", "Bravo ledger south"}) {
-    script += "BeginPage 12240 15840 1440 1440 1440 1440\n"
-              "BeginParagraph {left=1440 top=1440 right=9000 bottom=1740 lineSpacing=300}\n"
-              "SetCharFormat {size=20 face=\"Arial\"}\nWriteText \"" + std::string(text) + "\"\nEndParagraph 0\nEndPage 1\n";
-  }
-  WriterScript calls = ParseWriterScript(script);
-  WriterCall open;
-  open.op = WriterOp::Open;
-  open.numbers = {0};
-  open.text = win::Utf8ToUtf16(path.string());
-  calls.insert(calls.begin(), open);
-  calls.push_back(WriterCall{});  // Close
-  ExcelWriter writer;
-  WriterReplayResult result = ReplayWriterScript(calls, writer);
-  return result.opened && result.closed;
-}
-
 TEST_F(OfficeSuiteTest, DocumentsBecomePdfsWithTheirPagesAndText) {
   struct Case {
     const char* file;
-    bool spreadsheet;
     int pages;
     std::vector<const char*> words;
   };
   const Case cases[] = {
-      {"twopages.doc", false, 2, {"Quarterly report alpha", "Second page bravo"}},
-      {"twopages.docx", false, 2, {"Quarterly report alpha", "Second page bravo"}},
-      {"twopages.rtf", false, 2, {"Quarterly report alpha", "Second page bravo"}},
-      {"twopages.odt", false, 2, {"Quarterly report alpha", "Second page bravo"}},
-      {"twopages.htm", false, 2, {"Quarterly report alpha", "Second page bravo"}},
-      {"plain.txt", false, 1, {"Plain text document charlie", "Second line delta"}},
-      {"sheet.xls", true, 1, {"Region", "North", "3400"}},
-      {"sheet.xlsx", true, 1, {"Region", "South", "1200"}},
-      {"ours.xls", true, 2, {"Alpha ledger north", "Bravo ledger south"}},
+      {"twopages.doc", 2, {"Quarterly report alpha", "Second page bravo"}},
+      {"twopages.docx", 2, {"Quarterly report alpha", "Second page bravo"}},
+      {"twopages.rtf", 2, {"Quarterly report alpha", "Second page bravo"}},
+      {"twopages.odt", 2, {"Quarterly report alpha", "Second page bravo"}},
+      {"twopages.htm", 2, {"Quarterly report alpha", "Second page bravo"}},
+      {"plain.txt", 1, {"Plain text document charlie", "Second line delta"}},
   };
-  ASSERT_TRUE(WriteOurWorkbook(folder_ / "ours.xls"));
   OfficeBatch batch;
   std::set<std::string> outputs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::string output = Out(std::string(c.file) + ".pdf");
     outputs.insert(fs::path(output).filename().string());
-    bool done = false;
-    if (c.spreadsheet) {
-      ExcelApplication excel;
-      fs::path source = fs::exists(kData / c.file) ? kData / c.file : folder_ / c.file;
-      ExcelWorkbook workbook(&excel, U(source));
-      std::string error;
-      done = workbook.SaveAsPdf(win::Utf8ToUtf16(output), error);
-      EXPECT_TRUE(done) << error;
-    } else {
-      WordPrintJob job(U(kData / c.file));
-      done = job.SaveAsPdf(win::Utf8ToUtf16(output));
-      EXPECT_TRUE(done) << job.LastError();
-    }
+    WordPrintJob job(U(kData / c.file));
+    bool done = job.SaveAsPdf(win::Utf8ToUtf16(output));
+    EXPECT_TRUE(done) << job.LastError();
     if (!done) continue;
     EXPECT_EQ(Pages(output), c.pages);
     std::string text = Text(output);
     for (const char* words : c.words) EXPECT_NE(text.find(words), std::string::npos) << words << " in " << text;
   }
-  outputs.insert("ours.xls");
   EXPECT_EQ(Strays(outputs), 0u);
 }
 
@@ -157,7 +118,7 @@ TEST_F(OfficeSuiteTest, FailuresGiveAClearErrorAndNeverAStalePdf) {
     EXPECT_NE(std::string(error.what()).find("does not exist"), std::string::npos) << error.what();
   }
 
-  // Damaged: half a .docx and a .doc of noise. Either it does not open, or its export is no PDF.
+  // Damaged: half a .docx and a compound file of noise do not open.
   std::string good;
   {
     std::stringstream bytes;
@@ -174,7 +135,7 @@ TEST_F(OfficeSuiteTest, FailuresGiveAClearErrorAndNeverAStalePdf) {
       exported = job.SaveAsPdf(win::Utf8ToUtf16(stale));
       if (!exported) EXPECT_FALSE(job.LastError().empty());
     } catch (const OfficeError& error) {
-      EXPECT_NE(std::string(error.what()).find("could not be opened"), std::string::npos) << error.what();
+      EXPECT_EQ(std::string(error.what()), "The document is damaged: " + Out(damaged));
     }
     EXPECT_FALSE(exported);
     EXPECT_TRUE(staleKept());

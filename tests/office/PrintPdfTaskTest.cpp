@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <chrono>
 
 #include "CancelFlag.h"
 #include "MessageBox.h"
@@ -40,6 +41,17 @@ struct RecordingReceiver : Receiver {
   void OnStatusText(const char16_t* text) override { status.emplace_back(text); }
 };
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t FilesIn(const fs::path& folder) {
+  size_t count = 0;
+  for ([[maybe_unused]] auto& entry : fs::directory_iterator(folder)) ++count;
+  return count;
+}
+
 std::u16string g_boxText;
 int AnswerOk(const std::u16string& text, long) {
   g_boxText = text;
@@ -63,8 +75,10 @@ class PrintPdfTaskTest : public testing::Test {
     fs::remove_all(folder_);
   }
   // A task on the default-editor route whose editor "opens" at once.
-  std::unique_ptr<PrintPdfTask> EditorTask(const char16_t* input = u"notes.zip") {
-    auto task = std::make_unique<PrintPdfTask>(input, win::Utf8ToUtf16(Out("out.pdf")).c_str(), &receiver_);
+  std::unique_ptr<PrintPdfTask> EditorTask(const std::string& input = "notes.zip") {
+    std::ofstream(Out(input)) << "an archive";
+    auto task = std::make_unique<PrintPdfTask>(win::Utf8ToUtf16(Out(input)).c_str(), win::Utf8ToUtf16(Out("out.pdf")).c_str(),
+                                               &receiver_);
     PrintPdfTaskSetup setup;
     setup.printerName = name_;
     setup.stopSignalName = signal_;
@@ -112,12 +126,14 @@ TEST_F(PrintPdfTaskTest, PrinterSideReportsPagesAndCompletesTheJob) {
                               {Act::ConnectPrinterClient}});
     side.Join();
     EXPECT_EQ(side.goOn, std::vector<uint8_t>{1});
-    EXPECT_EQ(win::Utf16ToUtf8(side.ReceivedPath()), Out("out.pdf"));
+    // The printer side writes beside the output; the file is moved there once the job succeeded.
+    EXPECT_EQ(fs::path(win::Utf16ToUtf8(side.ReceivedPath())).parent_path().parent_path(), folder_);
   }
   job.get();
   EXPECT_TRUE(task->Succeeded());
   EXPECT_EQ(receiver_.progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
-  EXPECT_EQ(opened_, fs::absolute("notes.zip").string());
+  EXPECT_EQ(ReadAll(Out("out.pdf")).rfind("%PDF-1.4", 0), 0u);
+  EXPECT_EQ(opened_, Out("notes.zip"));
   EXPECT_NE(g_boxText.find(u"will open this document in its default editor"), std::u16string::npos);
   EXPECT_NE(g_boxText.find(name_), std::u16string::npos);
 }
@@ -135,6 +151,7 @@ TEST_F(PrintPdfTaskTest, StopBeforeThePrinterSideConnectsEndsWithoutSuccessOrErr
 
 TEST_F(PrintPdfTaskTest, StopDuringTheJobWaitsForThePrinterSideThenThrowsStop) {
   receiver_.stopAtFirstPage = true;
+  std::ofstream(Out("out.pdf")) << "the user's file";
   auto task = EditorTask();
   auto job = std::async(std::launch::async, [&] { task->Run(); });
   ScriptedPrinterSide side(name_, signal_,
@@ -143,6 +160,8 @@ TEST_F(PrintPdfTaskTest, StopDuringTheJobWaitsForThePrinterSideThenThrowsStop) {
   side.Join();
   EXPECT_THROW(job.get(), user_cancel_error);
   EXPECT_FALSE(task->Succeeded());
+  EXPECT_EQ(ReadAll(Out("out.pdf")), "the user's file");
+  EXPECT_EQ(FilesIn(folder_), 2u);  // the input and the user's file
 }
 
 TEST_F(PrintPdfTaskTest, SecondJobWhileOneRunsIsRefused) {
@@ -167,7 +186,7 @@ TEST_F(PrintPdfTaskTest, RoutesThatCannotStartSayWhy) {
         throw;
       },
       std::runtime_error);
-  auto printto = EditorTask(u"deck.ppt");
+  auto printto = EditorTask("deck.ppt");
   PrintPdfTaskSetup setup;
   setup.printerName = name_;
   setup.printTo = [](const std::string&, const std::string&) { return false; };
@@ -181,15 +200,78 @@ TEST_F(PrintPdfTaskTest, RoutesThatCannotStartSayWhy) {
   EXPECT_FALSE(printto->Succeeded());
 }
 
-TEST_F(PrintPdfTaskTest, OfficeSuiteExportsWordAndExcelWithoutThePrinter) {
-  if (FindOfficeProgram().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+TEST_F(PrintPdfTaskTest, WhatCannotWorkIsSaidBeforeAnythingStarts) {
+  fs::path data = fs::path(VOZIVO_TEST_DATA) / "office";
+  std::ofstream(Out("user.pdf")) << "the user's file";
+  std::ofstream(Out("empty.docx"));
+  std::ofstream(Out("empty.xlsx"));
+  std::ofstream(Out("empty.doc"));
+  std::string noise(3000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+  std::ofstream(Out("noise.docx"), std::ios::binary) << noise;
+  std::ofstream(Out("noise.xlsx"), std::ios::binary) << noise;
+  for (const char* source : {"twopages.docx", "twopages.doc", "sheet.xlsx"}) {
+    std::string bytes = ReadAll((data / source).string());
+    std::ofstream(Out(std::string("cut-") + source), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+  // An archive that holds no Office document, and a workbook named as a Word document.
+  ASSERT_EQ(testsupport::Run("/usr/bin/python3 -c \"import zipfile; zipfile.ZipFile('" + Out("zip.docx") +
+                             "', 'w').writestr('hello.txt', 'hello')\""),
+            0);
+  fs::copy_file(data / "sheet.xlsx", Out("workbook.docx"));
+  struct Case {
+    std::string input, output, error;
+  } cases[] = {
+      {Out("missing.docx"), Out("user.pdf"), "The file does not exist: " + Out("missing.docx")},
+      {Out("missing.png"), Out("user.pdf"), "The file does not exist: " + Out("missing.png")},
+      {Out("empty.docx"), Out("user.pdf"), "The document is empty: " + Out("empty.docx")},
+      {Out("empty.doc"), Out("user.pdf"), "The document is empty: " + Out("empty.doc")},
+      {Out("empty.xlsx"), Out("user.pdf"), "The document is empty: " + Out("empty.xlsx")},
+      {Out("noise.docx"), Out("user.pdf"), "The file is damaged or is not a Word document: " + Out("noise.docx")},
+      {Out("noise.xlsx"), Out("user.pdf"), "The file is damaged or is not an Excel workbook: " + Out("noise.xlsx")},
+      {Out("cut-twopages.docx"), Out("user.pdf"), "The document is damaged: " + Out("cut-twopages.docx")},
+      {Out("cut-twopages.doc"), Out("user.pdf"), "The document is damaged: " + Out("cut-twopages.doc")},
+      {Out("cut-sheet.xlsx"), Out("user.pdf"), "The document is damaged: " + Out("cut-sheet.xlsx")},
+      {Out("zip.docx"), Out("user.pdf"), "The file is damaged or is not a Word document: " + Out("zip.docx")},
+      {Out("workbook.docx"), Out("user.pdf"), "The file is damaged or is not a Word document: " + Out("workbook.docx")},
+      {(data / "protected.doc").string(), Out("user.pdf"),
+       "The document is protected by a password: " + (data / "protected.doc").string()},
+      {(data / "protected.xls").string(), Out("user.pdf"),
+       "The document is protected by a password: " + (data / "protected.xls").string()},
+      {(data / "twopages.docx").string(), Out("no/such/folder/out.pdf"), "The output folder does not exist: " + Out("no/such/folder")},
+      {(data / "sheet.xls").string(), folder_.string(), "The output path is a folder: " + folder_.string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    PrintPdfTask task(win::Utf8ToUtf16(c.input).c_str(), win::Utf8ToUtf16(c.output).c_str(), &receiver_);
+    PrintPdfTaskSetup setup;
+    setup.printerName = name_;
+    setup.waitLimitMs = 1000;
+    task.SetSetup(setup);
+    auto started = std::chrono::steady_clock::now();
+    try {
+      task.Run();
+      ADD_FAILURE() << "converted";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(error.what(), c.error);
+    }
+    // Said at once: no office suite was started for it.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_FALSE(task.Succeeded());
+  }
+  EXPECT_EQ(ReadAll(Out("user.pdf")), "the user's file");
+}
+
+TEST_F(PrintPdfTaskTest, OfficeSuiteExportsWordWithoutThePrinterAndRefusesWhatItCannotRead) {
+  if (FindOfficeProgram().empty()) FAIL() << "LibreOffice is not installed";
   OfficeSuiteTurn turn;
   OfficeBatch batch;
   fs::path data = fs::path(VOZIVO_TEST_DATA) / "office";
-  for (const char* file : {"twopages.docx", "sheet.xlsx"}) {
+  // Another job holds the printer meanwhile: an export needs none of it.
+  PrinterPipes printing(name_);
+  for (const char* file : {"twopages.docx", "plain.txt"}) {
     SCOPED_TRACE(file);
     std::string output = Out(std::string(file) + ".pdf");
-    // No printer side runs: a task that reached the printer would wait and fail.
     PrintPdfTask task(win::Utf8ToUtf16((data / file).string()).c_str(), win::Utf8ToUtf16(output).c_str(), &receiver_);
     PrintPdfTaskSetup setup;
     setup.printerName = name_;
@@ -201,16 +283,21 @@ TEST_F(PrintPdfTaskTest, OfficeSuiteExportsWordAndExcelWithoutThePrinter) {
     testsupport::Run("pdfinfo " + testsupport::Quote(output), &info);
     EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
   }
-  // A missing document is an error, and a PDF already at the output path is no success.
-  std::string stale = Out("stale.pdf");
-  std::ofstream(stale) << "%PDF-1.4 old";
-  PrintPdfTask missing(win::Utf8ToUtf16(Out("missing.docx")).c_str(), win::Utf8ToUtf16(stale).c_str(), &receiver_);
+  // Noise with a Word document's name passes the file check but the suite reads it only as plain text.
+  std::string noise(3000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+  std::ofstream(Out("noise.doc"), std::ios::binary) << noise;
+  std::ofstream(Out("user.pdf")) << "the user's file";
+  PrintPdfTask task(win::Utf8ToUtf16(Out("noise.doc")).c_str(), win::Utf8ToUtf16(Out("user.pdf")).c_str(), &receiver_);
   PrintPdfTaskSetup setup;
   setup.printerName = name_;
-  missing.SetSetup(setup);
-  EXPECT_THROW(missing.Run(), OfficeError);
-  EXPECT_FALSE(missing.Succeeded());
-  std::stringstream kept;
-  kept << std::ifstream(stale).rdbuf();
-  EXPECT_EQ(kept.str(), "%PDF-1.4 old");
+  task.SetSetup(setup);
+  try {
+    task.Run();
+    ADD_FAILURE() << "noise was converted";
+  } catch (const OfficeError& error) {
+    EXPECT_EQ(std::string(error.what()), "The file is damaged or is not a Word document: " + Out("noise.doc"));
+  }
+  EXPECT_FALSE(task.Succeeded());
+  EXPECT_EQ(ReadAll(Out("user.pdf")), "the user's file");
 }

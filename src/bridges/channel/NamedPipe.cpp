@@ -172,6 +172,11 @@ bool NamedPipeServer::IsTrustedPeer(uid_t uid) {
   return getpwnam_r("lp", &entry, text, sizeof text, &found) == 0 && found && found->pw_uid == uid;
 }
 
+bool NamedPipeServer::ClientWaiting() const {
+  pollfd p{listenFd_, POLLIN, 0};
+  return listenFd_ >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
 bool NamedPipeServer::Connect() {
   if (connected_ && !Disconnect()) return false;
   if (listenFd_ < 0) {

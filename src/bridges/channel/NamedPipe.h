@@ -67,6 +67,8 @@ class NamedPipeServer : public NamedPipe {
   ~NamedPipeServer() override { Close(); }
 
   bool IsListening() const { return listenFd_ >= 0; }
+  // A client has connected and waits to be taken.
+  bool ClientWaiting() const;
   int CreateError() const { return createError_; }
   bool IsConnected() const { return connected_; }
 

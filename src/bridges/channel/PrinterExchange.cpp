@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "PrinterProgressRecord.h"
+#include "OutputStaging.h"
 #include "StopSignal.h"
 #include "TextEncoding.h"
 
@@ -71,10 +72,14 @@ bool IsCompletePdf(const std::string& path) {
 }
 
 // The user stopped while the printer side worked: it raises the stop signal once the stop has
-// taken effect. The program no longer wants records, which lets a writing printer side notice.
+// taken effect. The program no longer wants records, which lets a writing printer side notice. A
+// printer side that had already sent its last record finishes instead: its "Printer Client"
+// connection ends the wait as well.
 [[noreturn]] void StopDuringJob(PrinterPipes& pipes, StopSignal& signal, const PrinterExchangeHooks& hooks) {
+  constexpr int kSliceMs = 50;
   if (pipes.Progress().IsValid()) ::shutdown(pipes.Progress().GetHandle(), SHUT_RD);
-  signal.Wait(hooks.stopSignalLimitMs);
+  for (int waited = 0; waited < hooks.stopSignalLimitMs; waited += kSliceMs)
+    if (signal.Wait(kSliceMs) || pipes.PrinterClient().ClientWaiting()) break;
   throw user_cancel_error();
 }
 
@@ -106,10 +111,10 @@ void FollowProgress(PrinterPipes& pipes, StopSignal& signal, const PrinterExchan
 
 }  // namespace
 
-bool RunPrinterExchange(PrinterPipes& pipes, const std::u16string& outputPath, const PrinterExchangeHooks& hooks) {
-  const std::string path = Utf16ToUtf8(outputPath);
-  if (path.empty() || path.size() >= PATH_MAX || outputPath.find(u'\0') != std::u16string::npos)
-    Fail("The output path is not usable");
+bool RunPrinterExchange(PrinterPipes& pipes, win::OutputStaging& output, const PrinterExchangeHooks& hooks) {
+  const std::string& path = output.FilePath();
+  const std::u16string pathText = Utf8ToUtf16(path);
+  if (path.empty() || path.size() >= PATH_MAX) Fail("The output path is not usable");
   StopSignal signal(hooks.stopSignalName);
   signal.Drain();
   const FileState before = StateOf(path);
@@ -130,7 +135,7 @@ bool RunPrinterExchange(PrinterPipes& pipes, const std::u16string& outputPath, c
     pipes.Close();
     return false;
   }
-  if (preprocess.WriteString(outputPath.c_str()) != int(outputPath.size() * 2 + 2))
+  if (preprocess.WriteString(pathText.c_str()) != int(pathText.size() * 2 + 2))
     FailWaiting(preprocess, "take the output path");
 
   Accept(pipes.Progress(), pipes, signal, hooks, "report progress");
@@ -141,5 +146,16 @@ bool RunPrinterExchange(PrinterPipes& pipes, const std::u16string& outputPath, c
   if (!after.exists || !S_ISREG(after.info.st_mode) || SameFile(before, after) || !IsCompletePdf(path))
     Fail("The printer side did not write a complete PDF file");
   pipes.Close();
+  // A stop that came after the last record still keeps the user's file as it was.
+  if (hooks.stopRequested && hooks.stopRequested()) throw user_cancel_error();
+  output.Commit();
   return true;
+}
+
+bool RunPrinterExchange(PrinterPipes& pipes, const std::u16string& outputPath, const PrinterExchangeHooks& hooks) {
+  const std::string path = Utf16ToUtf8(outputPath);
+  if (path.empty() || path.size() >= PATH_MAX || outputPath.find(u'\0') != std::u16string::npos)
+    Fail("The output path is not usable");
+  win::OutputStaging output(path);
+  return RunPrinterExchange(pipes, output, hooks);
 }

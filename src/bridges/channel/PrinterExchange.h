@@ -19,7 +19,15 @@ struct PrinterExchangeHooks {
   std::u16string stopSignalName = PRINTER_STOP_SIGNAL_NAME;
 };
 
-// True when the PDF is complete at outputPath; false when the user stopped before the printer
-// side was told to go on. Throws user_cancel_error for a later stop, std::runtime_error when the
-// printer side goes silent, goes away, sends a damaged record or leaves no complete PDF.
+namespace win {
+class OutputStaging;
+}
+
+// True when the PDF is complete at the output path; false when the user stopped before the
+// printer side was told to go on. Throws user_cancel_error for a later stop, std::runtime_error
+// when the printer side goes silent, goes away, sends a damaged record or leaves no complete PDF.
+// The printer side writes into the staging folder's file, which replaces the output path only on
+// success.
+bool RunPrinterExchange(PrinterPipes& pipes, win::OutputStaging& output, const PrinterExchangeHooks& hooks);
+// The same with a staging folder of its own.
 bool RunPrinterExchange(PrinterPipes& pipes, const std::u16string& outputPath, const PrinterExchangeHooks& hooks);

@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -90,7 +91,8 @@ void ChildProcess::EndGroup() {
   kill(-pid_, SIGKILL);
 }
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, int limitMs) {
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, int limitMs,
+                      const std::function<bool()>& stopRequested) {
   ProgramRun run;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return run;
@@ -113,8 +115,12 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
       timedOut = true;
       break;
     }
+    if (stopRequested && stopRequested()) {
+      run.stopped = timedOut = true;
+      break;
+    }
     pollfd entry{fds[0], POLLIN, 0};
-    int ready = poll(&entry, 1, static_cast<int>(left.count()));
+    int ready = poll(&entry, 1, static_cast<int>(stopRequested ? std::min<long long>(left.count(), 100) : left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) continue;
     ssize_t got = read(fds[0], buffer, sizeof buffer);

@@ -1,6 +1,7 @@
 #pragma once
 // A program started from an argument vector (never through a shell) in a process group of its own,
 // so that ending it ends everything it started.
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -29,6 +30,9 @@ class ChildProcess {
 // The output of a short-lived program, or an error when it did not end within the limit.
 struct ProgramRun {
   int exitCode = -1;  // -1 when it was ended or did not start
+  bool stopped = false;  // ended because stopRequested said so
   std::string output;  // standard output and standard error
 };
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, int limitMs);
+// stopRequested, when given, is looked at several times a second; a stop ends the program's group.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, int limitMs,
+                      const std::function<bool()>& stopRequested = {});

@@ -24,8 +24,12 @@ ExcelApplication::~ExcelApplication() { Quit(); }
 
 void ExcelApplication::Quit() { suite_.reset(); }
 
-ExcelWorkbook::ExcelWorkbook(ExcelApplication* application, const std::u16string& path)
-    : document_(std::make_unique<OfficeDocument>(application->suite(), path)) {}
+ExcelWorkbook::ExcelWorkbook(ExcelApplication* application, const std::u16string& path) {
+  const std::string file = win::Utf16ToUtf8(path);
+  CheckOfficeFile(file, OfficeFileKind::Excel);
+  document_ = std::make_unique<OfficeDocument>(application->suite(), path);
+  document_->RefuseUnexpectedReading(OfficeFileKind::Excel, file);
+}
 
 ExcelWorkbook::~ExcelWorkbook() { Close(); }
 
@@ -35,21 +39,12 @@ void ExcelWorkbook::PrintToVirtualPrinter(const std::u16string& printerName) {
   document_->Print();
 }
 
-bool ExcelWorkbook::SaveAsPdf(const std::u16string& outputPath, std::string& error) {
-  try {
-    return ExportPdfInPlace(*document_, win::Utf16ToUtf8(outputPath), error);
-  } catch (const std::exception& failure) {
-    error = failure.what();
-    return false;
-  }
-}
-
 void ExcelWorkbook::Close() {
   if (document_) document_->Close();
 }
 
-void ExcelPrinter(const std::u16string& path, const std::u16string& printerName) {
-  ExcelApplication application;
+void ExcelPrinter(const std::u16string& path, const std::u16string& printerName, const OfficeOptions& options) {
+  ExcelApplication application(options);
   ExcelWorkbook workbook(&application, path);
   workbook.PrintToVirtualPrinter(printerName);
   workbook.Close();

@@ -10,6 +10,7 @@ class OfficeDocument;
 
 class ExcelApplication {
  public:
+  // Throws OfficeError when the suite is missing or does not start.
   explicit ExcelApplication(const OfficeOptions& options = OfficeOptions());
   ~ExcelApplication();
   void Quit();
@@ -21,12 +22,11 @@ class ExcelApplication {
 
 class ExcelWorkbook {
  public:
+  // Opens hidden and read-only; throws OfficeError when the file is no workbook the suite can open.
   ExcelWorkbook(ExcelApplication* application, const std::u16string& path);
   ~ExcelWorkbook();
   // Every sheet to the named printer; the workbook's own printer is restored after.
   void PrintToVirtualPrinter(const std::u16string& printerName);
-  // As WordDocument::SaveAsPdf.
-  bool SaveAsPdf(const std::u16string& outputPath, std::string& error);
   void Close();
 
  private:
@@ -35,4 +35,5 @@ class ExcelWorkbook {
 
 // The whole print route: start, open, print every sheet, close, quit; on a failure the steps begun
 // are undone in reverse and the error passes on.
-void ExcelPrinter(const std::u16string& path, const std::u16string& printerName);
+void ExcelPrinter(const std::u16string& path, const std::u16string& printerName,
+                  const OfficeOptions& options = OfficeOptions());

@@ -7,15 +7,19 @@
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/view/XPrintable.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileUrl.h"
 #include "OfficeError.h"
 #include "OfficeSuiteImpl.h"
+#include "OutputStaging.h"
 #include "PdfSignature.h"
 #include "TextEncoding.h"
 
@@ -104,6 +108,20 @@ void OfficeDocument::StoreCopy(const std::string& path, const char* filterName) 
   });
 }
 
+void OfficeDocument::RefuseUnexpectedReading(OfficeFileKind kind, const std::string& path) {
+  const bool expected = OfficeCall(*suite_, "The document could not be read", [&] {
+    css::uno::Reference<css::lang::XServiceInfo> info(component_, css::uno::UNO_QUERY);
+    if (!info.is()) return false;
+    if (kind == OfficeFileKind::Excel) return bool(info->supportsService("com.sun.star.sheet.SpreadsheetDocument"));
+    return info->supportsService("com.sun.star.text.TextDocument") || info->supportsService("com.sun.star.text.WebDocument");
+  });
+  // The suite reads what it cannot place as plain text ("Text", "Text (encoded)", "Text - txt - csv").
+  const bool readAsText = FilterName().rfind("Text", 0) == 0;
+  if (expected && (!readAsText || (kind == OfficeFileKind::Word && LowerExtension(path) == ".txt"))) return;
+  Close();
+  throw OfficeError(std::string("The file is damaged or is not ") + OfficeKindText(kind) + ": " + path);
+}
+
 const char* OfficeDocument::PdfFilter() {
   return OfficeCall(*suite_, "The document could not be read", [&] {
     css::uno::Reference<css::lang::XServiceInfo> info(component_, css::uno::UNO_QUERY);
@@ -144,33 +162,26 @@ void OfficeDocument::Print() {
   });
 }
 
-bool ExportPdfInPlace(OfficeDocument& document, const std::string& outputPath, std::string& error) {
-  std::filesystem::path output = std::filesystem::absolute(outputPath);
-  std::string pattern = (output.parent_path() / ("." + output.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    error = "could not create a file beside " + outputPath;
-    return false;
-  }
-  close(fd);
+PdfExport ExportPdfInPlace(OfficeDocument& document, const std::string& outputPath, std::string& error) {
+  // The suite's own temporary and lock files, and a half-written export after a stop, stay in the
+  // private folder and go with it.
+  std::optional<win::OutputStaging> staging;
   try {
-    document.StoreCopy(pattern, document.PdfFilter());
-  } catch (const std::exception& failure) {
-    unlink(pattern.c_str());
+    staging.emplace(std::filesystem::absolute(outputPath).string());
+  } catch (const std::runtime_error& failure) {
     error = failure.what();
-    return false;
+    return PdfExport::Failed;
   }
-  if (!FileBeginsWithPdfSignature(pattern)) {
-    unlink(pattern.c_str());
+  document.StoreCopy(staging->FilePath(), document.PdfFilter());
+  if (!FileBeginsWithPdfSignature(staging->FilePath())) {
     error = "the exported file does not begin with %PDF";
-    return false;
+    return PdfExport::NotPdf;
   }
-  // The private file's mode would otherwise stay with the finished PDF.
-  chmod(pattern.c_str(), 0644);
-  if (std::rename(pattern.c_str(), output.c_str()) != 0) {
-    unlink(pattern.c_str());
-    error = "could not move the PDF to " + outputPath;
-    return false;
+  try {
+    staging->Commit();
+  } catch (const std::runtime_error& failure) {
+    error = failure.what();
+    return PdfExport::Failed;
   }
-  return true;
+  return PdfExport::Done;
 }

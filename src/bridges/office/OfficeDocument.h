@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "OfficeFileCheck.h"
 #include "OfficeSuite.h"
 
 class OfficeDocument {
@@ -23,6 +24,10 @@ class OfficeDocument {
   std::string FilterName();
   // The PDF export filter that fits the kind of document.
   const char* PdfFilter();
+  // Closes the document and throws OfficeError unless the suite read the file as a document of the
+  // kind: a Word file as text (as plain text only when it is a .txt), an Excel file as a
+  // spreadsheet that was not imported from text.
+  void RefuseUnexpectedReading(OfficeFileKind kind, const std::string& path);
   std::u16string PrinterName();
   void SetPrinterName(const std::u16string& name);
   // Prints every page and returns once the whole document went to the printer.
@@ -36,7 +41,9 @@ class OfficeDocument {
   com::sun::star::uno::Reference<com::sun::star::lang::XComponent> component_;
 };
 
+enum class PdfExport { Done, NotPdf, Failed };
+
 // Exports the document as PDF to a private file beside outputPath, checks that it begins with %PDF
-// and renames it into place. False (and the reason in error) when any of that fails; a file that
-// was at outputPath before stays untouched then.
-bool ExportPdfInPlace(OfficeDocument& document, const std::string& outputPath, std::string& error);
+// and renames it into place. Anything but Done leaves a file that was at outputPath before
+// untouched, with the reason in error. Failures of the suite itself pass on as OfficeError.
+PdfExport ExportPdfInPlace(OfficeDocument& document, const std::string& outputPath, std::string& error);

@@ -7,3 +7,9 @@ class OfficeError : public std::runtime_error {
  public:
   explicit OfficeError(const std::string& text) : std::runtime_error(text) {}
 };
+
+// The user stopped while the suite worked: the suite was ended and the call did not finish.
+class OfficeStopped : public OfficeError {
+ public:
+  OfficeStopped() : OfficeError("Stop") {}
+};

@@ -1,5 +1,6 @@
 #include "OfficeSuite.h"
 
+#include <algorithm>
 #include <chrono>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 #include <unistd.h>
@@ -32,10 +34,17 @@ std::mutex sharedMutex;
 std::weak_ptr<OfficeSuite> sharedSuite;
 
 std::string MakePrivateFolder() {
-  std::string folder = win::MakePrivateTempFolder("vozivo-office-");
+  std::string folder = MakeOfficeProfile("vozivo-office-");
   if (folder.empty()) throw OfficeError("could not create a private folder for the office suite");
   return folder;
 }
+
+constexpr char kProfileSettings[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
+    "<item oor:path=\"/org.openoffice.Office.Calc/Print/Other\"><prop oor:name=\"AllSheets\" oor:op=\"fuse\">"
+    "<value>true</value></prop></item>\n"
+    "</oor:items>\n";
 
 std::string PipeName() {
   std::random_device device;
@@ -92,6 +101,21 @@ css::uno::Sequence<css::beans::PropertyValue> PropertyList(std::initializer_list
   return list;
 }
 
+std::string MakeOfficeProfile(const char* prefix) {
+  std::string folder = win::MakePrivateTempFolder(prefix);
+  if (folder.empty()) return folder;
+  std::error_code error;
+  std::filesystem::create_directories(folder + "/user", error);
+  std::ofstream settings(folder + "/user/registrymodifications.xcu");
+  settings << kProfileSettings;
+  settings.close();
+  if (error || !settings) {
+    std::filesystem::remove_all(folder, error);
+    return "";
+  }
+  return folder;
+}
+
 std::vector<std::string> OfficeProgramCandidates() {
   return {VOZIVO_OFFICE_PROGRAM_DIR "/soffice", "/usr/lib/libreoffice/program/soffice", "/usr/bin/soffice",
           "/usr/bin/libreoffice", "/usr/local/bin/soffice", "/opt/libreoffice/program/soffice"};
@@ -110,7 +134,7 @@ OfficeSuite::Impl::~Impl() {
   }
   wake.notify_all();
   if (watchdog.joinable()) watchdog.join();
-  if (desktop.is() && !timedOut) {
+  if (desktop.is() && !timedOut && !stopped) {
     try {
       desktop->terminate();
     } catch (const css::uno::Exception&) {
@@ -129,15 +153,22 @@ OfficeSuite::Impl::~Impl() {
 
 void OfficeSuite::Impl::StartWatchdog() {
   watchdog = std::thread([this] {
+    constexpr long long kStopCheckMs = 100;
     std::unique_lock<std::mutex> lock(mutex);
     while (!stopping) {
       if (armedUntilMs == 0) {
         wake.wait(lock);
         continue;
       }
+      if (options.stopRequested && options.stopRequested()) {
+        stopped = true;
+        armedUntilMs = 0;
+        if (process) process->EndGroup();
+        continue;
+      }
       long long left = armedUntilMs - NowMs();
       if (left > 0) {
-        wake.wait_for(lock, std::chrono::milliseconds(left));
+        wake.wait_for(lock, std::chrono::milliseconds(options.stopRequested ? std::min(left, kStopCheckMs) : left));
         continue;
       }
       timedOut = true;
@@ -161,7 +192,11 @@ void OfficeSuite::Impl::Disarm() {
 }
 
 OfficeCallLimit::OfficeCallLimit(OfficeSuite& suite) : impl_(suite.impl()) {
-  if (impl_.timedOut) throw OfficeError("the office suite did not answer in time and was ended");
+  {
+    std::lock_guard<std::mutex> lock(impl_.mutex);
+    if (impl_.stopped || (impl_.options.stopRequested && impl_.options.stopRequested())) throw OfficeStopped();
+    if (impl_.timedOut) throw OfficeError("the office suite did not answer in time and was ended");
+  }
   impl_.Arm(impl_.options.callLimitMs);
 }
 
@@ -172,19 +207,30 @@ bool OfficeCallLimit::TimedOut() const {
   return impl_.timedOut;
 }
 
+bool OfficeCallLimit::Stopped() const {
+  std::lock_guard<std::mutex> lock(impl_.mutex);
+  return impl_.stopped;
+}
+
 OfficeSuite::OfficeSuite(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 OfficeSuite::~OfficeSuite() = default;
 
 bool OfficeSuite::Alive() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return !impl_->timedOut && impl_->process && impl_->process->Running();
+  return !impl_->timedOut && !impl_->stopped && impl_->process && impl_->process->Running();
 }
 
 std::shared_ptr<OfficeSuite> OfficeSuite::Acquire(const OfficeOptions& options) {
   std::lock_guard<std::mutex> lock(sharedMutex);
   if (std::shared_ptr<OfficeSuite> running = sharedSuite.lock()) {
-    if (running->Alive()) return running;
+    if (running->Alive()) {
+      if (options.stopRequested) {
+        std::lock_guard<std::mutex> watch(running->impl_->mutex);
+        running->impl_->options.stopRequested = options.stopRequested;
+      }
+      return running;
+    }
   }
   std::string program = FindOfficeProgram();
   if (program.empty()) throw OfficeError("The office suite (LibreOffice) is not installed.");

@@ -3,6 +3,7 @@
 // private profile folder of its own, shows no user interface, and is ended when its last user lets
 // go of it; a call that takes longer than its limit ends it too, so that a hung suite never hangs
 // the program.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,16 @@
 struct OfficeOptions {
   int startLimitMs = 90000;
   int callLimitMs = 180000;
+  // Looked at several times a second while the suite works: when it says stop, the suite is ended
+  // (a long export or print cannot be interrupted otherwise) and the call fails with OfficeStopped.
+  // The one stop flag of the program stops every job, so the running suite keeps the latest check.
+  std::function<bool()> stopRequested;
 };
+
+// A private profile folder for one start of the suite (its -env:UserInstallation), holding the
+// settings the program relies on: Calc prints every sheet of a workbook, not only the selected one.
+// "" when it cannot be made.
+std::string MakeOfficeProfile(const char* prefix);
 
 // The suite's program: the first of the usual places that holds one; "" when none is installed.
 std::string FindOfficeProgram();

@@ -26,6 +26,7 @@ struct OfficeSuite::Impl {
   std::thread watchdog;
   bool stopping = false;
   bool timedOut = false;
+  bool stopped = false;  // ended because the user stopped
   long long armedUntilMs = 0;  // 0 when nothing is armed
 
   ~Impl();
@@ -41,6 +42,7 @@ class OfficeCallLimit {
   explicit OfficeCallLimit(OfficeSuite& suite);
   ~OfficeCallLimit();
   bool TimedOut() const;
+  bool Stopped() const;
 
  private:
   OfficeSuite::Impl& impl_;

@@ -1,5 +1,6 @@
 #include "WordAutomation.h"
 
+#include "EngineLog.h"
 #include "OfficeDocument.h"
 #include "OfficeError.h"
 #include "TextEncoding.h"
@@ -10,12 +11,16 @@ WordApplication::~WordApplication() { Quit(); }
 
 void WordApplication::Quit() { suite_.reset(); }
 
-WordDocument::WordDocument(WordApplication* application, const std::u16string& path)
-    : document_(std::make_unique<OfficeDocument>(application->suite(), path)) {}
+WordDocument::WordDocument(WordApplication* application, const std::u16string& path) {
+  const std::string file = win::Utf16ToUtf8(path);
+  CheckOfficeFile(file, OfficeFileKind::Word);
+  document_ = std::make_unique<OfficeDocument>(application->suite(), path);
+  document_->RefuseUnexpectedReading(OfficeFileKind::Word, file);
+}
 
 WordDocument::~WordDocument() { Close(); }
 
-bool WordDocument::SaveAsPdf(const std::u16string& outputPath, std::string& error) {
+PdfExport WordDocument::SaveAsPdf(const std::u16string& outputPath, std::string& error) {
   return ExportPdfInPlace(*document_, win::Utf16ToUtf8(outputPath), error);
 }
 
@@ -46,13 +51,26 @@ WordPrintJob::~WordPrintJob() {
 }
 
 bool WordPrintJob::SaveAsPdf(const std::u16string& outputPath) {
+  EngineLogLine("[print word document] trying to save as pdf...");
   lastError_.clear();
   try {
-    return document_->SaveAsPdf(outputPath, lastError_);
+    switch (document_->SaveAsPdf(outputPath, lastError_)) {
+      case PdfExport::Done:
+        return true;
+      case PdfExport::NotPdf:
+        EngineLogLine("[save as pdf] the file doesn't begin with \"%cPDF\"", '%');
+        return false;
+      case PdfExport::Failed:
+        break;
+    }
+  } catch (const OfficeStopped&) {
+    throw;
   } catch (const OfficeError& error) {
     lastError_ = error.what();
-    return false;
   }
+  EngineLogLine("[print word document] ... falling back to print because save as pdf failed with error:\n%s",
+                lastError_.c_str());
+  return false;
 }
 
 void WordPrintJob::PrintToVirtualPrinter(const std::u16string& printerName) {

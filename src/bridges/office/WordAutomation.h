@@ -8,6 +8,7 @@
 #include "OfficeSuite.h"
 
 class OfficeDocument;
+enum class PdfExport;
 
 class WordApplication {
  public:
@@ -28,7 +29,7 @@ class WordDocument : public ActivePrinter {
   WordDocument(WordApplication* application, const std::u16string& path);
   ~WordDocument() override;
   // Exports a PDF to a private file and renames it to outputPath only when it begins with %PDF.
-  bool SaveAsPdf(const std::u16string& outputPath, std::string& error);
+  PdfExport SaveAsPdf(const std::u16string& outputPath, std::string& error);
   void PrintOut();
   void Close();
   std::u16string GetActivePrinter() override;
@@ -46,7 +47,8 @@ class WordPrintJob {
   explicit WordPrintJob(const std::u16string& path, const OfficeOptions& options = OfficeOptions());
   ~WordPrintJob();  // closes the document without saving, then quits
   // True only when the output now holds a fresh file that begins with %PDF. A failure is no
-  // error: the reason is kept in LastError and the caller prints instead.
+  // error: it is logged, the reason is kept in LastError and the caller prints instead. A stop
+  // passes on as OfficeStopped.
   bool SaveAsPdf(const std::u16string& outputPath);
   // Prints the whole document on the named printer, restoring the document's own printer after.
   void PrintToVirtualPrinter(const std::u16string& printerName);

@@ -1,0 +1,380 @@
+// Office documents and pictures to PDF as a user's program drives it: the task on a worker thread,
+// the office suite really printing to the virtual printer's queue on a spooler of the test's own,
+// our backend as the printer side. Each route gives a PDF whose words are the source's; a stop at
+// any moment keeps the user's file as it was and leaves no job on the queue.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <regex>
+#include <thread>
+
+#include "CancelFlag.h"
+#include "CupsDaemon.h"
+#include "ExcelWriter.h"
+#include "HyperlinkColorRecord.h"
+#include "KnownFolders.h"
+#include "OfficeSuite.h"
+#include "OfficeSuiteLock.h"
+#include "PrintPdfTask.h"
+#include "ShellCommand.h"
+#include "TextEncoding.h"
+#include "UserCancelError.h"
+#include "WordMultiset.h"
+#include "WriterScript.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using printertest::CupsDaemon;
+using printertest::SuiteCupsDaemon;
+using testsupport::Quote;
+
+const fs::path kData = fs::path(VOZIVO_TEST_DATA) / "office";
+const fs::path kScripts = OFFICE_TEST_SCRIPTS;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The words of an OpenDocument flat file's body, its markup left out.
+std::vector<std::string> SourceWords(const fs::path& flatFile) {
+  std::string text = ReadAll(flatFile);
+  size_t body = text.find("<office:body>");
+  text = std::regex_replace(text.substr(body == std::string::npos ? 0 : body), std::regex("<[^>]*>"), " ");
+  return testsupport::SplitWords(text);
+}
+
+std::vector<std::string> PdfWords(const fs::path& pdf) {
+  std::string text;
+  testsupport::Run("pdftotext " + Quote(pdf.string()) + " -", &text);
+  return testsupport::SplitWords(text);
+}
+
+int PdfPages(const fs::path& pdf) {
+  std::string out;
+  testsupport::Run("pdfinfo " + Quote(pdf.string()), &out);
+  size_t at = out.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(out.substr(at + 6));
+}
+
+// A workbook of two sheets written by our own Excel writer.
+bool WriteOurWorkbook(const fs::path& path) {
+  std::string script;
+  for (const char* text : {"Alpha ledger north", "Bravo ledger south"}) {
+    script += "BeginPage 12240 15840 1440 1440 1440 1440\n"
+              "BeginParagraph {left=1440 top=1440 right=9000 bottom=1740 lineSpacing=300}\n"
+              "SetCharFormat {size=20 face=\"Arial\"}\nWriteText \"" + std::string(text) + "\"\nEndParagraph 0\nEndPage 1\n";
+  }
+  WriterScript calls = ParseWriterScript(script);
+  WriterCall open;
+  open.op = WriterOp::Open;
+  open.numbers = {0};
+  open.text = win::Utf8ToUtf16(path.string());
+  calls.insert(calls.begin(), open);
+  calls.push_back(WriterCall{});  // Close
+  ExcelWriter writer;
+  WriterReplayResult result = ReplayWriterScript(calls, writer);
+  return result.opened && result.closed;
+}
+
+struct Receiver_ : Receiver {
+  std::vector<std::pair<int, int>> progress;
+  std::function<void()> atFirstPage;
+  int OnNotify(int, Sender*) override { return 0; }
+  void OnProgress(int done, int total, bool) override {
+    progress.emplace_back(done, total);
+    if (progress.size() == 1 && atFirstPage) atFirstPage();
+  }
+};
+
+// How a run ended.
+struct Outcome {
+  bool succeeded = false;
+  bool stopped = false;  // user_cancel_error
+  std::string error;     // any other exception
+};
+
+class PrintRoutes : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { SuiteCupsDaemon::Start(); }
+  static void TearDownTestSuite() { SuiteCupsDaemon::Stop(); }
+  void SetUp() override {
+    // A machine that cannot print fails these tests: they never pass by not running.
+    ASSERT_TRUE(SuiteCupsDaemon::Installed()) << "no CUPS daemon (cups-daemon) is installed";
+    ASSERT_TRUE(SuiteCupsDaemon::Started()) << "the test's own CUPS daemon did not start: " << SuiteCupsDaemon::ErrorLog();
+    ASSERT_FALSE(FindOfficeProgram().empty()) << "the office suite (LibreOffice) is not installed";
+    ClearCancelFlag();
+    std::string pattern = (fs::temp_directory_path() / "print-routes-XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override {
+    ClearCancelFlag();
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+
+  fs::path Out(const std::string& name) const { return folder_ / name; }
+
+  // Runs the task on a worker thread, as the program does.
+  Outcome RunTask(PrintPdfTask& task) {
+    Outcome outcome;
+    std::thread worker([&] {
+      try {
+        task.Run();
+      } catch (const user_cancel_error&) {
+        outcome.stopped = true;
+      } catch (const std::exception& error) {
+        outcome.error = error.what();
+      }
+    });
+    worker.join();
+    outcome.succeeded = task.Succeeded();
+    if (!outcome.error.empty()) ADD_FAILURE() << outcome.error << "\n" << SuiteCupsDaemon::ErrorLog();
+    return outcome;
+  }
+  Outcome Convert(const fs::path& input, const fs::path& output, PrintPdfTaskSetup setup = {}) {
+    PrintPdfTask task(win::Utf8ToUtf16(input.string()).c_str(), win::Utf8ToUtf16(output.string()).c_str(), &receiver_);
+    task.SetSetup(setup);
+    return RunTask(task);
+  }
+
+  // A stop at any moment: the user's file as it was, nothing new beside it, no job on the queue.
+  void ExpectUntouched(const fs::path& output, const std::string& before, size_t filesInFolder) {
+    EXPECT_EQ(ReadAll(output), before);
+    std::vector<std::string> files;
+    for (auto& entry : fs::directory_iterator(folder_)) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files.size(), filesInFolder) << testing::PrintToString(files);
+    EXPECT_EQ(CupsDaemon::UnfinishedJobs(), "");
+  }
+
+  void ExpectWords(const fs::path& pdf, const std::vector<std::string>& source) {
+    testsupport::WordAgreement agreement = testsupport::CompareWords(PdfWords(pdf), source);
+    EXPECT_GE(agreement.f1, 0.95) << "missing: " << testing::PrintToString(agreement.missing)
+                                   << " extra: " << testing::PrintToString(agreement.extra);
+  }
+
+  // The deck of two slides, as a PowerPoint file that the suite itself writes.
+  fs::path MakeDeck() {
+    std::string out;
+    EXPECT_EQ(testsupport::Run("cd " + Quote(folder_.string()) + " && HOME=" + Quote(Out("home").string()) +
+                                   " timeout 300 soffice --headless -env:UserInstallation=file://" +
+                                   Out("profile").string() + " --convert-to ppt " + Quote((kData / "deck.fodp").string()),
+                               &out),
+              0)
+        << out;
+    fs::remove_all(Out("home"));
+    fs::remove_all(Out("profile"));
+    return Out("deck.ppt");
+  }
+
+  fs::path folder_;
+  Receiver_ receiver_;
+  OfficeSuiteTurn turn_;
+};
+
+
+}  // namespace
+
+TEST_F(PrintRoutes, PresentationPrintsThroughThePrintToRoute) {
+  fs::path deck = MakeDeck();
+  fs::path output = Out("deck.pdf");
+  Outcome outcome = Convert(deck, output);
+  EXPECT_TRUE(outcome.succeeded);
+  EXPECT_EQ(PdfPages(output), 2);
+  ExpectWords(output, SourceWords(kData / "deck.fodp"));
+  EXPECT_EQ(receiver_.progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+  EXPECT_EQ(CupsDaemon::UnfinishedJobs(), "");
+}
+
+TEST_F(PrintRoutes, WordDocumentWhoseExportFailsPrintsARecolouredCopyWithItsLinkFile) {
+  fs::path output = Out("report.pdf");
+  // While the printer side works, the hyperlink file lies in the temporary folder for it.
+  std::vector<HyperlinkColorRecord> records;
+  receiver_.atFirstPage = [&] {
+    for (auto& entry : fs::directory_iterator(win::GetTempFolder())) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("Microsoft Word - __", 0) != 0 || entry.path().extension() != ".tmp") continue;
+      std::string bytes = ReadAll(entry.path());
+      ASSERT_GE(bytes.size(), 4u);
+      uint32_t count = uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]) << 16 | uint32_t(uint8_t(bytes[3])) << 24;
+      ASSERT_EQ(bytes.size(), 4 + count * HYPERLINK_RECORD_SIZE);
+      for (uint32_t i = 0; i < count; ++i) {
+        const auto* at = reinterpret_cast<const uint8_t*>(bytes.data() + 4 + i * HYPERLINK_RECORD_SIZE);
+        HyperlinkColorRecord record;
+        for (size_t c = 0; c < 1000 && (at[2 * c] | at[2 * c + 1]); ++c) record.displayText += char16_t(at[2 * c] | at[2 * c + 1] << 8);
+        record.address = reinterpret_cast<const char*>(at + 2000);
+        record.markerColor = int32_t(at[6088] | at[6089] << 8 | at[6090] << 16 | uint32_t(at[6091]) << 24);
+        records.push_back(record);
+      }
+    }
+  };
+  PrintPdfTaskSetup setup;
+  setup.wordExportFails = true;
+  Outcome outcome = Convert(kData / "report.docx", output, setup);
+  EXPECT_TRUE(outcome.succeeded);
+  EXPECT_EQ(PdfPages(output), 2);
+  ExpectWords(output, SourceWords(kData / "report.fodt"));
+  // Two links, each in one colour: two records, whose marker colours the printed text carries.
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].address, "https://example.org/harbour");
+  EXPECT_EQ(records[0].displayText, u"the survey website");
+  std::string lines;
+  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " + Quote((kScripts / "pdf_char_colours.py").string()) + " " +
+                                 Quote(output.string()),
+                             &lines),
+            0)
+      << lines;
+  const int32_t marker = records[0].markerColor;
+  std::string rgb = std::to_string(marker & 0xFF) + "," + std::to_string((marker >> 8) & 0xFF) + "," +
+                    std::to_string((marker >> 16) & 0xFF);
+  std::string website;
+  for (int i = 0; i < 16; ++i) website += (i ? ";" : "") + rgb;  // "thesurveywebsite"
+  EXPECT_NE(lines.find(website), std::string::npos) << lines;
+  // The copy and the hyperlink file are gone with the job.
+  for (auto& entry : fs::directory_iterator(win::GetTempFolder())) {
+    std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.rfind("Microsoft Word - __", 0) == 0) << name;
+    EXPECT_FALSE(name.rfind("__", 0) == 0 && entry.path().extension() == ".doc") << name;
+  }
+  EXPECT_EQ(CupsDaemon::UnfinishedJobs(), "");
+}
+
+TEST_F(PrintRoutes, WordDocumentExportedByTheSuiteKeepsItsLinks) {
+  fs::path output = Out("report.pdf");
+  Outcome outcome = Convert(kData / "report.docx", output);
+  EXPECT_TRUE(outcome.succeeded);
+  ExpectWords(output, SourceWords(kData / "report.fodt"));
+  std::string links;
+  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " + Quote((kScripts / "pdf_links.py").string()) + " " + Quote(output.string()),
+                             &links),
+            0)
+      << links;
+  EXPECT_EQ(links, "https://example.org/harbour\nmailto:office@example.org\n");
+  // The printer was never involved.
+  EXPECT_TRUE(receiver_.progress.empty());
+}
+
+TEST_F(PrintRoutes, WorkbooksPrintThroughTheExcelRoute) {
+  ASSERT_TRUE(WriteOurWorkbook(Out("ours.xls")));
+  std::string cells;
+  ASSERT_EQ(testsupport::Run("/usr/bin/python3 -c " +
+                                 Quote("import sys, xlrd\nfor sheet in xlrd.open_workbook(sys.argv[1]).sheets():\n"
+                                       " for r in range(sheet.nrows):\n"
+                                       "  for v in sheet.row_values(r): print(int(v) if isinstance(v, float) and v == int(v) else v)") +
+                                 " " + Quote((kData / "sheet.xls").string()),
+                             &cells),
+            0)
+      << cells;
+  // The workbook of another program asks for a header and a footer of its own (&A, Page &P): they
+  // print too.
+  struct Case {
+    fs::path input;
+    int pages;
+    std::vector<std::string> words;
+  } cases[] = {{kData / "sheet.xls", 1, testsupport::SplitWords(cells + " Sheet1 Page 1")},
+               {Out("ours.xls"), 2, {"Alpha", "ledger", "north", "Bravo", "ledger", "south"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.string());
+    fs::path output = Out(c.input.stem().string() + ".pdf");
+    receiver_.progress.clear();
+    Outcome outcome = Convert(c.input, output);
+    EXPECT_TRUE(outcome.succeeded);
+    EXPECT_EQ(PdfPages(output), c.pages);
+    ExpectWords(output, c.words);
+    EXPECT_EQ(int(receiver_.progress.size()), c.pages);
+  }
+  EXPECT_EQ(CupsDaemon::UnfinishedJobs(), "");
+}
+
+// Stops on every route, each leaving the user's earlier file as it was.
+TEST_F(PrintRoutes, StopAtTheFirstPageOfEveryPrintingRoute) {
+  ASSERT_EQ(testsupport::Run("cd " + Quote(folder_.string()) +
+                             " && convert -size 200x150 gradient:red-blue -duplicate 19 -type TrueColor frames.tif"),
+            0);
+  fs::path deck = MakeDeck();
+  struct Case {
+    fs::path input;
+    bool exportFails;
+  } cases[] = {{Out("frames.tif"), false}, {kData / "report.docx", true}, {kData / "sheet.xlsx", false}, {deck, false}};
+  const std::string before = "%PDF-1.4 the user's own earlier file";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.string());
+    fs::path output = Out("user.pdf");
+    std::ofstream(output) << before;
+    size_t files = 0;
+    for ([[maybe_unused]] auto& entry : fs::directory_iterator(folder_)) ++files;
+    receiver_.progress.clear();
+    receiver_.atFirstPage = [] { RaiseCancelFlag(); };
+    PrintPdfTaskSetup setup;
+    setup.wordExportFails = c.exportFails;
+    Outcome outcome = Convert(c.input, output, setup);
+    ClearCancelFlag();
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_FALSE(receiver_.progress.empty());
+    ExpectUntouched(output, before, files);
+  }
+}
+
+TEST_F(PrintRoutes, StopBeforeThePrinterSideConnects) {
+  ASSERT_EQ(testsupport::Run("cd " + Quote(folder_.string()) + " && convert -size 200x150 xc:orange picture.png"), 0);
+  fs::path deck = MakeDeck();
+  const std::string before = "%PDF-1.4 the user's own earlier file";
+  fs::path output = Out("user.pdf");
+  for (const fs::path& input : {Out("picture.png"), deck}) {
+    SCOPED_TRACE(input.string());
+    std::ofstream(output) << before;
+    // The stop comes once the job has reached the queue, before its printer side is served.
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+      while (!done && CupsDaemon::UnfinishedJobs().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      RaiseCancelFlag();
+    });
+    Outcome outcome = Convert(input, output);
+    done = true;
+    watcher.join();
+    ClearCancelFlag();
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_TRUE(receiver_.progress.empty());
+    ExpectUntouched(output, before, 3);
+  }
+}
+
+TEST_F(PrintRoutes, StopDuringTheSuitesExportEndsItWithoutAFile) {
+  // A long document: the suite needs a while to export it.
+  {
+    std::ofstream page(Out("long.htm"));
+    page << "<html><body>";
+    for (int i = 0; i < 20000; ++i)
+      page << "<p>Paragraph " << i << " of a long report about tides, moorings and the dredging of the quay.</p>";
+    page << "</body></html>";
+  }
+  const std::string before = "%PDF-1.4 the user's own earlier file";
+  fs::path output = Out("user.pdf");
+  std::ofstream(output) << before;
+  // The stop comes while the suite exports: beside the job's own private file, the export's has
+  // appeared.
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    for (; !done; std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+      int hidden = 0;
+      for (auto& entry : fs::directory_iterator(folder_)) hidden += entry.path().filename().string().rfind(".user.pdf.", 0) == 0;
+      if (hidden >= 2) {
+        RaiseCancelFlag();
+        return;
+      }
+    }
+  });
+  Outcome outcome = Convert(Out("long.htm"), output);
+  done = true;
+  watcher.join();
+  EXPECT_TRUE(GetCancelFlag()) << "the export ended before it could be stopped";
+  ClearCancelFlag();
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_FALSE(outcome.stopped);
+  ExpectUntouched(output, before, 2);
+}
