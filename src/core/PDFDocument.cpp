@@ -5,6 +5,7 @@
 #include "ExcelWriter.h"
 #include "MobiWriter.h"
 #include "RTFWriter.h"
+#include "SystemFontSet.h"
 
 #include "Log.h"
 #include "Messages.h"
@@ -101,6 +102,7 @@ void PDFDocument::LogLibraryWarnings(PDDoc doc) {
 
 void PDFDocument::Close() {
   reader_.reset();
+  systemFonts_.reset();
   if (doc_ != nullptr) {
     LogLibraryWarnings(doc_);
     PDFLTry([&] { PDDocClose(doc_); });

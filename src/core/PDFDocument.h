@@ -31,6 +31,7 @@ struct PDFRect;
 class PDFObjectDomain;
 class PageReader;
 class PDFFont;
+class SystemFontSet;
 struct LogicalFont;
 
 // Progress of a long operation; false asks it to stop.
@@ -162,8 +163,8 @@ class PDFDocument {
   // into *path; the document's resolution and smoothing stay as they were.
   bool SavePageForRecognition(int pageIndex, bool grey, const std::string& folder, std::string* path);
   // A font of the page reader's collection for text without one (recognised characters): the
-  // installed face that best fits the request, embedded from its file. Null when none fits or
-  // its file cannot be used.
+  // installed face that best fits the request and can be embedded, embedded from its file once
+  // for the document. Null when none fits.
   PDFFont* CreateSystemFont(const LogicalFont& request);
   // Runs text recognition on one page (0-based) and puts what it found, pictures and one run per
   // character, in place of the page's objects in GetRootDomain(). False when no recognition module
@@ -246,6 +247,8 @@ class PDFDocument {
   std::unique_ptr<EpubWriter> epubWriter_;
   std::unique_ptr<ExcelWriter> excelWriter_;
   std::unique_ptr<MobiWriter> mobiWriter_;
+  // The installed faces for text without fonts, listed at the first request; kept until closing.
+  std::unique_ptr<SystemFontSet> systemFonts_;
   PageReader& Reader();
   bool RunConversion(PDFDocumentOutputType type, MSWordWriter* writer, const char16_t* outputPath, int rangeCount,
                      const PageRange* ranges);

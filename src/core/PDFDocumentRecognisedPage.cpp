@@ -14,18 +14,13 @@
 #include "PDFTextRun.h"
 #include "RecognisedText.h"
 #include "Recognition.h"
+#include "RecognitionStatistics.h"
 #include "SystemFonts.h"
 #include "TextEncoding.h"
 
 namespace {
 
 int32_t Twips(double inches) { return static_cast<int32_t>(std::clamp(inches * 1440.0, -1e9, 1e9)); }
-
-bool SameFont(const LogicalFont& a, const LogicalFont& b) {
-  return a.height == b.height && a.weight == b.weight && a.italic == b.italic && a.underline == b.underline &&
-         a.strikeOut == b.strikeOut && a.charset == b.charset && a.pitchAndFamily == b.pitchAndFamily &&
-         a.face == b.face;
-}
 
 // The pixel size a PNG's header gives; false for anything else.
 bool PngSize(const uint8_t* png, int64_t size, int32_t* width, int32_t* height) {
@@ -64,6 +59,7 @@ bool PDFDocument::ImportOcrPage(int pageIndex) {
   job.author = GetAuthor();
   job.title = GetTitle();
   job.rotatedPages = rotateVerticalText_;
+  job.countOutcome = false;  // one page read back is no conversion of the document
   job.savePageImage = [this](int32_t index, bool grey, const std::string& where, std::string* path) {
     return SavePageForRecognition(index, grey, where, path);
   };
@@ -117,22 +113,16 @@ bool PDFDocument::ImportOcrPage(int pageIndex) {
   for (size_t i = 0; i < characters.size(); ++i) {
     const RecognisedCharacter& c = characters[i];
     const LogicalFont wanted = RecognisedCharacterFont(c);
-    if (font == nullptr || !SameFont(wanted, previous)) {
+    if (font == nullptr || wanted != previous) {
       font = CreateSystemFont(wanted);
       previous = wanted;
     }
-    if (font == nullptr) continue;  // no installed font will do: the character is dropped
-    // An upright character's box is widened to its glyph's box in the chosen face (an l is
-    // measured as the digit 1, whose box the recognisers report alike).
-    RecognisedCharacter working = c;
-    double measuredRight = c.right;
-    if (!c.italic) {
-      double left = c.left, right = c.right;
-      if (font->OffsetByGlyphBox(c.character == u'l' ? u'1' : c.character, &left, &right, c.size)) {
-        working.left = left;
-        measuredRight = right;
-      }
+    if (font == nullptr) {  // no installed font will do: the character is dropped
+      context->Count(kStatRecognitionCharactersWithoutFont);
+      continue;
     }
+    double measuredRight = c.right;
+    const RecognisedCharacter working = MeasureRecognisedCharacter(*font, characters, i, &measuredRight);
     PDFTextRun* run = CreateOcrTextRun(font, c, working, measuredRight);
     if (run == nullptr) continue;
     run->SetOrderNumber(int32_t(i));

@@ -19,6 +19,8 @@ struct LogicalFont {
   int32_t charset = 1;          // 0 ANSI, 1 default, 204 Russian, ...
   uint8_t pitchAndFamily = 0;   // pitch in bits 0-1 (1 fixed, 2 variable), family in bits 4-7
   std::string face;
+
+  bool operator==(const LogicalFont&) const = default;
 };
 
 inline constexpr uint8_t kLogicalFixedPitch = 0x01;

@@ -64,6 +64,13 @@ void SettlePixels(uint8_t* pixels, int width, int height, int stride, int bytesP
   }
 }
 
+// The far edge one pixel beyond near; near steps back a pixel where that edge would pass the
+// largest coordinate.
+ASFixed WidenToOnePixel(ASFixed& near) {
+  if (near > INT32_MAX - 65536) near = INT32_MAX / 65536 * 65536 - 65536;
+  return near + 65536;
+}
+
 struct PageHolder {
   PDPage page = nullptr;
   ~PageHolder() {
@@ -94,6 +101,12 @@ BITMAPINFOHEADER* RenderPageToDib(PDDoc doc, int pageIndex, const ASFixedMatrix*
     b.right = b.right / 65536 * 65536;
     b.top = b.top / 65536 * 65536;
     b.bottom = b.bottom / 65536 * 65536;
+    // A page smaller than a pixel at this resolution still gets one pixel each way, as other
+    // renderers give it; only a page without area has none.
+    if (crop.right != crop.left && crop.top != crop.bottom) {
+      if (int64_t{b.right} - b.left < 65536) b.right = WidenToOnePixel(b.left);
+      if (int64_t{b.top} - b.bottom < 65536) b.top = WidenToOnePixel(b.bottom);
+    }
     const int64_t width = (int64_t{b.right} - b.left) / 65536;
     const int64_t height = (int64_t{b.top} - b.bottom) / 65536;
     if (width <= 0 || height <= 0) {

@@ -30,6 +30,8 @@ int32_t Twips(double inches) {
 
 double Tolerance(const RecognisedCharacter& c) { return std::min(c.size / 1440.0, kLargestBaselineTolerance); }
 
+char16_t MeasuredAs(char16_t c) { return c == u'l' ? u'1' : c; }
+
 }  // namespace
 
 bool ReadRecognisedCharacter(const uint8_t* r, size_t size, RecognisedCharacter* out) {
@@ -94,6 +96,20 @@ void SnapRecognisedCharacters(std::vector<RecognisedCharacter>& chars) {
       }
     }
   }
+}
+
+RecognisedCharacter MeasureRecognisedCharacter(const PDFFont& font, const std::vector<RecognisedCharacter>& chars,
+                                               size_t i, double* measuredRight) {
+  RecognisedCharacter w = chars[i];
+  *measuredRight = w.right;
+  if (w.italic) return w;
+  double left = w.left, right = w.right;
+  font.OffsetByGlyphBox(MeasuredAs(w.character), &left, &right, w.size);
+  if (w.overlapped && i + 1 < chars.size())
+    font.OffsetByGlyphBox(MeasuredAs(chars[i + 1].character), &left, &right, w.size);
+  w.left = left;
+  *measuredRight = right;
+  return w;
 }
 
 PDFTextRun* CreateOcrTextRun(PDFFont* font, const RecognisedCharacter& r, const RecognisedCharacter& w,

@@ -33,6 +33,12 @@ LogicalFont RecognisedCharacterFont(const RecognisedCharacter& c);
 // Characters within min(size / 1440, 0.02) inch of the line's baseline take it; a box across the
 // baseline ends at it; a box reaching into the next character's on the same line is cut back.
 void SnapRecognisedCharacters(std::vector<RecognisedCharacter>& characters);
+// The working copy of character i and its measured right edge: an upright character's box is
+// widened to its glyph's box in font (an l is measured as the digit 1, whose box recognisers
+// report alike); one cut back to the next character (overlapped) is widened by the next one's
+// glyph box too, as the two glyphs share the space it was cut from.
+RecognisedCharacter MeasureRecognisedCharacter(const PDFFont& font, const std::vector<RecognisedCharacter>& characters,
+                                               size_t i, double* measuredRight);
 // The run of one character: its text box the character's box, its quad the working box with the
 // measured right edge, size, baseline and colour (black) set, marked recognised.
 PDFTextRun* CreateOcrTextRun(PDFFont* font, const RecognisedCharacter& character, const RecognisedCharacter& working,

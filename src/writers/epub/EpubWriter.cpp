@@ -229,7 +229,8 @@ std::string EpubWriter::TocNcx() const {
       "\"http://www.daisy.org/z3986/2005/ncx-2005-1.dtd\">\n"
       "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">\n"
       "\t<head>\n";
-  // The same identifier as the package's, so that readers see one book.
+  // Deliberately the package's identifier whole, its urn:uuid: prefix included, not the bare id:
+  // readers and epubcheck take a navigation file whose uid differs for another book's.
   s += "\t\t<meta name=\"dtb:uid\" content=\"urn:uuid:" + bookId_ + "\"/>\n";
   s += "\t\t<meta name=\"dtb:depth\" content=\"1\"/>\n";
   s += "\t\t<meta name=\"dtb:totalPageCount\" content=\"0\"/>\n";

@@ -10,6 +10,7 @@
 #include "PDFObjectDomain.h"
 #include "PlainTextExport.h"
 #include "Recognition.h"
+#include "RecognitionStatistics.h"
 #include "StagedOutput.h"
 #include "TextEncoding.h"
 
@@ -172,6 +173,7 @@ bool ExportWithWriter(MSWordWriter& writer, const ExportRequest& r, ExportOutcom
       (outcome->pagesRead == 0 || LooksScanned(counters, r.creator))) {
     const bool grey = LooksScannedFullPage(counters, r.creator) || (doc.Options().exportFlags & kGreyPictures) != 0;
     if (outcome->pagesRead > 0 && !output.Commit()) return Fail(outcome, output.Error().c_str());
+    doc.Count(kStatRecognitionAttempts);
     if (Recognise(r, grey)) {
       outcome->recognised = true;
       return true;

@@ -6,6 +6,7 @@
 #include "PDFTable.h"
 #include "PDFTextRun.h"
 #include "RunReadingOrder.h"
+#include "TableCells.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ bool WriteLine(PDFTextRun* head, std::FILE* file) {
 }
 
 void WriteTableText(PDFTable* table, std::FILE* file) {
-  for (int row = 0; row < table->GetRowCount(); ++row) {
-    for (int k = 0; k < table->GetCellCountInRow(row); ++k) {
-      if (table->SelectCell(row, k) < 0) continue;
-      WriteDomainText(table->GetCellDomain(), file);
-    }
-  }
+  ForEachCellDomain(table, [file](PDFObjectDomain* cell) { WriteDomainText(cell, file); });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "DocumentContext.h"
 #include "ExportStatistics.h"
 #include "LayoutStatistics.h"
+#include "RecognitionStatistics.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -107,6 +108,21 @@ int32_t SavePageImage(void* user, char16_t* path, int64_t capacity, int64_t posi
   return 1;
 }
 
+// What the module reported of a run: its result class and its own figures after a success, the
+// failure and its two failure bytes after a failure.
+void CountRecognitionOutcome(DocumentContext& document, const VozivoRecognitionParameters& p, bool succeeded) {
+  if (!succeeded) {
+    document.Count(kStatRecognitionFailures);
+    if (p.failed[0] != 0) document.Count(kStatRecognitionFailedFirst);
+    if (p.failed[1] != 0) document.Count(kStatRecognitionFailedSecond);
+    return;
+  }
+  const bool known = p.resultClass >= 0 && p.resultClass < kRecognitionResultClasses;
+  document.Count(known ? kStatRecognitionResultClass + p.resultClass : kStatRecognitionResultOther);
+  int32_t* statistics = document.Statistics();
+  for (int i = 0; i < kRecognitionReportedValues; ++i) statistics[kStatRecognitionReported + i] = p.statistics[i];
+}
+
 }  // namespace
 
 ScanCounters ScanCountersOf(const DocumentContext& document) {
@@ -186,6 +202,7 @@ bool RunRecognition(const RecognitionJob& job) {
   p.firstLayoutFlag = job.firstLayoutFlag ? 1 : 0;
   p.layoutModeOne = options != nullptr && options->layoutMode == 1 ? 1 : 0;
   const int32_t result = job.module->Recognise(&p);
+  if (job.document != nullptr && job.countOutcome) CountRecognitionOutcome(*job.document, p, result == 0);
   if (!session.folder.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(session.folder, ignored);

@@ -69,6 +69,7 @@ struct RecognitionJob {
   bool reportProgress = true;  // false: the module's reports go nowhere
   int64_t formatCode = -1;     // -1: from the output type
   int64_t flags = -1;          // -1: the conversion flags
+  bool countOutcome = true;    // what the module reports goes into the document's statistics
   // Saves the page (a document page index) as a PNG file in folder; its path into *path.
   std::function<bool(int32_t pageIndex, bool grey, const std::string& folder, std::string* path)> savePageImage;
 };

@@ -5,13 +5,18 @@
 #include "HTMLWriter.h"
 #include "HtmlExport.h"
 #include "HtmlPicture.h"
+#include "HtmlPictureFiles.h"
 #include "HtmlShapeBoxes.h"
 #include "MSWordCharFormat.h"
+#include "MSWordTableCell.h"
 #include "MatrixDecompose.h"
 #include "PDFImage.h"
 #include "PDFObjectDomain.h"
 #include "PDFShape.h"
+#include "PDFTable.h"
 #include "PDFTextRun.h"
+#include "RunReadingOrder.h"
+#include "TableCells.h"
 
 namespace {
 
@@ -35,12 +40,31 @@ void WriteTextChain(HTMLWriter& writer, PDFTextRun* head, DocumentContext* docum
   MSWordCharFormat format;
   head->GetCharFormat(&format, baseline);
   writer.BeginLine(left, top + yOffset, head->orientation, format);
-  for (PDFTextRun* run = head; run != nullptr; run = run->NextRun()) {
+  // Right-to-left words in the order they are read: the browser lays them out from the right.
+  for (PDFTextRun* run : RunsInReadingOrder(head)) {
     MSWordCharFormat runFormat;
     run->GetCharFormat(&runFormat, baseline);
     writer.WriteRun(runFormat, run->text.c_str());
   }
   writer.EndLine();
+}
+
+// The shading and the borders of the table's current cell as boxes: the rules and fills they were
+// drawn with became the table's when it was found.
+void WriteCellFrame(HTMLWriter& writer, const PDFTable& table, int32_t yOffset) {
+  MSWordTableCell cell;
+  PDFRect outer, inner;
+  if (!table.GetCellInfo(&cell) || !table.GetCellBorderBounds(&outer) || !table.GetCellInnerRect(&inner)) return;
+  auto box = [&](int32_t left, int32_t top, int32_t width, int32_t height, int32_t colour) {
+    if (colour != -1 && width > 0 && height > 0)
+      writer.WriteBox(left, top + yOffset, width, height, true, colour, false, -1, 0);
+  };
+  box(inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top, cell.shading);
+  const int32_t width = outer.right - outer.left, height = outer.bottom - outer.top;
+  if (cell.hasLeft) box(inner.left - cell.leftWidth, outer.top, cell.leftWidth, height, cell.leftColor);
+  if (cell.hasRight) box(inner.right, outer.top, cell.rightWidth, height, cell.rightColor);
+  if (cell.hasTop) box(outer.left, inner.top - cell.topWidth, width, cell.topWidth, cell.topColor);
+  if (cell.hasBottom) box(outer.left, inner.bottom, width, cell.bottomWidth, cell.bottomColor);
 }
 
 }  // namespace
@@ -62,7 +86,8 @@ void HtmlDomainWriter::WriteDomain(PDFObjectDomain* domain, int32_t pageWidth, i
       case PDFOBJ_DOMAIN:
         WriteDomain(static_cast<PDFObjectDomain*>(child), pageWidth, pageHeight, yOffset);
         break;
-      default: break;  // tables and clip groups write nothing
+      case PDFOBJ_TABLE: WriteTable(static_cast<PDFTable*>(child), pageWidth, pageHeight, yOffset); break;
+      default: break;  // clip groups write nothing
     }
   }
 }
@@ -80,9 +105,18 @@ void HtmlDomainWriter::WriteImage(PDFImage* image, int32_t pageWidth, int32_t pa
     return;
   const std::string name = HtmlPictureFileName(folder_, fileTitle_, d->imageId, picture.format);
   if (name.empty()) return;
-  if (!d->saved && WriteFileBytes(name, picture.data, size_t(picture.size))) d->saved = true;
+  if (!d->saved && pictures_.Write(name, picture.data, size_t(picture.size))) d->saved = true;
   if (!d->saved) return;
   const PDFRect& f = picture.frame;
   writer_.WriteImage(f.left, f.top + yOffset, f.right - f.left, f.bottom - f.top, picture.pixelWidth,
                      picture.pixelHeight, HtmlUrlPath(name.substr(folder_.size())).c_str());
+}
+
+// The cells where they stand on the page, row by row: each cell's shading and borders, then its
+// lines, pictures and boxes.
+void HtmlDomainWriter::WriteTable(PDFTable* table, int32_t pageWidth, int32_t pageHeight, int32_t yOffset) {
+  ForEachCellDomain(table, [&](PDFObjectDomain* cell) {
+    WriteCellFrame(writer_, *table, yOffset);
+    WriteDomain(cell, pageWidth, pageHeight, yOffset);
+  });
 }

@@ -6,6 +6,7 @@
 #include "CFontEnumerator.h"
 #include "DocumentContext.h"
 #include "HTMLWriter.h"
+#include "HtmlPictureFiles.h"
 #include "PDFObjectDomain.h"
 #include "StagedOutput.h"
 #include "TextEncoding.h"
@@ -46,9 +47,10 @@ void WriteHead(HTMLWriter& writer, const ExportRequest& r, const HtmlExportOptio
 }
 
 // One HTML file in the making: its writer over a temporary file that replaces the final one
-// only when it is whole.
+// only when it is whole, and the pictures that go into place with it.
 struct HtmlFile {
   StagedOutput staged;
+  HtmlPictureFiles pictures;
   HTMLWriter writer;
 };
 
@@ -98,16 +100,19 @@ bool ExportHtml(const ExportRequest& r, const HtmlExportOptions& options, Export
     }
 
     int32_t width = 0, height = 0;
+    doc.TraceMessage("");
     doc.Options().htmlPagePictures = options.pagesAsImages;
     const bool read = r.pages->ReadPage(r.pageIndices[k], &width, &height, nullptr, nullptr);
     doc.Options().htmlPagePictures = false;
     if (read) {
       ++outcome->pagesRead;
-      HtmlDomainWriter(file->writer, &doc, folder, title).WriteDomain(r.pages->RootDomain(), width, height, yOffset);
+      HtmlDomainWriter(file->writer, file->pictures, &doc, folder, title)
+          .WriteDomain(r.pages->RootDomain(), width, height, yOffset);
       yOffset = options.onePerPage ? 0 : yOffset + height;
     }
     ++outcome->pagesWritten;
-    // A stopped export leaves its unfinished file out; the files finished before it stay.
+    // A stopped export leaves its unfinished file and that file's pictures out; the files finished
+    // before it stay with theirs.
     if (!doc.ReportProgress(k + 1, n, false)) return Fail(outcome, "stopped");
 
     if (k == n - 1 || options.onePerPage) {
@@ -115,7 +120,11 @@ bool ExportHtml(const ExportRequest& r, const HtmlExportOptions& options, Export
       const bool closed = file->writer.Close();
       allWritten = allWritten && closed;
       if (!closed) return Fail(outcome, "the output could not be written");
-      if (!file->staged.Commit()) return Fail(outcome, file->staged.Error().c_str());
+      if (!file->pictures.Commit()) return Fail(outcome, "a picture could not be moved into place");
+      if (!file->staged.Commit()) {
+        file->pictures.UndoCommit();
+        return Fail(outcome, file->staged.Error().c_str());
+      }
       file.reset();
     }
   }

@@ -2,7 +2,8 @@
 // The HTML export: the selected pages, read and analysed, as absolutely placed lines, pictures and
 // boxes, either in one file where the pages follow each other downwards or in one file per page
 // (book.html, book1.html, book2.html ...). Pictures are saved once each beside the HTML files.
-// Every HTML file is made under a temporary name and moved into place when it is whole.
+// Every HTML file is made under a temporary name and moved into place, with the pictures it shows
+// first saved, when it is whole.
 #include <cstdint>
 #include <string>
 
@@ -10,8 +11,10 @@
 
 class DocumentContext;
 class HTMLWriter;
+class HtmlPictureFiles;
 class PDFImage;
 class PDFObjectDomain;
+class PDFTable;
 
 struct HtmlExportOptions {
   bool onePerPage = false;
@@ -29,18 +32,26 @@ bool ExportHtml(const ExportRequest& request, const HtmlExportOptions& options, 
 // file name, or after it when it has none.
 std::string HtmlPageFileName(const std::string& path, int k);
 
-// Writes the lines, pictures and boxes of a domain and its sub-domains, offset lower by yOffset
-// twips. folder ends with its separator (or is empty); pictures not yet saved are saved there.
+// Writes the lines, pictures and boxes of a domain, its sub-domains and its tables' cells, offset
+// lower by yOffset twips. folder ends with its separator (or is empty); pictures not yet saved are
+// saved there through pictures.
 class HtmlDomainWriter {
  public:
-  HtmlDomainWriter(HTMLWriter& writer, DocumentContext* document, std::string folder, std::string fileTitle)
-      : writer_(writer), document_(document), folder_(std::move(folder)), fileTitle_(std::move(fileTitle)) {}
+  HtmlDomainWriter(HTMLWriter& writer, HtmlPictureFiles& pictures, DocumentContext* document, std::string folder,
+                   std::string fileTitle)
+      : writer_(writer),
+        pictures_(pictures),
+        document_(document),
+        folder_(std::move(folder)),
+        fileTitle_(std::move(fileTitle)) {}
   void WriteDomain(PDFObjectDomain* domain, int32_t pageWidth, int32_t pageHeight, int32_t yOffset);
 
  private:
   void WriteImage(PDFImage* image, int32_t pageWidth, int32_t pageHeight, int32_t yOffset);
+  void WriteTable(PDFTable* table, int32_t pageWidth, int32_t pageHeight, int32_t yOffset);
 
   HTMLWriter& writer_;
+  HtmlPictureFiles& pictures_;
   DocumentContext* document_;
   std::string folder_;
   std::string fileTitle_;

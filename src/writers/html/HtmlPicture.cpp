@@ -1,9 +1,6 @@
 #include "HtmlPicture.h"
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
 
 #include "PDFImageData.h"
 #include "PictureEncoding.h"
@@ -126,17 +123,4 @@ std::string HtmlUrlPath(const std::string& name) {
     }
   }
   return out;
-}
-
-bool WriteFileBytes(const std::string& path, const uint8_t* bytes, size_t count) {
-  if (path.empty() || (bytes == nullptr && count > 0)) return false;
-  const std::string temporary = path + ".part" + std::to_string(::getpid());
-  std::FILE* file = std::fopen(temporary.c_str(), "wbx");
-  if (file == nullptr) return false;
-  bool ok = std::fwrite(bytes, 1, count, file) == count;
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
 }

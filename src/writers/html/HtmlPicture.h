@@ -1,6 +1,6 @@
 #pragma once
 // A picture of the page made ready for an HTML page: turned upright and unmirrored in its pixels,
-// cut to the page, a bitmap made PNG, and saved beside the HTML file once.
+// cut to the page, a bitmap made PNG.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,5 +31,3 @@ std::string HtmlPictureFileName(const std::string& folder, const std::string& fi
 // A file name as it stands in an attribute value: every byte but letters, digits and "-._~"
 // percent-encoded, so that any title makes a valid reference to its file.
 std::string HtmlUrlPath(const std::string& name);
-// Writes the bytes under a temporary name beside path and moves them into place when whole.
-bool WriteFileBytes(const std::string& path, const uint8_t* bytes, size_t count);

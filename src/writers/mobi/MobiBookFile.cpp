@@ -66,6 +66,10 @@ std::string MobiWriter::BuildBookFile(std::string* error) const {
   const size_t textRecords = records.size();
   for (const MobiPictureEntry& picture : pictures_)
     records.emplace_back(reinterpret_cast<const char*>(picture.data.data()), picture.data.size());
+  // The pictures end with one zero byte, counted in the last picture's record, as each text record
+  // ends with its trailing byte: the book's records all end the same way. A picture's decoder stops
+  // at the picture's own end marker, so readers that hand the record over whole show it unharmed.
+  if (!pictures_.empty()) records.back() += '\0';
   records.push_back(FlisRecord());
   records.push_back(FcisRecord(static_cast<uint32_t>(textLength)));
   records.push_back("\xE9\x8E\x0D\x0A");

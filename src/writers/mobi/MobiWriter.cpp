@@ -25,7 +25,9 @@ void RemoveRegularFile(const std::u16string& path) {
   if (lstat(path8.c_str(), &info) == 0 && S_ISREG(info.st_mode)) std::remove(path8.c_str());
 }
 
-// Metadata is stored as UTF-8 text (the book declares that encoding), cut at a character boundary.
+// Metadata is stored as plain UTF-8 text (the book declares that encoding), cut at a character
+// boundary; deliberately not escaped as the markup is: the EXTH records and the full name are text,
+// not markup, and readers show an "&amp;" or "&#233;" in them as it stands.
 std::string MetadataText(const char16_t* text, size_t maxBytes) {
   std::string bytes = text ? win::Utf16ToUtf8(text) : std::string();
   if (bytes.size() > maxBytes) {

@@ -9,6 +9,7 @@
 
 #include "DocumentContext.h"
 #include "OctreeQuantizer.h"
+#include "PageImageStatistics.h"
 #include "PictureEncoding.h"
 #include "RasterImage.h"
 #include "RasterImageJPG.h"
@@ -101,7 +102,10 @@ RenderedPage Render(const PageImageRequest& r, int pageIndex, int resolution, bo
     page.dpi = dpi;
     // Tagged so that the page measures 22 inches at most.
     const int larger = std::max(page.dib->biWidth, std::abs(page.dib->biHeight));
-    if (larger > kLargestPageInches * dpi) page.dpi = larger / kLargestPageInches;
+    if (larger > kLargestPageInches * dpi) {
+      page.dpi = larger / kLargestPageInches;
+      CountStatistic(r.document, kStatsPageImageRetagged);
+    }
     break;
   }
   return page;

@@ -216,6 +216,67 @@ TEST_F(HtmlExportTest, StopKeepsFinishedFilesAndLeavesNoHalfFile) {
   Check(dir_ / "doc.htm");
 }
 
+TEST_F(HtmlExportTest, AnExportThatDoesNotFinishLeavesNoneOfItsPictures) {
+  Picture first(1), second(2), third(3);
+  auto pageWith = [](Picture& picture) {
+    return [&picture](PDFObjectDomain& root) { root.AddChild(picture.Place(1440, 1440, 1440, 720)); };
+  };
+  const std::vector<FakePage> three = {{12240, 15840, true, pageWith(first)},
+                                       {12240, 15840, true, pageWith(second)},
+                                       {12240, 15840, true, pageWith(third)}};
+  { std::ofstream(dir_ / "report3.png") << "mine"; }
+
+  // Stopped after the second page of a file per page: the first file stays with its picture, the
+  // second page's picture goes with its file, and a file that had the third's name is untouched.
+  {
+    StoppingContext doc;
+    doc.stopAtReport = 4;  // start, file 1, after page 1, file 2, after page 2
+    FakePages pages(&doc, three);
+    ExportOutcome outcome;
+    EXPECT_FALSE(Export(doc, pages, {0, 1, 2}, true, &outcome));
+    EXPECT_EQ(outcome.error, "stopped");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"doc.htm", "report1.png", "report3.png"}));
+    Check(dir_ / "doc.htm");
+  }
+  // Stopped after the last page of one file: no picture of it at all.
+  fs::remove(dir_ / "doc.htm");
+  fs::remove(dir_ / "report1.png");
+  first.data.saved = second.data.saved = third.data.saved = false;
+  {
+    StoppingContext doc;
+    doc.stopAtReport = 4;  // start, file, after pages 1, 2 and 3
+    FakePages pages(&doc, three);
+    EXPECT_FALSE(Export(doc, pages, {0, 1, 2}, false));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"report3.png"}));
+    EXPECT_EQ(ReadAll(dir_ / "report3.png"), "mine");
+  }
+  // The finished file cannot be put in place (a folder has its name): its pictures go too.
+  first.data.saved = second.data.saved = third.data.saved = false;
+  fs::create_directories(dir_ / "doc.htm" / "inside");
+  {
+    DocumentContext doc;
+    FakePages pages(&doc, three);
+    ExportOutcome outcome;
+    EXPECT_FALSE(Export(doc, pages, {0, 1}, false, &outcome));
+    EXPECT_NE(outcome.error.find("could not be moved into place"), std::string::npos) << outcome.error;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"doc.htm", "report3.png"}));
+    EXPECT_TRUE(fs::is_directory(dir_ / "doc.htm" / "inside"));
+  }
+}
+
+// A trace line, empty, before each page is read.
+TEST_F(HtmlExportTest, AnEmptyTraceLineBeforeEachPage) {
+  class TracingContext : public DocumentContext {
+   public:
+    void TraceMessage(const char* text) override { trace.push_back(text); }
+    std::vector<std::string> trace;
+  } doc;
+  FakePages pages(&doc, {{12240, 15840, true, nullptr}, {12240, 15840, false, nullptr}, {12240, 15840, true, nullptr}});
+  ASSERT_TRUE(Export(doc, pages, {0, 1, 2}, false));
+  EXPECT_EQ(doc.trace, (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(pages.reads, (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(HtmlExportTest, NothingToExportFailsWithoutAFile) {
   DocumentContext doc;
   FakePages none(&doc, {});

@@ -108,8 +108,8 @@ TEST(MobiWriterFile, LibmobiReadsTheBookBack) {
   EXPECT_TRUE(rawml == expected) << rawml.substr(4000, 200);
   EXPECT_GT(rawml.size(), 3 * 4096u);
 
-  // Records: 0, five text records each ending in its trailing byte, two pictures byte-equal,
-  // FLIS, FCIS and the end record.
+  // Records: 0, five text records each ending in its trailing byte, two pictures byte-equal (the
+  // last followed by the zero byte that ends the pictures), FLIS, FCIS and the end record.
   RunTool("mobitool -r" + q, &status);
   ASSERT_EQ(status, 0);
   const fs::path records = out / "book_records";
@@ -121,7 +121,7 @@ TEST(MobiWriterFile, LibmobiReadsTheBookBack) {
     EXPECT_EQ(r.back(), '\0') << k;
   }
   EXPECT_EQ(ReadFile(records / "record_6_uid_6"), ReadFile(mobi_test::TempDir() / "one.jpg"));
-  EXPECT_EQ(ReadFile(records / "record_7_uid_7"), ReadFile(mobi_test::TempDir() / "two.jpg"));
+  EXPECT_EQ(ReadFile(records / "record_7_uid_7"), ReadFile(mobi_test::TempDir() / "two.jpg") + '\0');
   EXPECT_EQ(ReadFile(records / "record_8_uid_8").substr(0, 4), "FLIS");
   EXPECT_EQ(ReadFile(records / "record_9_uid_9").substr(0, 4), "FCIS");
   EXPECT_EQ(ReadFile(records / "record_10_uid_10"), "\xE9\x8E\x0D\x0A");
@@ -137,7 +137,10 @@ TEST(MobiWriterFile, LibmobiReadsTheBookBack) {
   EXPECT_NE(html.find("<a id=\"" + std::string(digits) + "\"></a>"), std::string::npos);
   EXPECT_NE(html.find("<img src=\"resource00000.jpg\""), std::string::npos);
   EXPECT_EQ(ReadFile(markup / "resource00000.jpg"), ReadFile(mobi_test::TempDir() / "one.jpg"));
-  EXPECT_EQ(ReadFile(markup / "resource00001.jpg"), ReadFile(mobi_test::TempDir() / "two.jpg"));
+  EXPECT_EQ(ReadFile(markup / "resource00001.jpg"), ReadFile(mobi_test::TempDir() / "two.jpg") + '\0');
+  // The byte after the last picture does not keep it from decoding.
+  EXPECT_EQ(RunTool("identify -format '%m %w %h' " + testsupport::Quote((markup / "resource00001.jpg").string())),
+            "JPEG 8 8");
 }
 
 TEST(MobiWriterFile, HeaderLayout) {

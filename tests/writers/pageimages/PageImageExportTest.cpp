@@ -155,6 +155,26 @@ TEST_F(PageImages, PixelLimitLowersTheResolution) {
   EXPECT_EQ(Dpi(win::Utf16ToUtf8(first)), 3839 / 22);
 }
 
+// A page smaller than a pixel at the resolution asked for still gets one pixel, as pdftoppm gives it.
+TEST_F(PageImages, PagesSmallerThanAPixelGetOne) {
+  const std::string small = dir_ / "small.pdf";
+  Output("/usr/bin/python3 -c \"from reportlab.pdfgen import canvas; c=canvas.Canvas('" + small +
+         "', pagesize=(1, 1)); c.rect(0, 0, 1, 1, fill=1); c.showPage(); c.setPageSize((300, 1)); c.showPage(); "
+         "c.save()\"");
+  PDFDocument doc;
+  ASSERT_TRUE(doc.Open(U(small).c_str(), nullptr));
+  doc.SetImageResolution(36);
+  const PageRange both{1, 2};
+  std::u16string first;
+  ASSERT_TRUE(doc.SavePagesAsImages(U(dir_.path()).c_str(), &first, 2, 1, &both, 0, false, nullptr, false, 0))
+      << doc.GetLastError();
+  Output("pdftoppm -r 36 -png " + testsupport::Quote(small) + " " + testsupport::Quote(dir_ / "ref"));
+  EXPECT_EQ(Identify(dir_ / "small_0001.png", "%w %h"), "1 1");
+  EXPECT_EQ(Identify(dir_ / "small_0001.png", "%w %h"), Identify(dir_ / "ref-1.png", "%w %h"));
+  EXPECT_EQ(Identify(dir_ / "small_0002.png", "%w %h"), "150 1");
+  EXPECT_EQ(Identify(dir_ / "small_0002.png", "%w %h"), Identify(dir_ / "ref-2.png", "%w %h"));
+}
+
 TEST_F(PageImages, NamesAndFailures) {
   ASSERT_TRUE(Save(2, 0, {{2, 2}}, false, false, 0, U(dir_ / "named.png").c_str()));
   EXPECT_EQ(win::Utf16ToUtf8(first_), dir_ / "named.png");

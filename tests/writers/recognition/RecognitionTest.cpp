@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "CFontEnumerator.h"
 #include "ExportTestSupport.h"
 #include "FakePages.h"
 #include "LayoutStatistics.h"
@@ -18,6 +19,7 @@
 #include "PDFImage.h"
 #include "PDFTextRun.h"
 #include "Recognition.h"
+#include "RecognitionStatistics.h"
 #include "RecognisedText.h"
 #include "SystemFonts.h"
 
@@ -177,6 +179,47 @@ TEST_F(RecognitionFallback, WhenTheModuleIsCalledAndWhatTheOutputIs) {
   }
 }
 
+TEST_F(RecognitionFallback, WhatTheModuleReportsGoesIntoTheStatistics) {
+  struct Case {
+    const char* name;
+    int ocrMode;
+    bool withModule;
+    const char* module;       // VOZIVO_TEST_RECOGNITION
+    const char* resultClass;  // VOZIVO_TEST_RECOGNITION_CLASS
+    int32_t attempts, failures, firstByte, secondByte;
+    int resultCounter;        // the one result counter at 1; -1 none
+    bool reported;            // the module's figures copied
+  } cases[] = {
+      {"a scan recognised", 0, true, "ok", "3", 1, 0, 0, 0, kStatRecognitionResultClass + 3, true},
+      {"a result class beyond 9", 0, true, "ok", "12", 1, 0, 0, 0, kStatRecognitionResultOther, true},
+      {"the module fails", 0, true, "fail", "3", 1, 1, 0, 1, -1, false},
+      {"no module: the attempt still counts", 0, false, "ok", "3", 1, 0, 0, 0, -1, false},
+      {"always recognise: no attempt after converting", 1, true, "ok", "0", 0, 0, 0, 0, kStatRecognitionResultClass,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::setenv("VOZIVO_TEST_RECOGNITION", c.module, 1);
+    ::setenv("VOZIVO_TEST_RECOGNITION_CLASS", c.resultClass, 1);
+    ModuleContext doc;
+    doc.withModule = c.withModule;
+    doc.Options().ocrMode = c.ocrMode;
+    PicturePages pages(&doc, {{12240, 15840, true, [&](PDFObjectDomain& root) { ScannedPage(&doc, root); }}});
+    FileRecordingWriter writer;
+    ExportWithWriter(writer, Request(doc, pages, {0}, PDFOUT_RTF), nullptr);
+    const int32_t* s = doc.Statistics();
+    EXPECT_EQ(s[kStatRecognitionAttempts], c.attempts);
+    EXPECT_EQ(s[kStatRecognitionFailures], c.failures);
+    EXPECT_EQ(s[kStatRecognitionFailedFirst], c.firstByte);
+    EXPECT_EQ(s[kStatRecognitionFailedSecond], c.secondByte);
+    for (int k = kStatRecognitionResultClass; k <= kStatRecognitionResultOther; ++k)
+      EXPECT_EQ(s[k], k == c.resultCounter ? 1 : 0) << k - kStatRecognitionResultClass;
+    for (int i = 0; i < kRecognitionReportedValues; ++i)
+      EXPECT_EQ(s[kStatRecognitionReported + i], c.reported ? 101 + i : 0) << i;
+  }
+  ::unsetenv("VOZIVO_TEST_RECOGNITION_CLASS");
+}
+
 TEST_F(RecognitionFallback, StopFromTheProgressCallbackFailsTheModule) {
   ::setenv("VOZIVO_TEST_RECOGNITION", "ok", 1);
   struct StoppingModuleContext : ModuleContext {
@@ -259,6 +302,124 @@ TEST_F(RecognitionFallback, ARecognisedPageReplacesThePageObjects) {
   PDFDocument plain;
   ASSERT_TRUE(plain.Open(win::Utf8ToUtf16(VOZIVO_TEST_DATA "/export/boxes.pdf").c_str(), nullptr));
   EXPECT_FALSE(plain.ImportOcrPage(0));
+}
+
+const std::string kFixtureFonts = VOZIVO_TEST_DATA "/pdfmodel/fonts/installed";
+
+// Installed fonts of only these files (linked into a folder of their own).
+void InstallOnly(const fixtures::TempFolder& dir, const std::vector<std::string>& files) {
+  fs::create_directory(dir / "fonts");
+  for (const std::string& f : files) fs::create_symlink(f, dir / ("fonts/" + fs::path(f).filename().string()));
+  CFontEnumerator::Instance().ScanFolders({dir / "fonts"});
+}
+
+// A web font made of a fixture font: installed, and no PDF can embed it.
+std::string WebFont(const fixtures::TempFolder& dir) {
+  std::string log;
+  const std::string command = "/usr/bin/python3 " + testsupport::Quote(VOZIVO_TEST_DATA "/../support/make_font_kinds.py") +
+                              " " + testsupport::Quote(dir.path()) + " " + testsupport::Quote(kFixtureFonts + "/sans.ttf") +
+                              " /usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+  EXPECT_EQ(testsupport::Run(command, &log), 0) << log;
+  return dir / "sans.woff";
+}
+
+std::string BaseFontOf(const PDFFont* font) { return font != nullptr ? font->GetFaceName() : std::string("(none)"); }
+
+TEST(RecognitionPages, RecognisedTextTakesTheBestFaceThatCanBeEmbedded) {
+  fixtures::TempFolder dir;
+  const std::string web = WebFont(dir);
+  const std::string urw = "/usr/share/fonts/";
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    int fontKind;         // of the recognised character
+    const char* face;     // expected in the font's name; null: no font
+  } cases[] = {
+      {"OpenType CFF behind a web font named Arial", {web, urw + "opentype/urw-base35/NimbusSans-Regular.otf"}, 2,
+       "Nimbus"},
+      {"Type 1 behind a web font named Arial", {web, urw + "type1/urw-base35/NimbusSans-Regular.t1"}, 2, "Nimbus"},
+      {"a face of a collection", {kFixtureFonts + "/pair.ttc"}, 3, "Courier"},
+      {"nothing but a web font", {web}, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::TempFolder fonts;
+    InstallOnly(fonts, c.files);
+    PDFDocument doc;
+    ASSERT_TRUE(doc.Open(win::Utf8ToUtf16(VOZIVO_TEST_DATA "/export/boxes.pdf").c_str(), nullptr));
+    RecognisedCharacter r;
+    r.fontKind = c.fontKind;
+    r.size = 12;
+    PDFFont* font = doc.CreateSystemFont(RecognisedCharacterFont(r));
+    if (c.face == nullptr) {
+      EXPECT_EQ(font, nullptr) << BaseFontOf(font);
+      continue;
+    }
+    ASSERT_NE(font, nullptr);
+    EXPECT_NE(BaseFontOf(font).find(c.face), std::string::npos) << BaseFontOf(font);
+    EXPECT_TRUE(font->IsEmbedded());
+  }
+}
+
+TEST(RecognitionPages, EachFaceIsEmbeddedOnceForTheDocument) {
+  fixtures::TempFolder fonts;
+  InstallOnly(fonts, {kFixtureFonts + "/sans.ttf", kFixtureFonts + "/sans-bold.ttf"});
+  PDFDocument doc;
+  ASSERT_TRUE(doc.Open(win::Utf8ToUtf16(VOZIVO_TEST_DATA "/export/boxes.pdf").c_str(), nullptr));
+  RecognisedCharacter r;
+  r.fontKind = 2;
+  r.size = 12;
+  PDFFont* regular = doc.CreateSystemFont(RecognisedCharacterFont(r));
+  r.bold = true;
+  PDFFont* bold = doc.CreateSystemFont(RecognisedCharacterFont(r));
+  r.bold = false;
+  r.size = 9;
+  PDFFont* smaller = doc.CreateSystemFont(RecognisedCharacterFont(r));
+  r.size = 12;
+  PDFFont* again = doc.CreateSystemFont(RecognisedCharacterFont(r));
+  ASSERT_NE(regular, nullptr);
+  ASSERT_NE(bold, nullptr);
+  EXPECT_NE(bold, regular);
+  EXPECT_EQ(smaller, regular);  // another size of the same face
+  EXPECT_EQ(again, regular);
+}
+
+TEST_F(RecognitionFallback, CharactersWithoutAFontAreCountedAndAnOverlappedOneMeasuresTheNext) {
+  ::setenv("VOZIVO_TEST_RECOGNITION", "ok", 1);
+  fixtures::TempFolder fonts;
+  InstallOnly(fonts, {WebFont(fonts)});
+  {
+    RecognisingDocument doc;
+    ASSERT_TRUE(doc.Open(win::Utf8ToUtf16(VOZIVO_TEST_DATA "/export/boxes.pdf").c_str(), nullptr));
+    ASSERT_TRUE(doc.ReadPage(0, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(doc.ImportOcrPage(0));
+    PDFObjectDomain* root = doc.GetRootDomain();
+    EXPECT_EQ(root->GetChildCount(), 1);  // the picture
+    for (int i = 0; i < root->GetChildCount(); ++i) EXPECT_NE(root->GetChild(i)->GetType(), PDFOBJ_TEXTRUN);
+    EXPECT_EQ(doc.Statistics()[kStatRecognitionCharactersWithoutFont], 2);
+  }
+  // The module's H (1.0 to 1.12 inch) reaches into its i (from 1.1): cut back to 1.1 and widened
+  // by the side bearings of both glyphs.
+  fixtures::TempFolder sans;
+  InstallOnly(sans, {kFixtureFonts + "/sans.ttf"});
+  RecognisingDocument doc;
+  ASSERT_TRUE(doc.Open(win::Utf8ToUtf16(VOZIVO_TEST_DATA "/export/boxes.pdf").c_str(), nullptr));
+  ASSERT_TRUE(doc.ReadPage(0, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(doc.ImportOcrPage(0));
+  EXPECT_EQ(doc.Statistics()[kStatRecognitionCharactersWithoutFont], 0);
+  PDFTextRun* h = nullptr;
+  PDFObjectDomain* root = doc.GetRootDomain();
+  for (int i = 0; i < root->GetChildCount(); ++i)
+    if (root->GetChild(i)->GetType() == PDFOBJ_TEXTRUN && static_cast<PDFTextRun*>(root->GetChild(i))->text == u"H")
+      h = static_cast<PDFTextRun*>(root->GetChild(i));
+  ASSERT_NE(h, nullptr);
+  double left = 1.0, right = 1.1;
+  ASSERT_TRUE(h->font->OffsetByGlyphBox(u'H', &left, &right, 12));
+  const double alone = right;
+  ASSERT_TRUE(h->font->OffsetByGlyphBox(u'i', &left, &right, 12));
+  ASSERT_GT((right - alone) * 1440, 5);  // the i's bearings make a difference worth seeing
+  EXPECT_NEAR(h->Quad()[0].x, left * 1440, 1);
+  EXPECT_NEAR(h->Quad()[1].x, right * 1440, 1);
 }
 
 TEST(RecognitionPages, RecognisedTextGetsAnInstalledFontOfTheDocument) {

@@ -2,8 +2,9 @@
 // "ok" asks for every page's picture, reports half way and writes the output; "fail" writes part
 // of the output and reports failure; "nofile" reports success without writing; "stop" stops when
 // the progress callback says so. After a run it tells of one picture of 1 x 1 pixels and the
-// characters "Hi" (12 pt, sans-serif, on a baseline an inch down). Every call appends a line to
-// VOZIVO_TEST_RECOGNITION_LOG.
+// characters "Hi" (12 pt, sans-serif, on a baseline an inch down). It reports result class
+// VOZIVO_TEST_RECOGNITION_CLASS (3 when unset) and the figures 101..112 of its run; a failure sets
+// the second failure byte only. Every call appends a line to VOZIVO_TEST_RECOGNITION_LOG.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -46,6 +47,11 @@ extern "C" __attribute__((visibility("default"))) int32_t vozivo_recognise(Voziv
   Log("called " + how + " format " + std::to_string(p->formatCode) + " pages " + std::to_string(p->pageCount) +
       " grey " + std::to_string(p->grey) + " producer " + Narrow(p->producer) + " title " + Narrow(p->title) +
       " context " + std::to_string(p->contextSize));
+  const char* resultClass = std::getenv("VOZIVO_TEST_RECOGNITION_CLASS");
+  p->resultClass = resultClass != nullptr ? std::atoi(resultClass) : 3;
+  for (int i = 0; i < 12; ++i) p->statistics[i] = 101 + i;
+  p->failed[0] = 0;
+  p->failed[1] = how == "ok" || how == "nofile" ? 0 : 1;
   const std::string output = Narrow(p->outputPath);
   if (how == "nofile") return 0;
   std::FILE* out = std::fopen(output.c_str(), "wb");
