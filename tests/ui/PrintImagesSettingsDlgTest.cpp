@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include <climits>
 #include <functional>
@@ -47,7 +48,11 @@ TEST(PrintImagesSettingsDialog, TextsAndControls) {
   ASSERT_NE(MergeBox(dialog), nullptr);
   EXPECT_EQ(MergeBox(dialog)->GetLabel(), "Create a single multi-page PDF (each image is a page in the PDF)");
   EXPECT_FALSE(MergeBox(dialog)->Is3State());
-  for (int id : {wxID_OK, wxID_CANCEL}) EXPECT_NE(dynamic_cast<wxButton*>(dialog.FindWindow(id)), nullptr) << id;
+  for (auto [id, label] : {std::pair{wxID_OK, "OK"}, std::pair{wxID_CANCEL, "Cancel"}}) {
+    auto* button = dynamic_cast<wxButton*>(dialog.FindWindow(id));
+    ASSERT_NE(button, nullptr) << label;
+    EXPECT_EQ(wxStripMenuCodes(button->GetLabel()), label);
+  }
 }
 
 TEST(PrintImagesSettingsDialog, CheckBoxExchangesBothWays) {
