@@ -11,6 +11,7 @@
 
 #include "CDocHyperlinksManager.h"
 #include "FakeLinkDocument.h"
+#include "LogLines.h"
 
 namespace {
 
@@ -39,10 +40,17 @@ struct Recolouring {
   HyperlinkHooks hooks;
   std::unique_ptr<CDocHyperlinksManager> manager;
   std::string copy;
+  bool failOpen = false;
 
   void Go() {
     auto doc_ = doc;
-    manager = std::make_unique<CDocHyperlinksManager>([doc_](const std::u16string&) { return doc_; }, hooks);
+    const bool fail = failOpen;
+    manager = std::make_unique<CDocHyperlinksManager>(
+        [doc_, fail](const std::u16string&) -> std::shared_ptr<LinkDocModel> {
+          if (fail) throw std::runtime_error("cannot open");
+          return doc_;
+        },
+        hooks);
     copy = manager->GetHyperlinksFromDoc(u"/docs/report.doc");
   }
   const std::vector<HyperlinkColorRecord>& Records() { return manager->GetHyperlinksInfo(); }
@@ -202,4 +210,56 @@ TEST(HyperlinkRecolouring, RunsThatEndEmpty) {
     throw std::runtime_error("cannot open");
   });
   EXPECT_EQ(failing.GetHyperlinksFromDoc(u"/missing.doc"), "");
+}
+
+TEST(HyperlinkRecolouring, LogTellsEachStepAndTheWordProcessorOutlivesTheDocument) {
+  const LogLines start = {"CDocHyperlinksManager::GetHyperlinksFromDoc with file: /docs/report.doc",
+                       "CreateDispatch Word.Application"};
+  const LogLines opened = {"Open MS WORD", "Get all the hyperlinks to check if there are any"};
+  const LogLines closed = {"Close DOC file", "Quit MS WORD", "word processor ended"};
+  const LogLines scanned = {"Get the inline shapes in the document",
+                         "Get colors from all the inline shapes (like wordart). Inline shapes count: 1",
+                         "Get colors from all the sentences. Sentences count: 1",
+                         "Get colors from all the words in the sentence. Words count: 2",
+                         "Start changing hyperlinks' text color and get all the info needed. Hyperlinks' count: 1",
+                         "Save file in temp folder"};
+  struct Case {
+    const char* what;
+    std::function<void(Recolouring&)> arrange;
+    LogLines expect;
+    bool saved = false;
+  };
+  const Case cases[] = {
+      {"recoloured and saved", [](Recolouring&) {}, JoinLines({start, opened, scanned, closed}), true},
+      {"the word processor does not start",
+       [](Recolouring& run) { run.hooks.startApplication = []() -> std::shared_ptr<void> { throw std::runtime_error("none"); }; },
+       start},
+      {"the document does not open", [](Recolouring& run) { run.failOpen = true; },
+       JoinLines({start, {"Open MS WORD", "Close DOC file: /docs/report.doc", "Quit MS WORD", "word processor ended"}})},
+      {"no links", [](Recolouring& run) { run.doc->links.clear(); },
+       JoinLines({start, opened, {"No hyperlinks in this DOC"}, closed})},
+      {"the copy cannot be saved", [](Recolouring& run) { run.doc->failSave = true; },
+       JoinLines({start, opened, scanned, {"Error saving the temp DOC file"}, closed})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogLines log;
+    Recolouring run;
+    run.hooks.log = [&log](const std::string& line) { log.push_back(line); };
+    run.hooks.startApplication = [&log] {
+      return std::shared_ptr<void>(new int(0), [&log](void* p) {
+        log.push_back("word processor ended");
+        delete static_cast<int*>(p);
+      });
+    };
+    auto& doc = *run.doc;
+    doc.shadows.push_back(0x010203);
+    doc.sentences.push_back(doc.Add(u"I", GREEN));
+    doc.links.push_back({WebLink(u"a", u"https://a.example"), doc.Add(u"a", BLUE)});
+    doc.sentences.back().length = 2;  // "Ia": a sentence of two colours
+    c.arrange(run);
+    run.Go();
+    EXPECT_EQ(!run.copy.empty(), c.saved);
+    EXPECT_EQ(log, c.expect);
+  }
 }

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "CPptManager.h"
+#include "EngineLog.h"
+#include "LogLines.h"
 #include "ShellCommand.h"
 #include "SlideFit.h"
 
@@ -24,12 +26,18 @@ struct FakeDeck : SlideDeck {
     std::vector<int32_t> backgrounds;
     std::vector<std::tuple<bool, bool, double>> transitions;
     std::vector<std::string> saved;
+    int closes = 0;
     bool failSave = false;
+    bool failSize = false;
+    bool failClose = false;
   };
   Log& log;
   double width = 720, height = 540;
   explicit FakeDeck(Log& l) : log(l) {}
-  void SetSlideSize(int code) override { SlideSizeForCode(code, width, height); }
+  void SetSlideSize(int code) override {
+    if (log.failSize) throw std::runtime_error("no page setup");
+    SlideSizeForCode(code, width, height);
+  }
   double SlideWidth() override { return width; }
   double SlideHeight() override { return height; }
   void AddSlide(int index) override { EXPECT_EQ(index, ++log.slides); }
@@ -45,6 +53,24 @@ struct FakeDeck : SlideDeck {
     std::ofstream(path) << "ppt";
     log.saved.push_back(path);
   }
+  void Close() override {
+    if (log.failClose) throw std::runtime_error("gone");
+    ++log.closes;
+  }
+};
+
+// The lines the manager writes to the program's log.
+LogLines& Logged() {
+  static LogLines lines;
+  return lines;
+}
+
+struct LogCapture {
+  LogCapture() {
+    Logged().clear();
+    SetEngineLogSink([](const char* line) { Logged().push_back(line); });
+  }
+  ~LogCapture() { SetEngineLogSink(nullptr); }
 };
 
 std::filesystem::path TempFolder() {
@@ -126,6 +152,7 @@ TEST(SlidesFromFolder, NumberedPicturesUntilTheFirstGap) {
   EXPECT_NEAR(log.pictures[0].width, 405, 1e-9);
   EXPECT_EQ(log.backgrounds, std::vector<int32_t>(3, 0x00FF00));
   EXPECT_EQ(log.transitions[0], std::make_tuple(false, true, 7.0));
+  EXPECT_EQ(log.closes, 1);
   std::filesystem::remove_all(folder);
 }
 
@@ -152,6 +179,22 @@ TEST(SlidesFromFolder, EdgeRuns) {
     EXPECT_EQ(manager.AddImagesToSlides(folder.string(), (folder / "out.ppt").string(), 1, 0, 1, 0), c.expect);
     EXPECT_EQ(log.slides, c.slides);
     EXPECT_EQ(std::filesystem::exists(folder / "out.ppt"), c.expect);
+    EXPECT_EQ(log.closes, 1);
+    std::filesystem::remove_all(folder);
+  }
+  {
+    // A folder that is not there: no presentation is started, none saved.
+    std::filesystem::path folder = TempFolder();
+    FakeDeck::Log log;
+    int started = 0;
+    CPptManager manager([&] {
+      ++started;
+      return std::make_unique<FakeDeck>(log);
+    });
+    EXPECT_FALSE(manager.AddImagesToSlides((folder / "gone").string(), (folder / "out.ppt").string(), 1, 0, 1, 0));
+    EXPECT_EQ(started, 0);
+    EXPECT_TRUE(log.saved.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.ppt"));
     std::filesystem::remove_all(folder);
   }
   // A picture that cannot be read (zero size) fails the run instead of dividing by zero.
@@ -201,4 +244,64 @@ TEST(SlidesFromPages, CallbackPicturesAreDeletedOnlyInsideTheWorkFolder) {
   CPptManager missing([]() -> std::unique_ptr<SlideDeck> { throw std::runtime_error("no suite"); });
   EXPECT_THROW(missing.ImagesToPpt(params), std::runtime_error);
   std::filesystem::remove_all(outside);
+}
+
+TEST(SlidesFromPages, EachStepIsLoggedAndEveryEndingQuitsThePresentationProgram) {
+  const LogLines begin = {"CPptManager::ImagesToPpt()", "get page setup", "get slides", "set slide oriantation"};
+  const LogLines added = {"add images into slides", "save PPT"};
+  const LogLines quit = {"quit PowerPoint", "CPptManager::QuitPowerpoint()"};
+  struct Case {
+    const char* what;
+    std::function<void(FakeDeck::Log&)> arrange;
+    int stopAt;           // the page whose picture the callback refuses (0: none)
+    int unreadableAt;     // the page whose picture is an empty file (0: none)
+    bool result;
+    bool saved;
+    LogLines expect;
+  };
+  const Case cases[] = {
+      {"two pages saved", [](FakeDeck::Log&) {}, 0, 0, true, true,
+       JoinLines({begin, added, {"save PPT result is: 1"}, quit})},
+      {"the callback stops", [](FakeDeck::Log&) {}, 2, 0, false, false,
+       JoinLines({begin, added, {"save PPT result is: 0"}, quit})},
+      {"a picture cannot be read", [](FakeDeck::Log&) {}, 0, 2, false, false,
+       JoinLines({begin, {"add images into slides", "Error adding pics and slides"}, quit})},
+      {"the slide size cannot be set", [](FakeDeck::Log& log) { log.failSize = true; }, 0, 0, false, false,
+       JoinLines({begin, {"Error gettin slide orientation"}, quit})},
+      {"the save fails", [](FakeDeck::Log& log) { log.failSave = true; }, 0, 0, false, false,
+       JoinLines({begin, added, {"Error saving PPT"}, quit})},
+      {"the presentation cannot be closed", [](FakeDeck::Log& log) { log.failClose = true; }, 0, 0, false, true,
+       JoinLines({begin, added, {"save PPT result is: 1"}, quit,
+             {"Failed to create dispatch ImageToPPT\\AutomationPPT\\PptManagement 40"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture capture;
+    std::filesystem::path outside = TempFolder();
+    FakeDeck::Log log;
+    c.arrange(log);
+    CPptManager manager([&] { return std::make_unique<FakeDeck>(log); });
+    PptImagesParams params;
+    params.pageCount = 2;
+    params.outputPath = (outside / "deck.ppt").string();
+    params.getPageImage = [&](int page, std::string& path) {
+      path = manager.WorkFolder() + "/" + NumberedImageName(page);
+      if (page == c.stopAt) return false;
+      if (page == c.unreadableAt) {
+        std::ofstream empty(path);
+        return true;
+      }
+      return testsupport::Run("convert -size 80x60 xc:red " + testsupport::Quote(path)) == 0;
+    };
+    EXPECT_EQ(manager.ImagesToPpt(params), c.result);
+    EXPECT_EQ(log.saved.size(), c.saved ? 1u : 0u);
+    EXPECT_EQ(log.closes, log.failClose ? 0 : 1);
+    EXPECT_EQ(Logged(), c.expect);
+    EXPECT_TRUE(std::filesystem::is_empty(manager.WorkFolder()));  // every picture it was given is gone
+    std::filesystem::remove_all(outside);
+  }
+  LogCapture capture;
+  CPptManager missing([]() -> std::unique_ptr<SlideDeck> { throw std::runtime_error("no suite"); });
+  EXPECT_THROW(missing.ImagesToPpt(PptImagesParams()), std::runtime_error);
+  EXPECT_EQ(Logged(), (LogLines{"CPptManager::ImagesToPpt()", "\tCreateDispatch() failed w/err 0x80004005"}));
 }

@@ -226,15 +226,23 @@ void CDocHyperlinksManager::RecolourLinkText(LinkDocModel& model, int link, Hype
 std::string CDocHyperlinksManager::GetHyperlinksFromDoc(const std::u16string& path) {
   Log("CDocHyperlinksManager::GetHyperlinksFromDoc with file: " + Utf8(path));
   count_ = 0;
+  Log("CreateDispatch Word.Application");
+  std::shared_ptr<void> application;
+  try {
+    if (hooks_.startApplication) application = hooks_.startApplication();
+  } catch (const std::exception&) {
+    return "";
+  }
   std::shared_ptr<LinkDocModel> model;
   try {
     Log("Open MS WORD");
     model = opener_(path);
+    if (!model) throw std::runtime_error("no document");
   } catch (const std::exception&) {
     Log("Close DOC file: " + Utf8(path));
+    Log("Quit MS WORD");
     return "";
   }
-  if (!model) return "";
   auto endEmpty = [&] {
     Log("Close DOC file");
     model.reset();

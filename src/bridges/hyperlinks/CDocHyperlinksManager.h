@@ -16,6 +16,9 @@
 struct HyperlinkHooks {
   std::function<bool()> stopRequested;
   std::function<void(const std::string&)> log;
+  // Starts the word processor before the document is opened and keeps it running while the
+  // returned handle lives; throws when it cannot. Left empty, opening the document starts it.
+  std::function<std::shared_ptr<void>()> startApplication;
   // One draw of a random number, as rand() gives it; a random engine when left empty.
   std::function<int()> random;
 };

@@ -12,6 +12,8 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <algorithm>
 #include <vector>
 
 #include "OfficeDocument.h"
@@ -135,7 +137,12 @@ class OfficeLinkModel : public LinkDocModel {
   Reference<css::text::XTextRange> Character(const Reference<css::text::XTextRange>& range, int character) {
     return Call([&] {
       Reference<css::text::XTextCursor> cursor = range->getText()->createTextCursorByRange(range->getStart());
-      cursor->goRight(static_cast<sal_Int16>(character - 1), false);
+      // The cursor moves at most 32,767 characters a step; a position beyond that takes several.
+      for (sal_Int32 left = character - 1; left > 0;) {
+        const sal_Int16 step = static_cast<sal_Int16>(std::min<sal_Int32>(left, SAL_MAX_INT16));
+        cursor->goRight(step, false);
+        left -= step;
+      }
       cursor->goRight(1, true);
       return Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW);
     });
@@ -167,58 +174,78 @@ class OfficeLinkModel : public LinkDocModel {
 
   void Scan() {
     Call([&] {
-      ScanParagraphs();
+      ScanText(text_->getText());
       ScanBookmarks();
       ScanShapes();
       return 0;
     });
   }
 
-  void ScanParagraphs() {
-    Reference<css::container::XEnumerationAccess> access(text_->getText(), UNO_QUERY_THROW);
-    Reference<css::container::XEnumeration> paragraphs = access->createEnumeration();
-    while (paragraphs->hasMoreElements()) {
-      Reference<css::container::XEnumerationAccess> paragraph(paragraphs->nextElement(), UNO_QUERY);
-      Reference<css::text::XTextRange> paragraphRange(paragraph, UNO_QUERY);
-      if (!paragraph.is() || !paragraphRange.is()) continue;  // tables are not walked
-      Paragraph entry;
-      entry.range = paragraphRange;
-      Reference<css::container::XEnumeration> portions = paragraph->createEnumeration();
-      LinkRun open;
-      Reference<css::text::XTextRange> openStart, openEnd;
-      auto closeLink = [&] {
-        if (!open.url.empty()) {
-          open.range = Span(openStart, openEnd);
-          links_.push_back(open);
-        }
-        open = LinkRun();
-      };
-      while (portions->hasMoreElements()) {
-        Reference<css::text::XTextRange> portion(portions->nextElement(), UNO_QUERY);
-        Reference<css::beans::XPropertySet> properties(portion, UNO_QUERY);
-        if (!portion.is() || !properties.is()) continue;
-        rtl::OUString kind;
-        properties->getPropertyValue("TextPortionType") >>= kind;
-        if (kind != "Text") continue;
-        if (portion->getString().isEmpty()) continue;
-        entry.runs.push_back(portion);
-        rtl::OUString url, name;
-        properties->getPropertyValue("HyperLinkURL") >>= url;
-        properties->getPropertyValue("HyperLinkName") >>= name;
-        if (ToU16(url) == open.url && !open.url.empty()) {
-          openEnd = portion;
-          continue;
-        }
-        closeLink();
-        if (!url.isEmpty()) {
-          open.url = ToU16(url);
-          open.name = ToU16(name);
-          openStart = openEnd = portion;
-        }
+  // Paragraphs in document order, table cells (and tables within them) included.
+  void ScanText(const Reference<css::text::XText>& text) {
+    Reference<css::container::XEnumerationAccess> access(text, UNO_QUERY_THROW);
+    Reference<css::container::XEnumeration> elements = access->createEnumeration();
+    while (elements->hasMoreElements()) {
+      const css::uno::Any element = elements->nextElement();
+      Reference<css::text::XTextTable> table(element, UNO_QUERY);
+      if (table.is()) {
+        ScanTable(table);
+        continue;
+      }
+      Reference<css::container::XEnumerationAccess> paragraph(element, UNO_QUERY);
+      Reference<css::text::XTextRange> paragraphRange(element, UNO_QUERY);
+      if (paragraph.is() && paragraphRange.is()) ScanParagraph(paragraph, paragraphRange);
+    }
+  }
+
+  // The cell names come row by row, each row left to right, split cells in their place.
+  void ScanTable(const Reference<css::text::XTextTable>& table) {
+    const css::uno::Sequence<rtl::OUString> cells = table->getCellNames();
+    for (const rtl::OUString& name : cells) {
+      Reference<css::text::XText> cell(table->getCellByName(name), UNO_QUERY);
+      if (cell.is()) ScanText(cell);
+    }
+  }
+
+  void ScanParagraph(const Reference<css::container::XEnumerationAccess>& paragraph,
+                     const Reference<css::text::XTextRange>& paragraphRange) {
+    Paragraph entry;
+    entry.range = paragraphRange;
+    Reference<css::container::XEnumeration> portions = paragraph->createEnumeration();
+    LinkRun open;
+    Reference<css::text::XTextRange> openStart, openEnd;
+    auto closeLink = [&] {
+      if (!open.url.empty()) {
+        open.range = Span(openStart, openEnd);
+        links_.push_back(open);
+      }
+      open = LinkRun();
+    };
+    while (portions->hasMoreElements()) {
+      Reference<css::text::XTextRange> portion(portions->nextElement(), UNO_QUERY);
+      Reference<css::beans::XPropertySet> properties(portion, UNO_QUERY);
+      if (!portion.is() || !properties.is()) continue;
+      rtl::OUString kind;
+      properties->getPropertyValue("TextPortionType") >>= kind;
+      if (kind != "Text") continue;
+      if (portion->getString().isEmpty()) continue;
+      entry.runs.push_back(portion);
+      rtl::OUString url, name;
+      properties->getPropertyValue("HyperLinkURL") >>= url;
+      properties->getPropertyValue("HyperLinkName") >>= name;
+      if (ToU16(url) == open.url && !open.url.empty()) {
+        openEnd = portion;
+        continue;
       }
       closeLink();
-      paragraphs_.push_back(entry);
+      if (!url.isEmpty()) {
+        open.url = ToU16(url);
+        open.name = ToU16(name);
+        openStart = openEnd = portion;
+      }
     }
+    closeLink();
+    paragraphs_.push_back(entry);
   }
 
   void ScanBookmarks() {

@@ -1,7 +1,8 @@
 #pragma once
 // The hyperlink recolouring's document model over a word-processing document open in the suite.
-// Sentences are the paragraphs and words the runs of one format in them (every colour of the text
-// is still seen once); internal links ("#name") point at bookmarks.
+// Sentences are the paragraphs, those in table cells included, in document order, and words the
+// runs of one format in them (every colour of the text is still seen once); internal links
+// ("#name") point at bookmarks.
 #include <memory>
 #include <string>
 

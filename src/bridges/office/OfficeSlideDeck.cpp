@@ -55,13 +55,22 @@ class OfficeSlideDeck : public SlideDeck {
 
   ~OfficeSlideDeck() override {
     try {
-      Call("close", [&] {
-        Reference<css::util::XCloseable>(component_, UNO_QUERY_THROW)->close(true);
-        return 0;
-      });
+      Close();
     } catch (const std::exception&) {
       // The suite may be gone already.
     }
+  }
+
+  void Close() override {
+    if (!component_.is()) return;
+    Reference<css::lang::XComponent> component = component_;
+    component_.clear();
+    pages_.clear();
+    factory_.clear();
+    Call("The presentation could not be closed", [&] {
+      Reference<css::util::XCloseable>(component, UNO_QUERY_THROW)->close(true);
+      return 0;
+    });
   }
 
   void SetSlideSize(int code) override {

@@ -8,11 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "RasterImage.h"
+#include "EngineLog.h"
 #include "PrivateFolder.h"
+#include "RasterImage.h"
 #include "SlideFit.h"
 
 namespace {
+
+// The status a failed start reports: no program answered ("unspecified failure").
+constexpr unsigned long kCreateFailed = 0x80004005UL;
 
 bool PictureSize(const std::string& path, double& width, double& height) {
   RasterImage image;
@@ -79,37 +83,64 @@ bool CPptManager::AddPictureSlide(SlideDeck& deck, int index, const std::string&
   return true;
 }
 
+bool CPptManager::CreateDispatch() {
+  deck_.reset();
+  try {
+    deck_ = factory_();
+  } catch (const std::exception&) {
+  }
+  if (!deck_) EngineLogLine("\tCreateDispatch() failed w/err 0x%08lx", kCreateFailed);
+  return deck_ != nullptr;
+}
+
+bool CPptManager::QuitPowerpoint() {
+  EngineLogLine("CPptManager::QuitPowerpoint()");
+  bool closed = false;
+  if (deck_) {
+    try {
+      deck_->Close();
+      closed = true;
+    } catch (const std::exception&) {
+    }
+    deck_.reset();
+  }
+  if (!closed) EngineLogLine("Failed to create dispatch %s %d", "ImageToPPT\\AutomationPPT\\PptManagement", 40);
+  return closed;
+}
+
+void CPptManager::ApplySlideSize(int slideSize) {
+  deck_->SetSlideSize(slideSize);
+  slideHeight_ = static_cast<int>(deck_->SlideHeight());
+  slideWidth_ = static_cast<int>(deck_->SlideWidth());
+}
+
 bool CPptManager::AddImagesToSlides(const std::string& folder, const std::string& outputPath, int slideSize,
                                     int32_t backgroundColour, int transitionMode, int advanceTime) {
   NotifyProgress(0);
-  std::unique_ptr<SlideDeck> deck;
-  try {
-    deck = factory_();
-  } catch (const std::exception&) {
-    return false;
-  }
-  if (!deck) return false;
+  // A folder that is not there (or cannot be read) has no pictures to place: no presentation.
+  const int files = CountFiles(folder, "jpg", false);
+  if (files < 0) return false;
+  if (!CreateDispatch()) return false;
   NotifyProgress(5);
+  bool ok = true;
   try {
-    deck->SetSlideSize(slideSize);
-    slideHeight_ = static_cast<int>(deck->SlideHeight());
-    slideWidth_ = static_cast<int>(deck->SlideWidth());
-    int files = CountFiles(folder, "jpg", false);
-    double step = files > 0 ? 85.0 / files : 0;
+    ApplySlideSize(slideSize);
+    const double step = files > 0 ? 85.0 / files : 0;
     double progress = 0;
     for (int n = 1;; ++n) {
       std::string path = folder + "/" + NumberedImageName(n);
       if (!IsFile(path)) break;
-      if (!AddPictureSlide(*deck, n, path, backgroundColour, transitionMode, advanceTime)) return false;
+      ok = AddPictureSlide(*deck_, n, path, backgroundColour, transitionMode, advanceTime);
+      if (!ok) break;
       progress += step;
       NotifyProgress(static_cast<int>(progress));
     }
-    deck->SaveAs(outputPath);
+    if (ok) deck_->SaveAs(outputPath);
   } catch (const std::exception&) {
-    return false;
+    ok = false;
   }
-  NotifyProgress(95);
-  deck.reset();
+  if (ok) NotifyProgress(95);
+  if (!QuitPowerpoint() || !ok) return false;
   NotifyProgress(100);
   return true;
 }
@@ -120,33 +151,58 @@ bool CPptManager::FolderImagesToPpt(const std::string& outputPath, int slideSize
 }
 
 bool CPptManager::ImagesToPpt(const PptImagesParams& params) {
-  std::unique_ptr<SlideDeck> deck;
+  EngineLogLine("CPptManager::ImagesToPpt()");
+  if (!CreateDispatch()) throw std::runtime_error("You must have Microsoft Office PowerPoint installed.");
+  auto fail = [this](const char* error) {
+    EngineLogLine("%s", error);
+    EngineLogLine("quit PowerPoint");
+    QuitPowerpoint();
+    return false;
+  };
+  // The new presentation comes with its page setup and slides.
+  EngineLogLine("get page setup");
+  EngineLogLine("get slides");
+  EngineLogLine("set slide oriantation");
   try {
-    deck = factory_();
+    ApplySlideSize(params.slideSize);
   } catch (const std::exception&) {
+    return fail("Error gettin slide orientation");
   }
-  if (!deck) throw std::runtime_error("You must have Microsoft Office PowerPoint installed.");
+  EngineLogLine("add images into slides");
+  bool ok = true;
   try {
-    deck->SetSlideSize(params.slideSize);
-    slideHeight_ = static_cast<int>(deck->SlideHeight());
-    slideWidth_ = static_cast<int>(deck->SlideWidth());
     for (int page = 1; page <= params.pageCount; ++page) {
       std::string path;
-      bool ok = params.getPageImage && params.getPageImage(page, path);
+      ok = params.getPageImage && params.getPageImage(page, path);
       if (!ok) {
         DeleteIfOurs(path);
-        return false;
+        break;
       }
-      bool placed = AddPictureSlide(*deck, page, path, params.backgroundColour, params.transitionMode,
-                                    params.advanceTime);
+      bool placed = false;
+      try {
+        placed = AddPictureSlide(*deck_, page, path, params.backgroundColour, params.transitionMode,
+                                 params.advanceTime);
+      } catch (const std::exception&) {
+        DeleteIfOurs(path);
+        throw;
+      }
       DeleteIfOurs(path);
-      if (!placed) return false;
+      if (!placed) throw std::runtime_error("picture not readable");
     }
-    deck->SaveAs(params.outputPath);
   } catch (const std::exception&) {
-    return false;
+    return fail("Error adding pics and slides");
   }
-  return true;
+  EngineLogLine("save PPT");
+  try {
+    if (ok) deck_->SaveAs(params.outputPath);
+    EngineLogLine("save PPT result is: %d", ok ? 1 : 0);
+  } catch (const std::exception&) {
+    EngineLogLine("Error saving PPT");
+    // A presentation that was not saved is no success.
+    ok = false;
+  }
+  EngineLogLine("quit PowerPoint");
+  return QuitPowerpoint() && ok;
 }
 
 int CPptManager::CountFiles(const std::string& folder, const std::string& extension, bool recursive) {

@@ -19,4 +19,6 @@ class SlideDeck {
   virtual void AddPicture(int slide, const std::string& path, double left, double top, double width, double height) = 0;
   // In the PowerPoint 97 format.
   virtual void SaveAs(const std::string& path) = 0;
+  // Closes the presentation without saving it; throws when the presentation program is gone.
+  virtual void Close() = 0;
 };
