@@ -136,7 +136,6 @@ struct RasterImageTIF::Fields {
   uint16_t planar = PLANARCONFIG_CONTIG;
   uint16_t sampleFormat = SAMPLEFORMAT_UINT;
   bool associatedAlpha = false;
-  bool alpha = false;  // the last sample is an alpha (associated or not)
   bool narrow = false;  // samples pass through TiffNarrowRow on their way into the rows
   bool largePalette = false;
   bool lab = false;
@@ -239,9 +238,9 @@ bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
   TIFFGetField(tif, TIFFTAG_SAMPLEFORMAT, &f.sampleFormat);
   uint16_t extraCount = 0;
   uint16_t* extra = nullptr;
-  f.alpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra &&
-            (extra[extraCount - 1] == EXTRASAMPLE_ASSOCALPHA || extra[extraCount - 1] == EXTRASAMPLE_UNASSALPHA);
-  f.associatedAlpha = f.alpha && extra[extraCount - 1] == EXTRASAMPLE_ASSOCALPHA;
+  const bool alpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra &&
+                     (extra[extraCount - 1] == EXTRASAMPLE_ASSOCALPHA || extra[extraCount - 1] == EXTRASAMPLE_UNASSALPHA);
+  f.associatedAlpha = alpha && extra[extraCount - 1] == EXTRASAMPLE_ASSOCALPHA;
 
   if (info_.escape == -1) {
     header_.biWidth = int32_t(f.width);
@@ -404,9 +403,9 @@ bool RasterImageTIF::BuildPalette(TIFF* tif, Fields& f, RGBQUAD** large) {
     for (uint32_t i = 0; i < entries && !wide; ++i) wide = r[i] > 255 || g[i] > 255 || bl[i] > 255;
     for (uint32_t i = 0; i < entries; ++i) {
       if (wide) {
-        pal[i].rgbRed = uint8_t(uint32_t(r[i]) * 255 / 65535);
-        pal[i].rgbGreen = uint8_t(uint32_t(g[i]) * 255 / 65535);
-        pal[i].rgbBlue = uint8_t(uint32_t(bl[i]) * 255 / 65535);
+        pal[i].rgbRed = TiffLevelToByte(r[i]);
+        pal[i].rgbGreen = TiffLevelToByte(g[i]);
+        pal[i].rgbBlue = TiffLevelToByte(bl[i]);
       } else {
         pal[i].rgbRed = uint8_t(r[i]);
         pal[i].rgbGreen = uint8_t(g[i]);
@@ -438,7 +437,7 @@ void RasterImageTIF::StoreRow(const uint8_t* row, size_t rowBytes, int32_t y, Fi
   uint32_t bits = f.bits;
   size_t values = size_t(w) * f.samples;
   if (f.narrow) {
-    TiffNarrowRow(row, rowBytes, w, TiffSamples{f.bits, f.samples, f.sampleFormat == SAMPLEFORMAT_IEEEFP, f.associatedAlpha, f.alpha},
+    TiffNarrowRow(row, rowBytes, w, TiffSamples{f.bits, f.samples, f.sampleFormat == SAMPLEFORMAT_IEEEFP, f.associatedAlpha},
                   f.converted.data());
     row = f.converted.data();
     rowBytes = values;
