@@ -261,15 +261,16 @@ TEST(TiffCodec, SixteenBitGrayAndLab) {
 }
 
 TEST(TiffCodec, DamagedAndUnsupportedFilesFailCleanly) {
-  // Gray and alpha in separate planes are not guessed at.
+  // Gray and alpha in planes of their own (here both from the same bytes) are put side by side.
   std::vector<uint8_t> planes(32, 0x80);
   RasterImage img = DecodeTiff(HandMadeTiff({{256, 3, {4}}, {257, 3, {4}}, {258, 3, {8, 8}}, {259, 3, {1}},
                                              {262, 3, {1}}, {273, 4, {0xFFFFFFFF, 0xFFFFFFFF}},
                                              {277, 3, {2}}, {278, 3, {4}}, {279, 4, {16, 16}},
                                              {284, 3, {2}}},
                                             planes));
-  EXPECT_FALSE(img.IsValid());
-  EXPECT_STREQ(img.GetLastError(), "Unsupported TIFF sample layout");
+  ASSERT_TRUE(img.IsValid()) << img.GetLastError();
+  EXPECT_EQ(img.GetPixelIndex(3, 3), 0x80);
+  EXPECT_EQ(img.AlphaGet(3, 3), 0x80);
 
   // 12-bit samples: the top 8 bits of each, never a byte past the row.
   RasterImage twelve = DecodeTiff(HandMadeTiff({{256, 3, {3}}, {257, 3, {1}}, {258, 3, {12}}, {259, 3, {1}},
@@ -388,8 +389,9 @@ TEST(TiffCodec, PaletteColourMapBetweenLevelsReadsAsImageMagickDoes) {
 
 // 16-bit samples narrowed to bytes each to the nearest level, colours and alpha alike, on every path
 // that narrows them: RGB, RGB with an unassociated and an associated alpha, gray with alpha, Deflate
-// with the horizontal predictor, a palette whose 16-bit map falls between levels. The files, written
-// byte by byte, hold every level's rounding boundaries (257 n + 128 rounds down, + 129 up).
+// with the horizontal predictor, a palette whose 16-bit map falls between levels; and samples in
+// planes of their own, in strips and in tiles, as ImageMagick writes them. The files, written byte by
+// byte, hold every level's rounding boundaries (257 n + 128 rounds down, + 129 up).
 TEST(TiffCodec, SixteenBitSamplesRoundToTheNearestLevelAsImageMagickDoes) {
   // 65462 is 254.7 levels: 255.
   std::vector<uint8_t> samples;
@@ -411,16 +413,29 @@ TEST(TiffCodec, SixteenBitSamplesRoundToTheNearestLevelAsImageMagickDoes) {
     const char* file;
     bool alpha;
     uint32_t bpp;
-  } cases[] = {{"rgb16.tif", false, 24},           {"rgb16-deflate-predictor.tif", false, 24},
-               {"rgba16-unassociated.tif", true, 24}, {"rgba16-associated.tif", true, 24},
-               {"graya16.tif", true, 8},           {"palette8-map16.tif", false, 8}};
+    const char* rewrite;  // ImageMagick's options to write the file again with, or null
+  } cases[] = {{"rgb16.tif", false, 24, nullptr},
+               {"rgb16-deflate-predictor.tif", false, 24, nullptr},
+               {"rgba16-unassociated.tif", true, 24, nullptr},
+               {"rgba16-associated.tif", true, 24, nullptr},
+               {"graya16.tif", true, 8, nullptr},
+               {"palette8-map16.tif", false, 8, nullptr},
+               {"rgba16-planes.tif", true, 24, nullptr},
+               {"rgba16-unassociated.tif", true, 24, "-interlace plane"},
+               {"rgba16-associated.tif", true, 24, "-interlace plane -define tiff:alpha=associated"},
+               {"rgb16.tif", false, 24, "-interlace plane -define tiff:tile-geometry=16x16"}};
   std::string dir = imagetest::TempDir();
+  int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    std::vector<uint8_t> bytes = imagetest::ReadFile(std::string(VOZIVO_FUZZ_CORPUS) + "/tif/" + c.file);
+    SCOPED_TRACE(std::string(c.file) + " " + (c.rewrite ? c.rewrite : ""));
+    std::string path = dir + "/sixteen" + std::to_string(n++) + ".tif";
+    const std::string seed = std::string(VOZIVO_FUZZ_CORPUS) + "/tif/" + c.file;
+    if (c.rewrite)
+      ASSERT_TRUE(imagetest::RunConvert(seed + " " + c.rewrite + " " + path));
+    else
+      imagetest::WriteFile(path, imagetest::ReadFile(seed));
+    std::vector<uint8_t> bytes = imagetest::ReadFile(path);
     ASSERT_FALSE(bytes.empty());
-    std::string path = dir + "/" + c.file;
-    imagetest::WriteFile(path, bytes);
     RasterImage img = DecodeTiff(bytes);
     ASSERT_TRUE(img.IsValid()) << img.GetLastError();
     EXPECT_EQ(img.GetBpp(), c.bpp);

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Seeds of the picture fuzz targets that tests also compare with ImageMagick: TIFF files of 16-bit
-samples (RGB, RGB with an associated or an unassociated alpha, gray with alpha, Deflate with the
-horizontal predictor, palettes whose 16-bit colour maps fall between byte levels) and a GIF
-animation whose frames are restored to the background without a transparent colour. Written here
-byte by byte; the sample values sit on and around every rounding boundary of 16 to 8 bits.
+samples (RGB, RGB with an associated or an unassociated alpha, in planes of their own too, gray with
+alpha, Deflate with the horizontal predictor, palettes whose 16-bit colour maps fall between byte
+levels) and a GIF animation whose frames are restored to the background without a transparent
+colour. Written here byte by byte; the sample values sit on and around every rounding boundary of 16
+to 8 bits.
 
     /usr/bin/python3 tools/imageseeds/make_seeds.py fuzz/corpus
 """
@@ -29,8 +30,11 @@ def values16(count, seed):
     return rotated[:count]
 
 
-def tiff(width, height, samples, bits, photometric, data, extra=None, colormap=None, deflate=False):
-    """A little-endian TIFF of one strip; data holds the samples (16-bit: host values)."""
+def tiff(width, height, samples, bits, photometric, data, extra=None, colormap=None, deflate=False, planes=False):
+    """A little-endian TIFF of one strip, or of one strip a sample with planes; data holds the samples
+    side by side (16-bit: host values)."""
+    if planes:
+        data = [data[i] for s in range(samples) for i in range(s, len(data), samples)]
     if bits == 16:
         if deflate:  # horizontal differencing of each row, sample by sample
             rows = []
@@ -43,10 +47,14 @@ def tiff(width, height, samples, bits, photometric, data, extra=None, colormap=N
         raw = struct.pack("<%dH" % len(data), *data)
     else:
         raw = bytes(data)
-    strip = zlib.compress(raw, 9) if deflate else raw
+    count = samples if planes else 1
+    size = len(raw) // count
+    strips = [raw[i * size:(i + 1) * size] for i in range(count)]
+    if deflate:
+        strips = [zlib.compress(part, 9) for part in strips]
     entries = [(256, 4, [width]), (257, 4, [height]), (258, 3, [bits] * samples), (259, 3, [8 if deflate else 1]),
-               (262, 3, [photometric]), (273, 4, [0]), (277, 3, [samples]), (278, 4, [height]),
-               (279, 4, [len(strip)]), (284, 3, [1])]
+               (262, 3, [photometric]), (273, 4, [0] * count), (277, 3, [samples]), (278, 4, [height]),
+               (279, 4, [len(part) for part in strips]), (284, 3, [2 if planes else 1])]
     if deflate:
         entries.append((317, 3, [2]))
     if colormap:
@@ -65,18 +73,25 @@ def tiff(width, height, samples, bits, photometric, data, extra=None, colormap=N
         if len(p[3]) > 4:
             p.append(after + len(blobs))
             blobs += p[3] + (b"\0" if len(p[3]) % 2 else b"")
-    strip_offset = after + len(blobs)
+    offsets, at = [], after + len(blobs)
+    for part in strips:
+        offsets.append(at)
+        at += len(part)
     out = b"II*\0" + struct.pack("<I", 8) + struct.pack("<H", len(entries))
     for p in packed:
-        tag, kind, count, body = p[:4]
-        if tag == 273:
-            body = struct.pack("<I", strip_offset)
+        tag, kind, n, body = p[:4]
+        if tag == 273 and len(offsets) == 1:
+            body = struct.pack("<I", offsets[0])
         if len(body) > 4:
-            out += struct.pack("<HHII", tag, kind, count, p[4])
+            out += struct.pack("<HHII", tag, kind, n, p[4])
         else:
-            out += struct.pack("<HHI", tag, kind, count) + body.ljust(4, b"\0")
-    out += struct.pack("<I", 0) + blobs + strip
-    return out
+            out += struct.pack("<HHI", tag, kind, n) + body.ljust(4, b"\0")
+    out += struct.pack("<I", 0)
+    for p in packed:  # offsets of several strips lie among the values after the directory
+        if p[0] == 273 and len(offsets) > 1:
+            at = p[4] - 8 - ifd_size
+            blobs = blobs[:at] + struct.pack("<%dI" % len(offsets), *offsets) + blobs[at + 4 * len(offsets):]
+    return out + blobs + b"".join(strips)
 
 
 def premultiplied(values, samples):
@@ -97,6 +112,7 @@ def tiff_seeds():
     seeds["rgba16-unassociated.tif"] = tiff(w, h, 4, 16, 2, values16(w * h * 4, 3), extra=2)
     seeds["rgba16-associated.tif"] = tiff(w, h, 4, 16, 2, premultiplied(values16(w * h * 4, 4), 4), extra=1)
     seeds["graya16.tif"] = tiff(w, h, 2, 16, 1, values16(w * h * 2, 5), extra=2)
+    seeds["rgba16-planes.tif"] = tiff(w, h, 4, 16, 2, values16(w * h * 4, 7), extra=2, planes=True)
     # Every index of an 8-bit palette; its map's values around the boundaries too.
     colormap = values16(3 * 256, 6)
     seeds["palette8-map16.tif"] = tiff(32, 8, 1, 8, 3, list(range(256)), colormap=colormap)

@@ -2,6 +2,7 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <exception>
 #include <set>
 #include <vector>
 
@@ -77,8 +78,14 @@ class Mender {
   // the loop had taken their place. Hung back under that node; true when there were any.
   bool HangOrphansBack() {
     if (cutNodes_.empty()) return false;
+    std::vector<QPDFObjectHandle> objects;
+    try {
+      objects = q_.getAllObjects();
+    } catch (const std::exception&) {
+      return false;  // a file too damaged to list its objects keeps the tree as mended
+    }
     bool any = false;
-    for (QPDFObjectHandle object : q_.getAllObjects()) {
+    for (QPDFObjectHandle object : objects) {
       if (!IsPage(object) || pages_.count(object.getObjGen())) continue;
       QPDFObjectHandle parent = object.getKey("/Parent");
       if (!parent.isIndirect() || !cutNodes_.count(parent.getObjGen()) || !parent.getKey("/Kids").isArray()) continue;
