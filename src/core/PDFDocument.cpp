@@ -75,7 +75,7 @@ bool PDFDocument::OpenPath(const char16_t* path, void* owner) {
     if (doc_ != nullptr) PDDocClose(doc_);
     doc_ = nullptr;
     pageCount_ = -1;
-    FailWithLibraryError(("cannot open " + utf16to8(path_)).c_str(), error, detail);
+    FailToOpen(error, detail);
     path_.clear();
     return false;
   }
@@ -173,16 +173,38 @@ bool PDFDocument::AskForPassword(PDDoc doc, int32_t request) {
   return false;
 }
 
+// Why a file does not open, said once and plainly; what the library said goes to the log.
+void PDFDocument::FailToOpen(ASErrorCode error, const std::string& detail) {
+  const std::string what = "cannot open " + utf16to8(path_);
+  const char* reason = error == kPDErrEmptyFile ? "the file is empty"
+                       : error == kPDErrNotPDF  ? "the file is not a PDF file"
+                       : error == kPDErrBadFile ? "the file is damaged and could not be repaired"
+                                                : nullptr;
+  if (reason == nullptr) {
+    FailWithLibraryError(what.c_str(), error, detail);
+    return;
+  }
+  if (!detail.empty()) LogLine("[pdf] %s: %s", what.c_str(), detail.c_str());
+  Fail(what + ": " + reason);
+  lastErrorCode_ = error;
+}
+
 bool PDFDocument::HasPagesToWorkOn() {
   if (doc_ == nullptr) {
     Fail("no document is open");
     return false;
   }
   if (pageCount_ < 1) {
-    Fail(utf16to8(path_) + " has no pages");
+    Fail(NoPagesText(doc_, path_));
     return false;
   }
   return true;
+}
+
+std::string PDFDocument::NoPagesText(PDDoc doc, const std::u16string& path) {
+  bool damaged = false;
+  PDFLTry([&] { damaged = PDDocPageTreeWasDamaged(doc); });
+  return utf16to8(path) + (damaged ? " is damaged: none of its pages could be recovered" : " has no pages");
 }
 
 void PDFDocument::SetProgressCallback(ProgressCallbackProc callback, void* userData) {

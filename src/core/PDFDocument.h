@@ -229,6 +229,10 @@ class PDFDocument {
   // Whether this document's security may be changed; asks for its owner password when needed.
   bool MayChangeSecurity();
   void FailWithLibraryError(const char* what, ASErrorCode code, const std::string& detail);
+  void FailToOpen(ASErrorCode error, const std::string& detail);
+  // What to say of the document at path, open as doc, that has no pages: it lost them to damage, or
+  // it has none.
+  static std::string NoPagesText(PDDoc doc, const std::u16string& path);
   // The library's warnings about doc (repairs, damage skipped) into the log.
   static void LogLibraryWarnings(PDDoc doc);
   bool OpenMergeSource(const MergeItem& item, std::unique_ptr<PDFDocument>* out);

@@ -357,7 +357,7 @@ PDFDocument::MergeOutcome PDFDocument::MergeRuns(const char16_t* outputPath, con
     const std::vector<uint8_t> mask = BuildPageMask(item.GetPageCount(), items[k].rangeCount, items[k].ranges);
     if (mask.empty()) {
       CloseQuietly(out);
-      Fail(utf16to8(items[k].path) + " has no pages");
+      Fail(NoPagesText(item.GetPDDoc(), items[k].path));
       return MergeOutcome::Failed;
     }
     const int n = static_cast<int>(mask.size());

@@ -326,6 +326,7 @@ void RasterImageGIF::GifMix(RasterImage& background, const RasterImage& frame, c
   int32_t bh = int32_t(background.GetHeight()), bw = int32_t(background.GetWidth());
   int32_t first = std::max(0, bh - d.top - d.height);
   int32_t transparent = frame.GetTransIndex();
+  const bool alpha = background.AlphaIsValid();
   for (int32_t y = first; y < bh - d.top; ++y)
     for (int32_t x = d.left; x < std::min(bw, d.left + d.width); ++x) {
       uint8_t index = frame.GetPixelIndex(x - d.left, y - first);
@@ -334,20 +335,27 @@ void RasterImageGIF::GifMix(RasterImage& background, const RasterImage& frame, c
         background.SetPixelColor(x, y, frame.GetPaletteColor(index));
       else
         background.SetPixelIndex(x, y, index);
+      if (alpha) background.AlphaSet(x, y, 255);
     }
 }
 
-void RasterImageGIF::ClearArea(RasterImage& canvas, const Descriptor& d, int32_t transparent) {
+bool RasterImageGIF::ClearArea(RasterImage& canvas, const Descriptor& d, int32_t transparent) {
   const int32_t bh = int32_t(canvas.GetHeight()), bw = int32_t(canvas.GetWidth());
+  // Without a transparent colour the cleared area shows through all the same: the canvas takes
+  // an alpha plane for it.
+  if (transparent < 0 && !canvas.AlphaCreate()) return false;
   const uint8_t index = uint8_t(std::max(transparent, 0));
   const RGBQUAD colour = canvas.GetBpp() > 8 ? canvas.GetTransColor() : RGBQUAD{};
   for (int32_t y = std::max(0, bh - d.top - d.height); y < bh - d.top; ++y)
     for (int32_t x = std::max(0, d.left); x < std::min(bw, d.left + d.width); ++x) {
-      if (canvas.GetBpp() > 8)
+      if (transparent < 0)
+        canvas.AlphaSet(x, y, 0);
+      else if (canvas.GetBpp() > 8)
         canvas.SetPixelColor(x, y, colour);
       else
         canvas.SetPixelIndex(x, y, index);
     }
+  return true;
 }
 
 bool RasterImageGIF::Decode(ByteStream* file) {
@@ -450,7 +458,10 @@ bool RasterImageGIF::Decode(ByteStream* file) {
     } else {
       background.Copy(*this);
       // Restoring to the background clears only the area of the frame that asked for it.
-      if (previousDisposal == 2 || previousDisposal == 3) ClearArea(background, previousArea, firstTransparent);
+      if ((previousDisposal == 2 || previousDisposal == 3) && !ClearArea(background, previousArea, firstTransparent)) {
+        SetLastError("GIF: not enough memory");
+        return false;
+      }
     }
     if (((gceFlags_ >> 2) & 7) == 3) {
       if (decodedAny) {

@@ -48,8 +48,9 @@ class RasterImageGIF : public RasterImage {
   void SkipSubBlocks(ByteStream* file);
   void OutLine(RasterImage* target, uint8_t* row, bool interlaced);
   static void GifMix(RasterImage& background, const RasterImage& frame, const Descriptor& d);
-  // Sets the area of a frame on the canvas to the transparent index (or colour).
-  static void ClearArea(RasterImage& canvas, const Descriptor& d, int32_t transparent);
+  // Sets the area of a frame on the canvas to the transparent index (or colour); without one (-1),
+  // makes the area transparent in the canvas's alpha plane. False when that plane cannot be made.
+  static bool ClearArea(RasterImage& canvas, const Descriptor& d, int32_t transparent);
 
   // Encoding
   bool EncodeHeader(ByteStream* file);

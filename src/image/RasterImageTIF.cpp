@@ -136,7 +136,6 @@ struct RasterImageTIF::Fields {
   uint16_t planar = PLANARCONFIG_CONTIG;
   uint16_t sampleFormat = SAMPLEFORMAT_UINT;
   bool associatedAlpha = false;
-  bool alpha = false;  // the last sample is an alpha (associated or not)
   bool narrow = false;  // samples pass through TiffNarrowRow on their way into the rows
   bool largePalette = false;
   bool lab = false;
@@ -239,9 +238,9 @@ bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
   TIFFGetField(tif, TIFFTAG_SAMPLEFORMAT, &f.sampleFormat);
   uint16_t extraCount = 0;
   uint16_t* extra = nullptr;
-  f.alpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra &&
-            (extra[extraCount - 1] == EXTRASAMPLE_ASSOCALPHA || extra[extraCount - 1] == EXTRASAMPLE_UNASSALPHA);
-  f.associatedAlpha = f.alpha && extra[extraCount - 1] == EXTRASAMPLE_ASSOCALPHA;
+  const bool alpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra &&
+                     (extra[extraCount - 1] == EXTRASAMPLE_ASSOCALPHA || extra[extraCount - 1] == EXTRASAMPLE_UNASSALPHA);
+  f.associatedAlpha = alpha && extra[extraCount - 1] == EXTRASAMPLE_ASSOCALPHA;
 
   if (info_.escape == -1) {
     header_.biWidth = int32_t(f.width);
@@ -274,14 +273,15 @@ bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
   bool floating = f.sampleFormat == SAMPLEFORMAT_IEEEFP;
   if (floating && f.bits != 32 && f.bits != 64) throw Failure{"Unsupported TIFF sample layout"};
   f.rgb = f.photometric == PHOTOMETRIC_RGB && (f.bits == 8 || f.bits == 16 || floating) &&
-          (f.samples == 3 || f.samples == 4) && f.planar == PLANARCONFIG_CONTIG;
+          (f.samples == 3 || f.samples == 4);
   bool rgba = IsRgbaPhotometric(f.photometric) && !f.rgb;
   uint32_t depth;
   if (rgba) {
     depth = 24;
   } else {
     // Layouts read strip by strip: one sample of 1 to 32 bits (gray or palette), gray with
-    // alpha, or CIE Lab with or without alpha, samples side by side. Others are refused.
+    // alpha, or CIE Lab with or without alpha, samples side by side or in planes of their own
+    // (samples of whole bytes). Others are refused.
     bool gray = f.photometric == PHOTOMETRIC_MINISWHITE || f.photometric == PHOTOMETRIC_MINISBLACK;
     bool known = f.rgb || (floating && gray && (f.samples == 1 || f.samples == 2)) ||
                  (!floating && f.bits >= 1 && f.bits <= 32 &&
@@ -290,8 +290,7 @@ bool RasterImageTIF::DecodePage(TIFF* tif, Fields& f) {
                   (f.samples == 2 && f.photometric == PHOTOMETRIC_PALETTE && f.bits == 8) ||
                   ((f.samples == 3 || f.samples == 4) && IsLab(f.photometric) &&
                    (f.bits == 8 || f.bits == 16))));
-    if (!known || (f.samples > 1 && f.planar != PLANARCONFIG_CONTIG))
-      throw Failure{"Unsupported TIFF sample layout"};
+    if (!known) throw Failure{"Unsupported TIFF sample layout"};
     f.lab = IsLab(f.photometric);
     f.largePalette = f.photometric == PHOTOMETRIC_PALETTE && f.bits > 8;
     // Floats, and 16 bits beside an alpha, are scaled to bytes; colours multiplied by their
@@ -404,9 +403,9 @@ bool RasterImageTIF::BuildPalette(TIFF* tif, Fields& f, RGBQUAD** large) {
     for (uint32_t i = 0; i < entries && !wide; ++i) wide = r[i] > 255 || g[i] > 255 || bl[i] > 255;
     for (uint32_t i = 0; i < entries; ++i) {
       if (wide) {
-        pal[i].rgbRed = uint8_t(uint32_t(r[i]) * 255 / 65535);
-        pal[i].rgbGreen = uint8_t(uint32_t(g[i]) * 255 / 65535);
-        pal[i].rgbBlue = uint8_t(uint32_t(bl[i]) * 255 / 65535);
+        pal[i].rgbRed = TiffLevelToByte(r[i]);
+        pal[i].rgbGreen = TiffLevelToByte(g[i]);
+        pal[i].rgbBlue = TiffLevelToByte(bl[i]);
       } else {
         pal[i].rgbRed = uint8_t(r[i]);
         pal[i].rgbGreen = uint8_t(g[i]);
@@ -438,7 +437,7 @@ void RasterImageTIF::StoreRow(const uint8_t* row, size_t rowBytes, int32_t y, Fi
   uint32_t bits = f.bits;
   size_t values = size_t(w) * f.samples;
   if (f.narrow) {
-    TiffNarrowRow(row, rowBytes, w, TiffSamples{f.bits, f.samples, f.sampleFormat == SAMPLEFORMAT_IEEEFP, f.associatedAlpha, f.alpha},
+    TiffNarrowRow(row, rowBytes, w, TiffSamples{f.bits, f.samples, f.sampleFormat == SAMPLEFORMAT_IEEEFP, f.associatedAlpha},
                   f.converted.data());
     row = f.converted.data();
     rowBytes = values;
@@ -512,7 +511,12 @@ bool RasterImageTIF::DecodeStrips(TIFF* tif, Fields& f) {
   std::unique_ptr<RGBQUAD, decltype(&std::free)> largeOwner(large, &std::free);
 
   uint64_t line = (uint64_t(f.samples) * f.bits * f.width + 7) / 8;
-  if (line > RASTER_MAX_MEMORY || uint64_t(TIFFScanlineSize64(tif)) != line)
+  // Samples in planes of their own are read plane by plane and put side by side.
+  const bool separate = f.planar == PLANARCONFIG_SEPARATE && f.samples > 1;
+  const uint32_t planes = separate ? f.samples : 1;
+  const uint32_t planeSamples = separate ? 1 : f.samples;
+  const uint64_t planeLine = (uint64_t(planeSamples) * f.bits * f.width + 7) / 8;
+  if (line > RASTER_MAX_MEMORY || uint64_t(TIFFScanlineSize64(tif)) != planeLine)
     throw Failure{"Unsupported TIFF sample layout"};
   bool tiled = TIFFIsTiled(tif);
   uint32_t tileWidth = 0, tileLength = 0;
@@ -524,16 +528,17 @@ bool RasterImageTIF::DecodeStrips(TIFF* tif, Fields& f) {
     tileRow = uint64_t(TIFFTileRowSize64(tif));
     tileSize = uint64_t(TIFFTileSize64(tif));
     if (!tileWidth || !tileLength || !tileRow || tileSize < tileRow * tileLength ||
-        tileSize > RASTER_MAX_MEMORY || (uint64_t(tileWidth) * f.samples * f.bits) % 8)
+        tileSize > RASTER_MAX_MEMORY || (uint64_t(tileWidth) * planeSamples * f.bits) % 8)
       throw Failure{"Corrupted tiled TIFF file!"};
     rowsPerBand = tileLength;
   }
   rowsPerBand = std::min(rowsPerBand, f.height);
   uint64_t bandSize = line * rowsPerBand;
   if (bandSize > RASTER_MAX_MEMORY) throw Failure{"RasterImageTIF can't allocate memory"};
-  std::vector<uint8_t> band, tile;
+  std::vector<uint8_t> band, plane, tile;
   try {
     band.resize(size_t(bandSize));
+    if (separate) plane.resize(size_t(planeLine * rowsPerBand));
     if (tiled) tile.resize(size_t(tileSize));
     if (f.bits == 16 || f.narrow) f.converted.resize(size_t(f.width) * f.samples);
     if (f.bits == 16 && !f.narrow) f.shifts.assign(f.height, 8);
@@ -541,23 +546,35 @@ bool RasterImageTIF::DecodeStrips(TIFF* tif, Fields& f) {
     throw Failure{"RasterImageTIF can't allocate memory"};
   }
 
-  for (uint32_t ys = 0; ys < f.height; ys += rowsPerBand) {
+  const size_t sampleBytes = f.bits / 8;
+  bool readable = true;
+  for (uint32_t ys = 0; ys < f.height && readable; ys += rowsPerBand) {
     if (info_.escape) throw Failure{"Cancelled"};
     uint32_t rows = std::min(rowsPerBand, f.height - ys);
     std::fill(band.begin(), band.end(), 0);
-    if (tiled) {
-      for (uint32_t col = 0; col < f.width; col += tileWidth) {
-        if (TIFFReadTile(tif, tile.data(), col, ys, 0, 0) < 0) throw Failure{"Corrupted tiled TIFF file!"};
-        uint64_t c = uint64_t(col) * f.samples * f.bits / 8;
-        size_t n = size_t(std::min<uint64_t>(tileRow, line - c));
-        for (uint32_t r = 0; r < rows; ++r)
-          std::memcpy(band.data() + size_t(r * line + c), tile.data() + size_t(r * tileRow), n);
+    for (uint32_t p = 0; p < planes && readable; ++p) {
+      uint8_t* target = separate ? plane.data() : band.data();
+      if (tiled) {
+        for (uint32_t col = 0; col < f.width; col += tileWidth) {
+          if (TIFFReadTile(tif, tile.data(), col, ys, 0, tsample_t(p)) < 0)
+            throw Failure{"Corrupted tiled TIFF file!"};
+          uint64_t c = uint64_t(col) * planeSamples * f.bits / 8;
+          size_t n = size_t(std::min<uint64_t>(tileRow, planeLine - c));
+          for (uint32_t r = 0; r < rows; ++r)
+            std::memcpy(target + size_t(r * planeLine + c), tile.data() + size_t(r * tileRow), n);
+        }
+      } else {
+        tstrip_t strip = TIFFComputeStrip(tif, ys, tsample_t(p));
+        // A damaged strip ends the reading; the picture keeps what was read.
+        readable = TIFFReadEncodedStrip(tif, strip, target, tmsize_t(rows * planeLine)) >= 0;
       }
-    } else {
-      tstrip_t strip = TIFFComputeStrip(tif, ys, 0);
-      // A damaged strip ends the reading; the picture keeps what was read.
-      if (TIFFReadEncodedStrip(tif, strip, band.data(), tmsize_t(rows * line)) < 0) break;
+      if (separate && readable)
+        for (uint32_t r = 0; r < rows; ++r)
+          for (uint32_t x = 0; x < f.width; ++x)
+            std::memcpy(band.data() + size_t(r * line) + (size_t(x) * f.samples + p) * sampleBytes,
+                        plane.data() + size_t(r * planeLine) + size_t(x) * sampleBytes, sampleBytes);
     }
+    if (!readable) break;
     for (uint32_t r = 0; r < rows; ++r)
       StoreRow(band.data() + size_t(r * line), size_t(line), int32_t(f.height - 1 - (ys + r)), f,
                large, f.largeSize);

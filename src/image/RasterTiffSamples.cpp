@@ -1,5 +1,6 @@
 #include "RasterTiffSamples.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <tiff.h>
@@ -9,56 +10,55 @@
 
 namespace {
 
-// One sample, 0.0 to 1.0.
-double ReadNormalised(const uint8_t* row, size_t rowBytes, size_t index, const TiffSamples& layout) {
+// One sample as a 16-bit level (0 black to 65535 full): wider and floating-point samples are
+// rounded to the nearest level first, as ImageMagick holds them.
+uint32_t ReadLevel(const uint8_t* row, size_t rowBytes, size_t index, const TiffSamples& layout) {
   size_t size = layout.bits / 8;
   if ((index + 1) * size > rowBytes) return 0;
   const uint8_t* p = row + index * size;
-  double v;
-  if (layout.floating && layout.bits == 32) {
-    float f;
-    std::memcpy(&f, p, 4);
-    v = f;
-  } else if (layout.floating) {
-    std::memcpy(&v, p, 8);
-  } else if (layout.bits == 16) {
+  if (layout.floating) {
+    double v;
+    if (layout.bits == 32) {
+      float f;
+      std::memcpy(&f, p, 4);
+      v = f;
+    } else {
+      std::memcpy(&v, p, 8);
+    }
+    if (!(v > 0)) return 0;  // negative and not-a-number
+    return v >= 1 ? 65535 : uint32_t(std::floor(v * 65535 + 0.5));
+  }
+  if (layout.bits == 16) {
     uint16_t u;
     std::memcpy(&u, p, 2);
-    v = u / 65535.0;
-  } else if (layout.bits == 32) {
+    return u;
+  }
+  if (layout.bits == 32) {
     uint32_t u;
     std::memcpy(&u, p, 4);
-    v = u / 4294967295.0;
-  } else {
-    v = p[0] / 255.0;
+    return uint32_t((uint64_t(u) + 32768) / 65537);
   }
-  if (!(v > 0)) return 0;  // negative and not-a-number
-  return v > 1 ? 1 : v;
+  return p[0] * 257u;
 }
 
-// The level v falls in; the small allowance keeps exact levels (v x 65535 = 257 n) from
-// dropping one through the division's rounding error.
-uint8_t ToByte(double v) { return uint8_t(v * 255 + 1e-7); }
-
 }  // namespace
+
+uint8_t TiffLevelToByte(uint32_t level) { return uint8_t((std::min<uint32_t>(level, 65535) + 128) / 257); }
 
 void TiffNarrowRow(const uint8_t* row, size_t rowBytes, uint32_t width, const TiffSamples& layout,
                    uint8_t* out) {
   uint32_t n = layout.count;
   bool unmultiply = layout.associatedAlpha && n >= 2;
-  std::vector<double> pixel(n);
+  std::vector<uint32_t> pixel(n);
   for (uint32_t x = 0; x < width; ++x) {
-    for (uint32_t s = 0; s < n; ++s) pixel[s] = ReadNormalised(row, rowBytes, size_t(x) * n + s, layout);
+    for (uint32_t s = 0; s < n; ++s) pixel[s] = ReadLevel(row, rowBytes, size_t(x) * n + s, layout);
     if (unmultiply) {
-      double alpha = pixel[n - 1];
-      for (uint32_t s = 0; s + 1 < n; ++s) {
-        pixel[s] = alpha > 0 ? std::min(1.0, pixel[s] / alpha) : 0;
-        // ImageMagick keeps the divided colour at 16 bits, rounded, before narrowing it.
-        if (!layout.floating) pixel[s] = std::floor(pixel[s] * 65535 + 0.5) / 65535;
-      }
+      // The divided colour is held at 16 bits, rounded, before it is narrowed.
+      uint32_t alpha = pixel[n - 1];
+      for (uint32_t s = 0; s + 1 < n; ++s)
+        pixel[s] = alpha ? uint32_t(std::min(65535.0, std::floor(pixel[s] * 65535.0 / alpha + 0.5))) : 0;
     }
-    for (uint32_t s = 0; s < n; ++s)
-      out[size_t(x) * n + s] = layout.alpha && n >= 2 && s == n - 1 ? uint8_t(255 - ToByte(1 - pixel[s])) : ToByte(pixel[s]);
+    for (uint32_t s = 0; s < n; ++s) out[size_t(x) * n + s] = TiffLevelToByte(pixel[s]);
   }
 }
 

@@ -10,12 +10,15 @@ struct TiffSamples {
   uint16_t count;        // samples per pixel
   bool floating;         // IEEE floating point (32 or 64 bits), 0.0 black to 1.0 full
   bool associatedAlpha;  // the last sample is an alpha the others are multiplied by
-  bool alpha = associatedAlpha;  // the last sample is an alpha
 };
 
-// Every sample of one row (host byte order, as libtiff hands it out) to a byte, scaled as the
-// colour maps are (v x 255 / largest, rounded down; an alpha is rounded up, as ImageMagick rounds
-// its opacity down); colours multiplied by an associated alpha are divided by it again. Samples past rowBytes read as 0.
+// A 16-bit level (0 to 65535) to the nearest of the 256 byte levels, as ImageMagick narrows it.
+uint8_t TiffLevelToByte(uint32_t level);
+
+// Every sample of one row (host byte order, as libtiff hands it out) to a byte: to the nearest
+// 16-bit level first (wider and floating-point samples), then to the nearest byte level, alpha as
+// the colours; colours multiplied by an associated alpha are divided by it again. Samples past
+// rowBytes read as 0.
 void TiffNarrowRow(const uint8_t* row, size_t rowBytes, uint32_t width, const TiffSamples& layout,
                    uint8_t* out);
 

@@ -86,16 +86,17 @@ void CPdfToolsMerge::OnAddFiles() {
   if (m_inputFolder) *m_inputFolder = PathBuffer(paths.front()).RemoveFileSpec().ToWString();
 }
 
-// The password message only when a password was the reason; a damaged file or one that is no PDF
-// says so, with its name.
+// The password message only when a password was the reason; an empty file, one that is no PDF and
+// a damaged one say so, with its name.
 std::u16string CPdfToolsMerge::OpenFailureMessage(const PDFDocument& document, const std::u16string& path) {
+  const std::u16string cannot = u"Cannot open file \"" + std::u16string(PathBuffer(path).FileName()) + u"\"";
   switch (document.GetLastErrorCode()) {
     case kPDErrNeedPassword:
     case kPDErrBadPassword: return LoadMessage(61);
-    case kPDErrBadFile:
-      return u"Cannot open file \"" + std::u16string(PathBuffer(path).FileName()) +
-             u"\": it is damaged or not a PDF document.";
-    default: return u"Cannot open file \"" + std::u16string(PathBuffer(path).FileName()) + u"\".";
+    case kPDErrEmptyFile: return cannot + u": the file is empty.";
+    case kPDErrNotPDF: return cannot + u": it is not a PDF document.";
+    case kPDErrBadFile: return cannot + u": it is damaged and could not be repaired.";
+    default: return cannot + u".";
   }
 }
 

@@ -91,13 +91,29 @@ TEST(PDFDocumentOpen, DamagedAndMissingFilesFailCleanly) {
   for (size_t i = 20; i < garbled.size(); i += 7) garbled[i] = '#';
   WriteBytes(dir / "garbled.pdf", garbled);
 
-  for (const char* name : {"notpdf.pdf", "truncated.pdf", "empty.pdf", "garbled.pdf", "missing.pdf", "."}) {
-    SCOPED_TRACE(name);
+  WriteBytes(dir / "notes.pdf", "Shopping list\nmilk\n");
+
+  // Said once and plainly: the file is empty, is no PDF, or is damaged beyond repair.
+  const struct {
+    const char* name;
+    const char* says;  // after "cannot open PATH: "; null: anything but empty
+  } cases[] = {{"empty.pdf", "the file is empty"},
+               {"notpdf.pdf", "the file is not a PDF file"},
+               {"notes.pdf", "the file is not a PDF file"},
+               {"truncated.pdf", "the file is damaged and could not be repaired"},
+               {"garbled.pdf", "the file is damaged and could not be repaired"},
+               {"missing.pdf", nullptr},
+               {".", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     PDFDocument doc;
-    EXPECT_FALSE(doc.Open(U(dir / name).c_str(), nullptr));
+    EXPECT_FALSE(doc.Open(U(dir / c.name).c_str(), nullptr));
     EXPECT_EQ(doc.GetPageCount(), -1);
     EXPECT_EQ(std::u16string(doc.GetPath()), u"");
-    EXPECT_FALSE(doc.GetLastError().empty());
+    if (c.says)
+      EXPECT_EQ(doc.GetLastError(), "cannot open " + (dir / c.name) + ": " + c.says);
+    else
+      EXPECT_FALSE(doc.GetLastError().empty());
   }
   PDFDocument doc;
   EXPECT_FALSE(doc.Open(nullptr, nullptr));

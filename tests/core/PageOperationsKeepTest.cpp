@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -516,6 +517,7 @@ TEST(PageOperationsDamage, OnlyPagesAreCountedAndBoxesAreExact) {
   EXPECT_EQ(pages[0].getKey("/MediaBox").unparse(), "[ 0 0 300 400 ]");
 }
 
+// A document without pages says so; one whose pages were lost to damage says it is damaged.
 TEST(PageOperationsDamage, ADocumentWithoutPagesSaysSo) {
   TempFolder dir;
   {
@@ -525,44 +527,58 @@ TEST(PageOperationsDamage, ADocumentWithoutPagesSaysSo) {
     QPDFWriter w(q, path.c_str());
     w.write();
   }
+  const std::string lost = dir / "lost.pdf";
+  WriteBytes(lost, ReadBytes(std::string(PAGEOPS_CORPUS) + "/pages_lost_in_loop.pdf"));
   PdfOptions o;
   WritePdf(dir / "other.pdf", o);
-  PDFDocument doc;
-  ASSERT_TRUE(doc.Open(U(dir / "empty.pdf").c_str(), nullptr));
-  EXPECT_EQ(doc.GetPageCount(), 0);
-  std::vector<PageRange> all{{1, 0}};
-  std::u16string names;
-  const std::u16string folder = U(dir.path()), out = U(dir / "out.pdf"), other = U(dir / "other.pdf");
-  const std::function<bool()> operations[] = {
-      [&] { return doc.ExtractPages(out.c_str(), 1, all.data()); },
-      [&] { return doc.DeletePages(out.c_str(), 1, Ranges(u"1").data()); },
-      [&] { return doc.SplitToSinglePages(folder.c_str(), 1, all.data(), &names); },
-      [&] { return doc.SplitOddPages(folder.c_str(), &names); },
-      [&] { return doc.SplitEvenPages(folder.c_str(), &names); },
-      [&] { return doc.SplitEveryNPages(folder.c_str(), 2, &names); },
-      [&] { return doc.InsertPages(out.c_str(), other.c_str(), 1, all.data(), 1); },
-      [&] {
-        return doc.SaveWithSecurity(out.c_str(), "a", "b", PdfEncryptionAES_128, true, true, true, true, true, true);
-      },
-      // Conversions say the same, not that no document is open.
-      [&] { return doc.ConvertToText(U(dir / "out.txt").c_str(), 1, all.data()); },
-      [&] { return doc.ConvertToRtf(U(dir / "out.rtf").c_str(), 1, all.data()); },
-      [&] { return doc.ConvertToDoc(U(dir / "out.doc").c_str(), 1, all.data()); },
-      [&] { return doc.ConvertToXls(U(dir / "out.xls").c_str(), 1, all.data()); },
-      [&] { return doc.ConvertToEpub(U(dir / "out.epub").c_str(), 1, all.data()); },
-      [&] { return doc.ConvertToMobi(U(dir / "out.mobi").c_str(), 1, all.data()); },
-      [&] { return doc.ConvertToHtml(U(dir / "out.htm").c_str(), 1, all.data(), 0, false); },
-      [&] {
-        std::u16string first;
-        return doc.SavePagesAsImages(folder.c_str(), &first, 2, 1, all.data(), 0, false, nullptr, false, 0);
-      },
-  };
-  for (size_t i = 0; i < std::size(operations); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_FALSE(operations[i]());
-    EXPECT_NE(doc.GetLastError().find("has no pages"), std::string::npos) << doc.GetLastError();
+  const std::pair<std::string, std::string> documents[] = {
+      {dir / "empty.pdf", dir / "empty.pdf" + " has no pages"},
+      {lost, lost + " is damaged: none of its pages could be recovered"}};
+  for (const auto& [source, says] : documents) {
+    SCOPED_TRACE(source);
+    PDFDocument doc;
+    ASSERT_TRUE(doc.Open(U(source).c_str(), nullptr)) << doc.GetLastError();
+    EXPECT_EQ(doc.GetPageCount(), 0);
+    std::vector<PageRange> all{{1, 0}};
+    std::u16string names;
+    const std::u16string folder = U(dir.path()), out = U(dir / "out.pdf"), other = U(dir / "other.pdf");
+    const std::function<bool()> operations[] = {
+        [&] { return doc.ExtractPages(out.c_str(), 1, all.data()); },
+        [&] { return doc.DeletePages(out.c_str(), 1, Ranges(u"1").data()); },
+        [&] { return doc.SplitToSinglePages(folder.c_str(), 1, all.data(), &names); },
+        [&] { return doc.SplitOddPages(folder.c_str(), &names); },
+        [&] { return doc.SplitEvenPages(folder.c_str(), &names); },
+        [&] { return doc.SplitEveryNPages(folder.c_str(), 2, &names); },
+        [&] { return doc.InsertPages(out.c_str(), other.c_str(), 1, all.data(), 1); },
+        [&] {
+          return doc.SaveWithSecurity(out.c_str(), "a", "b", PdfEncryptionAES_128, true, true, true, true, true, true);
+        },
+        // Conversions say the same, not that no document is open.
+        [&] { return doc.ConvertToText(U(dir / "out.txt").c_str(), 1, all.data()); },
+        [&] { return doc.ConvertToRtf(U(dir / "out.rtf").c_str(), 1, all.data()); },
+        [&] { return doc.ConvertToDoc(U(dir / "out.doc").c_str(), 1, all.data()); },
+        [&] { return doc.ConvertToXls(U(dir / "out.xls").c_str(), 1, all.data()); },
+        [&] { return doc.ConvertToEpub(U(dir / "out.epub").c_str(), 1, all.data()); },
+        [&] { return doc.ConvertToMobi(U(dir / "out.mobi").c_str(), 1, all.data()); },
+        [&] { return doc.ConvertToHtml(U(dir / "out.htm").c_str(), 1, all.data(), 0, false); },
+        [&] {
+          std::u16string first;
+          return doc.SavePagesAsImages(folder.c_str(), &first, 2, 1, all.data(), 0, false, nullptr, false, 0);
+        },
+    };
+    for (size_t i = 0; i < std::size(operations); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_FALSE(operations[i]());
+      EXPECT_EQ(doc.GetLastError(), says);
+    }
+    // A merge names the item.
+    const std::u16string item = U(source);
+    MergeItem items[2] = {{other.c_str(), 1, all.data()}, {item.c_str(), 1, all.data()}};
+    PDFDocument merger;
+    EXPECT_FALSE(merger.MergeFiles(out.c_str(), items, 2));
+    EXPECT_EQ(merger.GetLastError(), says);
   }
-  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"empty.pdf", "other.pdf"}));
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"empty.pdf", "lost.pdf", "other.pdf"}));
 }
 
 namespace {
@@ -586,6 +602,14 @@ bool CountsAgreeWithKids(QPDFObjectHandle node, int64_t* pages) {
   return node.getKey("/Count").isInteger() && node.getKey("/Count").getIntValue() == total;
 }
 
+// The /Length of the file's encryption dictionary; -1 when it has none.
+int EncryptionLength(const std::string& path, const std::string& password) {
+  QPDF q;
+  q.processFile(path.c_str(), password.c_str());
+  QPDFObjectHandle length = q.getTrailer().getKey("/Encrypt").getKey("/Length");
+  return length.isInteger() ? length.getIntValueAsInt() : -1;
+}
+
 std::string PdfinfoPages(const std::string& path, const std::string& password = "") {
   std::string out;
   const std::string pw = password.empty() ? "" : " -upw " + Quote(password);
@@ -595,8 +619,9 @@ std::string PdfinfoPages(const std::string& path, const std::string& password = 
 
 }  // namespace
 
-// RC4 security of version 2 without /Length: a 40-bit key. Every output opens with the source's
-// password in qpdf and poppler, and says how long its key is.
+// RC4 security of version 2 without /Length: a 40-bit key by default, which qpdf refuses to assume,
+// and a 128-bit key, which qpdf opens with a length of its own but would write as /Length 0. Every
+// output opens with the source's password in qpdf, poppler and MuPDF, and says how long its key is.
 TEST(PageOperationsProtection, EncryptionWithoutKeyLength) {
   TempFolder dir;
   PdfOptions plain;
@@ -604,21 +629,38 @@ TEST(PageOperationsProtection, EncryptionWithoutKeyLength) {
   WritePdf(dir / "plain.pdf", plain);
   struct Case {
     std::string file, password;
+    int bits;
   };
-  for (const Case& c : {Case{"encrypted_without_length.pdf", "secret"}, Case{"encrypted_without_length_owner_only.pdf", ""}}) {
+  const Case cases[] = {{"encrypted_without_length.pdf", "secret", 40},
+                        {"encrypted_without_length_owner_only.pdf", "", 40},
+                        {"encrypted_128_without_length.pdf", "", 128},
+                        {"encrypted_128_without_length_user.pdf", "secret", 128}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
+    const std::string source = kCorpus + "/" + c.file;
+    // qpdf reads the 128-bit sources as they are; poppler takes the missing length for 40 bits.
+    if (c.bits == 128) {
+      std::string report;
+      ASSERT_TRUE(QpdfCheckOk(source, c.password, &report)) << report;
+      ASSERT_EQ(EncryptionLength(source, c.password), -1);
+    }
     PasswordAnswers answers{{U(c.password)}};
     PDFDocument doc;
     doc.SetPasswordCallback(AnswerPasswords, &answers);
-    ASSERT_TRUE(doc.Open(U(kCorpus + "/" + c.file).c_str(), nullptr)) << doc.GetLastError();
+    ASSERT_TRUE(doc.Open(U(source).c_str(), nullptr)) << doc.GetLastError();
     EXPECT_EQ(doc.GetPageCount(), 3);
     std::vector<PageRange> all{{1, 0}};
-    const std::u16string out = U(dir / "out.pdf");
+    const std::u16string folder = U(dir / "split"), oddFolder = U(dir / "odd");
+    std::filesystem::create_directories(dir / "split");
+    std::filesystem::create_directories(dir / "odd");
+    std::u16string names;
     ASSERT_TRUE(doc.ExtractPages(U(dir / "ex.pdf").c_str(), 1, Ranges(u"2-3").data())) << doc.GetLastError();
     ASSERT_TRUE(doc.DeletePages(U(dir / "del.pdf").c_str(), 1, Ranges(u"2").data())) << doc.GetLastError();
     ASSERT_TRUE(doc.InsertPages(U(dir / "ins.pdf").c_str(), U(dir / "plain.pdf").c_str(), 1, all.data(), 3))
         << doc.GetLastError();
-    const std::u16string first = U(kCorpus + "/" + c.file), second = U(dir / "plain.pdf");
+    ASSERT_TRUE(doc.SplitToSinglePages(folder.c_str(), 1, Ranges(u"2").data(), &names)) << doc.GetLastError();
+    ASSERT_TRUE(doc.SplitOddPages(oddFolder.c_str(), &names)) << doc.GetLastError();
+    const std::u16string first = U(source), second = U(dir / "plain.pdf");
     MergeItem items[2] = {{first.c_str(), 1, all.data()}, {second.c_str(), 1, all.data()}};
     PDFDocument merger;
     PasswordAnswers again{{U(c.password)}};
@@ -631,14 +673,21 @@ TEST(PageOperationsProtection, EncryptionWithoutKeyLength) {
                                      true, true, true, true))
         << doc.GetLastError();
     EXPECT_EQ(Checked(dir / "new.pdf", "fresh"), Seq(1, 3));
+    const std::string base = c.file.substr(0, c.file.size() - 4);
     const std::pair<std::string, std::vector<int>> outputs[] = {
-        {"ex.pdf", {2, 3}}, {"del.pdf", {1, 3}}, {"ins.pdf", {1, 2, 3, 1}}, {"merged.pdf", {1, 2, 3, 1}}};
+        {"ex.pdf", {2, 3}},
+        {"del.pdf", {1, 3}},
+        {"ins.pdf", {1, 2, 3, 1}},
+        {"merged.pdf", {1, 2, 3, 1}},
+        {"split/" + base + "_page[2].pdf", {2}},
+        {"odd/" + base + "_page[1].pdf", {1}},
+        {"odd/" + base + "_page[3].pdf", {3}}};
     for (const auto& [name, markers] : outputs) {
       SCOPED_TRACE(name);
       EXPECT_EQ(Checked(dir / name, c.password), markers);
       const std::string encryption = ShowEncryption(dir / name, c.password);
       EXPECT_NE(encryption.find("R = 3"), std::string::npos) << encryption;
-      EXPECT_NE(ReadBytes(dir / name).find("/Length 40"), std::string::npos);
+      EXPECT_EQ(EncryptionLength(dir / name, c.password), c.bits);
       std::string mutool;
       EXPECT_EQ(testsupport::Run("mutool draw -q -F txt -o - -p " + Quote(c.password.empty() ? "x" : c.password) + " " +
                         Quote(dir / name) + " 1",
@@ -646,6 +695,8 @@ TEST(PageOperationsProtection, EncryptionWithoutKeyLength) {
                 0);
       EXPECT_NE(mutool.find("MARKER-PAGE-" + std::to_string(markers[0])), std::string::npos) << mutool;
     }
+    std::filesystem::remove_all(dir / "split");
+    std::filesystem::remove_all(dir / "odd");
   }
 }
 
@@ -682,51 +733,68 @@ TEST(PageOperationsDamage, BookmarksThroughNamedDestinations) {
 }
 
 // Page trees that other readers repair: a node whose /Type is a wrong name (qpdf's repair finds its
-// pages), a loop back to the root (MuPDF finds the pages beside it), junk and a loop among the kids
-// (left out: qpdf would take the junk for pages). Every operation finds those pages, and every
-// output's page tree counts what it holds (pdfinfo trusts /Count).
+// pages), a loop back to the root (MuPDF finds the pages beside it), a page below a loop that has
+// taken its place in the tree, a page object whose header is damaged (kept, as a blank page, where
+// qpdf, poppler and MuPDF count it), junk and a loop among the kids (left out: qpdf would take the
+// junk for pages). Every operation finds those pages, and every output's page tree counts what it
+// holds (pdfinfo trusts /Count).
 TEST(PageOperationsDamage, BrokenPageTreesKeepEveryPageAndCountRight) {
   TempFolder dir;
   struct Case {
     std::string file;
     int pages;
-    std::string peer, peerSays;  // a peer's reading of the source, and what it says
+    std::vector<int> markers;  // of the pages found, 0 for a blank one; none for pages without markers
+    // Peers' readings of the source, and what each says.
+    std::vector<std::pair<std::string, std::string>> peers;
   };
+  const std::string qpdfPages = "qpdf --show-npages SOURCE", pdfinfoPages = "pdfinfo SOURCE 2>/dev/null | grep '^Pages:'",
+                    mutoolPages = "mutool info SOURCE 2>/dev/null | grep '^Pages:'";
+  std::vector<int> damagedHeader = Seq(1, 10);
+  damagedHeader[4] = 0;
   const Case cases[] = {
-      {"page_tree_node_wrong_type.pdf", 13, "qpdf --json --json-key=pages SOURCE | grep -c '\"object\"'", "13\n"},
-      {"page_tree_loop.pdf", 4, "mutool info SOURCE | grep '^Pages:'", "Pages: 4\n"},
-      {"page_tree_junk.pdf", 4, "", ""},
+      {"page_tree_node_wrong_type.pdf", 13, Seq(1, 13),
+       {{"qpdf --json --json-key=pages SOURCE | grep -c '\"object\"'", "13\n"}}},
+      {"page_tree_loop.pdf", 4, {}, {{mutoolPages, "Pages: 4\n"}}},
+      {"page_tree_junk.pdf", 4, {}, {}},
+      {"page_below_loop.pdf", 1, {1}, {{qpdfPages, "1\n"}, {pdfinfoPages, "Pages:           1\n"}, {mutoolPages, "Pages: 1\n"}}},
+      {"page_header_damaged.pdf", 10, damagedHeader,
+       {{qpdfPages, "10\n"}, {pdfinfoPages, "Pages:           10\n"}, {mutoolPages, "Pages: 10\n"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string source = kCorpus + "/" + c.file;
-    if (!c.peer.empty()) {
-      std::string command = c.peer, said;
+    for (const auto& [peer, says] : c.peers) {
+      std::string command = peer, said;
       command.replace(command.find("SOURCE"), 6, Quote(source));
       testsupport::Run(command, &said);
-      ASSERT_EQ(said, c.peerSays) << command;
+      ASSERT_EQ(said, says) << command;
     }
+    const int pages = c.pages;
     PDFDocument doc;
     ASSERT_TRUE(doc.Open(U(source).c_str(), nullptr)) << doc.GetLastError();
-    EXPECT_EQ(doc.GetPageCount(), c.pages);
+    EXPECT_EQ(doc.GetPageCount(), pages);
     std::vector<PageRange> all{{1, 0}};
     ASSERT_TRUE(doc.ExtractPages(U(dir / "ex.pdf").c_str(), 1, all.data())) << doc.GetLastError();
-    ASSERT_TRUE(doc.DeletePages(U(dir / "del.pdf").c_str(), 1, Ranges(u"1").data())) << doc.GetLastError();
+    std::vector<std::pair<std::string, int>> outputs = {{"ex.pdf", pages}, {"sec.pdf", pages}};
+    if (pages > 1) {
+      ASSERT_TRUE(doc.DeletePages(U(dir / "del.pdf").c_str(), 1, Ranges(u"1").data())) << doc.GetLastError();
+      outputs.push_back({"del.pdf", pages - 1});
+    }
     ASSERT_TRUE(doc.SaveWithSecurity(U(dir / "sec.pdf").c_str(), "", "boss", PdfEncryptionAES_128, true, true, true,
                                      true, true, true))
         << doc.GetLastError();
-    const std::pair<std::string, int> outputs[] = {{"ex.pdf", c.pages}, {"del.pdf", c.pages - 1}, {"sec.pdf", c.pages}};
-    for (const auto& [name, pages] : outputs) {
+    for (const auto& [name, count] : outputs) {
       SCOPED_TRACE(name);
       std::string report;
       EXPECT_TRUE(QpdfCheckOk(dir / name, "", &report)) << report;
-      EXPECT_EQ(PdfinfoPages(dir / name), "Pages: " + std::to_string(pages) + "\n");
+      EXPECT_EQ(PdfinfoPages(dir / name), "Pages: " + std::to_string(count) + "\n");
       QPDF q;
       q.processFile((dir / name).c_str());
       int64_t below = 0;
       EXPECT_TRUE(CountsAgreeWithKids(q.getRoot().getKey("/Pages"), &below));
-      EXPECT_EQ(below, pages);
+      EXPECT_EQ(below, count);
     }
-    if (c.file == "page_tree_node_wrong_type.pdf") EXPECT_EQ(PageMarkers(dir / "ex.pdf"), Seq(1, 13));
+    if (!c.markers.empty()) EXPECT_EQ(PageMarkers(dir / "ex.pdf"), c.markers);
+    std::filesystem::remove(dir / "del.pdf");
   }
 }

@@ -236,6 +236,44 @@ TEST(GifCodec, DisposalMethodsAsImageMagickComposes) {
     }
 }
 
+// "Restore to background" in an animation without a transparent colour: the cleared area shows
+// through, as ImageMagick composes it, instead of taking a colour of the palette. An animation of
+// ImageMagick's and one written byte by byte, whose frames each have a table of their own; every
+// frame alone and every frame kept of a whole decode.
+TEST(GifCodec, RestoringToTheBackgroundWithoutTransparencyClearsTheArea) {
+  std::string dir = imagetest::TempDir();
+  std::string im = dir + "/opaque-background.gif";
+  ASSERT_TRUE(imagetest::RunConvert(
+      "-dispose Background -size 30x20 xc:navy \\( -size 10x6 xc:yellow -repage +3+4 \\) "
+      "\\( -size 8x8 xc:red -repage +6+6 \\) -dispose None \\( -size 4x4 xc:lime -repage +20+2 \\) "
+      "\\( -size 3x3 xc:blue -repage +1+15 \\) -loop 0 " + im));
+  std::string made = std::string(VOZIVO_FUZZ_CORPUS) + "/gif/restore-to-background-opaque.gif";
+  for (const std::string& path : {im, made}) {
+    SCOPED_TRACE(path);
+    std::vector<uint8_t> bytes = imagetest::ReadFile(path);
+    const std::string text(bytes.begin(), bytes.end());
+    for (size_t gce = text.find("\x21\xF9\x04"); gce != std::string::npos; gce = text.find("\x21\xF9\x04", gce + 1))
+      ASSERT_EQ(text[gce + 3] & 1, 0) << "no frame has a transparent colour";
+    std::string copy = dir + "/copy.gif";
+    imagetest::WriteFile(copy, bytes);
+    std::vector<uint8_t> all = Coalesced(copy, "rgba");
+    const size_t frameBytes = 30 * 20 * 4;
+    ASSERT_EQ(all.size(), 5 * frameBytes);
+    RasterImage whole = DecodeGif(bytes, 4, true);
+    ASSERT_TRUE(whole.IsValid()) << whole.GetLastError();
+    ASSERT_EQ(whole.GetNumFrames(), 5);
+    for (int f = 0; f < 5; ++f) {
+      std::vector<uint8_t> expected(all.begin() + f * frameBytes, all.begin() + (f + 1) * frameBytes);
+      RasterImage frame = DecodeGif(bytes, f);
+      ASSERT_TRUE(frame.IsValid()) << f;
+      EXPECT_EQ(imagetest::MaxDifferenceRgba(imagetest::ToRaw(frame, true), expected), 0) << "frame " << f;
+      ASSERT_NE(whole.GetFrameImage(f), nullptr);
+      EXPECT_EQ(imagetest::MaxDifferenceRgba(imagetest::ToRaw(*whole.GetFrameImage(f), true), expected), 0)
+          << "kept frame " << f;
+    }
+  }
+}
+
 TEST(GifCodec, ReadsWhatImageMagickWrites) {
   std::string dir = imagetest::TempDir();
   const char* cases[] = {"gradient:red-blue -colors 200", "gradient:red-blue -colors 200 -interlace GIF",

@@ -105,6 +105,15 @@ inline std::vector<uint8_t> ConvertToRaw(const std::string& file, bool withAlpha
   return ReadFile(out);
 }
 
+// The picture as ImageMagick narrows it when it writes 8-bit samples (each sample to the nearest
+// level, alpha too): through a PNG of 8-bit red, green, blue and alpha, which then reads exactly.
+// (-depth 8 narrows otherwise: colours to the level below, alpha to the level above.)
+inline std::vector<uint8_t> ConvertToRaw8(const std::string& file, bool withAlpha) {
+  std::string png = file + ".8.png";
+  if (!RunConvert(file + " png32:" + png)) return {};
+  return ConvertToRaw(png, withAlpha);
+}
+
 // How opaque a pixel of our picture is: its alpha plane, its palette alpha, or 0 for the
 // transparent index or colour.
 inline uint8_t Opacity(const RasterImage& img, int32_t x, int32_t y) {

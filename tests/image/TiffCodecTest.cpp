@@ -261,15 +261,16 @@ TEST(TiffCodec, SixteenBitGrayAndLab) {
 }
 
 TEST(TiffCodec, DamagedAndUnsupportedFilesFailCleanly) {
-  // Gray and alpha in separate planes are not guessed at.
+  // Gray and alpha in planes of their own (here both from the same bytes) are put side by side.
   std::vector<uint8_t> planes(32, 0x80);
   RasterImage img = DecodeTiff(HandMadeTiff({{256, 3, {4}}, {257, 3, {4}}, {258, 3, {8, 8}}, {259, 3, {1}},
                                              {262, 3, {1}}, {273, 4, {0xFFFFFFFF, 0xFFFFFFFF}},
                                              {277, 3, {2}}, {278, 3, {4}}, {279, 4, {16, 16}},
                                              {284, 3, {2}}},
                                             planes));
-  EXPECT_FALSE(img.IsValid());
-  EXPECT_STREQ(img.GetLastError(), "Unsupported TIFF sample layout");
+  ASSERT_TRUE(img.IsValid()) << img.GetLastError();
+  EXPECT_EQ(img.GetPixelIndex(3, 3), 0x80);
+  EXPECT_EQ(img.AlphaGet(3, 3), 0x80);
 
   // 12-bit samples: the top 8 bits of each, never a byte past the row.
   RasterImage twelve = DecodeTiff(HandMadeTiff({{256, 3, {3}}, {257, 3, {1}}, {258, 3, {12}}, {259, 3, {1}},
@@ -301,9 +302,8 @@ TEST(TiffCodec, DamagedAndUnsupportedFilesFailCleanly) {
 }
 
 // Samples wider than a byte and floating-point samples keep their precision down to the byte,
-// with straight (not premultiplied) colours. ImageMagick's alpha can be a level above ours (it
-// narrows the opacity, not the alpha), and so can floats that fall between two levels.
-// Every level exactly as ImageMagick gives it, alpha included (its opacity is rounded down).
+// with straight (not premultiplied) colours: every level exactly as ImageMagick narrows it, alpha
+// included.
 TEST(TiffCodec, WideAndFloatingSamplesMatchImageMagick) {
   std::string dir = imagetest::TempDir();
   const char* lowAlpha = "-alpha set -channel A -fx '(i+1)/w*0.1' +channel";
@@ -337,7 +337,7 @@ TEST(TiffCodec, WideAndFloatingSamplesMatchImageMagick) {
     ASSERT_TRUE(img.Load(path.c_str(), RASTER_FORMAT_TIF)) << img.GetLastError() << " " << c.options;
     EXPECT_EQ(img.GetBpp(), c.bpp) << c.options;
     EXPECT_EQ(img.AlphaIsValid(), c.alpha) << c.options;
-    EXPECT_LE(imagetest::MaxDifferenceRgba(imagetest::ConvertToRaw(path, true), imagetest::ToRaw(img, true)), 0)
+    EXPECT_LE(imagetest::MaxDifferenceRgba(imagetest::ConvertToRaw8(path, true), imagetest::ToRaw(img, true)), 0)
         << c.options;
   }
 }
@@ -369,7 +369,7 @@ TEST(TiffCodec, PicturesLargerThanTheirDataAreRefused) {
 }
 
 // A colour map whose 16-bit values fall between byte levels (just above, just below and nearly
-// half-way) reads each colour at the level below, as ImageMagick and libtiff's own reader do.
+// half-way) reads each colour at the nearest level, as ImageMagick narrows it.
 TEST(TiffCodec, PaletteColourMapBetweenLevelsReadsAsImageMagickDoes) {
   std::vector<uint32_t> map;
   for (uint32_t i = 0; i < 16; ++i) map.push_back(257 * (i * 16) + 200);
@@ -384,5 +384,62 @@ TEST(TiffCodec, PaletteColourMapBetweenLevelsReadsAsImageMagickDoes) {
   imagetest::WriteFile(path, bytes);
   RasterImage img = DecodeTiff(bytes);
   ASSERT_TRUE(img.IsValid()) << img.GetLastError();
-  EXPECT_EQ(imagetest::MaxDifference(imagetest::ConvertToRaw(path, false), imagetest::ToRaw(img, false)), 0);
+  EXPECT_EQ(imagetest::MaxDifference(imagetest::ConvertToRaw8(path, false), imagetest::ToRaw(img, false)), 0);
+}
+
+// 16-bit samples narrowed to bytes each to the nearest level, colours and alpha alike, on every path
+// that narrows them: RGB, RGB with an unassociated and an associated alpha, gray with alpha, Deflate
+// with the horizontal predictor, a palette whose 16-bit map falls between levels; and samples in
+// planes of their own, in strips and in tiles, as ImageMagick writes them. The files, written byte by
+// byte, hold every level's rounding boundaries (257 n + 128 rounds down, + 129 up).
+TEST(TiffCodec, SixteenBitSamplesRoundToTheNearestLevelAsImageMagickDoes) {
+  // 65462 is 254.7 levels: 255.
+  std::vector<uint8_t> samples;
+  for (uint32_t v : {65462u, 128u, 129u, 32896u, 32767u, 32768u}) {
+    samples.push_back(uint8_t(v));
+    samples.push_back(uint8_t(v >> 8));
+  }
+  RasterImage two = DecodeTiff(HandMadeTiff({{256, 3, {2}}, {257, 3, {1}}, {258, 3, {16, 16, 16}}, {259, 3, {1}},
+                                             {262, 3, {2}}, {273, 4, {0xFFFFFFFF}}, {277, 3, {3}}, {278, 3, {1}},
+                                             {279, 4, {12}}},
+                                            samples));
+  ASSERT_TRUE(two.IsValid()) << two.GetLastError();
+  RGBQUAD first = two.GetPixelColor(0, 0), second = two.GetPixelColor(1, 0);
+  EXPECT_EQ((std::vector<int>{first.rgbRed, first.rgbGreen, first.rgbBlue, second.rgbRed, second.rgbGreen,
+                              second.rgbBlue}),
+            (std::vector<int>{255, 0, 1, 128, 127, 128}));
+
+  struct Case {
+    const char* file;
+    bool alpha;
+    uint32_t bpp;
+    const char* rewrite;  // ImageMagick's options to write the file again with, or null
+  } cases[] = {{"rgb16.tif", false, 24, nullptr},
+               {"rgb16-deflate-predictor.tif", false, 24, nullptr},
+               {"rgba16-unassociated.tif", true, 24, nullptr},
+               {"rgba16-associated.tif", true, 24, nullptr},
+               {"graya16.tif", true, 8, nullptr},
+               {"palette8-map16.tif", false, 8, nullptr},
+               {"rgba16-planes.tif", true, 24, nullptr},
+               {"rgba16-unassociated.tif", true, 24, "-interlace plane"},
+               {"rgba16-associated.tif", true, 24, "-interlace plane -define tiff:alpha=associated"},
+               {"rgb16.tif", false, 24, "-interlace plane -define tiff:tile-geometry=16x16"}};
+  std::string dir = imagetest::TempDir();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + (c.rewrite ? c.rewrite : ""));
+    std::string path = dir + "/sixteen" + std::to_string(n++) + ".tif";
+    const std::string seed = std::string(VOZIVO_FUZZ_CORPUS) + "/tif/" + c.file;
+    if (c.rewrite)
+      ASSERT_TRUE(imagetest::RunConvert(seed + " " + c.rewrite + " " + path));
+    else
+      imagetest::WriteFile(path, imagetest::ReadFile(seed));
+    std::vector<uint8_t> bytes = imagetest::ReadFile(path);
+    ASSERT_FALSE(bytes.empty());
+    RasterImage img = DecodeTiff(bytes);
+    ASSERT_TRUE(img.IsValid()) << img.GetLastError();
+    EXPECT_EQ(img.GetBpp(), c.bpp);
+    EXPECT_EQ(img.AlphaIsValid(), c.alpha);
+    EXPECT_EQ(imagetest::MaxDifferenceRgba(imagetest::ConvertToRaw8(path, true), imagetest::ToRaw(img, true)), 0);
+  }
 }

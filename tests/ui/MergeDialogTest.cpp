@@ -56,12 +56,14 @@ TEST_F(MergeDialog, AddFilesGivesWholeDocumentRangesAndReportsFilesThatDoNotOpen
   std::u16string text = MakeFile("notes.pdf", "Shopping list\nmilk\n");
   std::string whole = fixtures::ReadBytes(utf16to8(b));
   std::u16string truncated = MakeFile("truncated.pdf", whole.substr(0, whole.size() / 3));
-  Add({a, damaged, b, text, truncated, a});
+  std::u16string empty = MakeFile("empty.pdf", "");
+  Add({a, damaged, b, text, truncated, empty, a});
   EXPECT_EQ(Rows(), (std::vector<std::string>{"a.pdf 1-3", "b.pdf 1-12", "a.pdf 1-3"}));
-  const std::u16string notPdf = u"\": it is damaged or not a PDF document.";
-  EXPECT_EQ(m_messages, (std::vector<std::u16string>{u"Cannot open file \"damaged.pdf" + notPdf,
-                                                     u"Cannot open file \"notes.pdf" + notPdf,
-                                                     u"Cannot open file \"truncated.pdf" + notPdf}));
+  const std::u16string broken = u"\": it is damaged and could not be repaired.";
+  EXPECT_EQ(m_messages, (std::vector<std::u16string>{u"Cannot open file \"damaged.pdf" + broken,
+                                                     u"Cannot open file \"notes.pdf\": it is not a PDF document.",
+                                                     u"Cannot open file \"truncated.pdf" + broken,
+                                                     u"Cannot open file \"empty.pdf\": the file is empty."}));
   EXPECT_EQ(m_inputFolder, U(m_dir.string()));
   m_openAnswers.clear();
   m_dialog->OnAddFiles();  // cancelled

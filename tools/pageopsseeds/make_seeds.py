@@ -3,8 +3,10 @@
 a page operation carries over (bookmarks, links, named destinations, page labels, article threads,
 a structure tree with object references, parent and ID trees, attachments), and damaged forms of
 them: loops in the outline, the structure and the page tree, references to missing objects, wrong
-types, a cut file, a page tree node of a wrong type; bookmarks through named destinations; an
-encryption dictionary without /Length (RC4 with a 40-bit key, the default). Written by hand, uncompressed; qpdf --check accepts the undamaged one.
+types, a cut file, a page tree node of a wrong type, a page below a loop, a page object with a
+damaged header, pages nothing leads to; bookmarks through named destinations; encryption dictionaries without /Length (RC4
+with a 40-bit key, the default, and with a 128-bit key). Written by hand, uncompressed; qpdf --check
+accepts the undamaged one.
 
     /usr/bin/python3 tools/pageopsseeds/make_seeds.py fuzz/corpus/pageops
 """
@@ -122,6 +124,35 @@ def page_tree_loop(o):
         o[page] = o[page].replace("/Parent 3 0 R", "/Parent 14 0 R")
 
 
+def page_below_loop():
+    """The only page hangs below two nodes that are each other's kid; its /Parent names the lower."""
+    o = marked_pages(1, [1], "/Pages")
+    o[3] = "<< /Type /Pages /Kids [100 0 R] /Count 1 /MediaBox [0 0 300 400] >>"
+    o[100] = "<< /Type /Pages /Parent 3 0 R /Kids [101 0 R] /Count 1 >>"
+    o[101] = "<< /Type /Pages /Parent 100 0 R /Kids [100 0 R] /Count 1 >>"
+    o[201] = o[201].replace("/Parent 100 0 R", "/Parent 101 0 R")
+    return document([o.get(n, "null") for n in range(1, max(o) + 1)])
+
+
+def pages_lost_in_loop():
+    """Two pages whose only node is a loop back to the root; their /Parent names an object the file
+    does not have: nothing leads to them."""
+    o = marked_pages(2, [2], "/Pages")
+    o[3] = "<< /Type /Pages /Kids [100 0 R] /Count 2 /MediaBox [0 0 300 400] >>"
+    o[100] = "<< /Type /Pages /Parent 3 0 R /Kids [3 0 R] /Count 2 >>"
+    for page in (201, 202):
+        o[page] = o[page].replace("/Parent 100 0 R", "/Parent 999 0 R")
+    return document([o.get(n, "null") for n in range(1, max(o) + 1)])
+
+
+def page_header_damaged():
+    """Ten pages; the header of the fifth page's object is damaged, its dictionary intact."""
+    o = marked_pages(10, [10], "/Pages")
+    whole = document([o.get(n, "null") for n in range(1, max(o) + 1)])
+    assert whole.count(b"\n205 0 obj") == 1
+    return whole.replace(b"\n205 0 obj", b"\n205 0)obj")
+
+
 def marked_pages(count, node_sizes, node_type):
     """count pages with their numbers as text, in intermediate nodes of node_sizes pages each; the
     second node has the type node_type."""
@@ -162,10 +193,10 @@ def rc4(key, data):
 PAD = bytes.fromhex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A")
 
 
-def encrypted_without_length(user, owner):
-    """Three marked pages under the Standard handler, revision 3, V 2, with no /Length: a 40-bit key."""
+def encrypted_without_length(user, owner, n=5):
+    """Three marked pages under the Standard handler, revision 3, V 2, with no /Length and a key of n
+    bytes: 5 is the default the missing entry means, 16 a key that writers leave unsaid too."""
     o = marked_pages(3, [3], "/Pages")
-    n = 5  # key bytes
     file_id = hashlib.md5(b"vozivo seed").digest()
     perms = -4
     okey = hashlib.md5((owner.encode("latin-1") + PAD)[:32]).digest()
@@ -235,6 +266,16 @@ def main():
         f.write(encrypted_without_length("secret", "boss"))
     with open(os.path.join(folder, "encrypted_without_length_owner_only.pdf"), "wb") as f:
         f.write(encrypted_without_length("", "boss"))
+    with open(os.path.join(folder, "encrypted_128_without_length.pdf"), "wb") as f:
+        f.write(encrypted_without_length("", "boss", 16))
+    with open(os.path.join(folder, "encrypted_128_without_length_user.pdf"), "wb") as f:
+        f.write(encrypted_without_length("secret", "boss", 16))
+    with open(os.path.join(folder, "page_below_loop.pdf"), "wb") as f:
+        f.write(page_below_loop())
+    with open(os.path.join(folder, "page_header_damaged.pdf"), "wb") as f:
+        f.write(page_header_damaged())
+    with open(os.path.join(folder, "pages_lost_in_loop.pdf"), "wb") as f:
+        f.write(pages_lost_in_loop())
 
 
 if __name__ == "__main__":

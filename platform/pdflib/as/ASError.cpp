@@ -23,6 +23,8 @@ const char* CodeText(ASErrorCode code) {
     case kPDErrBadPassword: return "The password cannot be used.";
     case kPDErrUnsupported: return "The file uses a feature that is not supported.";
     case kPDErrNoPages: return "The document has no pages.";
+    case kPDErrEmptyFile: return "The file is empty.";
+    case kPDErrNotPDF: return "The file is not a PDF file.";
     case kCosErrBadType: return "The object is not of the expected type.";
     case kASErrLimit: return "A limit of the library was reached.";
     default: return "An internal error occurred.";

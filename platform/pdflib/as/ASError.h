@@ -23,6 +23,8 @@ enum : ASErrorCode {
   kPDErrBadPassword = 22,     // the password cannot be used (not encodable, too long)
   kPDErrUnsupported = 23,     // a feature of the file the layer cannot handle
   kPDErrNoPages = 24,         // the document has no pages
+  kPDErrEmptyFile = 25,       // the file to open has no bytes
+  kPDErrNotPDF = 26,          // the file to open has no PDF header and could not be read as PDF
   kCosErrBadType = 30,        // the object is not of the type the call needs
   kASErrLimit = 31,           // a size, count or depth limit of the layer was reached
 };

@@ -1,7 +1,9 @@
 #include "internal/PDDocInternal.h"
+#include "internal/PageTreeRepair.h"
 
 #include "TextEncoding.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/ClosedFileInputSource.hh>
 #include <qpdf/QPDFExc.hh>
@@ -14,8 +16,10 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -37,59 +41,6 @@ int EncryptionRevisionOf(QPDF& q) noexcept {
 }
 
 
-constexpr int kMaxPageTreeDepth = 256;
-
-// Entries of /Kids that are no dictionaries (numbers, strings, nulls, references to missing objects)
-// or dictionaries of another type (the information dictionary, a font) are no pages: viewers skip
-// them, and so do we, before qpdf's repair would take them as pages. A dictionary with kids is a node
-// whatever its /Type says, as qpdf's repair takes it.
-bool IsPageTreeNode(QPDFObjectHandle kid) {
-  if (!kid.isDictionary()) return false;
-  if (kid.getKey("/Kids").isArray()) return true;
-  QPDFObjectHandle type = kid.getKey("/Type");
-  if (type.isName()) return type.getName() == "/Page" || type.getName() == "/Pages";
-  // Without a type: what only page tree nodes have.
-  for (const char* key : {"/Parent", "/Contents", "/MediaBox", "/Resources"})
-    if (kid.hasKey(key)) return true;
-  return false;
-}
-
-// Leaves out the kids that are no nodes and the nodes met before (a loop back to an ancestor, a
-// node hung twice), and sets every /Count to the pages below it. Returns that count.
-int64_t MendPageTreeNode(QPDFObjectHandle node, std::set<QPDFObjGen>& visited, int depth) {
-  QPDFObjectHandle kids = node.getKey("/Kids");
-  if (!kids.isArray()) return 1;  // a page
-  int64_t pages = 0;
-  if (depth <= kMaxPageTreeDepth) {
-    QPDFObjectHandle kept = QPDFObjectHandle::newArray();
-    bool dropped = false;
-    for (QPDFObjectHandle kid : kids.aitems()) {
-      const bool isNode = kid.isDictionary() && kid.getKey("/Kids").isArray();
-      if (!IsPageTreeNode(kid) || (isNode && kid.isIndirect() && !visited.insert(kid.getObjGen()).second)) {
-        dropped = true;
-        continue;
-      }
-      kept.appendItem(kid);
-      pages += MendPageTreeNode(kid, visited, depth + 1);
-    }
-    if (dropped) node.replaceKey("/Kids", kept);
-  }
-  QPDFObjectHandle count = node.getKey("/Count");
-  if (!count.isInteger() || count.getIntValue() != pages) node.replaceKey("/Count", QPDFObjectHandle::newInteger(pages));
-  return pages;
-}
-
-void CheckPages(QPDF& q) {
-  QPDFObjectHandle root = q.getRoot().getKey("/Pages");
-  if (root.isDictionary() && root.getKey("/Kids").isArray()) {
-    std::set<QPDFObjGen> visited;
-    if (root.isIndirect()) visited.insert(root.getObjGen());
-    MendPageTreeNode(root, visited, 0);
-  }
-  // Reading the page tree validates it; a document without one cannot be used.
-  (void)q.getAllPages();
-}
-
 // Documents that keep their file open between reads, at most kFilesKeptOpen at once (the usual
 // limit of open files is 1,024 a process).
 constexpr int kFilesKeptOpen = 100;
@@ -110,11 +61,12 @@ struct ReadingScope {
 
 std::atomic<int64_t> g_fileReads{0};
 
-// RC4 security of version 2 or 3 whose encryption dictionary leaves out /Length means a 40-bit key,
-// which qpdf does not assume: it then refuses every password.
-bool LacksKeyLength(QPDF& failed) noexcept {
+// RC4 security of version 2 or 3 whose encryption dictionary leaves out /Length. The key is then
+// 40 bits by default, but writers leave the entry out of files with longer keys too, and qpdf
+// assumes a length of its own: the key length is the one that opens the file.
+bool LacksKeyLength(QPDF& q) noexcept {
   try {
-    QPDFObjectHandle encrypt = failed.getTrailer().getKey("/Encrypt");
+    QPDFObjectHandle encrypt = q.getTrailer().getKey("/Encrypt");
     if (!encrypt.isDictionary() || encrypt.getKey("/Length").isInteger()) return false;
     QPDFObjectHandle v = encrypt.getKey("/V");
     return v.isInteger() && (v.getIntValue() == 2 || v.getIntValue() == 3);
@@ -123,16 +75,23 @@ bool LacksKeyLength(QPDF& failed) noexcept {
   }
 }
 
-// The file's bytes with an update appended that gives its encryption dictionary /Length 40. The
-// original bytes stay as they are, so their offsets hold.
-std::string WithKeyLength(const std::string& path, QPDF& failed) {
+// The default first, the longest next, then the lengths between.
+constexpr int kKeyLengths[] = {40, 128, 48, 56, 64, 72, 80, 88, 96, 104, 112, 120};
+
+std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) ASRaise(kASErrFileOpen, path);
-  QPDFObjectHandle trailer = failed.getTrailer();
+  return bytes;
+}
+
+// An update to append to bytes (the file q read) that gives its encryption dictionary /Length bits.
+// The original bytes stay as they are, so their offsets hold.
+std::string KeyLengthUpdate(const std::string& bytes, QPDF& q, int bits) {
+  QPDFObjectHandle trailer = q.getTrailer();
   QPDFObjectHandle encrypt = trailer.getKey("/Encrypt");
   QPDFObjectHandle fixed = encrypt.shallowCopy();
-  fixed.replaceKey("/Length", QPDFObjectHandle::newInteger(40));
+  fixed.replaceKey("/Length", QPDFObjectHandle::newInteger(bits));
 
   long long previous = -1;
   const size_t start = bytes.rfind("startxref");
@@ -161,14 +120,45 @@ std::string WithKeyLength(const std::string& path, QPDF& failed) {
   }
   const size_t xrefOffset = bytes.size() + update.size();
   update += xref + "trailer\n" + newTrailer.unparse() + "\nstartxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n";
-  return bytes + update;
+  return update;
+}
+
+// Reads bytes into q: a copy of them that q keeps, or, for a q that is gone before them, the bytes
+// themselves.
+void ProcessBytes(QPDF& q, const std::string& name, const std::string& bytes, const char* password, bool copy) {
+  Buffer* buffer;
+  if (copy) {
+    buffer = new Buffer(bytes.size());
+    std::memcpy(buffer->getBuffer(), bytes.data(), bytes.size());
+  } else {
+    buffer = new Buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())), bytes.size());
+  }
+  q.processInputSource(std::make_shared<BufferInputSource>(name, buffer, true), password);
 }
 
 void ProcessPatched(PDDocData& data, QPDF& q, const char* password) {
-  auto* buffer = new Buffer(data.patchedBytes->size());
-  std::memcpy(buffer->getBuffer(), data.patchedBytes->data(), data.patchedBytes->size());
-  // The source owns the copy, which lives as long as q reads from it.
-  q.processInputSource(std::make_shared<BufferInputSource>(data.path, buffer, true), password);
+  ProcessBytes(q, data.path, *data.patchedBytes, password, true);
+}
+
+// Tries every key length with the password on the file's bytes; the first that opens becomes
+// explicit in the bytes the document reads from then on. False when none opens.
+bool FindKeyLength(PDDocData& data, QPDF& failed, const char* password, bool repair) {
+  std::string bytes = ReadWholeFile(data.path);
+  const size_t size = bytes.size();
+  for (int bits : kKeyLengths) {
+    bytes.resize(size);
+    bytes += KeyLengthUpdate(bytes, failed, bits);
+    auto trial = NewQpdf(repair);
+    try {
+      ProcessBytes(*trial, data.path, bytes, password, false);
+    } catch (const QPDFExc& e) {
+      if (e.getErrorCode() == qpdf_e_password) continue;
+      throw;
+    }
+    data.patchedBytes = std::make_shared<const std::string>(std::move(bytes));
+    return true;
+  }
+  return false;
 }
 
 ReadingScope ProcessFile(PDDocData& data, std::unique_ptr<QPDF>& q, const char* password, bool repair) {
@@ -181,20 +171,78 @@ ReadingScope ProcessFile(PDDocData& data, std::unique_ptr<QPDF>& q, const char* 
   try {
     if (data.fileSlot.Take()) {
       q->processFile(data.path.c_str(), password);
-      return scope;
+    } else {
+      scope.source = std::make_shared<ClosedFileInputSource>(data.path.c_str());
+      scope.source->stayOpen(true);
+      q->processInputSource(scope.source, password);
     }
-    scope.source = std::make_shared<ClosedFileInputSource>(data.path.c_str());
-    scope.source->stayOpen(true);
-    q->processInputSource(scope.source, password);
-    return scope;
+    if (!LacksKeyLength(*q)) return scope;
+    // Opened with the length qpdf assumed, which its key shows; saves copy the length written down.
+    const int bits = static_cast<int>(q->getEncryptionKey().size()) * 8;
+    if (bits < 40 || bits > 128) return scope;
+    const std::string bytes = ReadWholeFile(data.path);
+    data.patchedBytes = std::make_shared<const std::string>(bytes + KeyLengthUpdate(bytes, *q, bits));
   } catch (const QPDFExc& e) {
-    if (e.getErrorCode() != qpdf_e_password || !LacksKeyLength(*q)) throw;
-    data.patchedBytes = std::make_shared<const std::string>(WithKeyLength(data.path, *q));
+    if (e.getErrorCode() != qpdf_e_password || !LacksKeyLength(*q) || !FindKeyLength(data, *q, password, repair))
+      throw;
   }
   scope = ReadingScope();
   q = NewQpdf(repair);
   ProcessPatched(data, *q, password);
   return scope;
+}
+
+// Whether the file's cross-reference table lists an object, read once more without repair when
+// first asked (qpdf's repair forgets the objects it could not read).
+class FileListing {
+ public:
+  FileListing(const PDDocData& data, const char* password) : data_(data), password_(password) {}
+  bool operator()(QPDFObjGen og) {
+    if (!read_) {
+      read_ = true;
+      try {
+        g_fileReads.fetch_add(1);
+        auto q = NewQpdf(false);
+        if (data_.patchedBytes)
+          ProcessBytes(*q, data_.path, *data_.patchedBytes, password_, false);
+        else
+          q->processFile(data_.path.c_str(), password_);
+        for (const auto& entry : q->getXRefTable()) listed_.insert(entry.first);
+      } catch (...) {
+        // A table that needs repair lists nothing for certain.
+      }
+    }
+    return listed_.count(og) != 0;
+  }
+
+ private:
+  const PDDocData& data_;
+  const char* password_;
+  bool read_ = false;
+  std::set<QPDFObjGen> listed_;
+};
+
+// Mends the page tree of q (the file of data, opened with password) and reads it, which validates
+// it; a document without one cannot be used.
+void CheckPages(QPDF& q, PDDocData& data, const char* password) {
+  FileListing listing(data, password);
+  data.pageTreeDamaged = MendPageTree(q, std::ref(listing));
+  (void)q.getAllPages();
+}
+
+// Raises the error being handled, for a file that could not be read as PDF: as empty, as no PDF
+// (without a PDF header where readers look for it) or as it was (damaged beyond repair).
+[[noreturn]] void RaiseUnreadable(const std::string& file) {
+  PDFLException error = pdfl_detail::TranslateCurrentException();
+  if (error.code() == kPDErrBadFile) {
+    std::ifstream in(file, std::ios::binary);
+    char head[1024];
+    in.read(head, sizeof head);
+    const std::string_view start(head, static_cast<size_t>(in.gcount()));
+    if (start.empty() && in.eof()) ASRaise(kPDErrEmptyFile, file);
+    if (start.find("%PDF-") == std::string_view::npos) ASRaise(kPDErrNotPDF, file);
+  }
+  throw error;
 }
 
 // Whether a document that opened without a password gives the owner's rights.
@@ -278,14 +326,16 @@ PDDoc PDDocOpenEx(ASPathName path, ASFileSys, PDAuthProc authProc, void* clientD
     try {
       // The empty user password first: a file with only an owner password opens without asking.
       ReadingScope reading = ProcessFile(*data, q, "", doRepair);
-      CheckPages(*q);
+      CheckPages(*q, *data, "");
       data->encryptionRevision = q->isEncrypted() ? EncryptionRevisionOf(*q) : 0;
       data->ownerAuthorized = HasOwnerRights(*q);
       data->SetQpdf(std::move(q));
       return new PDDocRec{data};
     } catch (const QPDFExc& e) {
-      if (e.getErrorCode() != qpdf_e_password) throw;
+      if (e.getErrorCode() != qpdf_e_password) RaiseUnreadable(file);
       data->encryptionRevision = EncryptionRevisionOf(*q);
+    } catch (...) {
+      RaiseUnreadable(file);
     }
 
     // Locked: the authorisation procedure unlocks it through PDDocPermRequest.
@@ -321,7 +371,7 @@ PDPermReqStatus PDDocPermRequest(PDDoc doc, int32_t object, int32_t operation, c
         data.ownerAuthorized = true;
         return PDPermReqGranted;
       }
-      CheckPages(*q);
+      CheckPages(*q, data, candidate.c_str());
       // Whoever knows the password that opens it may change its security.
       data.ownerAuthorized = true;
       data.SetQpdf(std::move(q));
@@ -379,6 +429,10 @@ int64_t PDDocGetWarningCount(PDDoc doc) {
     d.CollectQpdfWarnings();
     return d.WarningCount();
   });
+}
+
+bool PDDocPageTreeWasDamaged(PDDoc doc) {
+  return PDFLGuard([&] { return DocData(doc).pageTreeDamaged; });
 }
 
 const std::string& PDDocGetFilePath(PDDoc doc) { return PDFLGuard([&]() -> const std::string& { return DocData(doc).path; }); }

@@ -45,6 +45,10 @@ PDDoc PDDocCreate();
 void PDDocClose(PDDoc doc);
 
 int32_t PDDocGetNumPages(PDDoc doc);
+// Whether the page tree of the file was damaged when it was opened: missing, or mended (entries that
+// are no pages left out, loops cut, unreadable pages made blank, lost pages hung back). A document
+// without pages whose tree was damaged lost its pages; one whose tree was sound has none.
+bool PDDocPageTreeWasDamaged(PDDoc doc);
 CosDoc PDDocGetCosDoc(PDDoc doc);
 
 // The raw bytes of an entry of the information dictionary (no terminator added when buffer is null).

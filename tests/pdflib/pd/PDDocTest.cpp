@@ -113,7 +113,7 @@ TEST(PDDocOpen, PlainEncryptedAndBrokenFiles) {
   struct Case {
     const char* name;
     ASErrorCode expected;
-  } broken[] = {{"text.pdf", kPDErrBadFile}, {"truncated.pdf", kPDErrBadFile}, {"empty.pdf", kPDErrBadFile},
+  } broken[] = {{"text.pdf", kPDErrNotPDF}, {"truncated.pdf", kPDErrBadFile}, {"empty.pdf", kPDErrEmptyFile},
                 {"missing.pdf", kASErrFileOpen}};
   for (const Case& c : broken) {
     SCOPED_TRACE(c.name);

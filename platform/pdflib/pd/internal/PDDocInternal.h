@@ -55,6 +55,7 @@ struct PDDocData : CosDocRec {
   // The file with its encryption's key length made explicit, read in its place; null when not needed.
   std::shared_ptr<const std::string> patchedBytes;
   int encryptionRevision = 0;                  // of the file as opened; 0 when not encrypted
+  bool pageTreeDamaged = false;                // see PDDocPageTreeWasDamaged
   bool ownerAuthorized = true;                 // may change the security: see PDPermReqOprSecure
   bool pushedInheritedAttributes = false;
   std::vector<FileIdentity> inputFiles;        // files whose content this document carries

@@ -1,0 +1,160 @@
+#include "internal/PageTreeRepair.h"
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <exception>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxPageTreeDepth = 256;
+
+// Entries of /Kids that are no dictionaries (numbers, strings, nulls, references to missing objects)
+// or dictionaries of another type (the information dictionary, a font) are no pages: viewers skip
+// them, and so do we, before qpdf's repair would take them as pages. A dictionary with kids is a node
+// whatever its /Type says, as qpdf's repair takes it.
+bool IsPageTreeNode(QPDFObjectHandle kid) {
+  if (!kid.isDictionary()) return false;
+  if (kid.getKey("/Kids").isArray()) return true;
+  QPDFObjectHandle type = kid.getKey("/Type");
+  if (type.isName()) return type.getName() == "/Page" || type.getName() == "/Pages";
+  // Without a type: what only page tree nodes have.
+  for (const char* key : {"/Parent", "/Contents", "/MediaBox", "/Resources"})
+    if (kid.hasKey(key)) return true;
+  return false;
+}
+
+bool IsPage(QPDFObjectHandle object) {
+  if (!object.isDictionary() || object.getKey("/Kids").isArray()) return false;
+  QPDFObjectHandle type = object.getKey("/Type");
+  return type.isName() && type.getName() == "/Page";
+}
+
+class Mender {
+ public:
+  Mender(QPDF& q, const ListedInFile& listed) : q_(q), listed_(listed) {}
+
+  // Mends the tree below node; returns the pages below it.
+  int64_t Walk(QPDFObjectHandle node, int depth) {
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (!kids.isArray()) {  // a page
+      if (node.isIndirect()) pages_.insert(node.getObjGen());
+      return 1;
+    }
+    int64_t pages = 0;
+    if (depth <= kMaxPageTreeDepth) {
+      QPDFObjectHandle kept = QPDFObjectHandle::newArray();
+      bool changed = false;
+      for (QPDFObjectHandle kid : kids.aitems()) {
+        if (IsUnreadablePage(kid)) {
+          kid = BlankPage(kid, node);
+          changed = true;
+        }
+        const bool isNode = kid.isDictionary() && kid.getKey("/Kids").isArray();
+        const bool metBefore = isNode && kid.isIndirect() && !visited_.insert(kid.getObjGen()).second;
+        if (metBefore && node.isIndirect()) cutNodes_.insert(node.getObjGen());
+        if (!IsPageTreeNode(kid) || metBefore) {
+          changed = true;
+          continue;
+        }
+        kept.appendItem(kid);
+        pages += Walk(kid, depth + 1);
+      }
+      if (changed) {
+        node.replaceKey("/Kids", kept);
+        damaged_ = true;
+      }
+    } else {
+      damaged_ = true;
+    }
+    QPDFObjectHandle count = node.getKey("/Count");
+    if (!count.isInteger() || count.getIntValue() != pages)
+      node.replaceKey("/Count", QPDFObjectHandle::newInteger(pages));
+    return pages;
+  }
+
+  // Pages that name a node a loop was cut out of as their parent, and that the tree does not reach:
+  // the loop had taken their place. Hung back under that node; true when there were any.
+  bool HangOrphansBack() {
+    if (cutNodes_.empty()) return false;
+    std::vector<QPDFObjectHandle> objects;
+    try {
+      objects = q_.getAllObjects();
+    } catch (const std::exception&) {
+      return false;  // a file too damaged to list its objects keeps the tree as mended
+    }
+    bool any = false;
+    for (QPDFObjectHandle object : objects) {
+      if (!IsPage(object) || pages_.count(object.getObjGen())) continue;
+      QPDFObjectHandle parent = object.getKey("/Parent");
+      if (!parent.isIndirect() || !cutNodes_.count(parent.getObjGen()) || !parent.getKey("/Kids").isArray()) continue;
+      parent.getKey("/Kids").appendItem(object);
+      pages_.insert(object.getObjGen());
+      any = true;
+    }
+    return any;
+  }
+
+  void StartAgain() {
+    visited_.clear();
+    pages_.clear();
+  }
+  void MarkVisited(QPDFObjectHandle node) {
+    if (node.isIndirect()) visited_.insert(node.getObjGen());
+  }
+  bool damaged() const { return damaged_; }
+
+ private:
+  // A kid that refers to an object the file has but that cannot be read: readers keep its place.
+  bool IsUnreadablePage(QPDFObjectHandle kid) {
+    return kid.isIndirect() && kid.isNull() && listed_ && listed_(kid.getObjGen());
+  }
+
+  // Takes the place of the unreadable object, so that everything referring to it finds the page.
+  QPDFObjectHandle BlankPage(QPDFObjectHandle kid, QPDFObjectHandle parent) {
+    QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
+    page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    page.replaceKey("/Parent", parent);
+    page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    if (!HasInheritedMediaBox(parent))
+      page.replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 612 792]"));
+    const QPDFObjGen og = kid.getObjGen();
+    q_.replaceObject(og, page);
+    return q_.getObject(og);
+  }
+
+  static bool HasInheritedMediaBox(QPDFObjectHandle node) {
+    std::set<QPDFObjGen> seen;
+    for (int depth = 0; depth <= kMaxPageTreeDepth && node.isDictionary(); ++depth) {
+      if (node.isIndirect() && !seen.insert(node.getObjGen()).second) break;
+      if (node.getKey("/MediaBox").isArray()) return true;
+      node = node.getKey("/Parent");
+    }
+    return false;
+  }
+
+  QPDF& q_;
+  const ListedInFile& listed_;
+  std::set<QPDFObjGen> visited_;   // nodes
+  std::set<QPDFObjGen> pages_;     // pages the tree reaches
+  std::set<QPDFObjGen> cutNodes_;  // nodes a kid met before was cut out of
+  bool damaged_ = false;
+};
+
+}  // namespace
+
+bool MendPageTree(QPDF& q, const ListedInFile& listed) {
+  QPDFObjectHandle root = q.getRoot().getKey("/Pages");
+  if (!root.isDictionary() || !root.getKey("/Kids").isArray()) return true;
+  Mender mender(q, listed);
+  mender.MarkVisited(root);
+  mender.Walk(root, 0);
+  if (mender.HangOrphansBack()) {
+    // Counted again with the pages hung back.
+    mender.StartAgain();
+    mender.MarkVisited(root);
+    mender.Walk(root, 0);
+  }
+  return mender.damaged();
+}
