@@ -162,6 +162,8 @@ bool PrintPdfTask::PrintWord() {
   HyperlinkHooks hooks;
   hooks.stopRequested = StopRequested;
   hooks.log = [](const std::string& text) { LogLine("%s", text.c_str()); };
+  // The suite starts before the document opens, so a suite that cannot start is logged as such.
+  hooks.startApplication = [] { return std::shared_ptr<void>(std::make_shared<OfficeBatch>(StoppableOffice())); };
   CDocHyperlinksManager manager([](const std::u16string& path) { return OpenOfficeLinkModel(path, StoppableOffice()); },
                                 hooks);
   std::string copy = manager.GetHyperlinksFromDoc(inputPath_);

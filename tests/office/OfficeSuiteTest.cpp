@@ -34,7 +34,7 @@ const fs::path kScripts = OFFICE_TEST_SCRIPTS;
 class OfficeSuiteTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (FindOfficeProgram().empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_FALSE(FindOfficeProgram().empty()) << "the office suite (LibreOffice) is not installed";
     std::string pattern = (fs::temp_directory_path() / "office-suite-XXXXXX").string();
     folder_ = mkdtemp(pattern.data());
   }
