@@ -120,6 +120,7 @@ void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, boo
     // A new paragraph; a line meant to continue one that was refused or never begun starts its own.
     if (state.paragraphOpen) writer_->EndParagraph(state.paragraphNoBreak);
     state.paragraphOpen = false;
+    WriteTablesBeforeLine(head);
     const MSWordParaFormat para = ParagraphFormat(desc, head->orientation, domain->GetAlignment());
     if (!writer_->BeginParagraph(&para)) {
       Count(kStatsExportRefusedParagraphs);
