@@ -39,11 +39,18 @@ void Order(const std::vector<PDFRect>& boxes, const Group& group, Group& out) {
   std::vector<Group> parts = CutAlong(boxes, group, true);
   if (parts.size() == 1) parts = CutAlong(boxes, group, false);
   if (parts.size() == 1) {
-    // Nothing parts the group: top to bottom, then left to right.
+    // Nothing parts the group: rows top to bottom (a box starting above the row's highest bottom
+    // joins the row), each left to right.
     Group sorted = group;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-      return boxes[a].top != boxes[b].top ? boxes[a].top < boxes[b].top : boxes[a].left < boxes[b].left;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) { return boxes[a].top < boxes[b].top; });
+    for (size_t start = 0; start < sorted.size();) {
+      size_t end = start + 1;
+      int32_t bottom = boxes[sorted[start]].bottom;
+      while (end < sorted.size() && boxes[sorted[end]].top < bottom - kSlack) bottom = std::min(bottom, boxes[sorted[end++]].bottom);
+      std::stable_sort(sorted.begin() + static_cast<long>(start), sorted.begin() + static_cast<long>(end),
+                       [&](int a, int b) { return boxes[a].left < boxes[b].left; });
+      start = end;
+    }
     out.insert(out.end(), sorted.begin(), sorted.end());
     return;
   }

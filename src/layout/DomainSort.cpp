@@ -41,6 +41,9 @@ SortKey ReadingKey(PDFObject* o, int index, int rank) {
     auto* r = static_cast<PDFTextRun*>(o);
     small |= 2u << 8 | Orientation(r);
     position = TextRunPosition(r);
+  } else if (rank >= 0 && !IsDomainObject(o)) {
+    small |= 1u << 8;  // a line of turned text, read where it stands among the blocks
+    position = static_cast<uint64_t>(rank);
   } else if (IsDomainObject(o)) {
     small |= 1u << 8;
     if (rank >= 0)
@@ -51,6 +54,13 @@ SortKey ReadingKey(PDFObject* o, int index, int rank) {
   return {small, position, Pair(o->GetOrderNumber(), index)};
 }
 
+
+// The head of a line of text turned a quarter (written as a text shape, so oversized).
+PDFTextRun* TurnedLineHead(PDFObject* o) {
+  if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_TEXTRUN || o->GetPrev() != nullptr) return nullptr;
+  auto* r = static_cast<PDFTextRun*>(o);
+  return r->IsOversized() && (r->orientation == 1 || r->orientation == 2) ? r : nullptr;
+}
 
 SortKey SheetKey(PDFObject* o, int index) {
   uint64_t small = 1u << 8, position = 0;
@@ -102,6 +112,25 @@ void PDFObjectDomain::SortChildren() {
           blocks.push_back(i);
           boxes.push_back(box);
         }
+      }
+      const size_t firstLine = boxes.size();
+      for (size_t i = 0; i < children_.size(); ++i) {
+        PDFTextRun* head = TurnedLineHead(children_[i]);
+        if (head == nullptr) continue;
+        PDFRect box{};
+        head->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
+        // Turned words inside a table's frame head its columns: read just before its rows.
+        for (size_t k = 0; k < firstLine; ++k) {
+          const PDFRect& t = boxes[k];
+          if (children_[blocks[k]]->GetType() != PDFOBJ_TABLE || box.left < t.left || box.right > t.right ||
+              box.top < t.top || box.bottom > t.bottom)
+            continue;
+          box.top = t.top - 1;
+          box.bottom = t.top;
+          break;
+        }
+        blocks.push_back(i);
+        boxes.push_back(box);
       }
     }
     std::vector<int> ranks(children_.size(), -1);

@@ -184,6 +184,9 @@ class PDFObjectDomain : public PDFObject {
   void LinkRunsInDrawingOrder(bool skipWhitespace);
   void ConvertRulesToUnderlines(bool mergeRules);
   void JoinRunsIntoLines();
+  // The joining of JoinRunsIntoLines for the orientations from firstOrientation on (1: only text
+  // turned a quarter).
+  void JoinRunsIntoLinesFrom(int firstOrientation);
   void JoinChainsOnBaseline(bool joinAllOutputs);
   int UnlinkRunsAcrossDomains();
   void JoinShapes();

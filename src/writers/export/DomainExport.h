@@ -62,6 +62,7 @@ class DomainExport {
   void WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, bool asTextBox, bool asFlowRegion, bool inCell,
                       LineState& state);
   void WriteTextShapeChain(PDFTextRun* head);
+  void WriteTurnedLineAsParagraph(PDFObjectDomain* domain, PDFTextRun* head, bool inCell);
   void WriteRunText(PDFObjectDomain* domain, PDFTextRun* run, int32_t baseline, bool inCell);
   void CountChainCharacters(PDFTextRun* head, bool inCell);
 

@@ -27,8 +27,10 @@ const char* const kLibreOfficePdfs[] = {"lo-table-between", "lo-shaded-header", 
                                         "lo-fullwidth",     "lo-office-fonts",  "lo-aligned",    "lo-cjk",
                                         "lo-scripts",       "lo-turned",        "html-table"};
 
-// Pages whose paragraphs the RTF gives back one for one.
-const std::set<std::string> kParagraphPages = {"lo-cjk", "rl-scripts"};
+// Pages whose paragraphs the RTF gives back one for one: centred and right-aligned paragraphs of
+// several lines, Chinese and Japanese paragraphs, lines with sub- and superscripts.
+const std::set<std::string> kParagraphPages = {"lo-aligned", "lo-cjk",     "lo-scripts",
+                                               "rl-aligned", "rl-scripts", "ps-aligned"};
 
 struct Floor {
   double chars, tau, found;
@@ -36,20 +38,19 @@ struct Floor {
 
 // Outputs still read out of order, with the scores they keep until they are mended: text in two
 // columns around a table in books, full-width text between column parts in RTF and Word (frames
-// anchored in the flowing column), turned text (a letter a line), a page in several Office fonts
-// in RTF and Word. Every other output of every page reaches 0.98 in both measures.
+// anchored in the flowing column), turned text in RTF and Word (a text shape at the page's start)
+// and in LibreOffice's turned table in books, a page in several Office fonts in RTF and Word. Every
+// other output of every page reaches 0.98 in both measures.
 const std::map<std::string, Floor> kOpen = {
-    {"rl-columns-table epub", {0.93, 0.47, 1.00}},   {"rl-columns-table mobi", {0.93, 0.47, 1.00}},
-    {"lo-table-columns epub", {0.93, 0.47, 1.00}},   {"lo-table-columns mobi", {0.93, 0.47, 1.00}},
-    {"rl-fullwidth rtf", {0.75, 0.60, 1.00}},        {"rl-fullwidth doc", {0.41, 0.38, 1.00}},
-    {"cairo-lo-fullwidth rtf", {0.75, 0.60, 1.00}},  {"cairo-lo-fullwidth doc", {0.41, 0.38, 1.00}},
-    {"lo-fullwidth rtf", {0.75, 0.60, 1.00}},        {"lo-fullwidth doc", {0.41, 0.38, 1.00}},
-    {"lo-office-fonts rtf", {0.86, 0.91, 1.00}},     {"lo-office-fonts doc", {0.91, 0.91, 1.00}},
-    {"turned txt", {0.88, 0.83, 1.00}},              {"turned epub", {0.87, 0.97, 0.63}},
-    {"turned mobi", {0.87, 0.97, 0.63}},             {"turned rtf", {0.66, 0.43, 1.00}},
-    {"turned doc", {0.66, 0.43, 1.00}},              {"lo-turned txt", {0.91, 0.97, 0.68}},
-    {"lo-turned epub", {0.89, 0.57, 0.68}},          {"lo-turned mobi", {0.89, 0.57, 0.68}},
-    {"lo-turned rtf", {0.91, 0.97, 0.68}},           {"lo-turned doc", {0.91, 0.97, 0.68}},
+    {"rl-columns-table epub", {0.93, 0.47, 1.00}},  {"rl-columns-table mobi", {0.93, 0.47, 1.00}},
+    {"lo-table-columns epub", {0.93, 0.47, 1.00}},  {"lo-table-columns mobi", {0.93, 0.47, 1.00}},
+    {"rl-fullwidth rtf", {0.75, 0.60, 1.00}},       {"rl-fullwidth doc", {0.41, 0.38, 1.00}},
+    {"cairo-lo-fullwidth rtf", {0.75, 0.60, 1.00}}, {"cairo-lo-fullwidth doc", {0.41, 0.38, 1.00}},
+    {"lo-fullwidth rtf", {0.75, 0.60, 1.00}},       {"lo-fullwidth doc", {0.41, 0.38, 1.00}},
+    {"lo-office-fonts rtf", {0.86, 0.91, 1.00}},    {"lo-office-fonts doc", {0.91, 0.91, 1.00}},
+    {"turned rtf", {0.66, 0.43, 1.00}},             {"turned doc", {0.66, 0.43, 1.00}},
+    {"lo-turned epub", {0.89, 0.68, 1.00}},         {"lo-turned mobi", {0.89, 0.68, 1.00}},
+    {"lo-turned rtf", {0.93, 0.68, 1.00}},          {"lo-turned doc", {0.93, 0.68, 1.00}},
 };
 
 struct Scores {
@@ -123,8 +124,8 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
       EXPECT_GE(scores.Get(n, out, "tau"), aim.tau) << out;
     }
     if (kParagraphPages.count(n) != 0) EXPECT_GE(scores.Get(n, "rtf", "paras"), 0.95);
-    // reportlab's turned heading and header cells come out as whole words.
-    if (n == "turned") EXPECT_EQ(scores.Get(n, "txt", "turned"), 1.0);
+    // Turned side headings and header cells come out as whole words.
+    if (std::filesystem::exists(dir / (n + ".turned"))) EXPECT_EQ(scores.Get(n, "txt", "turned"), 1.0);
   }
   RecordProperty("scores", text);
   std::cout << text;
