@@ -47,20 +47,19 @@ bool Between(const Line& upper, const Line& lower, const Block& b) {
   return Across(both, b.box);
 }
 
-bool Cuts(const Line& upper, const Line& lower, const std::vector<const Block*>& others, bool atTables) {
+bool Cuts(const Line& upper, const Line& lower, const std::vector<const Block*>& others) {
   for (const Block* b : others)
-    if ((atTables && Between(upper, lower, *b)) || Beside(upper, *b) != Beside(lower, *b)) return true;
+    if (Between(upper, lower, *b) || Beside(upper, *b) != Beside(lower, *b)) return true;
   return false;
 }
 
 }  // namespace
 
 int PDFObjectDomain::SplitDomainsAtBlocks() {
-  // Plain text and books have no positions: the order of the domains is all a reader gets. Outputs
-  // with running text anchor a table to the line after it instead (BuildFlowingText).
+  // Plain text and books have no positions: the order of the domains is all a reader gets. RTF
+  // and Word anchor a table to the line after it instead (BuildFlowingText).
   const PDFDocumentOutputType type = GetOutputType();
   if (type != PDFOUT_TEXT && type != PDFOUT_EPUB && type != PDFOUT_MOBI) return 0;
-  const bool atTables = type == PDFOUT_TEXT;
   std::vector<Block> blocks;
   for (PDFObject* o : children_) {
     if (o == nullptr || o->IsDeleted() || !IsDomainObject(o)) continue;
@@ -79,7 +78,7 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     if (S->HasFrame() || S->IsDropCap() || !S->IsSingleColumn()) continue;
     std::vector<const Block*> others;
     for (const Block& b : blocks)
-      if (&b != &s && ((atTables && b.table) || b.column) && Along(s.box, b.box)) others.push_back(&b);
+      if (&b != &s && (b.table || b.column) && Along(s.box, b.box)) others.push_back(&b);
     if (others.empty()) continue;
     S->OrderChildrenByChains();
     std::vector<Line> lines;
@@ -94,7 +93,7 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     // Each run of lines after a cut moves to a domain of its own; the first run stays in S.
     std::vector<std::vector<int>> groups(1);
     for (size_t k = 0; k < lines.size(); ++k) {
-      if (k > 0 && Cuts(lines[k - 1], lines[k], others, atTables)) groups.emplace_back();
+      if (k > 0 && Cuts(lines[k - 1], lines[k], others)) groups.emplace_back();
       groups.back().push_back(lines[k].slot);
     }
     if (groups.size() < 2) continue;

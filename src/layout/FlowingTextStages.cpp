@@ -216,8 +216,11 @@ void PDFObjectDomain::BuildFlowingText(bool wholeDomain, bool textLinesOnly) {
       CountStatistic(document_, kStatUnanchored);
       continue;
     }
-    // A table beside the flowing column belongs to another column.
-    if (type == PDFOBJ_TABLE && (O->GetPageBox().right <= F->GetRect().left || O->GetPageBox().left >= F->GetRect().right)) {
+    // A table beside the flowing column belongs to another column. A book writes what is anchored
+    // after the flowing text: its tables and text regions keep their places in the page's order.
+    const bool textRegion = type == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(O)->HasFrame();
+    if ((textLinesOnly && (type == PDFOBJ_TABLE || textRegion)) ||
+        (type == PDFOBJ_TABLE && (O->GetPageBox().right <= F->GetRect().left || O->GetPageBox().left >= F->GetRect().right))) {
       CountStatistic(document_, kStatUnanchored);
       continue;
     }

@@ -206,8 +206,8 @@ class PDFObjectDomain : public PDFObject {
   int GroupRunChainsIntoDomains();
   int SplitOffDropCaps();
   int SplitMultiColumnDomains();
-  // For plain text and books: cuts a text domain where a column beside it begins or ends, and for
-  // plain text where a table stands between its lines; the returned count is of new domains.
+  // For plain text and books: cuts a text domain where a column beside it begins or ends or a
+  // table stands between its lines; the returned count is of new domains.
   int SplitDomainsAtBlocks();
   // For plain text and books: whether the box joining a and b would run over another block of
   // this domain's that neither a nor b reaches.

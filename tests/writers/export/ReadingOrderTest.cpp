@@ -36,20 +36,16 @@ struct Floor {
   double chars, tau, found;
 };
 
-// Outputs still read out of order, with the scores they keep until they are mended: text in two
-// columns around a table in books, full-width text between column parts in RTF and Word (frames
-// anchored in the flowing column), turned text in RTF and Word (a text shape at the page's start)
-// and in LibreOffice's turned table in books, a page in several Office fonts in RTF and Word. Every
-// other output of every page reaches 0.98 in both measures.
+// Outputs still read out of order, with the scores they keep until they are mended, all in RTF and
+// Word: full-width text between column parts (frames anchored in the flowing column), turned text
+// (a text shape at the page's start), a page in several Office fonts. Every other output of every
+// page reaches 0.98 in both measures.
 const std::map<std::string, Floor> kOpen = {
-    {"rl-columns-table epub", {0.93, 0.47, 1.00}},  {"rl-columns-table mobi", {0.93, 0.47, 1.00}},
-    {"lo-table-columns epub", {0.93, 0.47, 1.00}},  {"lo-table-columns mobi", {0.93, 0.47, 1.00}},
     {"rl-fullwidth rtf", {0.75, 0.60, 1.00}},       {"rl-fullwidth doc", {0.41, 0.38, 1.00}},
     {"cairo-lo-fullwidth rtf", {0.75, 0.60, 1.00}}, {"cairo-lo-fullwidth doc", {0.41, 0.38, 1.00}},
     {"lo-fullwidth rtf", {0.75, 0.60, 1.00}},       {"lo-fullwidth doc", {0.41, 0.38, 1.00}},
     {"lo-office-fonts rtf", {0.86, 0.91, 1.00}},    {"lo-office-fonts doc", {0.91, 0.91, 1.00}},
     {"turned rtf", {0.66, 0.43, 1.00}},             {"turned doc", {0.66, 0.43, 1.00}},
-    {"lo-turned epub", {0.89, 0.68, 1.00}},         {"lo-turned mobi", {0.89, 0.68, 1.00}},
     {"lo-turned rtf", {0.93, 0.68, 1.00}},          {"lo-turned doc", {0.93, 0.68, 1.00}},
 };
 
