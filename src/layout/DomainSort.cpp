@@ -5,6 +5,7 @@
 #include <climits>
 #include <unordered_set>
 
+#include "BlockReadingOrder.h"
 #include "ChainWalk.h"
 #include "DocumentContext.h"
 #include "LayoutStatistics.h"
@@ -31,16 +32,34 @@ uint64_t TextRunPosition(PDFTextRun* r) {
 
 uint64_t Orientation(PDFTextRun* r) { return static_cast<uint64_t>(std::clamp(r->orientation, 0, 15)); }
 
-SortKey ReadingKey(PDFObject* o, int index) {
+// Where blocks have no positions of their own (plain text, books), domains and tables stand in the
+// order a reader meets them (rank >= 0): a table between two paragraphs is read between them, a
+// column after the one to its left. Elsewhere (rank < 0) the flowing domain leads.
+SortKey ReadingKey(PDFObject* o, int index, int rank) {
   uint64_t small = o->IsRaised() ? 1u << 12 : 0, position = 0;
   if (o->GetType() == PDFOBJ_TEXTRUN && !static_cast<PDFTextRun*>(o)->IsOversized()) {
     auto* r = static_cast<PDFTextRun*>(o);
     small |= 2u << 8 | Orientation(r);
     position = TextRunPosition(r);
+  } else if (rank >= 0 && !IsDomainObject(o)) {
+    small |= 1u << 8;  // a line of turned text, read where it stands among the blocks
+    position = static_cast<uint64_t>(rank);
   } else if (IsDomainObject(o)) {
-    small |= 1u << 8 | (static_cast<PDFObjectDomain*>(o)->IsFlowing() ? 0 : 1u << 4);
+    small |= 1u << 8;
+    if (rank >= 0)
+      position = static_cast<uint64_t>(rank);
+    else
+      small |= static_cast<PDFObjectDomain*>(o)->IsFlowing() ? 0 : 1u << 4;
   }
   return {small, position, Pair(o->GetOrderNumber(), index)};
+}
+
+
+// The head of a line of text turned a quarter (written as a text shape, so oversized).
+PDFTextRun* TurnedLineHead(PDFObject* o) {
+  if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_TEXTRUN || o->GetPrev() != nullptr) return nullptr;
+  auto* r = static_cast<PDFTextRun*>(o);
+  return r->IsOversized() && (r->orientation == 1 || r->orientation == 2) ? r : nullptr;
 }
 
 SortKey SheetKey(PDFObject* o, int index) {
@@ -74,13 +93,53 @@ void PDFObjectDomain::SortChildren() {
   for (PDFObject* o : children_)
     if (o != nullptr && !o->IsDeleted() && IsDomainObject(o)) static_cast<PDFObjectDomain*>(o)->SortChildren();
   Compact();
-  const bool sheet = GetOutputType() == PDFOUT_XLS;
+  const PDFDocumentOutputType type = GetOutputType();
+  const bool sheet = type == PDFOUT_XLS;
+  const bool byReading = type == PDFOUT_TEXT || type == PDFOUT_EPUB || type == PDFOUT_MOBI;
   std::vector<std::pair<SortKey, PDFObject*>> keyed;
   try {
+    std::vector<size_t> blocks;
+    std::vector<PDFRect> boxes;
+    if (byReading) {
+      // Flowing domains are listed first: where nothing tells two blocks apart, they lead.
+      for (bool flowing : {true, false}) {
+        for (size_t i = 0; i < children_.size(); ++i) {
+          PDFObject* o = children_[i];
+          if (!IsDomainObject(o) || (o->GetType() == PDFOBJ_DOMAIN && static_cast<PDFObjectDomain*>(o)->IsFlowing()) != flowing)
+            continue;
+          PDFRect box{};
+          GetBlockBox(o, &box);
+          blocks.push_back(i);
+          boxes.push_back(box);
+        }
+      }
+      const size_t firstLine = boxes.size();
+      for (size_t i = 0; i < children_.size(); ++i) {
+        PDFTextRun* head = TurnedLineHead(children_[i]);
+        if (head == nullptr) continue;
+        PDFRect box{};
+        head->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
+        // Turned words inside a table's frame head its columns: read just before its rows.
+        for (size_t k = 0; k < firstLine; ++k) {
+          const PDFRect& t = boxes[k];
+          if (children_[blocks[k]]->GetType() != PDFOBJ_TABLE || box.left < t.left || box.right > t.right ||
+              box.top < t.top || box.bottom > t.bottom)
+            continue;
+          box.top = t.top - 1;
+          box.bottom = t.top;
+          break;
+        }
+        blocks.push_back(i);
+        boxes.push_back(box);
+      }
+    }
+    std::vector<int> ranks(children_.size(), -1);
+    const std::vector<int> blockRanks = BlockReadingRanks(boxes);
+    for (size_t k = 0; k < blocks.size(); ++k) ranks[blocks[k]] = blockRanks[k];
     keyed.reserve(children_.size());
     for (size_t i = 0; i < children_.size(); ++i) {
       PDFObject* o = children_[i];
-      keyed.emplace_back(sheet ? SheetKey(o, static_cast<int>(i)) : ReadingKey(o, static_cast<int>(i)), o);
+      keyed.emplace_back(sheet ? SheetKey(o, static_cast<int>(i)) : ReadingKey(o, static_cast<int>(i), ranks[i]), o);
     }
   } catch (const std::exception&) {
     return;

@@ -22,8 +22,11 @@ struct RunKeys {
   int key;  // orientation, 4 for all
 };
 
-constexpr RunKeys kOrders[8] = {{0, true, 0}, {1, true, 0}, {2, true, 1}, {3, true, 1},
-                                {4, true, 2}, {5, true, 2}, {6, false, 4}, {7, true, 4}};
+// The page reader makes every turned run oversized (it is written as a text shape), so the orders of
+// turned text keep oversized runs: left out, a line whose letters were placed one by one would
+// never be joined and would come out a letter a line.
+constexpr RunKeys kOrders[8] = {{0, true, 0}, {1, true, 0}, {2, false, 1}, {3, false, 1},
+                                {4, false, 2}, {5, false, 2}, {6, false, 4}, {7, true, 4}};
 
 // The sort key of a run in the position orders (0 to 5) and the drawing order (7); ties go by
 // order number, later drawn first in the position orders. Comparing keys is much cheaper than

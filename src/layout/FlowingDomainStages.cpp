@@ -79,6 +79,8 @@ int PDFObjectDomain::MergeIntoFlowingDomain() {
   std::vector<PDFObject*> combined;
   for (SubDomainRecord& B : records) {
     if (B.domain == F || !B.singleColumn || B.domain->IsDeleted()) continue;
+    // Text on the other side of a table or beside another column is read elsewhere.
+    if (JoinCrossesOtherBlock(F, B.domain)) continue;
     combined.assign(F->children_.begin(), F->children_.end());
     combined.insert(combined.end(), B.domain->children_.begin(), B.domain->children_.end());
     if (!IsSingleColumnList(combined.data(), static_cast<int>(combined.size()), nullptr, true)) continue;

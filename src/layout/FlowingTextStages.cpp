@@ -48,6 +48,14 @@ const FLOWING_LINE_DESC* AnchorLine(const std::vector<const FLOWING_LINE_DESC*>&
   return found;
 }
 
+// A table is anchored to the first line after it: a frame is met where its anchor paragraph starts,
+// so the table is read between the lines above and below it.
+const FLOWING_LINE_DESC* LineAfter(const std::vector<const FLOWING_LINE_DESC*>& lines, int32_t bottom) {
+  for (const FLOWING_LINE_DESC* d : lines)
+    if (d->top >= bottom - 40) return d;
+  return nullptr;
+}
+
 int AnchorCounter(PDF_OBJECT_TYPE type) {
   switch (type) {
     case PDFOBJ_SHAPE:
@@ -199,7 +207,7 @@ void PDFObjectDomain::BuildFlowingText(bool wholeDomain, bool textLinesOnly) {
     PDFObject* O = GetChild(i);
     if (O == nullptr || O->IsDeleted() || O == F || O->GetPrev() != nullptr || O->IsRaised()) continue;
     const PDF_OBJECT_TYPE type = O->GetType();
-    if (type != PDFOBJ_SHAPE && type != PDFOBJ_IMAGE && type != PDFOBJ_DOMAIN) continue;
+    if (type != PDFOBJ_SHAPE && type != PDFOBJ_IMAGE && type != PDFOBJ_DOMAIN && type != PDFOBJ_TABLE) continue;
     if (!IsValidBox(O->GetPageBox())) continue;
     // A column of running text beside the flowing one flows after it (it is read after it, not
     // from the line it starts beside), so it is anchored nowhere.
@@ -208,7 +216,16 @@ void PDFObjectDomain::BuildFlowingText(bool wholeDomain, bool textLinesOnly) {
       CountStatistic(document_, kStatUnanchored);
       continue;
     }
-    const FLOWING_LINE_DESC* line = AnchorLine(lines, O->GetPageBox().top);
+    // A table beside the flowing column belongs to another column. A book writes what is anchored
+    // after the flowing text: its tables and text regions keep their places in the page's order.
+    const bool textRegion = type == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(O)->HasFrame();
+    if ((textLinesOnly && (type == PDFOBJ_TABLE || textRegion)) ||
+        (type == PDFOBJ_TABLE && (O->GetPageBox().right <= F->GetRect().left || O->GetPageBox().left >= F->GetRect().right))) {
+      CountStatistic(document_, kStatUnanchored);
+      continue;
+    }
+    const FLOWING_LINE_DESC* line =
+        type == PDFOBJ_TABLE ? LineAfter(lines, O->GetPageBox().bottom) : AnchorLine(lines, O->GetPageBox().top);
     if (line == nullptr) {
       CountStatistic(document_, kStatUnanchored);
       continue;

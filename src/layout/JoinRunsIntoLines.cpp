@@ -37,10 +37,12 @@ bool ChainHasScript(PDFTextRun* head) {
 }
 
 // B at least half as large as P and not larger, raised or lowered by a ninth to six tenths of P's
-// size.
+// size; a clearly smaller B (three quarters of P or less) lowered or raised by less than a ninth
+// is a script too (office programs lower subscripts by a tenth), not a line of its own.
 bool IsScriptCandidate(const PDFTextRun& P, const PDFTextRun& B, int64_t D) {
   const int64_t p = P.fontSizeTwips, b = B.fontSizeTwips;
-  return 2 * b >= p && b <= p && D >= p / 9 && D <= p * 6 / 10;
+  const int64_t least = 4 * b <= 3 * p ? std::min<int64_t>(p / 9, 10) : p / 9;
+  return 2 * b >= p && b <= p && D >= least && D <= p * 6 / 10;
 }
 
 // B's box lies wholly under P's: a line below, not a subscript.
@@ -191,9 +193,11 @@ class LineJoiner {
 
 }  // namespace
 
-void PDFObjectDomain::JoinRunsIntoLines() {
+void PDFObjectDomain::JoinRunsIntoLines() { JoinRunsIntoLinesFrom(0); }
+
+void PDFObjectDomain::JoinRunsIntoLinesFrom(int firstOrientation) {
   static constexpr int kOrders[3] = {1, 3, 5};
-  for (int orientation = 0; orientation < 3; ++orientation) {
+  for (int orientation = firstOrientation; orientation < 3; ++orientation) {
     std::vector<PDFTextRun*> runs = GetSortedChainHeads(kOrders[orientation]);
     if (runs.size() > 1) LineJoiner(*this, orientation, std::move(runs)).Run();
   }

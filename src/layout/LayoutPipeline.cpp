@@ -199,6 +199,7 @@ class LayoutPipeline {
     if (document_ != nullptr) document_->Statistics()[kStatProtectedRuns] += root_.CountProtectedRuns();
     if (type_ != PDFOUT_TEXT) root_.TrimLeadingWhitespaceRuns();
     root_.SplitMultiColumnDomains();
+    if (root_.SplitDomainsAtBlocks() > 0) root_.SortChildren();
     root_.TrimTrailingWhitespaceRuns();
     root_.RemoveEmptyPaths();
     root_.Compact();
@@ -226,7 +227,8 @@ class LayoutPipeline {
   }
 
   void BuildFlowingText() {
-    if (type_ == PDFOUT_DOC) root_.BuildFlowingText(false, false);
+    // RTF too: its tables stand in the running text where they are read.
+    if (type_ == PDFOUT_DOC || type_ == PDFOUT_RTF) root_.BuildFlowingText(false, false);
     else if (type_ == PDFOUT_EPUB || type_ == PDFOUT_MOBI) root_.BuildFlowingText(false, true);
     Trace("BuildFlowingText");
   }

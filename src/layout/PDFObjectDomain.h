@@ -184,6 +184,9 @@ class PDFObjectDomain : public PDFObject {
   void LinkRunsInDrawingOrder(bool skipWhitespace);
   void ConvertRulesToUnderlines(bool mergeRules);
   void JoinRunsIntoLines();
+  // The joining of JoinRunsIntoLines for the orientations from firstOrientation on (1: only text
+  // turned a quarter).
+  void JoinRunsIntoLinesFrom(int firstOrientation);
   void JoinChainsOnBaseline(bool joinAllOutputs);
   int UnlinkRunsAcrossDomains();
   void JoinShapes();
@@ -203,6 +206,12 @@ class PDFObjectDomain : public PDFObject {
   int GroupRunChainsIntoDomains();
   int SplitOffDropCaps();
   int SplitMultiColumnDomains();
+  // For plain text and books: cuts a text domain where a column beside it begins or ends or a
+  // table stands between its lines; the returned count is of new domains.
+  int SplitDomainsAtBlocks();
+  // For plain text and books: whether the box joining a and b would run over another block of
+  // this domain's that neither a nor b reaches.
+  bool JoinCrossesOtherBlock(PDFObject* a, PDFObject* b);
   void MergeNeighbourDomains();
   std::vector<SubDomainRecord> CollectSubDomains();
   std::vector<OverlapRecord> ComputeOverlaps(const std::vector<SubDomainRecord>& records, const PDFRect& rect) const;

@@ -105,9 +105,12 @@ void ParagraphBuilder::ClassifyParagraph(tParagraph& p, bool keepBox) {
   }
   const int n = p.count;
   int kind = kParaNone;
+  // The widest line of a centred or right-aligned paragraph spans the paragraph's box (it is left
+  // and right at once): it agrees with either alignment, or no such paragraph of several lines
+  // would ever be one.
   if (both == n) kind = kParaJustified;
-  else if (centred == n) kind = kParaCentred;
-  else if (rights == n && lefts == 0) kind = kParaRight;
+  else if (centred + both == n) kind = kParaCentred;
+  else if (rights == n && lefts == both) kind = kParaRight;
   else if (lefts == n) kind = kParaLeft;
   const bool firstIndented = firstA.right && !firstA.left;
   const bool lastShort = lastA.left && !lastA.right;

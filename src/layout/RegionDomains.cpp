@@ -94,6 +94,9 @@ void PDFObjectDomain::CutRegionsByMap(int pageWidth, int pageHeight) {
 }
 
 int PDFObjectDomain::GroupRunChainsIntoDomains() {
+  // Turned text is left out of the regions, and a producer that places every letter on its own
+  // leaves it one chain a letter: its lines are joined first, or each letter would be a domain.
+  JoinRunsIntoLinesFrom(1);
   OrderChildrenByChains();
   int made = 0;
   const int count = GetChildCount();

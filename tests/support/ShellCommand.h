@@ -30,18 +30,25 @@ inline std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-// Has LibreOffice set every file in dir with one of the extensions as a PDF beside it, in one call
-// with a profile of its own in dir; returns the exit status, its output in *out.
-inline int ConvertToPdfWithLibreOffice(const std::filesystem::path& dir, std::initializer_list<const char*> extensions,
-                                       std::string* out) {
+// Has LibreOffice convert every file in dir with one of the extensions to the format (a filter
+// name as --convert-to takes it: "odt", "pdf:writer_pdf_Export") beside it, in one call with a
+// profile of its own in dir; returns the exit status, its output in *out.
+inline int ConvertWithLibreOffice(const std::filesystem::path& dir, const char* format,
+                                  std::initializer_list<const char*> extensions, std::string* out) {
   std::string files;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     for (const char* extension : extensions)
       if (entry.path().extension() == extension) files += " " + Quote(entry.path().filename().string());
   const std::string home = (dir / "office").string();
   return Run("cd " + Quote(dir.string()) + " && HOME=" + Quote(home) + " timeout 300 soffice --headless" +
-                 " -env:UserInstallation=file://" + home + "/profile --convert-to pdf:writer_pdf_Export" + files,
+                 " -env:UserInstallation=file://" + home + "/profile --convert-to " + format + files,
              out);
+}
+
+// Has LibreOffice set every file in dir with one of the extensions as a PDF beside it.
+inline int ConvertToPdfWithLibreOffice(const std::filesystem::path& dir, std::initializer_list<const char*> extensions,
+                                       std::string* out) {
+  return ConvertWithLibreOffice(dir, "pdf:writer_pdf_Export", extensions, out);
 }
 
 }  // namespace testsupport

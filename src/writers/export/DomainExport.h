@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ConversionOptions.h"
+#include "MSWordTextBox.h"
 #include "MSWordWriter.h"
 #include "PageGeometry.h"
 #include "WriterPicture.h"
@@ -61,10 +62,16 @@ class DomainExport {
   void WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, bool asTextBox, bool asFlowRegion, bool inCell,
                       LineState& state);
   void WriteTextShapeChain(PDFTextRun* head);
+  void WriteTurnedLineAsParagraph(PDFObjectDomain* domain, PDFTextRun* head, bool inCell);
   void WriteRunText(PDFObjectDomain* domain, PDFTextRun* run, int32_t baseline, bool inCell);
   void CountChainCharacters(PDFTextRun* head, bool inCell);
 
   void WriteTable(PDFObjectDomain* domain, PDFTable* table);
+  void WriteTableBox(PDFTable* table, int32_t anchorId);
+  // Whether the writer keeps a frame reserved inside a paragraph for content written later (Word);
+  // the others get an anchored table's frame before the paragraph it is anchored in.
+  bool ReservesFrames() const;
+  void WriteTablesBeforeLine(PDFTextRun* head);
   void WriteTableRow(PDFTable* table, int row, int32_t originX);
 
   MSWordWriter* writer_;
@@ -90,6 +97,10 @@ struct PictureFrame {
   PDFRect upright;
 };
 PictureFrame FrameOfPicture(const PDFPoint quad[4], int32_t angle);
+
+// The frame a table is written in: its cells' bounds grown by half its widest border; false when it
+// has no cells.
+bool TableTextBox(const PDFTable& table, int32_t anchorId, MSWordTextBox* box);
 
 // Runs of a line in writing order: the order they are read in (right-to-left text from the right).
 std::vector<PDFTextRun*> RunsInWritingOrder(PDFTextRun* head);

@@ -83,8 +83,13 @@ void DomainExport::WriteReservedFrames(PDFObjectDomain* domain, const PDFRect& r
       continue;
     for (PDFTextRun* run = static_cast<PDFTextRun*>(child); run != nullptr; run = run->NextRun()) {
       for (PDFObject* anchored : run->anchoredObjects) {
-        if (anchored != nullptr && !anchored->IsDeleted() && anchored->GetType() == PDFOBJ_DOMAIN)
-          WriteSubDomain(static_cast<PDFObjectDomain*>(anchored), rect);
+        if (anchored == nullptr || anchored->IsDeleted()) continue;
+        if (anchored->GetType() == PDFOBJ_DOMAIN) WriteSubDomain(static_cast<PDFObjectDomain*>(anchored), rect);
+        // A table's reserved frame gets its rows (writers that reserve none had it before the line).
+        if (anchored->GetType() == PDFOBJ_TABLE && ReservesFrames()) {
+          auto* table = static_cast<PDFTable*>(anchored);
+          WriteTableBox(table, table->GetTextBoxNumber());
+        }
       }
     }
   }
@@ -100,6 +105,12 @@ void DomainExport::WriteGraphicObject(PDFObject* object) {
       MSWordTextBox box;
       domain->GetTextBox(&box);
       domain->SetTextBoxNumber(writer_->BeginTextBox(&box));
+      break;
+    }
+    case PDFOBJ_TABLE: {
+      auto* table = static_cast<PDFTable*>(object);
+      MSWordTextBox box;
+      if (ReservesFrames() && TableTextBox(*table, -1, &box)) table->SetTextBoxNumber(writer_->BeginTextBox(&box));
       break;
     }
     default: break;

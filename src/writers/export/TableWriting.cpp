@@ -6,6 +6,7 @@
 #include "MSWordTableCell.h"
 #include "MSWordTextBox.h"
 #include "PDFTable.h"
+#include "PDFTextRun.h"
 
 namespace {
 
@@ -24,24 +25,47 @@ int32_t LargestBorderWidth(const PDFTable& table) {
 }  // namespace
 
 void DomainExport::WriteTable(PDFObjectDomain* domain, PDFTable* table) {
+  // A table anchored in a line is written with that line.
+  if (table->IsAnchored()) return;
+  WriteTableBox(table, domain->GetTextBoxNumber());
+}
+
+bool DomainExport::ReservesFrames() const { return OutputType() == PDFOUT_DOC; }
+
+void DomainExport::WriteTablesBeforeLine(PDFTextRun* head) {
+  if (ReservesFrames()) return;
+  for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
+    for (PDFObject* anchored : run->anchoredObjects)
+      if (anchored != nullptr && !anchored->IsDeleted() && anchored->GetType() == PDFOBJ_TABLE)
+        WriteTableBox(static_cast<PDFTable*>(anchored), -1);
+}
+
+bool TableTextBox(const PDFTable& table, int32_t anchorId, MSWordTextBox* box) {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  if (!table.GetCellsBounds(&left, &top, &right, &bottom)) return false;
+  const int32_t w = (LargestBorderWidth(table) + 1) / 2;
+  *box = MSWordTextBox();
+  box->left = box->innerLeft = left - w;
+  box->top = box->innerTop = top - w;
+  box->right = box->innerRight = right + w;
+  box->bottom = box->innerBottom = bottom + w;
+  box->marginLeft = box->marginTop = box->marginRight = box->marginBottom = w;
+  box->anchorId = anchorId;
+  box->alignment = 0;
+  box->fitToText = 1;
+  return true;
+}
+
+void DomainExport::WriteTableBox(PDFTable* table, int32_t anchorId) {
   Count(kStatsExportTables);
   if (table->GetColumnCount() > 1) Count(kStatsExportTablesMultiColumn);
   if (table->GetRowCount() > 1) Count(kStatsExportTablesMultiRow);
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  if (!table->GetCellsBounds(&left, &top, &right, &bottom)) {
+  MSWordTextBox box;
+  if (!TableTextBox(*table, anchorId, &box)) {
     Count(kStatsExportTablesWithoutBounds);
     return;
   }
-  const int32_t w = (LargestBorderWidth(*table) + 1) / 2;
-  MSWordTextBox box;
-  box.left = box.innerLeft = left - w;
-  box.top = box.innerTop = top - w;
-  box.right = box.innerRight = right + w;
-  box.bottom = box.innerBottom = bottom + w;
-  box.marginLeft = box.marginTop = box.marginRight = box.marginBottom = w;
-  box.anchorId = domain->GetTextBoxNumber();
-  box.alignment = 0;
-  box.fitToText = 1;
+  const int32_t left = box.left + box.marginLeft, top = box.top + box.marginTop;
 
   const PDFDocumentOutputType type = OutputType();
   if (MergesCells(type)) table->MarkVerticalMerges();

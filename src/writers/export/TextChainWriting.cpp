@@ -103,6 +103,11 @@ void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, boo
   CountChainCharacters(head, inCell);
   if (head->IsOversized()) {
     Count(kStatsExportOversizedChains);
+    // A book has no shapes: a turned line is a paragraph of its own where it is read.
+    if (IsBook(OutputType()) && head->orientation != 0 && !state.paragraphOpen) {
+      WriteTurnedLineAsParagraph(domain, head, inCell);
+      return;
+    }
     WriteTextShapeChain(head);
     return;
   }
@@ -120,6 +125,7 @@ void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, boo
     // A new paragraph; a line meant to continue one that was refused or never begun starts its own.
     if (state.paragraphOpen) writer_->EndParagraph(state.paragraphNoBreak);
     state.paragraphOpen = false;
+    WriteTablesBeforeLine(head);
     const MSWordParaFormat para = ParagraphFormat(desc, head->orientation, domain->GetAlignment());
     if (!writer_->BeginParagraph(&para)) {
       Count(kStatsExportRefusedParagraphs);
@@ -140,6 +146,17 @@ void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, boo
     writer_->EndParagraph(state.paragraphNoBreak);
     state.paragraphOpen = false;
   }
+}
+
+void DomainExport::WriteTurnedLineAsParagraph(PDFObjectDomain* domain, PDFTextRun* head, bool inCell) {
+  const FLOWING_LINE_DESC desc = DescriptorOf(head);
+  const MSWordParaFormat para = ParagraphFormat(desc, 0, -1);
+  if (!writer_->BeginParagraph(&para)) {
+    Count(kStatsExportRefusedParagraphs);
+    return;
+  }
+  for (PDFTextRun* run : RunsInWritingOrder(head)) WriteRunText(domain, run, run->origin.y, inCell);
+  writer_->EndParagraph(false);
 }
 
 // The characters go one per call, all but the last without the run's trailing spacing, so that

@@ -118,6 +118,29 @@ TEST(Paragraphs, FullLinesWithAShortLastLineAreJustified) {
   EXPECT_EQ(d.bottom - d.top, 720);
 }
 
+// The widest line of a centred or right-aligned paragraph spans the paragraph: the paragraph of
+// several lines is still one, centred or right-aligned.
+TEST(Paragraphs, CentredAndRightAlignedLinesMakeOneParagraph) {
+  const std::initializer_list<std::u16string> lines[] = {
+      {Chars(u'a', 10), u" ", Chars(u'b', 12)}, {Chars(u'e', 9), u" ", Chars(u'f', 9)}, {Chars(u'c', 7), u" ", Chars(u'd', 2)}};
+  for (int alignment : {1, 2}) {
+    Column c;
+    PDFTextRun* first = nullptr;
+    int baseline = 1192;
+    for (const auto& texts : lines) {
+      int width = 0;
+      for (const std::u16string& t : texts) width += RunWidth(t);
+      const int x = alignment == 1 ? kColumn.left + (kColumn.right - kColumn.left - width) / 2 : kColumn.right - width;
+      PDFTextRun* head = c.Line(x, baseline, texts);
+      if (first == nullptr) first = head;
+      baseline += 240;
+    }
+    c.Build();
+    EXPECT_EQ(c.Lines().size(), 1u) << alignment;
+    EXPECT_EQ(first->GetLineDesc()->alignment, alignment);
+  }
+}
+
 TEST(Paragraphs, OneCentredLine) {
   Column c;
   // 1000 wide in a 3000-wide column, 40 twips right of the middle.

@@ -91,6 +91,44 @@ TEST(RunChains, RunsJoinIntoLinesWithinTheWindow) {
   }
 }
 
+// Turned text placed a letter at a time (the page reader makes every turned run oversized): the
+// letters of each word join into one line, up or down the page, whole words a line each.
+TEST(RunChains, TurnedLettersPlacedOneByOneJoinIntoLines) {
+  for (int orientation : {1, 2}) {
+    TestPage page;
+    RunOptions o;
+    o.orientation = orientation;
+    const int step = orientation == 1 ? 1 : -1;
+    int along = orientation == 1 ? 1000 : 6000;
+    for (char16_t c : std::u16string(u"Side")) {
+      PDFTextRun* r = page.Add(MakeRun(std::u16string(1, c), 800, along, o));
+      r->oversized = 1;
+      along += step * RunWidth(std::u16string(1, c), o);
+    }
+    page.Prepare();
+    page.Root().GroupRunChainsIntoDomains();
+    EXPECT_EQ(ChainTexts(page.Root()), std::vector<std::string>{"S|i|d|e"}) << orientation;
+    EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+  }
+}
+
+// A digit set smaller and lowered by a tenth of the size (as office programs set subscripts)
+// belongs to the word: H2O stays one word on one line.
+TEST(RunChains, SlightlyLoweredSmallerDigitIsASubscript) {
+  TestPage page;
+  RunOptions small;
+  small.size = 140;
+  PDFTextRun* h = page.Add(MakeRun(u"H", 1000, 3000));
+  PDFTextRun* two = page.Add(MakeRun(u"2", 1000 + RunWidth(u"H"), 3024, small));
+  page.Add(MakeRun(u"O", 1000 + RunWidth(u"H") + RunWidth(u"2", small), 3000));
+  page.Prepare();
+  page.Root().JoinRunsIntoLines();
+  EXPECT_EQ(ChainTexts(page.Root()), std::vector<std::string>{"H|2|O"});
+  EXPECT_EQ(h->GetNext(), two);
+  EXPECT_TRUE(two->subscript);
+  EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+}
+
 TEST(RunChains, ARunEndingInASpaceGetsNoSpaceRun) {
   TestPage page;
   page.Add(MakeRun(u"ab ", 1000, 3000));

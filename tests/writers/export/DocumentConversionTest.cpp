@@ -34,12 +34,7 @@ TEST(DocumentConversion, OutputsReadBackByOtherProgramsGiveTheSourceText) {
       &names));
   // One LibreOffice call reads every output; a repair prompt would fail the headless conversion.
   std::string log;
-  ASSERT_EQ(testsupport::Run("cd " + testsupport::Quote(dir.path()) + " && HOME=" + dir.path() +
-                                 " timeout 300 soffice --headless -env:UserInstallation=file://" + dir.path() +
-                                 "/profile --convert-to odt *.rtf *.doc",
-                             &log),
-            0)
-      << log;
+  ASSERT_EQ(testsupport::ConvertWithLibreOffice(dir.path(), "odt", {".rtf", ".doc"}, &log), 0) << log;
   std::string scores;
   std::vector<known_text::Score> lines;
   ASSERT_NO_FATAL_FAILURE(known_text::RunScores("/usr/bin/python3 " EXPORT_TEST_DIR "/conversion_scores.py " + kData +

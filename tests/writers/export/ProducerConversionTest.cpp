@@ -59,12 +59,7 @@ TEST(ProducerConversion, WordsAndReadingOrderOfOtherProducersPdfsReachEveryOutpu
   }
   ASSERT_EQ(documents, 16) << names;
   std::string log;
-  ASSERT_EQ(testsupport::Run("cd " + testsupport::Quote(dir.path()) + " && HOME=" + dir.path() +
-                                 " timeout 300 soffice --headless -env:UserInstallation=file://" + dir.path() +
-                                 "/profile --convert-to odt *.rtf *.doc",
-                             &log),
-            0)
-      << log;
+  ASSERT_EQ(testsupport::ConvertWithLibreOffice(dir.path(), "odt", {".rtf", ".doc"}, &log), 0) << log;
   std::string scores;
   ASSERT_EQ(testsupport::Run("/usr/bin/python3 " EXPORT_TEST_DIR "/producer_scores.py " +
                                  testsupport::Quote(dir.path()) + all,

@@ -39,14 +39,20 @@ class TextOf(html.parser.HTMLParser):
             self.parts.append(data)
 
 
-def book_text(path):
+def spine_documents(path):
+    """The content files of a book, in spine order."""
     with zipfile.ZipFile(path) as z:
         opf = z.read("OEBPS/content.opf").decode("utf-8")
         hrefs = dict(re.findall(r'<item id="([^"]+)" href="([^"]+)"', opf))
-        parser = TextOf()
-        for idref in re.findall(r'<itemref idref="([^"]+)"', opf):
-            parser.feed(z.read(posixpath.join("OEBPS", hrefs[idref])).decode("utf-8"))
-        return "".join(parser.parts).replace("\xa0", " "), parser.images
+        return [z.read(posixpath.join("OEBPS", hrefs[idref])).decode("utf-8")
+                for idref in re.findall(r'<itemref idref="([^"]+)"', opf)]
+
+
+def book_text(path):
+    parser = TextOf()
+    for document in spine_documents(path):
+        parser.feed(document)
+    return "".join(parser.parts).replace("\xa0", " "), parser.images
 
 
 def main(datadir, workdir, names):

@@ -1,0 +1,15 @@
+#pragma once
+// The order in which a reader meets the blocks of a page (text regions, columns, tables, boxes):
+// blocks that a gutter separates are read column by column, left to right; blocks that a clear
+// band separates, top to bottom; the parts found so are ordered the same way within themselves.
+#include <vector>
+
+#include "PageGeometry.h"
+
+class PDFObject;
+
+// The box of a domain (its rectangle) or a table (its cells' bounds); false when it has none.
+bool GetBlockBox(PDFObject* block, PDFRect* box);
+
+// Ranks 0..n-1 of the boxes in reading order (rank[i] is box i's place).
+std::vector<int> BlockReadingRanks(const std::vector<PDFRect>& boxes);

@@ -1,0 +1,136 @@
+// A text region must not run across another block of the page: the lines of a column above and
+// below a table, or column lines beside another column and full-width lines under both, are read
+// in different places. Such a region is cut into its runs of consecutive lines.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "BlockReadingOrder.h"
+#include "ChainHeads.h"
+#include "ChainWalk.h"
+#include "DocumentContext.h"
+#include "LayoutRect.h"
+#include "LayoutStatistics.h"
+#include "PDFObjectDomain.h"
+#include "PDFTable.h"
+#include "PDFTextRun.h"
+
+namespace {
+
+// Lines may overlap a neighbour by a hair (a border's width, an ascender) and still stand apart.
+constexpr int32_t kSlack = 40;
+
+struct Block {
+  PDFObject* object;
+  PDFRect box;
+  bool table;
+  bool column;  // a domain of running text
+};
+
+struct Line {
+  int slot;
+  PDFRect box;
+};
+
+bool Across(const PDFRect& a, const PDFRect& b) { return a.left < b.right - kSlack && b.left < a.right - kSlack; }
+bool Along(const PDFRect& a, const PDFRect& b) { return a.top < b.bottom - kSlack && b.top < a.bottom - kSlack; }
+
+// A column beside the line: level with it, not over it.
+bool Beside(const Line& line, const Block& b) { return b.column && Along(line.box, b.box) && !Across(line.box, b.box); }
+
+// A table wholly between two lines, under some of their words.
+bool Between(const Line& upper, const Line& lower, const Block& b) {
+  if (!b.table || b.box.top < upper.box.bottom - kSlack || b.box.bottom > lower.box.top + kSlack) return false;
+  PDFRect both = upper.box;
+  both.left = std::min(both.left, lower.box.left);
+  both.right = std::max(both.right, lower.box.right);
+  return Across(both, b.box);
+}
+
+bool Cuts(const Line& upper, const Line& lower, const std::vector<const Block*>& others) {
+  for (const Block* b : others)
+    if (Between(upper, lower, *b) || Beside(upper, *b) != Beside(lower, *b)) return true;
+  return false;
+}
+
+}  // namespace
+
+int PDFObjectDomain::SplitDomainsAtBlocks() {
+  // Plain text and books have no positions: the order of the domains is all a reader gets. RTF
+  // and Word anchor a table to the line after it instead (BuildFlowingText).
+  const PDFDocumentOutputType type = GetOutputType();
+  if (type != PDFOUT_TEXT && type != PDFOUT_EPUB && type != PDFOUT_MOBI) return 0;
+  std::vector<Block> blocks;
+  for (PDFObject* o : children_) {
+    if (o == nullptr || o->IsDeleted() || !IsDomainObject(o)) continue;
+    Block b{o, {}, o->GetType() == PDFOBJ_TABLE, false};
+    if (!GetBlockBox(o, &b.box)) continue;
+    if (!b.table) {
+      auto* d = static_cast<PDFObjectDomain*>(o);
+      b.column = !d->HasFrame() && d->IsRunningTextColumn();
+    }
+    blocks.push_back(b);
+  }
+  int made = 0;
+  for (const Block& s : blocks) {
+    if (s.table) continue;
+    auto* S = static_cast<PDFObjectDomain*>(s.object);
+    if (S->HasFrame() || S->IsDropCap() || !S->IsSingleColumn()) continue;
+    std::vector<const Block*> others;
+    for (const Block& b : blocks)
+      if (&b != &s && (b.table || b.column) && Along(s.box, b.box)) others.push_back(&b);
+    if (others.empty()) continue;
+    S->OrderChildrenByChains();
+    std::vector<Line> lines;
+    for (int i = 0; i < S->GetChildCount(); ++i) {
+      PDFTextRun* head = AsLiveChainHead(S->GetChild(i));
+      if (head == nullptr || head->IsOversized()) continue;
+      Line line{i, {}};
+      head->GetChainBounds(&line.box.left, &line.box.top, &line.box.right, &line.box.bottom, false);
+      lines.push_back(line);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.box.top < b.box.top; });
+    // Each run of lines after a cut moves to a domain of its own; the first run stays in S.
+    std::vector<std::vector<int>> groups(1);
+    for (size_t k = 0; k < lines.size(); ++k) {
+      if (k > 0 && Cuts(lines[k - 1], lines[k], others)) groups.emplace_back();
+      groups.back().push_back(lines[k].slot);
+    }
+    if (groups.size() < 2) continue;
+    const PDFRect rect = S->GetRect();
+    for (size_t g = 1; g < groups.size(); ++g) {
+      std::unique_ptr<PDFObjectDomain> d(CreateSubDomain());
+      if (d == nullptr) continue;
+      bool moved = false;
+      for (int slot : groups[g]) moved = S->MoveChainTo(slot, d.get()) || moved;
+      if (!moved) continue;
+      if (AdoptSubDomain(d.get(), rect)) {
+        d.release();
+        ++made;
+        CountStatistic(document_, kStatColumnSplitDomains);
+      } else {
+        d->MoveChildrenTo(S, -1);
+      }
+    }
+    S->Compact();
+    S->FitQuadToChildren(false);
+  }
+  if (made > 0) Compact();
+  return made;
+}
+
+bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
+  const PDFDocumentOutputType type = GetOutputType();
+  if (type != PDFOUT_TEXT && type != PDFOUT_EPUB && type != PDFOUT_MOBI) return false;
+  PDFRect boxA{}, boxB{};
+  if (!GetBlockBox(a, &boxA) || !GetBlockBox(b, &boxB)) return false;
+  const PDFRect joined{std::min(boxA.left, boxB.left), std::min(boxA.top, boxB.top), std::max(boxA.right, boxB.right),
+                       std::max(boxA.bottom, boxB.bottom)};
+  auto meets = [](const PDFRect& x, const PDFRect& y) { return Across(x, y) && Along(x, y); };
+  for (PDFObject* o : children_) {
+    PDFRect box{};
+    if (o == nullptr || o == a || o == b || o->IsDeleted() || !IsDomainObject(o) || !GetBlockBox(o, &box)) continue;
+    if (meets(joined, box) && !meets(boxA, box) && !meets(boxB, box)) return true;
+  }
+  return false;
+}

@@ -1,0 +1,198 @@
+#!/usr/bin/python3
+"""Scores the reading order of conversions against the source's paragraphs.
+
+Usage: order_scores.py FOLDER NAME...
+For each NAME, its source NAME.words (one paragraph a line, in reading order) and each output found in
+FOLDER: NAME.txt (our plain text, UTF-16), NAME.epub, NAME.mobi (read by libmobi's mobitool),
+NAME-rtf.odt and NAME-doc.odt (LibreOffice's readings of our RTF and Word files), and pdftotext's and
+mutool's text of NAME.pdf (as "pdftotext" and "mutool"), prints lines "NAME OUTPUT MEASURE SCORE":
+  chars     character similarity of the whole text with the source's (white space as single spaces)
+  tau       Kendall's tau of the order in which the source's paragraphs stand in the output
+  found     share of the source's paragraphs found in the output
+  paras     paragraph F1: the output's paragraphs that equal a source paragraph (RTF and Word only)
+  turned    share of the words in NAME.turned (turned text) found as whole words (plain text only)
+  tables    tables in the document (RTF and Word only)
+"""
+import collections
+import difflib
+import glob
+import html
+import html.parser
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unicodedata
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import epub_scores  # noqa: E402
+import odt_paragraphs  # noqa: E402
+
+BIDI_CONTROLS = re.compile("[\u200e\u200f\u202a-\u202e\u2066-\u2069\u00ad]")
+
+
+def is_cjk(c):
+    return unicodedata.east_asian_width(c) in ("W", "F")
+
+
+def normalised(text):
+    """White space as single spaces, none beside a Chinese or Japanese character (those scripts set
+    no spaces: a line end inside a paragraph is no word gap)."""
+    text = " ".join(BIDI_CONTROLS.sub("", text).replace("\xa0", " ").split())
+    return "".join(c for i, c in enumerate(text)
+                   if not (c == " " and ((i > 0 and is_cjk(text[i - 1])) or (i + 1 < len(text) and is_cjk(text[i + 1])))))
+
+
+def tokens(text):
+    """Words, and every Chinese or Japanese character a token of its own."""
+    out = []
+    for word in normalised(text).split():
+        run = ""
+        for c in word:
+            if is_cjk(c):
+                if run:
+                    out.append(run)
+                    run = ""
+                out.append(c)
+            else:
+                run += c
+        if run:
+            out.append(run)
+    return out
+
+
+def similarity(a, b):
+    return difflib.SequenceMatcher(None, a, b, autojunk=False).ratio()
+
+
+def positions(source_paras, output_tokens):
+    """Where each source paragraph starts in the output: the start its longest stretch of tokens in
+    common with the output implies; None when not even half of a short paragraph is found."""
+    matcher = difflib.SequenceMatcher(None, autojunk=False)
+    matcher.set_seq2(output_tokens)
+    out = []
+    for para in source_paras:
+        t = tokens(para)
+        matcher.set_seq1(t)
+        m = matcher.find_longest_match(0, len(t), 0, len(output_tokens))
+        out.append(m.b - m.a if m.size >= min(len(t), 3) and m.size * 2 >= min(len(t), 6) else None)
+    return out
+
+
+def kendall_tau(values):
+    """Kendall's tau of the found positions against their source order (ties count as neither)."""
+    found = [v for v in values if v is not None]
+    n = len(found)
+    if n < 2:
+        return 1.0
+    score = 0
+    for i in range(n):
+        for j in range(i + 1, n):
+            score += (found[j] > found[i]) - (found[j] < found[i])
+    return score / (n * (n - 1) / 2)
+
+
+def paragraph_f1(source_paras, output_paras):
+    a = collections.Counter(normalised(p) for p in source_paras)
+    b = collections.Counter(normalised(p) for p in output_paras if p.strip())
+    common = sum((a & b).values())
+    return 2 * common / (sum(a.values()) + sum(b.values())) if common else 0.0
+
+
+class BookText(html.parser.HTMLParser):
+    """The paragraphs of an e-book's markup: each block element a paragraph."""
+    BLOCKS = ("p", "td", "th", "div", "tr", "li", "h1", "h2", "h3", "h4", "h5", "h6", "br", "table")
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.paras, self.current = [], []
+
+    def handle_starttag(self, tag, attrs):
+        if tag in self.BLOCKS:
+            self.flush()
+
+    def handle_endtag(self, tag):
+        if tag in self.BLOCKS:
+            self.flush()
+
+    def handle_data(self, data):
+        self.current.append(data)
+
+    def flush(self):
+        text = "".join(self.current)
+        if text.strip():
+            self.paras.append(text)
+        self.current = []
+
+
+def epub_paragraphs(path):
+    parser = BookText()
+    for document in epub_scores.spine_documents(path):
+        parser.feed(document[document.find("<body"):])
+    parser.flush()
+    return parser.paras
+
+
+def mobi_paragraphs(path):
+    with tempfile.TemporaryDirectory() as work:
+        subprocess.run(["mobitool", "-d", "-o", work, path], capture_output=True, check=True)
+        rawml = open(glob.glob(os.path.join(work, "*.rawml"))[0], encoding="utf-8").read()
+    parser = BookText()
+    parser.feed(rawml[rawml.find("<body"):])
+    parser.flush()
+    return [html.unescape(p) for p in parser.paras]
+
+
+def tables_of(path):
+    return zipfile.ZipFile(path).read("content.xml").decode("utf-8").count("<table:table ")
+
+
+def peer_text(command):
+    return subprocess.run(command, capture_output=True, text=True).stdout
+
+
+def outputs(folder, name):
+    """(kind, paragraphs) of every output of NAME that exists."""
+    pdf = os.path.join(folder, name + ".pdf")
+    found = []
+    readers = [("txt", name + ".txt", lambda p: open(p, encoding="utf-16").read().replace("\f", "\n").splitlines()),
+               ("epub", name + ".epub", epub_paragraphs), ("mobi", name + ".mobi", mobi_paragraphs),
+               ("rtf", name + "-rtf.odt", lambda p: odt_paragraphs.text_of(p).splitlines()),
+               ("doc", name + "-doc.odt", lambda p: odt_paragraphs.text_of(p).splitlines())]
+    for kind, file, read in readers:
+        path = os.path.join(folder, file)
+        if os.path.exists(path):
+            try:
+                found.append((kind, read(path)))
+            except (subprocess.CalledProcessError, IndexError, KeyError, zipfile.BadZipFile):
+                found.append((kind, []))
+    found.append(("pdftotext", peer_text(["pdftotext", pdf, "-"]).splitlines()))
+    found.append(("mutool", peer_text(["mutool", "draw", "-q", "-F", "txt", "-o", "-", pdf]).splitlines()))
+    return found
+
+
+def main(folder, names):
+    for name in names:
+        source = open(os.path.join(folder, name + ".words"), encoding="utf-8").read().splitlines()
+        source = [p for p in source if p.strip()]
+        turned_path = os.path.join(folder, name + ".turned")
+        turned = open(turned_path, encoding="utf-8").read().split() if os.path.exists(turned_path) else []
+        whole = normalised(" ".join(source))
+        for kind, paras in outputs(folder, name):
+            text = " ".join(paras)
+            found = positions(source, tokens(text))
+            print(f"{name} {kind} chars {similarity(normalised(text), whole):.4f}")
+            print(f"{name} {kind} tau {kendall_tau(found):.4f}")
+            print(f"{name} {kind} found {sum(f is not None for f in found) / len(found):.4f}")
+            if kind in ("rtf", "doc"):
+                print(f"{name} {kind} paras {paragraph_f1(source, paras):.4f}")
+                print(f"{name} {kind} tables {tables_of(os.path.join(folder, f'{name}-{kind}.odt'))}")
+            if kind == "txt" and turned:
+                words = collections.Counter(tokens(text))
+                print(f"{name} {kind} turned {sum(1 for w in turned if words[w] > 0) / len(turned):.4f}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2:])
