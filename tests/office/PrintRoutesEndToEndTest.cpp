@@ -324,6 +324,11 @@ TEST_F(PrintRoutes, StopBeforeThePrinterSideConnects) {
   fs::path deck = MakeDeck();
   const std::string before = "%PDF-1.4 the user's own earlier file";
   fs::path output = Out("user.pdf");
+  // The queue holds its jobs: the printer side cannot start before the stop comes.
+  ASSERT_EQ(testsupport::Run("cupsdisable DarevaDava_PDF_Printer_demo"), 0);
+  struct Enable {
+    ~Enable() { testsupport::Run("cupsenable DarevaDava_PDF_Printer_demo"); }
+  } enable;
   for (const fs::path& input : {Out("picture.png"), deck}) {
     SCOPED_TRACE(input.string());
     std::ofstream(output) << before;

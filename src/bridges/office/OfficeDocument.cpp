@@ -177,6 +177,8 @@ PdfExport ExportPdfInPlace(OfficeDocument& document, const std::string& outputPa
     error = "the exported file does not begin with %PDF";
     return PdfExport::NotPdf;
   }
+  // A stop that came as the export ended still keeps the user's file as it was.
+  if (document.suite().StopRequested()) throw OfficeStopped();
   try {
     staging->Commit();
   } catch (const std::runtime_error& failure) {

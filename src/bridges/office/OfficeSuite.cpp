@@ -192,9 +192,9 @@ void OfficeSuite::Impl::Disarm() {
 }
 
 OfficeCallLimit::OfficeCallLimit(OfficeSuite& suite) : impl_(suite.impl()) {
+  if (suite.StopRequested()) throw OfficeStopped();
   {
     std::lock_guard<std::mutex> lock(impl_.mutex);
-    if (impl_.stopped || (impl_.options.stopRequested && impl_.options.stopRequested())) throw OfficeStopped();
     if (impl_.timedOut) throw OfficeError("the office suite did not answer in time and was ended");
   }
   impl_.Arm(impl_.options.callLimitMs);
@@ -215,6 +215,11 @@ bool OfficeCallLimit::Stopped() const {
 OfficeSuite::OfficeSuite(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 OfficeSuite::~OfficeSuite() = default;
+
+bool OfficeSuite::StopRequested() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->stopped || (impl_->options.stopRequested && impl_->options.stopRequested());
+}
 
 bool OfficeSuite::Alive() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);

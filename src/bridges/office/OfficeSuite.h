@@ -39,6 +39,8 @@ class OfficeSuite {
 
   Impl& impl() { return *impl_; }
   bool Alive() const;
+  // True when the suite was ended for a stop, or its stop check says stop now.
+  bool StopRequested() const;
 
  private:
   explicit OfficeSuite(std::unique_ptr<Impl> impl);
