@@ -24,7 +24,9 @@ struct Block {
   PDFObject* object;
   PDFRect box;
   bool table;
-  bool column;  // a domain of running text
+  bool column;       // a domain of running text
+  bool textAbove = false;  // a column with text across its width above it
+  bool textBelow = false;  // and below it
 };
 
 struct Line {
@@ -47,19 +49,38 @@ bool Between(const Line& upper, const Line& lower, const Block& b) {
   return Across(both, b.box);
 }
 
+// Lines beside a column and lines past its end are read apart only when text runs across the
+// column's width there (full-width text between column parts): the last lines of the longer of two
+// columns are still that column's.
 bool Cuts(const Line& upper, const Line& lower, const std::vector<const Block*>& others) {
-  for (const Block* b : others)
-    if (Between(upper, lower, *b) || Beside(upper, *b) != Beside(lower, *b)) return true;
+  for (const Block* b : others) {
+    if (Between(upper, lower, *b)) return true;
+    const bool besideUpper = Beside(upper, *b), besideLower = Beside(lower, *b);
+    if ((besideUpper && !besideLower && b->textBelow) || (!besideUpper && besideLower && b->textAbove)) return true;
+  }
   return false;
+}
+
+// Whether anything among boxes stands across the column's width above it and below it.
+void FindTextAcross(Block& column, const std::vector<PDFRect>& boxes) {
+  for (const PDFRect& r : boxes) {
+    if (!Across(r, column.box) || Along(r, column.box)) continue;
+    if (r.bottom <= column.box.top + kSlack) column.textAbove = true;
+    if (r.top >= column.box.bottom - kSlack) column.textBelow = true;
+  }
 }
 
 }  // namespace
 
-int PDFObjectDomain::SplitDomainsAtBlocks() {
-  // Plain text and books have no positions: the order of the domains is all a reader gets. RTF
-  // and Word anchor a table to the line after it instead (BuildFlowingText).
+bool PDFObjectDomain::BlocksInReadingOrder() const {
   const PDFDocumentOutputType type = GetOutputType();
-  if (type != PDFOUT_TEXT && type != PDFOUT_EPUB && type != PDFOUT_MOBI) return 0;
+  return blocksInReadingOrder_ || type == PDFOUT_TEXT || type == PDFOUT_EPUB || type == PDFOUT_MOBI;
+}
+
+int PDFObjectDomain::SplitDomainsAtBlocks() {
+  // Plain text and books have no positions: the order of the domains is all a reader gets. On a
+  // single column, RTF and Word anchor a table to the line after it instead (BuildFlowingText).
+  if (!BlocksInReadingOrder()) return 0;
   std::vector<Block> blocks;
   for (PDFObject* o : children_) {
     if (o == nullptr || o->IsDeleted() || !IsDomainObject(o)) continue;
@@ -90,6 +111,18 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
       lines.push_back(line);
     }
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.box.top < b.box.top; });
+    std::vector<PDFRect> across;
+    for (const Block& b : blocks)
+      if (&b != &s) across.push_back(b.box);
+    for (const Line& line : lines) across.push_back(line.box);
+    std::vector<Block> columns;
+    columns.reserve(others.size());
+    for (const Block* b : others) {
+      columns.push_back(*b);
+      FindTextAcross(columns.back(), across);
+    }
+    others.clear();
+    for (const Block& b : columns) others.push_back(&b);
     // Each run of lines after a cut moves to a domain of its own; the first run stays in S.
     std::vector<std::vector<int>> groups(1);
     for (size_t k = 0; k < lines.size(); ++k) {
@@ -120,17 +153,68 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
 }
 
 bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
-  const PDFDocumentOutputType type = GetOutputType();
-  if (type != PDFOUT_TEXT && type != PDFOUT_EPUB && type != PDFOUT_MOBI) return false;
+  if (!BlocksInReadingOrder()) return false;
   PDFRect boxA{}, boxB{};
   if (!GetBlockBox(a, &boxA) || !GetBlockBox(b, &boxB)) return false;
   const PDFRect joined{std::min(boxA.left, boxB.left), std::min(boxA.top, boxB.top), std::max(boxA.right, boxB.right),
                        std::max(boxA.bottom, boxB.bottom)};
   auto meets = [](const PDFRect& x, const PDFRect& y) { return Across(x, y) && Along(x, y); };
+  auto beside = [](const PDFRect& x, const PDFRect& y) { return Along(x, y) && !Across(x, y); };
   for (PDFObject* o : children_) {
     PDFRect box{};
     if (o == nullptr || o == a || o == b || o->IsDeleted() || !IsDomainObject(o) || !GetBlockBox(o, &box)) continue;
     if (meets(joined, box) && !meets(boxA, box) && !meets(boxB, box)) return true;
+    // Lines beside a column and lines below it are read in different places (SplitDomainsAtBlocks).
+    if (o->GetType() == PDFOBJ_DOMAIN && beside(boxA, box) != beside(boxB, box) &&
+        !static_cast<PDFObjectDomain*>(o)->HasFrame() && static_cast<PDFObjectDomain*>(o)->IsRunningTextColumn())
+      return true;
   }
   return false;
+}
+
+namespace {
+
+// Whether text runs across the page between two parts set in columns: a region under two columns
+// of running text side by side and over two more.
+bool HasTextBetweenColumnParts(const std::vector<PDFObjectDomain*>& regions) {
+  std::vector<std::pair<PDFRect, PDFRect>> pairs;
+  for (size_t i = 0; i < regions.size(); ++i)
+    for (size_t j = i + 1; j < regions.size(); ++j)
+      if (StandSideBySide(regions[i]->GetRect(), regions[j]->GetRect()) && regions[i]->IsRunningTextColumn() &&
+          regions[j]->IsRunningTextColumn())
+        pairs.emplace_back(regions[i]->GetRect(), regions[j]->GetRect());
+  for (PDFObjectDomain* d : regions) {
+    const PDFRect r = d->GetRect();
+    bool under = false, over = false;
+    for (const auto& [a, b] : pairs) {
+      if (!Across(r, a) || !Across(r, b)) continue;
+      under = under || (r.top >= a.bottom - kSlack && r.top >= b.bottom - kSlack);
+      over = over || (r.bottom <= a.top + kSlack && r.bottom <= b.top + kSlack);
+    }
+    if (under && over) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool PDFObjectDomain::FlowBlocksInReadingOrder() {
+  const PDFDocumentOutputType type = GetOutputType();
+  if (type != PDFOUT_RTF && type != PDFOUT_DOC) return false;
+  std::vector<PDFObjectDomain*> regions;
+  for (PDFObject* o : children_)
+    if (IsLiveOfType(o, PDFOBJ_DOMAIN) && !static_cast<PDFObjectDomain*>(o)->HasFrame())
+      regions.push_back(static_cast<PDFObjectDomain*>(o));
+  if (!HasTextBetweenColumnParts(regions)) return false;
+  // One flowing column cannot hold them: a column anchored in another is read before the line it
+  // hangs on, and text between column parts is read inside one of the columns.
+  blocksInReadingOrder_ = true;
+  SplitDomainsAtBlocks();
+  for (PDFObject* o : children_) {
+    if (!IsLiveOfType(o, PDFOBJ_DOMAIN)) continue;
+    auto* d = static_cast<PDFObjectDomain*>(o);
+    if (!d->HasFrame() && !d->IsDropCap() && d->CountTextCharacters() > 0 && d->IsSingleColumn()) d->SetFlowing(true);
+  }
+  SortChildren();
+  return true;
 }

@@ -36,6 +36,8 @@ ChainSummary SummarizeChain(PDFTextRun* head, bool measure, DocumentContext* doc
 
 namespace {
 
+constexpr int64_t kTouchingGlyphBoxes = 2;
+
 bool WithinReach(int64_t y, int64_t baseline, int64_t size) { return y >= baseline - size * 7 / 10 && y <= baseline; }
 
 }  // namespace
@@ -45,8 +47,13 @@ bool LinesBreakColumn(const ChainSummary& a, const ChainSummary& b, bool useDesc
     if (a.baseline == b.baseline) return true;
     if (a.hasDesc && b.hasDesc) return std::max(a.descTop, b.descTop) < std::min(a.descBottom, b.descBottom);
   }
-  if (a.distinctRotated && b.distinctRotated)
-    return b.rotatedTop < a.rotatedBottom && a.rotatedTop < b.rotatedBottom;
+  if (a.distinctRotated && b.distinctRotated) {
+    // Glyph boxes of lines set solid meet, and rounding makes them share a twip or two: only a
+    // real overlap puts the lines side by side.
+    const int64_t overlap = int64_t{std::min(a.rotatedBottom, b.rotatedBottom)} - std::max(a.rotatedTop, b.rotatedTop);
+    const int64_t shorter = std::min(int64_t{a.rotatedBottom} - a.rotatedTop, int64_t{b.rotatedBottom} - b.rotatedTop);
+    return overlap > std::max<int64_t>(kTouchingGlyphBoxes, shorter / 20);
+  }
   return WithinReach(a.largestBaseline, b.largestBaseline, b.largestSize) ||
          WithinReach(b.largestBaseline, a.largestBaseline, a.largestSize);
 }

@@ -95,7 +95,7 @@ void PDFObjectDomain::SortChildren() {
   Compact();
   const PDFDocumentOutputType type = GetOutputType();
   const bool sheet = type == PDFOUT_XLS;
-  const bool byReading = type == PDFOUT_TEXT || type == PDFOUT_EPUB || type == PDFOUT_MOBI;
+  const bool byReading = BlocksInReadingOrder();
   std::vector<std::pair<SortKey, PDFObject*>> keyed;
   try {
     std::vector<size_t> blocks;

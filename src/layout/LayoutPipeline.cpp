@@ -21,6 +21,7 @@ class LayoutPipeline {
         type_(page.context != nullptr ? page.context->Options().outputType : PDFOUT_NONE) {}
 
   void Run() {
+    root_.SetBlocksInReadingOrder(false);
     MoveFramedDomainsToEnd();
     PrepareObjects();
     ReaderPreparation();
@@ -199,7 +200,7 @@ class LayoutPipeline {
     if (document_ != nullptr) document_->Statistics()[kStatProtectedRuns] += root_.CountProtectedRuns();
     if (type_ != PDFOUT_TEXT) root_.TrimLeadingWhitespaceRuns();
     root_.SplitMultiColumnDomains();
-    if (root_.SplitDomainsAtBlocks() > 0) root_.SortChildren();
+    if (!root_.FlowBlocksInReadingOrder() && root_.SplitDomainsAtBlocks() > 0) root_.SortChildren();
     root_.TrimTrailingWhitespaceRuns();
     root_.RemoveEmptyPaths();
     root_.Compact();
@@ -210,6 +211,8 @@ class LayoutPipeline {
   void FitToMargins() {
     if (margins_ != nullptr) root_.FitToRect(false, false, MarginRect());
     if (root_.CountSubDomains(nullptr) >= 2 && type_ != PDFOUT_XLS && root_.MergeIntoFlowingDomain() > 0) {
+      // A merged region keeps the slot of the one it joined.
+      if (root_.BlocksInReadingOrder()) root_.SortChildren();
       hooks_.GetContentBounds(page_.width, page_.height, margins_);
       if (margins_ != nullptr) root_.FitToRect(false, false, MarginRect());
     }

@@ -92,6 +92,11 @@ class PDFObjectDomain : public PDFObject {
 
   void SetFlowing(bool v) { flowing_ = v; }
   bool IsFlowing() const { return flowing_; }
+  // Whether the page's blocks (text regions, tables, boxes) are written in the order a reader meets
+  // them: always for plain text and books, which have no positions; for RTF and Word when columns
+  // stand side by side (SetBlocksInReadingOrder).
+  bool BlocksInReadingOrder() const;
+  void SetBlocksInReadingOrder(bool v) { blocksInReadingOrder_ = v; }
   void SetDropCap(bool v) { dropCap_ = v; }
   bool IsDropCap() const { return dropCap_; }
   void SetMarked(bool v) { marked_ = v; }
@@ -206,12 +211,16 @@ class PDFObjectDomain : public PDFObject {
   int GroupRunChainsIntoDomains();
   int SplitOffDropCaps();
   int SplitMultiColumnDomains();
-  // For plain text and books: cuts a text domain where a column beside it begins or ends or a
+  // When blocks are read in order: cuts a text domain where a column beside it begins or ends or a
   // table stands between its lines; the returned count is of new domains.
   int SplitDomainsAtBlocks();
-  // For plain text and books: whether the box joining a and b would run over another block of
-  // this domain's that neither a nor b reaches.
+  // When blocks are read in order: whether the box joining a and b would run over another block
+  // of this domain's that neither a nor b reaches.
   bool JoinCrossesOtherBlock(PDFObject* a, PDFObject* b);
+  // RTF and Word on a page with full-width text between parts set in columns: its text regions
+  // and tables are written one after the other in the order a reader meets them, every region as
+  // running text. False (nothing changed) on any other page.
+  bool FlowBlocksInReadingOrder();
   void MergeNeighbourDomains();
   std::vector<SubDomainRecord> CollectSubDomains();
   std::vector<OverlapRecord> ComputeOverlaps(const std::vector<SubDomainRecord>& records, const PDFRect& rect) const;
@@ -364,6 +373,7 @@ class PDFObjectDomain : public PDFObject {
   int32_t pageHeight_ = 0;
   PDFObjectDomain* root_ = nullptr;
   bool flowing_ = false;
+  bool blocksInReadingOrder_ = false;
   bool marked_ = false;
   bool dropCap_ = false;
   int32_t backgroundColor_ = -1;

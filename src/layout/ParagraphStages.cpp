@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "BlockReadingOrder.h"
 #include "ChainHeads.h"
 #include "DocumentContext.h"
 #include "MSWordTextBox.h"
@@ -23,6 +24,13 @@ bool StartsList(PDFTextRun* head) {
 bool IsLone(const PDFTextRun* r, char16_t c) { return r->text.size() == 1 && r->text[0] == c; }
 
 int32_t HeightOf(const FLOWING_LINE_DESC& d) { return std::max(d.bottom - d.top, 1); }
+
+// A paragraph's first line may have taken the free space above it into its box when the lines
+// were fitted: it is no taller than the step to the next line's baseline.
+int32_t FirstLineHeight(const FLOWING_LINE_DESC& first, const FLOWING_LINE_DESC& next) {
+  const int64_t step = int64_t{next.baseline} - first.baseline;
+  return step > 0 ? static_cast<int32_t>(std::min<int64_t>(HeightOf(first), step)) : HeightOf(first);
+}
 
 // The first line of the flowing domain written after this one (the next column), if any.
 PDFTextRun* NextColumnHead(PDFObjectDomain& domain) {
@@ -44,6 +52,21 @@ PDFTextRun* NextColumnHead(PDFObjectDomain& domain) {
     }
   }
   return nullptr;
+}
+
+// Whether a table or a box of text follows the flowing domain's last line on the page: the text
+// then does not run on past it.
+bool BlockBelow(PDFObjectDomain& domain, const FLOWING_LINE_DESC& last) {
+  PDFObjectDomain* parent = domain.GetParent();
+  if (parent == nullptr || parent->GetOutputType() == PDFOUT_TEXT) return false;
+  for (int i = 0; i < parent->GetChildCount(); ++i) {
+    PDFObject* o = parent->GetChild(i);
+    if (o == &domain || o == nullptr || o->IsDeleted() || !IsDomainObject(o)) continue;
+    if (o->GetType() == PDFOBJ_DOMAIN && static_cast<PDFObjectDomain*>(o)->CountTextCharacters() == 0) continue;
+    PDFRect box{};
+    if (GetBlockBox(o, &box) && box.top >= last.bottom - 40 && box.left < last.right && last.left < box.right) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -89,8 +112,20 @@ void ParagraphBuilder::EndParagraphBeforeNextColumn() {
   FLOWING_LINE_DESC& last = *lines_.back();
   if (!domain_.IsFlowing() || keepEdges_ || !last.noBreak) return;
   PDFTextRun* next = NextColumnHead(domain_);
+  if (next == nullptr && BlockBelow(domain_, last)) {
+    last.noBreak = false;
+    return;
+  }
   int word = 0;
   if (next == nullptr || !next->SplitAtBreak(&word)) return;
+  // A line in other type (a heading over the text that follows) ends its paragraph, as it would
+  // within one column.
+  int baseline = 0, lastSize = 0, nextSize = 0;
+  if (last.head != nullptr && last.head->GetChainMaxFontSize(&baseline, &lastSize) &&
+      next->GetChainMaxFontSize(&baseline, &nextSize) && lastSize != nextSize) {
+    last.noBreak = false;
+    return;
+  }
   const LineMeasure& line = Measure(static_cast<int>(lines_.size()) - 1);
   if (!line.measurable) return;
   int32_t right = last.textRight;
@@ -143,7 +178,7 @@ void ParagraphBuilder::GroupLines() {
     const tParagraph g = Classified(open, count);
     const FLOWING_LINE_DESC& line = *lines_[static_cast<size_t>(H)];
     if (count == 2) {
-      const int32_t a = HeightOf(*lines_[static_cast<size_t>(open)]), b = HeightOf(line);
+      const int32_t a = FirstLineHeight(*lines_[static_cast<size_t>(open)], line), b = HeightOf(line);
       const int64_t most = std::max(a, b);
       if (int64_t{std::min(a, b)} * 100 / most < 90 || (int64_t{g.bottom} - g.top) * 100 / (2 * most) > 119) {
         close(open, open);

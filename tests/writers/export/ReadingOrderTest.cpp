@@ -28,25 +28,24 @@ const char* const kLibreOfficePdfs[] = {"lo-table-between", "lo-shaded-header", 
                                         "lo-scripts",       "lo-turned",        "html-table"};
 
 // Pages whose paragraphs the RTF gives back one for one: centred and right-aligned paragraphs of
-// several lines, Chinese and Japanese paragraphs, lines with sub- and superscripts.
-const std::set<std::string> kParagraphPages = {"lo-aligned", "lo-cjk",     "lo-scripts",
-                                               "rl-aligned", "rl-scripts", "ps-aligned"};
+// several lines, Chinese and Japanese paragraphs, lines with sub- and superscripts, headings and
+// paragraphs in several Office fonts, full-width text between column parts.
+const std::set<std::string> kParagraphPages = {"lo-aligned",      "lo-cjk",       "lo-scripts",         "rl-aligned",
+                                               "rl-scripts",      "ps-aligned",   "lo-office-fonts",    "lo-fullwidth",
+                                               "cairo-lo-fullwidth"};
 
 struct Floor {
   double chars, tau, found;
 };
 
 // Outputs still read out of order, with the scores they keep until they are mended, all in RTF and
-// Word: full-width text between column parts (frames anchored in the flowing column), turned text
-// (a text shape at the page's start), a page in several Office fonts. Every other output of every
-// page reaches 0.98 in both measures.
+// Word: turned header cells (text shapes read at the page's start, not in the table's cells). Every
+// other output of every page reaches 0.98 in both measures.
 const std::map<std::string, Floor> kOpen = {
-    {"rl-fullwidth rtf", {0.75, 0.60, 1.00}},       {"rl-fullwidth doc", {0.41, 0.38, 1.00}},
-    {"cairo-lo-fullwidth rtf", {0.75, 0.60, 1.00}}, {"cairo-lo-fullwidth doc", {0.41, 0.38, 1.00}},
-    {"lo-fullwidth rtf", {0.75, 0.60, 1.00}},       {"lo-fullwidth doc", {0.41, 0.38, 1.00}},
-    {"lo-office-fonts rtf", {0.86, 0.91, 1.00}},    {"lo-office-fonts doc", {0.91, 0.91, 1.00}},
-    {"turned rtf", {0.66, 0.43, 1.00}},             {"turned doc", {0.66, 0.43, 1.00}},
-    {"lo-turned rtf", {0.93, 0.68, 1.00}},          {"lo-turned doc", {0.93, 0.68, 1.00}},
+    {"turned rtf", {0.90, 0.85, 1.00}},
+    {"turned doc", {0.90, 0.85, 1.00}},
+    {"lo-turned rtf", {0.95, 0.70, 1.00}},
+    {"lo-turned doc", {0.95, 0.70, 1.00}},
 };
 
 struct Scores {
