@@ -329,7 +329,12 @@ TEST_F(PrintRoutes, StopBeforeThePrinterSideConnects) {
   struct Enable {
     ~Enable() { testsupport::Run("cupsenable DarevaDava_PDF_Printer_demo"); }
   } enable;
-  for (const fs::path& input : {Out("picture.png"), deck}) {
+  struct Case {
+    fs::path input;
+    bool exportFails;
+  } cases[] = {{Out("picture.png"), false}, {kData / "report.docx", true}, {kData / "sheet.xlsx", false}, {deck, false}};
+  for (const Case& c : cases) {
+    const fs::path& input = c.input;
     SCOPED_TRACE(input.string());
     std::ofstream(output) << before;
     // The stop comes once the job has reached the queue, before its printer side is served.
@@ -338,7 +343,9 @@ TEST_F(PrintRoutes, StopBeforeThePrinterSideConnects) {
       while (!done && CupsDaemon::UnfinishedJobs().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       RaiseCancelFlag();
     });
-    Outcome outcome = Convert(input, output);
+    PrintPdfTaskSetup setup;
+    setup.wordExportFails = c.exportFails;
+    Outcome outcome = Convert(input, output, setup);
     done = true;
     watcher.join();
     ClearCancelFlag();
