@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -110,10 +111,29 @@ class PrintRoutes : public testing::Test {
     ClearCancelFlag();
     std::string pattern = (fs::temp_directory_path() / "print-routes-XXXXXX").string();
     folder_ = mkdtemp(pattern.data());
+    // The task's own temporary files (the recoloured copy, the hyperlink file) go to a folder of this
+    // case, so that what another run left in the shared one is not taken for them.
+    const char* tmpdir = getenv("TMPDIR");
+    savedTmpdir_ = tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
+    fs::create_directory(Out("tmp"));
+    setenv("TMPDIR", Out("tmp").c_str(), 1);
   }
   void TearDown() override {
     ClearCancelFlag();
+    if (savedTmpdir_) setenv("TMPDIR", savedTmpdir_->c_str(), 1);
+    else unsetenv("TMPDIR");
     if (!folder_.empty()) fs::remove_all(folder_);
+  }
+
+  // Whatever the task put in its temporary folder and left there.
+  std::vector<std::string> LeftInTemporaryFolder() const {
+    std::vector<std::string> left;
+    for (auto& entry : fs::directory_iterator(win::GetTempFolder())) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("Microsoft Word - __", 0) == 0 || (name.rfind("__", 0) == 0 && entry.path().extension() == ".doc"))
+        left.push_back(name);
+    }
+    return left;
   }
 
   fs::path Out(const std::string& name) const { return folder_ / name; }
@@ -147,6 +167,7 @@ class PrintRoutes : public testing::Test {
     std::vector<std::string> files;
     for (auto& entry : fs::directory_iterator(folder_)) files.push_back(entry.path().filename().string());
     EXPECT_EQ(files.size(), filesInFolder) << testing::PrintToString(files);
+    EXPECT_EQ(LeftInTemporaryFolder(), std::vector<std::string>());
     EXPECT_EQ(CupsDaemon::UnfinishedJobs(), "");
   }
 
@@ -171,6 +192,7 @@ class PrintRoutes : public testing::Test {
   }
 
   fs::path folder_;
+  std::optional<std::string> savedTmpdir_;
   Receiver_ receiver_;
   OfficeSuiteTurn turn_;
 };
@@ -218,7 +240,7 @@ TEST_F(PrintRoutes, WordDocumentWhoseExportFailsPrintsARecolouredCopyWithItsLink
   EXPECT_EQ(PdfPages(output), 2);
   ExpectWords(output, SourceWords(kData / "report.fodt"));
   // Two links, each in one colour: two records, whose marker colours the printed text carries.
-  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records.size(), 2u) << records.size() << " records";
   EXPECT_EQ(records[0].address, "https://example.org/harbour");
   EXPECT_EQ(records[0].displayText, u"the survey website");
   std::string lines;
@@ -234,11 +256,7 @@ TEST_F(PrintRoutes, WordDocumentWhoseExportFailsPrintsARecolouredCopyWithItsLink
   for (int i = 0; i < 16; ++i) website += (i ? ";" : "") + rgb;  // "thesurveywebsite"
   EXPECT_NE(lines.find(website), std::string::npos) << lines;
   // The copy and the hyperlink file are gone with the job.
-  for (auto& entry : fs::directory_iterator(win::GetTempFolder())) {
-    std::string name = entry.path().filename().string();
-    EXPECT_FALSE(name.rfind("Microsoft Word - __", 0) == 0) << name;
-    EXPECT_FALSE(name.rfind("__", 0) == 0 && entry.path().extension() == ".doc") << name;
-  }
+  EXPECT_EQ(LeftInTemporaryFolder(), std::vector<std::string>());
   EXPECT_EQ(CupsDaemon::UnfinishedJobs(), "");
 }
 
@@ -352,7 +370,7 @@ TEST_F(PrintRoutes, StopBeforeThePrinterSideConnects) {
     EXPECT_FALSE(outcome.stopped);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_TRUE(receiver_.progress.empty());
-    ExpectUntouched(output, before, 3);
+    ExpectUntouched(output, before, 4);  // the picture, the deck, the user's file, the temporary folder
   }
 }
 
@@ -388,5 +406,5 @@ TEST_F(PrintRoutes, StopDuringTheSuitesExportEndsItWithoutAFile) {
   ClearCancelFlag();
   EXPECT_FALSE(outcome.succeeded);
   EXPECT_FALSE(outcome.stopped);
-  ExpectUntouched(output, before, 2);
+  ExpectUntouched(output, before, 3);  // the page, the user's file, the temporary folder
 }
