@@ -39,7 +39,8 @@ bool Level(const PDFRect& a, const PDFRect& b) { return a.top < b.bottom - 40 &&
 // the highest of equals (a side heading before the text it stands beside; the region was cut where
 // that paragraph begins).
 const PDFRect* BlockAfterTurnedLine(const PDFRect& line, const std::vector<PDFObject*>& children,
-                                    const std::vector<size_t>& blocks, const std::vector<PDFRect>& boxes, size_t count) {
+                                    const std::vector<size_t>& blocks, const std::vector<PDFRect>& boxes,
+                                    size_t count) {
   for (size_t k = 0; k < count; ++k) {
     const PDFRect& t = boxes[k];
     if (children[blocks[k]]->GetType() == PDFOBJ_TABLE && line.left >= t.left && line.right <= t.right &&

@@ -157,7 +157,8 @@ TEST(RTFReaders, LibreOfficeReadsTextFormatsLinksTablesAndShapes) {
                 {"Plain words, bold words and italic words.", "a link then café 中文 가 😀 {braces} \\back",
                  "Second page"},
                 "text.txt");
-  ExpectInOrder(Lines(rtf_test::ReadFile(dir / "table.txt")), {"B0", "C0", "A1 spans two columns", "C1 spans two rows", "A2", "B2"},
+  ExpectInOrder(Lines(rtf_test::ReadFile(dir / "table.txt")),
+                {"B0", "C0", "A1 spans two columns", "C1 spans two rows", "A2", "B2"},
                 "table.txt");
 }
 
