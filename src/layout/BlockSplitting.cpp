@@ -61,6 +61,25 @@ bool Cuts(const Line& upper, const Line& lower, const std::vector<const Block*>&
   return false;
 }
 
+// Whether a line ends a paragraph before the next: it stops short of the column's right quarter, or
+// more than half a line's height lies between them.
+bool EndsParagraph(const Line& line, const Line& next, const PDFRect& column) {
+  const int64_t height = std::max<int64_t>(1, int64_t{next.box.bottom} - next.box.top);
+  if (2 * (int64_t{next.box.top} - line.box.bottom) > height) return true;
+  return int64_t{line.box.right} < int64_t{column.right} - (int64_t{column.right} - column.left) / 4;
+}
+
+// The line a turned line beside the column is read before: the first one level with it or below
+// its top, taken back to the start of its paragraph (a side heading beside the middle of one heads
+// all of it). lines.size() when none.
+size_t LineAfterTurned(const std::vector<Line>& lines, const PDFRect& turned, const PDFRect& column) {
+  size_t k = 0;
+  while (k < lines.size() && lines[k].box.bottom <= turned.top + kSlack) ++k;
+  if (k == lines.size() || lines[k].box.top >= turned.bottom - kSlack) return lines.size();
+  while (k > 0 && !EndsParagraph(lines[k - 1], lines[k], column)) --k;
+  return k;
+}
+
 // Whether anything among boxes stands across the column's width above it and below it.
 void FindTextAcross(Block& column, const std::vector<PDFRect>& boxes) {
   for (const PDFRect& r : boxes) {
@@ -92,6 +111,15 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     }
     blocks.push_back(b);
   }
+  // Lines of turned text (side headings) are read before the paragraph they stand beside.
+  std::vector<PDFRect> turned;
+  for (PDFObject* o : children_) {
+    PDFTextRun* head = AsTurnedLineHead(o);
+    if (head == nullptr) continue;
+    PDFRect box{};
+    head->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
+    turned.push_back(box);
+  }
   int made = 0;
   for (const Block& s : blocks) {
     if (s.table) continue;
@@ -100,7 +128,10 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     std::vector<const Block*> others;
     for (const Block& b : blocks)
       if (&b != &s && (b.table || b.column) && Along(s.box, b.box)) others.push_back(&b);
-    if (others.empty()) continue;
+    std::vector<const PDFRect*> sideLines;
+    for (const PDFRect& t : turned)
+      if (Along(s.box, t)) sideLines.push_back(&t);
+    if (others.empty() && sideLines.empty()) continue;
     S->OrderChildrenByChains();
     std::vector<Line> lines;
     for (int i = 0; i < S->GetChildCount(); ++i) {
@@ -123,10 +154,12 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     }
     others.clear();
     for (const Block& b : columns) others.push_back(&b);
+    std::vector<bool> cutBefore(lines.size() + 1, false);
+    for (const PDFRect* t : sideLines) cutBefore[LineAfterTurned(lines, *t, s.box)] = true;
     // Each run of lines after a cut moves to a domain of its own; the first run stays in S.
     std::vector<std::vector<int>> groups(1);
     for (size_t k = 0; k < lines.size(); ++k) {
-      if (k > 0 && Cuts(lines[k - 1], lines[k], others)) groups.emplace_back();
+      if (k > 0 && (cutBefore[k] || Cuts(lines[k - 1], lines[k], others))) groups.emplace_back();
       groups.back().push_back(lines[k].slot);
     }
     if (groups.size() < 2) continue;
@@ -162,6 +195,12 @@ bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
   auto beside = [](const PDFRect& x, const PDFRect& y) { return Along(x, y) && !Across(x, y); };
   for (PDFObject* o : children_) {
     PDFRect box{};
+    // A side heading is read before the text it stands beside, not before text above it too.
+    if (PDFTextRun* turned = AsTurnedLineHead(o)) {
+      turned->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
+      if (Along(boxA, box) != Along(boxB, box)) return true;
+      continue;
+    }
     if (o == nullptr || o == a || o == b || o->IsDeleted() || !IsDomainObject(o) || !GetBlockBox(o, &box)) continue;
     if (meets(joined, box) && !meets(boxA, box) && !meets(boxB, box)) return true;
     // Lines beside a column and lines below it are read in different places (SplitDomainsAtBlocks).

@@ -11,3 +11,9 @@ inline PDFTextRun* AsLiveChainHead(PDFObject* o) {
   PDFTextRun* r = AsLiveTextRun(o);
   return r != nullptr && r->GetPrev() == nullptr ? r : nullptr;
 }
+
+// The head of a line of text turned a quarter (written as a text shape, so oversized).
+inline PDFTextRun* AsTurnedLineHead(PDFObject* o) {
+  PDFTextRun* r = AsLiveChainHead(o);
+  return r != nullptr && r->IsOversized() && (r->orientation == 1 || r->orientation == 2) ? r : nullptr;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "ChainHeads.h"
 #include "ChainSummary.h"
 #include "LayoutRect.h"
 #include "PDFObjectDomain.h"
@@ -125,6 +126,31 @@ bool CanJoinSideBySideGroups(const SideBySideGroup& a, const SideBySideGroup& b)
 bool PDFObjectDomain::CanJoinSideBySide(PDFObject* const* groupA, int countA, PDFObject* const* groupB, int countB) {
   return CanJoinSideBySideGroups(DescribeSideBySideGroup(groupA, countA, document_),
                                  DescribeSideBySideGroup(groupB, countB, document_));
+}
+
+bool PDFObjectDomain::IsTurnedColumn() {
+  struct Across {
+    int32_t left, right;
+  };
+  std::vector<Across> lines;
+  int orientation = -1;
+  for (PDFObject* o : children_) {
+    PDFTextRun* head = AsTextHead(o);
+    if (head == nullptr) continue;
+    PDFTextRun* turned = AsTurnedLineHead(head);
+    if (turned == nullptr || (orientation >= 0 && turned->orientation != orientation)) return false;
+    orientation = turned->orientation;
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    turned->GetChainBounds(&l, &t, &r, &b, false);
+    // Lines of one turned column stand beside each other across the page; two that share most of
+    // their width are pieces of one line.
+    for (const Across& other : lines) {
+      const int64_t shared = int64_t{std::min(r, other.right)} - std::max(l, other.left);
+      if (2 * shared > std::min<int64_t>(int64_t{r} - l, int64_t{other.right} - other.left)) return false;
+    }
+    lines.push_back(Across{l, r});
+  }
+  return !lines.empty();
 }
 
 bool PDFObjectDomain::IsSingleChain() {

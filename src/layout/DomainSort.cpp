@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "BlockReadingOrder.h"
+#include "ChainHeads.h"
 #include "ChainWalk.h"
 #include "DocumentContext.h"
 #include "LayoutStatistics.h"
@@ -28,6 +29,36 @@ uint64_t Pair(int64_t high, int64_t low) { return Biased(high) << 32 | Biased(lo
 uint64_t TextRunPosition(PDFTextRun* r) {
   if (const FLOWING_LINE_DESC* d = r->GetLineDesc()) return Pair(d->top, d->left);
   return Pair(r->origin.y, r->origin.x);
+}
+
+// Two boxes level with each other: they share more of their height than a hair.
+bool Level(const PDFRect& a, const PDFRect& b) { return a.top < b.bottom - 40 && b.top < a.bottom - 40; }
+
+// The block a line of turned text is read just before, or null: the table whose frame holds it
+// (words heading its columns, read before its rows), else the nearest text region level with it,
+// the highest of equals (a side heading before the text it stands beside; the region was cut where
+// that paragraph begins).
+const PDFRect* BlockAfterTurnedLine(const PDFRect& line, const std::vector<PDFObject*>& children,
+                                    const std::vector<size_t>& blocks, const std::vector<PDFRect>& boxes,
+                                    size_t count) {
+  for (size_t k = 0; k < count; ++k) {
+    const PDFRect& t = boxes[k];
+    if (children[blocks[k]]->GetType() == PDFOBJ_TABLE && line.left >= t.left && line.right <= t.right &&
+        line.top >= t.top && line.bottom <= t.bottom)
+      return &t;
+  }
+  const PDFRect* found = nullptr;
+  int64_t nearest = INT64_MAX;
+  for (size_t k = 0; k < count; ++k) {
+    const PDFRect& t = boxes[k];
+    if (children[blocks[k]]->GetType() != PDFOBJ_DOMAIN || !Level(line, t)) continue;
+    const int64_t apart = std::max<int64_t>({0, int64_t{t.left} - line.right, int64_t{line.left} - t.right});
+    if (found == nullptr || apart < nearest || (apart == nearest && t.top < found->top)) {
+      nearest = apart;
+      found = &t;
+    }
+  }
+  return found;
 }
 
 uint64_t Orientation(PDFTextRun* r) { return static_cast<uint64_t>(std::clamp(r->orientation, 0, 15)); }
@@ -54,13 +85,6 @@ SortKey ReadingKey(PDFObject* o, int index, int rank) {
   return {small, position, Pair(o->GetOrderNumber(), index)};
 }
 
-
-// The head of a line of text turned a quarter (written as a text shape, so oversized).
-PDFTextRun* TurnedLineHead(PDFObject* o) {
-  if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_TEXTRUN || o->GetPrev() != nullptr) return nullptr;
-  auto* r = static_cast<PDFTextRun*>(o);
-  return r->IsOversized() && (r->orientation == 1 || r->orientation == 2) ? r : nullptr;
-}
 
 SortKey SheetKey(PDFObject* o, int index) {
   uint64_t small = 1u << 8, position = 0;
@@ -115,20 +139,13 @@ void PDFObjectDomain::SortChildren() {
       }
       const size_t firstLine = boxes.size();
       for (size_t i = 0; i < children_.size(); ++i) {
-        PDFTextRun* head = TurnedLineHead(children_[i]);
+        PDFTextRun* head = AsTurnedLineHead(children_[i]);
         if (head == nullptr) continue;
         PDFRect box{};
         head->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
-        // Turned words inside a table's frame head its columns: read just before its rows.
-        for (size_t k = 0; k < firstLine; ++k) {
-          const PDFRect& t = boxes[k];
-          if (children_[blocks[k]]->GetType() != PDFOBJ_TABLE || box.left < t.left || box.right > t.right ||
-              box.top < t.top || box.bottom > t.bottom)
-            continue;
-          box.top = t.top - 1;
-          box.bottom = t.top;
-          break;
-        }
+        // Ranked as a strip along that block's top edge, where nothing can part them.
+        if (const PDFRect* next = BlockAfterTurnedLine(box, children_, blocks, boxes, firstLine))
+          box = PDFRect{next->left, next->top - 1, next->right, next->top};
         blocks.push_back(i);
         boxes.push_back(box);
       }

@@ -117,7 +117,7 @@ bool PDFObjectDomain::RemoveEmptyLineRuns() {
   return FitQuadToChildren(true);
 }
 
-int PDFObjectDomain::MoveGraphicsTo(PDFObjectDomain* target) {
+int PDFObjectDomain::MoveGraphicsTo(PDFObjectDomain* target, bool keepTurnedText) {
   if (target == nullptr || target == this) return 0;
   target->ReserveChildren(target->GetChildCount() + GetChildCount());
   int moved = 0;
@@ -125,6 +125,7 @@ int PDFObjectDomain::MoveGraphicsTo(PDFObjectDomain* target) {
     if (o == nullptr) continue;
     const bool text = o->GetType() == PDFOBJ_TEXTRUN;
     if (text && !static_cast<PDFTextRun*>(o)->IsOversized()) continue;
+    if (text && keepTurnedText && static_cast<PDFTextRun*>(o)->orientation != 0) continue;
     if (!target->AddChild(o)) continue;
     o->SetParent(target);
     o = nullptr;

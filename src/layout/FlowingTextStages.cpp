@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChainHeads.h"
+#include "ChainWalk.h"
 #include "DocumentContext.h"
 #include "EngineLog.h"
 #include "LayoutRect.h"
@@ -56,9 +57,19 @@ const FLOWING_LINE_DESC* LineAfter(const std::vector<const FLOWING_LINE_DESC*>& 
   return nullptr;
 }
 
+// A line of turned text is anchored to the first line beside or below its top: a shape is met where
+// its anchor paragraph starts, so it is read before the paragraph it stands beside, not at the
+// page's start. Below every line, the last one takes it.
+const FLOWING_LINE_DESC* LineBeside(const std::vector<const FLOWING_LINE_DESC*>& lines, int32_t top) {
+  for (const FLOWING_LINE_DESC* d : lines)
+    if (d->bottom > top) return d;
+  return lines.empty() ? nullptr : lines.back();
+}
+
 int AnchorCounter(PDF_OBJECT_TYPE type) {
   switch (type) {
     case PDFOBJ_SHAPE:
+    case PDFOBJ_TEXTRUN:  // a text shape
       return kStatAnchoredShapes;
     case PDFOBJ_IMAGE:
       return kStatAnchoredImages;
@@ -207,7 +218,11 @@ void PDFObjectDomain::BuildFlowingText(bool wholeDomain, bool textLinesOnly) {
     PDFObject* O = GetChild(i);
     if (O == nullptr || O->IsDeleted() || O == F || O->GetPrev() != nullptr || O->IsRaised()) continue;
     const PDF_OBJECT_TYPE type = O->GetType();
-    if (type != PDFOBJ_SHAPE && type != PDFOBJ_IMAGE && type != PDFOBJ_DOMAIN && type != PDFOBJ_TABLE) continue;
+    // Turned lines too where the page's blocks are not written in reading order anyway (a book
+    // writes them as paragraphs where they are read).
+    const bool turned = !textLinesOnly && !blocksInReadingOrder_ && AsTurnedLineHead(O) != nullptr;
+    if (type != PDFOBJ_SHAPE && type != PDFOBJ_IMAGE && type != PDFOBJ_DOMAIN && type != PDFOBJ_TABLE && !turned)
+      continue;
     if (!IsValidBox(O->GetPageBox())) continue;
     // A column of running text beside the flowing one flows after it (it is read after it, not
     // from the line it starts beside), so it is anchored nowhere.
@@ -227,8 +242,9 @@ void PDFObjectDomain::BuildFlowingText(bool wholeDomain, bool textLinesOnly) {
       CountStatistic(document_, kStatUnanchored);
       continue;
     }
-    const FLOWING_LINE_DESC* line =
-        type == PDFOBJ_TABLE ? LineAfter(lines, O->GetPageBox().bottom) : AnchorLine(lines, O->GetPageBox().top);
+    const FLOWING_LINE_DESC* line = type == PDFOBJ_TABLE ? LineAfter(lines, O->GetPageBox().bottom)
+                                    : turned             ? LineBeside(lines, O->GetPageBox().top)
+                                                         : AnchorLine(lines, O->GetPageBox().top);
     if (line == nullptr) {
       CountStatistic(document_, kStatUnanchored);
       continue;
@@ -263,6 +279,8 @@ void PDFObjectDomain::BuildFlowingText(bool wholeDomain, bool textLinesOnly) {
     const bool graphic = o->GetType() == PDFOBJ_SHAPE || o->GetType() == PDFOBJ_IMAGE;
     const bool oversized = o->GetType() == PDFOBJ_TEXTRUN && static_cast<PDFTextRun*>(o)->IsOversized();
     if (!graphic && !oversized) continue;
+    // The rest of an anchored line goes with its head.
+    if (oversized && o->GetPrev() != nullptr && ChainHeadOf(o)->IsAnchored()) continue;
     if (o->GetPrev() != nullptr) setBox(o);
     scratch.push_back(o);
   }

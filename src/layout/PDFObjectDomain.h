@@ -202,6 +202,9 @@ class PDFObjectDomain : public PDFObject {
   bool IsSingleColumnList(PDFObject* const* objects, int count, int* outIndex, bool requireText);
   bool CanJoinSideBySide(PDFObject* const* groupA, int countA, PDFObject* const* groupB, int countB);
   bool IsSingleChain();
+  // Whether the domain's text is lines turned the same quarter that stand one beside the other: a
+  // column of turned text (a table's turned header cell).
+  bool IsTurnedColumn();
   // Whether the domain's lines are a column of running text (see ColumnTests.cpp).
   bool IsRunningTextColumn();
   // Whether two live sub-domains stand side by side (apart across, overlapping down the page) and
@@ -255,7 +258,8 @@ class PDFObjectDomain : public PDFObject {
   void ChooseFlowingDomain();
   int MergeIntoFlowingDomain();
   bool RemoveEmptyLineRuns();
-  int MoveGraphicsTo(PDFObjectDomain* target);
+  // With keepTurnedText, lines of turned text stay (they are text shapes, but a cell reads them).
+  int MoveGraphicsTo(PDFObjectDomain* target, bool keepTurnedText = false);
   bool ClassifyImagePage(bool* grey, bool* empty);
   bool ConvertUnderscoreRunsToLines();
   int SplitOversizedRunChains();

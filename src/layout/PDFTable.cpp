@@ -190,7 +190,7 @@ int PDFTable::GetColumnCount() const {
 bool PDFTable::IsUniformGrid() {
   if (GetColumnCount() < 1) return false;
   for (const auto& cell : cells_)
-    if (!cell->GetDomain()->IsSingleColumn()) return false;
+    if (!cell->GetDomain()->IsSingleColumn() && !cell->GetDomain()->IsTurnedColumn()) return false;
   return true;
 }
 

@@ -100,7 +100,8 @@ void PDFTable::AnalyseCellContent(int cell, bool joinShapes) {
   d.RemoveInvisibleRectangles();
   d.TrimLeadingWhitespaceRuns();
   d.RaiseImages();
-  d.MoveGraphicsTo(this);
+  // A cell of turned header words keeps them: they are its text, read in the cell.
+  d.MoveGraphicsTo(this, d.IsTurnedColumn());
 }
 
 void PDFTable::AnalyseCells(bool joinShapes) {

@@ -100,6 +100,12 @@ void DomainExport::WriteGraphicObject(PDFObject* object) {
   switch (object->GetType()) {
     case PDFOBJ_SHAPE: WriteShapeObject(static_cast<PDFShape*>(object)); break;
     case PDFOBJ_IMAGE: WriteImageObject(static_cast<PDFImage*>(object)); break;
+    case PDFOBJ_TEXTRUN: {
+      // A line of turned text anchored where it is read.
+      auto* head = static_cast<PDFTextRun*>(object);
+      if (head->IsOversized() && head->GetPrev() == nullptr) WriteTextShapeChain(head);
+      break;
+    }
     case PDFOBJ_DOMAIN: {
       auto* domain = static_cast<PDFObjectDomain*>(object);
       MSWordTextBox box;

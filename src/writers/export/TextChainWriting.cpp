@@ -103,8 +103,9 @@ void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, boo
   CountChainCharacters(head, inCell);
   if (head->IsOversized()) {
     Count(kStatsExportOversizedChains);
-    // A book has no shapes: a turned line is a paragraph of its own where it is read.
-    if (IsBook(OutputType()) && head->orientation != 0 && !state.paragraphOpen) {
+    // A book has no shapes, and a table's cells stand in a text box, where a word processor keeps
+    // none: a turned line there is a paragraph of its own where it is read.
+    if ((IsBook(OutputType()) || inCell) && head->orientation != 0 && !state.paragraphOpen) {
       WriteTurnedLineAsParagraph(domain, head, inCell);
       return;
     }
@@ -149,7 +150,14 @@ void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, boo
 }
 
 void DomainExport::WriteTurnedLineAsParagraph(PDFObjectDomain* domain, PDFTextRun* head, bool inCell) {
-  const FLOWING_LINE_DESC desc = DescriptorOf(head);
+  FLOWING_LINE_DESC desc = DescriptorOf(head);
+  if (desc.lineHeight <= 0) {
+    // Turned text has no line descriptor: the line is as high as the text is across, not nothing.
+    int length = 0, height = 0;
+    PDFPoint centre;
+    head->GetChainExtent(&length, &height, &centre, false);
+    desc.lineHeight = height;
+  }
   const MSWordParaFormat para = ParagraphFormat(desc, 0, -1);
   if (!writer_->BeginParagraph(&para)) {
     Count(kStatsExportRefusedParagraphs);

@@ -96,6 +96,7 @@ class RTFWriter : public MSWordWriter {
     int32_t y = 0;
     int32_t rowIndex = 0;
     std::vector<MSWordTableCell> cells;  // of the open row
+    bool cellParagraph = false;          // a paragraph was begun in the open cell
     size_t boxDepth = 0;                 // the text-box level the table lives on
   };
 

@@ -19,12 +19,17 @@ void RTFWriter::BeginRow() {
   if (InTable()) tables_.back().cells.clear();
 }
 
-void RTFWriter::BeginCell() {}
+void RTFWriter::BeginCell() {
+  if (InTable()) tables_.back().cellParagraph = false;
+}
 
 void RTFWriter::EndCell(const MSWordTableCell* cell) {
   if (!InTable()) return;
   CloseLinkField();
   if (cell != nullptr) tables_.back().cells.push_back(*cell);
+  // An empty cell is an empty paragraph of the table: a reader that meets a first cell outside
+  // one reads no table at all.
+  if (!tables_.back().cellParagraph) Put("\\pard\\intbl ");
   Put("\\cell\n");
 }
 

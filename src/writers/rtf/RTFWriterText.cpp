@@ -107,6 +107,7 @@ bool RTFWriter::BeginParagraph(const MSWordParaFormat* format) {
   if (InTable()) {
     ResetCharState();
     Put("\\pard\\intbl ");
+    tables_.back().cellParagraph = true;
   } else {
     Put("\\pard ");
   }

@@ -231,6 +231,56 @@ TEST(DomainTree, SortChildrenPutsBlocksInReadingOrderForPlainTextAndBooks) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(page.Root().GetChild(i), expected[static_cast<size_t>(i)]) << i;
 }
 
+// A line of turned text placed a letter at a time, up (orientation 2) or down (1) the page from y.
+std::vector<PDFTextRun*> TurnedLine(TestPage& page, const std::u16string& word, int x, int y, int orientation) {
+  RunOptions o;
+  o.orientation = orientation;
+  std::vector<PDFTextRun*> letters;
+  for (char16_t c : word) {
+    letters.push_back(page.Add(MakeRun(std::u16string(1, c), x, y, o)));
+    letters.back()->oversized = 1;
+    if (letters.size() > 1) letters[letters.size() - 2]->LinkNext(letters.back());
+    y += (orientation == 1 ? 1 : -1) * RunWidth(std::u16string(1, c), o);
+  }
+  return letters;
+}
+
+// Plain text and books: a side heading up the left margin beside the middle of the second
+// paragraph is read before that paragraph, a note down the right margin beside the third before
+// it; the text region is cut where those paragraphs begin (after a short line), not where the
+// turned lines begin.
+TEST(DomainTree, TurnedLinesAreReadBeforeTheParagraphTheyStandBeside) {
+  for (PDFDocumentOutputType type : {PDFOUT_TEXT, PDFOUT_EPUB}) {
+    TestPage page(type);
+    std::vector<PDFObject*> lines;
+    const std::u16string full(40, u'a'), shortLine(10, u'a');
+    for (int k = 0; k < 9; ++k) {
+      std::u16string text = (k % 3 == 2 ? shortLine : full) + char16_t(u'0' + k);
+      lines.push_back(MakeRun(text, 1000, 1200 + 300 * k));
+    }
+    PDFObjectDomain* region = page.Add(MakeDomain({1000, 1000, 6000, 3700}, {}));
+    for (PDFObject* line : lines) region->AddChild(line);
+    region->SetDocument(&page.Context());
+    region->SetParentLinks();
+    TurnedLine(page, u"Head", 700, 2700, 2);
+    TurnedLine(page, u"Note", 6300, 3000, 1);
+    page.Root().SetParentLinks();
+    EXPECT_EQ(page.Root().SplitDomainsAtBlocks(), 2) << type;
+    page.Root().SortChildren();
+    std::vector<std::string> order;
+    for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+      PDFObject* o = page.Root().GetChild(i);
+      if (o->GetPrev() != nullptr) continue;
+      // A region by the number ending its first line, a turned line by its first letter.
+      const std::string first = o->GetType() == PDFOBJ_DOMAIN ? ChainTexts(*static_cast<PDFObjectDomain*>(o)).front()
+                                                               : Utf8(static_cast<PDFTextRun*>(o)->text);
+      order.push_back(o->GetType() == PDFOBJ_DOMAIN ? first.substr(first.size() - 1) : first);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"0", "H", "3", "N", "6"})) << type;
+    EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+  }
+}
+
 TEST(DomainTree, SheetSortPutsTablesFirstEvenWithoutAnOrigin) {
   TestPage page(PDFOUT_XLS);
   PDFTextRun* text = page.Add(MakeRun(u"t", 100, 1000));

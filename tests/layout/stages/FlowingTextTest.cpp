@@ -94,6 +94,40 @@ TEST(FlowingText, UnanchoredObjectUnderAnAnchoredOneTakesItsPlace) {
   EXPECT_TRUE(LastRun(p.heads[1])->anchoredObjects.empty());
 }
 
+// A line of turned text (a side heading, placed a letter at a time) is read before the paragraph
+// it stands beside: RTF and Word anchor it to the first line beside its top, with the rest of its
+// letters, where it used to hang on the page's first line. A book writes it as a paragraph where
+// it is read, unanchored.
+TEST(FlowingText, TurnedLineIsAnchoredBesideItsTop) {
+  for (PDFDocumentOutputType type : {PDFOUT_DOC, PDFOUT_RTF, PDFOUT_EPUB}) {
+    FlowingPage p(6, type);
+    RunOptions up;
+    up.orientation = 2;
+    std::vector<PDFTextRun*> letters;
+    int along = 2300;
+    for (char16_t c : std::u16string(u"Side")) {
+      letters.push_back(p.page.Add(MakeRun(std::u16string(1, c), 700, along, up)));
+      letters.back()->oversized = 1;
+      if (letters.size() > 1) letters[letters.size() - 2]->LinkNext(letters.back());
+      along -= RunWidth(std::u16string(1, c), up);
+    }
+    p.page.Prepare();
+    p.Describe();
+    const bool book = type == PDFOUT_EPUB;
+    p.page.Root().BuildFlowingText(false, book);
+    EXPECT_EQ(letters[0]->IsAnchored(), !book) << type;
+    const std::vector<PDFObject*>& held = LastRun(p.heads[3])->anchoredObjects;
+    EXPECT_EQ(held.size(), book ? 0u : 1u) << type;
+    if (!book && !held.empty()) EXPECT_EQ(held[0], letters[0]);
+    for (size_t i = 1; i < letters.size(); ++i) {
+      EXPECT_FALSE(letters[i]->IsAnchored());
+      EXPECT_EQ(letters[i]->GetPrev(), letters[i - 1]);
+    }
+    for (PDFTextRun* head : p.heads)
+      if (head != p.heads[3]) EXPECT_TRUE(LastRun(head)->anchoredObjects.empty()) << type;
+  }
+}
+
 TEST(FlowingText, PageWithoutFlowingColumnIsLeftAlone) {
   FlowingPage p(3);
   p.column->SetFlowing(false);

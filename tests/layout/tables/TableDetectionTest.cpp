@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ChainWalk.h"
 #include "LayoutKit.h"
 #include "LayoutPipeline.h"
 #include "MSWordTableCell.h"
@@ -149,6 +150,51 @@ TEST(TableDetection, NothingToFindWithoutShapes) {
   page.Add(MakeRun(u"Only text", kX0, 2000));
   page.Add(MakeImage(kX0, 3000, 2000, 2000));
   EXPECT_EQ(Detect(page, false), "line \"Only text\"\nimage [1440,3000,3440,5000]\n");
+}
+
+// Words turned a quarter up the page, placed a letter at a time (the page reader makes turned runs
+// oversized), from the foot of a cell of the given row and column.
+void AddTurnedWord(TestPage& page, const std::u16string& word, int row, int column, const Grid& g = {}) {
+  RunOptions up;
+  up.orientation = 2;
+  int along = g.y0 + row * kRow + kRow - 40;
+  for (char16_t c : word) {
+    PDFTextRun* r = page.Add(MakeRun(std::u16string(1, c), g.x0 + column * kColumn + kColumn / 2, along, up));
+    r->oversized = 1;
+    along -= RunWidth(std::u16string(1, c), up);
+  }
+}
+
+// A table whose header cells hold turned words is a table, each word in its cell: a cell of turned
+// lines standing side by side is one column. A cell with upright text beside a turned word keeps
+// its text and gives the turned word back to the page, as before.
+TEST(TableDetection, TurnedHeaderWordsStayInTheirCells) {
+  for (bool mixed : {false, true}) {
+    TestPage page;
+    const Grid g{3, 3};
+    AddRuledGrid(page, g);
+    AddTurnedWord(page, u"Pier", 0, 0);
+    AddTurnedWord(page, u"Day", 0, 1);
+    AddTurnedWord(page, u"Ton", 0, 2);
+    if (mixed) page.Add(MakeRun(u"kg", kX0 + 2 * kColumn + 100, kY0 + 400));
+    FillCells(page, g, 1);
+    const std::string tree = Detect(page);
+    EXPECT_NE(tree.find("table rows=3 cells=9"), std::string::npos) << tree;
+    PDFTable* table = nullptr;
+    for (int i = 0; i < page.Root().GetChildCount(); ++i)
+      if (page.Root().GetChild(i)->GetType() == PDFOBJ_TABLE) table = static_cast<PDFTable*>(page.Root().GetChild(i));
+    ASSERT_NE(table, nullptr) << tree;
+    for (int column = 0; column < 3; ++column) {
+      ASSERT_GE(table->SelectCell(0, column), 0);
+      PDFObjectDomain* cell = table->GetCellDomain();
+      const bool turnedInCell = cell->IsTurnedColumn();
+      EXPECT_EQ(turnedInCell, !(mixed && column == 2)) << column << "\n" << tree;
+      EXPECT_EQ(cell->CountOversizedRuns() > 0, turnedInCell) << column << "\n" << tree;
+    }
+    // The turned word of the mixed cell stands on the page again.
+    EXPECT_EQ(page.Root().CountOversizedRuns(), mixed ? 3 : 0) << tree;
+    EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+  }
 }
 
 // Two tables on one page: each takes the order of its own first border.

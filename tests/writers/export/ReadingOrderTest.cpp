@@ -34,20 +34,6 @@ const std::set<std::string> kParagraphPages = {"lo-aligned",      "lo-cjk",     
                                                "rl-scripts",      "ps-aligned",   "lo-office-fonts",    "lo-fullwidth",
                                                "cairo-lo-fullwidth"};
 
-struct Floor {
-  double chars, tau, found;
-};
-
-// Outputs still read out of order, with the scores they keep until they are mended, all in RTF and
-// Word: turned header cells (text shapes read at the page's start, not in the table's cells). Every
-// other output of every page reaches 0.98 in both measures.
-const std::map<std::string, Floor> kOpen = {
-    {"turned rtf", {0.90, 0.85, 1.00}},
-    {"turned doc", {0.90, 0.85, 1.00}},
-    {"lo-turned rtf", {0.95, 0.70, 1.00}},
-    {"lo-turned doc", {0.95, 0.70, 1.00}},
-};
-
 struct Scores {
   std::map<std::string, double> of;  // "name output measure" -> score
   double Get(const std::string& name, const std::string& output, const std::string& measure) const {
@@ -68,7 +54,7 @@ std::vector<std::string> MakeDocuments(const fixtures::TempFolder& folder) {
   std::istringstream list(made);
   for (std::string name; list >> name;) names.push_back(name);
   for (const char* name : kLibreOfficePdfs) {
-    for (const char* ext : {".pdf", ".words", ".turned"}) {
+    for (const char* ext : {".pdf", ".words", ".turned", ".cells"}) {
       const std::string from = kData + "/" + name + ext;
       if (std::filesystem::exists(from)) std::filesystem::copy_file(from, folder / (std::string(name) + ext));
     }
@@ -80,7 +66,7 @@ std::vector<std::string> MakeDocuments(const fixtures::TempFolder& folder) {
 TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
   fixtures::TempFolder dir;
   const std::vector<std::string> names = MakeDocuments(dir);
-  ASSERT_EQ(names.size(), 10u + std::size(kLibreOfficePdfs));
+  ASSERT_EQ(names.size(), 11u + std::size(kLibreOfficePdfs));
   std::string all;
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -93,6 +79,8 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
     EXPECT_TRUE(doc.ConvertToMobi(U(dir / (name + ".mobi")).c_str(), 1, &pages)) << doc.GetLastError();
     EXPECT_TRUE(doc.ConvertToRtf(U(dir / (name + "-rtf.rtf")).c_str(), 1, &pages)) << doc.GetLastError();
     EXPECT_TRUE(doc.ConvertToDoc(U(dir / (name + "-doc.doc")).c_str(), 1, &pages)) << doc.GetLastError();
+    if (std::filesystem::exists(dir / (name + ".cells")))
+      EXPECT_TRUE(doc.ConvertToXls(U(dir / (name + ".xls")).c_str(), 1, &pages)) << doc.GetLastError();
   }
   // One LibreOffice call reads every RTF and Word file.
   std::string log;
@@ -112,15 +100,20 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
   for (const std::string& n : names) {
     SCOPED_TRACE(n);
     for (const char* out : {"txt", "epub", "mobi", "rtf", "doc"}) {
-      auto open = kOpen.find(n + " " + out);
-      const Floor aim = open != kOpen.end() ? open->second : Floor{0.98, 0.98, 1.0};
-      EXPECT_GE(scores.Get(n, out, "found"), aim.found) << out;
-      EXPECT_GE(scores.Get(n, out, "chars"), aim.chars) << out;
-      EXPECT_GE(scores.Get(n, out, "tau"), aim.tau) << out;
+      EXPECT_EQ(scores.Get(n, out, "found"), 1.0) << out;
+      EXPECT_GE(scores.Get(n, out, "chars"), 0.98) << out;
+      EXPECT_GE(scores.Get(n, out, "tau"), 0.98) << out;
     }
     if (kParagraphPages.count(n) != 0) EXPECT_GE(scores.Get(n, "rtf", "paras"), 0.95);
     // Turned side headings and header cells come out as whole words.
     if (std::filesystem::exists(dir / (n + ".turned"))) EXPECT_EQ(scores.Get(n, "txt", "turned"), 1.0);
+    // A table whose header cells are turned is a table, those words in its cells: a real table in
+    // what LibreOffice reads of the RTF and Word files, table cells in the books and the worksheet.
+    if (std::filesystem::exists(dir / (n + ".cells"))) {
+      for (const char* out : {"rtf", "doc"}) EXPECT_GE(scores.Get(n, out, "tables"), 1.0) << out;
+      for (const char* out : {"rtf", "doc", "epub", "mobi", "xls"})
+        EXPECT_EQ(scores.Get(n, out, "cells"), 1.0) << out;
+    }
   }
   RecordProperty("scores", text);
   std::cout << text;

@@ -5,7 +5,7 @@ order of the conversions to be scored against.
 Usage: make_order_pdfs.py FOLDER LIBREOFFICE_PDFS
 For each document NAME it writes NAME.pdf and NAME.words (the source's paragraphs in reading order, one
 a line; a table row is one line) and, where words are turned, NAME.turned (those words, one phrase a
-line); then prints the names:
+line) and NAME.cells (the words of turned table header cells, one cell a line); then prints the names:
   rl-table          reportlab: a title, a ruled table with a shaded header row between paragraphs
   rl-columns-table  reportlab: a full-width title over two columns, a table in the first column
   rl-fullwidth      reportlab: two columns, a full-width heading and paragraph, two columns again
@@ -13,6 +13,8 @@ line); then prints the names:
   rl-scripts        reportlab: sub- and superscripts inside running lines
   ps-aligned        ps2pdf: centred and right-aligned lines shown word by word, a lowered 2 in H2O
   turned            reportlab: a side heading turned a quarter, a table with turned header cells
+  rl-turned-side    reportlab: side headings turned up and down beside paragraphs in the middle of the
+                    page, each read just before the paragraph it stands beside
   cairo-NAME        pdftocairo -pdf of LibreOffice's NAME.pdf from LIBREOFFICE_PDFS
 Needs reportlab, ps2pdf and pdftocairo.
 """
@@ -25,6 +27,8 @@ from reportlab.lib import colors
 from reportlab.lib.enums import TA_CENTER, TA_RIGHT
 from reportlab.lib.pagesizes import A4
 from reportlab.lib.styles import ParagraphStyle
+from reportlab.lib.utils import simpleSplit
+from reportlab.pdfgen import canvas
 from reportlab.pdfbase import pdfmetrics
 from reportlab.platypus import (BaseDocTemplate, Frame, FrameBreak, PageTemplate, Paragraph, SimpleDocTemplate,
                                 Spacer, Table, TableStyle)
@@ -55,12 +59,13 @@ def prose(seed, count):
     return out[0].capitalize() + " " + " ".join(out[1:]) + "."
 
 
-def write_words(folder, name, paras, turned=None):
+def write_words(folder, name, paras, turned=None, cells=None):
     with open(os.path.join(folder, name + ".words"), "w", encoding="utf-8") as f:
         f.write("\n".join(paras) + "\n")
-    if turned:
-        with open(os.path.join(folder, name + ".turned"), "w", encoding="utf-8") as f:
-            f.write("\n".join(turned) + "\n")
+    for ext, lines in ((".turned", turned), (".cells", cells)):
+        if lines:
+            with open(os.path.join(folder, name + ext), "w", encoding="utf-8") as f:
+                f.write("\n".join(lines) + "\n")
 
 
 def table(rows, width=None):
@@ -204,7 +209,44 @@ def ps_aligned(folder):
 def turned(folder):
     name = make_producer_pdfs.turned_document(folder)
     write_words(folder, name, open(os.path.join(folder, name + ".words"), encoding="utf-8").read().splitlines(),
-                ["Annual harbour survey results", "Vessel Tonnage Arrival Berth"])
+                ["Annual harbour survey results", "Vessel Tonnage Arrival Berth"],
+                ["Vessel", "Tonnage", "Arrival", "Berth"])
+    return name
+
+
+def rl_turned_side(folder):
+    """Paragraphs set line by line, a heading turned up in the left margin beside the third and a
+    note turned down in the right margin beside the fifth, each centred on its paragraph."""
+    name = "rl-turned-side"
+    c = canvas.Canvas(os.path.join(folder, name + ".pdf"), pagesize=A4)
+    left, width, leading = 110, 400, 14
+    title = "Harbour notes with side headings"
+    paras = [prose(90, 50), prose(91, 45), prose(92, 90), prose(93, 40), prose(94, 85), prose(95, 30)]
+    side = {2: ("Berths and cranes", 90, 72), 4: ("Dues reviewed yearly", -90, 530)}
+    c.setFont("Helvetica-Bold", 16)
+    c.drawString(left, 780, title)
+    y, source = 750, [title]
+    for i, text in enumerate(paras):
+        lines = simpleSplit(text, "Times-Roman", 11, width)
+        c.setFont("Times-Roman", 11)
+        for k, line in enumerate(lines):
+            c.drawString(left, y - k * leading, line)
+        if i in side:
+            words, angle, x = side[i]
+            middle = y - (len(lines) - 1) * leading / 2
+            half = pdfmetrics.stringWidth(words, "Helvetica-Bold", 12) / 2
+            c.saveState()
+            c.translate(x, middle - half if angle > 0 else middle + half)
+            c.rotate(angle)
+            c.setFont("Helvetica-Bold", 12)
+            c.drawString(0, 0, words)
+            c.restoreState()
+            source.append(words)
+        source.append(text)
+        y -= len(lines) * leading + 10
+    c.showPage()
+    c.save()
+    write_words(folder, name, source, [side[2][0], side[4][0]])
     return name
 
 
@@ -218,7 +260,7 @@ def cairo(folder, source_folder, source):
 
 def main(folder, source_folder):
     names = [rl_table(folder), rl_columns_table(folder), rl_fullwidth(folder), rl_aligned(folder), rl_scripts(folder),
-             ps_aligned(folder), turned(folder)]
+             ps_aligned(folder), turned(folder), rl_turned_side(folder)]
     names += [cairo(folder, source_folder, s) for s in ("lo-table-between", "lo-fullwidth", "lo-two-tables")]
     print(" ".join(names))
 

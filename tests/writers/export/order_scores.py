@@ -12,6 +12,8 @@ mutool's text of NAME.pdf (as "pdftotext" and "mutool"), prints lines "NAME OUTP
   paras     paragraph F1: the output's paragraphs that equal a source paragraph (RTF and Word only)
   turned    share of the words in NAME.turned (turned text) found as whole words (plain text only)
   tables    tables in the document (RTF and Word only)
+  cells     share of the cells in NAME.cells (turned table header cells, one a line) found as the whole
+            text of a table cell (RTF, Word, books, and the worksheet NAME.xls read by xlrd)
 """
 import collections
 import difflib
@@ -149,6 +151,72 @@ def tables_of(path):
     return zipfile.ZipFile(path).read("content.xml").decode("utf-8").count("<table:table ")
 
 
+def odt_cells(path):
+    """The text of every table cell of an OpenDocument file."""
+    import xml.etree.ElementTree as ET
+    cell = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}table-cell"
+    root = ET.fromstring(zipfile.ZipFile(path).read("content.xml"))
+    return [" ".join("".join(c.itertext()).split()) for c in root.iter(cell)]
+
+
+class BookCells(html.parser.HTMLParser):
+    """The text of every table cell of an e-book's markup."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.cells, self.current = [], None
+
+    def handle_starttag(self, tag, attrs):
+        if tag in ("td", "th"):
+            self.current = []
+
+    def handle_endtag(self, tag):
+        if tag in ("td", "th") and self.current is not None:
+            self.cells.append(" ".join("".join(self.current).split()))
+            self.current = None
+
+    def handle_data(self, data):
+        if self.current is not None:
+            self.current.append(data)
+
+
+def book_cells(markup):
+    parser = BookCells()
+    parser.feed(markup)
+    return parser.cells
+
+
+def epub_cells(path):
+    return [c for document in epub_scores.spine_documents(path) for c in book_cells(document)]
+
+
+def mobi_cells(path):
+    with tempfile.TemporaryDirectory() as work:
+        subprocess.run(["mobitool", "-d", "-o", work, path], capture_output=True, check=True)
+        rawml = open(glob.glob(os.path.join(work, "*.rawml"))[0], encoding="utf-8").read()
+    return [html.unescape(c) for c in book_cells(rawml)]
+
+
+def xls_cells(path):
+    import xlrd
+    sheets = xlrd.open_workbook(path).sheets()
+    return [str(v) for s in sheets for r in range(s.nrows) for v in s.row_values(r)]
+
+
+def cells_of(folder, name, kind):
+    """The table cells of one output, None for outputs without tables."""
+    readers = {"rtf": (name + "-rtf.odt", odt_cells), "doc": (name + "-doc.odt", odt_cells),
+               "epub": (name + ".epub", epub_cells), "mobi": (name + ".mobi", mobi_cells),
+               "xls": (name + ".xls", xls_cells)}
+    if kind not in readers:
+        return None
+    file, read = readers[kind]
+    try:
+        return read(os.path.join(folder, file))
+    except (OSError, subprocess.CalledProcessError, IndexError, KeyError, zipfile.BadZipFile):
+        return []
+
+
 def peer_text(command):
     return subprocess.run(command, capture_output=True, text=True).stdout
 
@@ -179,8 +247,17 @@ def main(folder, names):
         source = [p for p in source if p.strip()]
         turned_path = os.path.join(folder, name + ".turned")
         turned = open(turned_path, encoding="utf-8").read().split() if os.path.exists(turned_path) else []
+        cells_path = os.path.join(folder, name + ".cells")
+        header = [c for c in open(cells_path, encoding="utf-8").read().splitlines() if c.strip()] \
+            if os.path.exists(cells_path) else []
         whole = normalised(" ".join(source))
-        for kind, paras in outputs(folder, name):
+        texts = outputs(folder, name)
+        for kind in [k for k, _ in texts] + ["xls"] if header else []:
+            cells = cells_of(folder, name, kind)
+            if cells is not None and (kind != "xls" or os.path.exists(os.path.join(folder, name + ".xls"))):
+                have = set(normalised(c) for c in cells)
+                print(f"{name} {kind} cells {sum(1 for c in header if normalised(c) in have) / len(header):.4f}")
+        for kind, paras in texts:
             text = " ".join(paras)
             found = positions(source, tokens(text))
             print(f"{name} {kind} chars {similarity(normalised(text), whole):.4f}")

@@ -59,7 +59,10 @@ std::string TableDocument() {
   const std::string border = "leftWidth=15 topWidth=15 rightWidth=15 bottomWidth=15";
   return "BeginPage 12240 15840 1417 1417 720 1417\n"
          "BeginTextBox {left=1417 top=2000 right=6000 bottom=3000 fitToText=1}\n"
-         "BeginTable 1417 2000\nBeginRow\n" +
+         "BeginTable 1417 2000\nBeginRow\n"
+         // An empty corner cell first: the table must still be one.
+         "BeginCell\nEndCell {right=1500 " + border + "}\n" + Cell("B0", "{left=1500 right=3000 " + border + "}") +
+         Cell("C0", "{left=3000 right=4500 " + border + "}") + "EndRow 400 0\nBeginRow\n" +
          Cell("A1 spans two columns", "{right=3000 " + border + " columnSpan=2}") +
          Cell("C1 spans two rows", "{left=3000 right=4500 shading=0x00FFFF " + border + " rowSpan=2}") +
          "EndRow 400 0\nBeginRow\n" + Cell("A2", "{right=1500 " + border + "}") +
@@ -140,7 +143,8 @@ TEST(RTFReaders, LibreOfficeReadsTextFormatsLinksTablesAndShapes) {
   const std::vector<std::string> fonts = summary("text.odt");
   EXPECT_NE(std::find(fonts.begin(), fonts.end(), "font Ärial"), fonts.end());
   ExpectInOrder(summary("table.odt"),
-                {"pages 1", "textbox", "table", "row", "cell 2x1 A1 spans two columns", "covered",
+                {"pages 1", "textbox", "table", "row", "cell 1x1 ", "cell 1x1 B0", "cell 1x1 C0", "row",
+                 "cell 2x1 A1 spans two columns", "covered",
                  "cell 1x2 C1 spans two rows", "row", "cell 1x1 A2", "cell 1x1 B2", "covered"},
                 "table.odt");
   ExpectInOrder(summary("graphics.odt"),
@@ -153,7 +157,8 @@ TEST(RTFReaders, LibreOfficeReadsTextFormatsLinksTablesAndShapes) {
                 {"Plain words, bold words and italic words.", "a link then café 中文 가 😀 {braces} \\back",
                  "Second page"},
                 "text.txt");
-  ExpectInOrder(Lines(rtf_test::ReadFile(dir / "table.txt")), {"A1 spans two columns", "C1 spans two rows", "A2", "B2"},
+  ExpectInOrder(Lines(rtf_test::ReadFile(dir / "table.txt")),
+                {"B0", "C0", "A1 spans two columns", "C1 spans two rows", "A2", "B2"},
                 "table.txt");
 }
 

@@ -140,7 +140,8 @@ EndCell {left=0 right=1000}
 EndRow 250 1
 EndTable
 )"),
-            "\\cell\n\\cell\n"
+            // Empty cells are empty paragraphs of the table.
+            "\\pard\\intbl \\cell\n\\pard\\intbl \\cell\n"
             "\\pard\\plain\\intbl\\trowd\\trgaph0\\tphpg\\tpvpg\\irow0\\irowband0\\trrh-300\\tposx100\\tposy200\\trleft0\n"
             "\\clbrdrl\\brdrs\\brdrcf1\\brdrw10\n\\clbrdrt\\brdrnone\n\\clbrdrr\\brdrnone\n\\clbrdrb\\brdrnone\n"
             "\\clcbpat2\\clcbpatraw2\\clvmgf\\cellx1000\n"

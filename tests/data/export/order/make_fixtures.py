@@ -4,7 +4,8 @@
 Usage: make_fixtures.py [FOLDER]   (default: the folder of this script)
 For each document NAME it writes NAME.fodt (or NAME.html) and NAME.words: the source's paragraphs in
 reading order, one a line (a table row is one line, its cells in order), NAME.turned where words are
-turned a quarter (those words), and then runs
+turned a quarter (those words), NAME.cells where a table's header cells are turned (their words, one
+cell a line), and then runs
   soffice --headless --convert-to pdf
 on them. The PDFs are committed beside this script; the CJK page needs a font with Chinese and
 Japanese glyphs installed (WenQuanYi Zen Hei) when it is made.
@@ -88,7 +89,7 @@ BASE_STYLES = [
 
 class Document:
     def __init__(self, name):
-        self.name, self.body, self.paras, self.turned = name, [], [], []
+        self.name, self.body, self.paras, self.turned, self.cells = name, [], [], [], []
 
     def para(self, text, style="Body", markup=None):
         self.body.append('<text:p text:style-name="%s">%s</text:p>' % (style, markup or escape(text)))
@@ -120,9 +121,10 @@ class Document:
         self.body.append('<text:section text:name="S%d" text:style-name="Cols2">%s</text:section>' % (start, inner))
 
     def write(self, folder):
-        if self.turned:
-            with open(os.path.join(folder, self.name + ".turned"), "w", encoding="utf-8") as f:
-                f.write("\n".join(self.turned) + "\n")
+        for ext, lines in ((".turned", self.turned), (".cells", self.cells)):
+            if lines:
+                with open(os.path.join(folder, self.name + ext), "w", encoding="utf-8") as f:
+                    f.write("\n".join(lines) + "\n")
         faces = "".join('<style:font-face style:name="%s" svg:font-family="\'%s\'" style:font-family-generic="%s"/>'
                         % (f, f, g) for f, g in FACES.items())
         with open(os.path.join(folder, self.name + ".fodt"), "w", encoding="utf-8") as f:
@@ -271,6 +273,7 @@ def documents():
             ["Heron", "860", "Tuesday", "South"]]
     d.table(rows, turned_header=True)
     d.turned = [side, " ".join(rows[0])]
+    d.cells = rows[0]
     d.para(prose(82, 40))
     out.append(d)
     return out
