@@ -11,24 +11,10 @@
 
 namespace win {
 
-namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 OutputStaging::OutputStaging(const std::string& outputPath) : outputPath_(outputPath) {
-  const std::string folder = FolderOf(outputPath);
-  const std::string name = NameOf(outputPath);
+  const std::filesystem::path path(outputPath);
+  const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+  const std::string name = path.filename().string();
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     throw std::runtime_error("The output folder does not exist: " + folder);

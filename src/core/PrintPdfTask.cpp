@@ -94,7 +94,7 @@ bool PrintWithOfficeSuite(const std::string& path, const std::string& queue) {
   std::error_code ignored;
   std::filesystem::remove_all(profile, ignored);
   if (run.stopped) return false;
-  if (UnfinishedJobsOfThisUser().empty()) {
+  if (UnfinishedJobsOfThisUser(queue).empty()) {
     LogLine("[printto] no job reached the queue %s: %s", queue.c_str(), run.output.c_str());
     return false;
   }
@@ -109,12 +109,13 @@ bool OpenWithDesktop(const std::string& path) {
 // Jobs this task sent that did not finish are taken off the queue when it ends without success.
 class QueueCleanup {
  public:
-  explicit QueueCleanup(const bool& succeeded) : succeeded_(succeeded) {}
+  QueueCleanup(const std::string& queue, const bool& succeeded) : queue_(queue), succeeded_(succeeded) {}
   ~QueueCleanup() {
-    if (!succeeded_) CancelUnfinishedJobsOfThisUser();
+    if (!succeeded_) CancelUnfinishedJobsOfThisUser(queue_);
   }
 
  private:
+  const std::string& queue_;
   const bool& succeeded_;
 };
 
@@ -207,8 +208,8 @@ void PrintPdfTask::PrintAndServe(Route route, win::OutputStaging& output) {
   // Listening before anything is printed; a second job meanwhile gets a clear error here.
   PrinterPipes pipes(setup_.printerName);
   // Jobs of this user left on the queue belong to no running job and would take this one's place.
-  CancelUnfinishedJobsOfThisUser();
-  QueueCleanup cleanup(succeeded_);
+  CancelUnfinishedJobsOfThisUser(setup_.queueName);
+  QueueCleanup cleanup(setup_.queueName, succeeded_);
   // The printer side has read the hyperlink file once the job is over, whichever way it ends.
   struct RemoveLinkFile {
     std::string& path;

@@ -34,8 +34,8 @@ struct Line {
   PDFRect box;
 };
 
-bool Across(const PDFRect& a, const PDFRect& b) { return a.left < b.right - kSlack && b.left < a.right - kSlack; }
-bool Along(const PDFRect& a, const PDFRect& b) { return a.top < b.bottom - kSlack && b.top < a.bottom - kSlack; }
+bool Across(const PDFRect& a, const PDFRect& b) { return OverlapAcross(a, b, kSlack); }
+bool Along(const PDFRect& a, const PDFRect& b) { return OverlapDown(a, b, kSlack); }
 
 // A column beside the line: level with it, not over it.
 bool Beside(const Line& line, const Block& b) { return b.column && Along(line.box, b.box) && !Across(line.box, b.box); }

@@ -9,6 +9,7 @@
 #include "ChainHeads.h"
 #include "ChainWalk.h"
 #include "DocumentContext.h"
+#include "LayoutRect.h"
 #include "LayoutStatistics.h"
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
@@ -32,7 +33,7 @@ uint64_t TextRunPosition(PDFTextRun* r) {
 }
 
 // Two boxes level with each other: they share more of their height than a hair.
-bool Level(const PDFRect& a, const PDFRect& b) { return a.top < b.bottom - 40 && b.top < a.bottom - 40; }
+bool Level(const PDFRect& a, const PDFRect& b) { return OverlapDown(a, b, 40); }
 
 // The block a line of turned text is read just before, or null: the table whose frame holds it
 // (words heading its columns, read before its rows), else the nearest text region level with it,

@@ -26,6 +26,15 @@ inline bool StandSideBySide(const PDFRect& a, const PDFRect& b) {
   return apart && (a.top > b.top ? a.top : b.top) < (a.bottom < b.bottom ? a.bottom : b.bottom);
 }
 
+// Sharing more than slack twips of their width (across the page) or of their height (down it):
+// boxes that touch or overlap by a hair (a border's width, an ascender) still stand apart.
+inline bool OverlapAcross(const PDFRect& a, const PDFRect& b, int32_t slack) {
+  return a.left < b.right - slack && b.left < a.right - slack;
+}
+inline bool OverlapDown(const PDFRect& a, const PDFRect& b, int32_t slack) {
+  return a.top < b.bottom - slack && b.top < a.bottom - slack;
+}
+
 // The intersection by the rules above; false when the rectangles do not meet. Inline: the layout
 // asks it millions of times a document.
 inline bool IntersectRects(const PDFRect& a, const PDFRect& b, PDFRect* out) {

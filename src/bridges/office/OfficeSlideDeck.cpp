@@ -18,12 +18,13 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "FileUrl.h"
 #include "OfficeError.h"
 #include "OfficeSuiteImpl.h"
+#include "OutputStaging.h"
 #include "SlideFit.h"
 
 namespace css = com::sun::star;
@@ -151,31 +152,27 @@ class OfficeSlideDeck : public SlideDeck {
   }
 
   void SaveAs(const std::string& path) override {
-    std::filesystem::path output = std::filesystem::absolute(path);
-    std::string partial = (output.parent_path() / ("." + output.filename().string() + ".XXXXXX")).string();
-    int fd = mkstemp(partial.data());
-    if (fd < 0) throw OfficeError("The presentation could not be saved: " + path);
-    close(fd);
+    // Made in a private folder beside the output (with the suite's own lock and temporary files)
+    // and moved into place only when whole.
+    std::optional<win::OutputStaging> staging;
     try {
-      Call("The presentation could not be saved", [&] {
-        Reference<css::frame::XStorable>(component_, UNO_QUERY_THROW)
-            ->storeToURL(ToOUString(FileUrl(partial)),
-                         PropertyList({Property("FilterName", css::uno::Any(rtl::OUString("MS PowerPoint 97"))),
-                                       Property("Overwrite", css::uno::Any(true))}));
-        return 0;
-      });
-    } catch (...) {
-      unlink(partial.c_str());
-      throw;
+      staging.emplace(std::filesystem::absolute(path).string());
+    } catch (const std::runtime_error& failure) {
+      throw OfficeError(std::string("The presentation could not be saved: ") + failure.what());
     }
+    Call("The presentation could not be saved", [&] {
+      Reference<css::frame::XStorable>(component_, UNO_QUERY_THROW)
+          ->storeToURL(ToOUString(FileUrl(staging->FilePath())),
+                       PropertyList({Property("FilterName", css::uno::Any(rtl::OUString("MS PowerPoint 97"))),
+                                     Property("Overwrite", css::uno::Any(true))}));
+      return 0;
+    });
     struct stat info;
-    if (stat(partial.c_str(), &info) != 0 || info.st_size == 0) {
-      unlink(partial.c_str());
+    if (stat(staging->FilePath().c_str(), &info) != 0 || info.st_size == 0)
       throw OfficeError("The presentation could not be saved: " + path);
-    }
-    chmod(partial.c_str(), 0644);
-    if (std::rename(partial.c_str(), output.c_str()) != 0) {
-      unlink(partial.c_str());
+    try {
+      staging->Commit();
+    } catch (const std::runtime_error&) {
       throw OfficeError("The presentation could not be saved: " + path);
     }
   }
