@@ -137,6 +137,9 @@ class PDFDocument {
   PDFObjectDomain* GetRootDomain();
   // Releases what reading pages keeps (fonts, pictures, the page's objects).
   void ClearPageCaches();
+  // Loads the fonts of all pages into the document's font collection; false when the PDF library
+  // fails while listing them.
+  bool EnumDocumentFonts();
   // What the engine layers see of this document: its options, statistics and progress.
   DocumentContext* GetEngineContext();
   // Conversions of the selected pages (ranges 1-based) into an editable document. The output is
