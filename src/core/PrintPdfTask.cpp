@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "CancelFlag.h"
@@ -34,6 +35,7 @@
 namespace {
 
 const char16_t* const kPrintToTable[] = {u".ppt", u".pub"};
+const char16_t* const kPublisherTable[] = {u".pub"};
 const char16_t* const kWordTable[] = {u".docx", u".docm", u".dotx", u".dotm", u".doc", u".dot", u".htm", u".html",
                                       u".rtf",  u".txt",  u".mht",  u".mhtml", u".xml", u".wri", u".wpd", u".wps"};
 const char16_t* const kExcelTable[] = {u".xlsx", u".xlsm", u".xlsb", u".xlam", u".xltx",
@@ -99,6 +101,17 @@ bool PrintWithOfficeSuite(const std::string& path, const std::string& queue) {
     return false;
   }
   return true;
+}
+
+// The Office documents looked at before the suite gets them.
+std::optional<OfficeFileKind> KindToCheck(PrintPdfTask::Route route, const std::u16string& path) {
+  switch (route) {
+    case PrintPdfTask::Route::Word: return OfficeFileKind::Word;
+    case PrintPdfTask::Route::Excel: return OfficeFileKind::Excel;
+    case PrintPdfTask::Route::PrintTo:
+      return InTable(path.c_str(), kPublisherTable) ? OfficeFileKind::Publication : OfficeFileKind::Presentation;
+    default: return std::nullopt;
+  }
 }
 
 bool OpenWithDesktop(const std::string& path) {
@@ -220,7 +233,7 @@ void PrintPdfTask::PrintAndServe(Route route, win::OutputStaging& output) {
   } removeLinkFile{linkFile_};
   switch (route) {
     case Route::ImageList: {
-      PrinterSession session;
+      PrinterSession session(setup_.queueName);
       session.PrintImageFiles(inputFiles_, outputPath_.c_str());
       break;
     }
@@ -231,7 +244,7 @@ void PrintPdfTask::PrintAndServe(Route route, win::OutputStaging& output) {
       ExcelPrinter(inputPath_, utf8to16(setup_.queueName), StoppableOffice());
       break;
     case Route::Image: {
-      PrinterSession session;
+      PrinterSession session(setup_.queueName);
       session.PrintImageFile(inputPath_.c_str());
       break;
     }
@@ -260,12 +273,11 @@ void PrintPdfTask::Run() {
 
   Notify(0);
   // What cannot work is said before anything starts: a missing input, an unusable output folder,
-  // a Word or Excel file that is empty, damaged or protected.
+  // an Office document that is empty, damaged or protected.
   CheckInputs();
   win::OutputStaging output(utf16to8(outputPath_));
   const Route route = ChooseRoute(inputFiles_, inputPath_);
-  if (route == Route::Word) CheckOfficeFile(utf16to8(inputPath_), OfficeFileKind::Word);
-  if (route == Route::Excel) CheckOfficeFile(utf16to8(inputPath_), OfficeFileKind::Excel);
+  if (std::optional<OfficeFileKind> kind = KindToCheck(route, inputPath_)) CheckOfficeFile(utf16to8(inputPath_), *kind);
   try {
     if (route == Route::Word) {
       if (ExportWord()) {
