@@ -1,10 +1,13 @@
 #include "PrintedLinks.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <compare>
 #include <cstring>
+#include <map>
 #include <memory>
-#include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "LinkAreas.h"
 #include "LinkPlan.h"
@@ -32,11 +35,12 @@ ASFixedRect FixedRect(const LinkArea& a) {
   return {FloatToASFixed(a.left), FloatToASFixed(a.top), FloatToASFixed(a.right), FloatToASFixed(a.bottom)};
 }
 
-// Where a link goes, to join the areas of the records of one link.
+// Where a link goes (its URI, or the marker of its bookmark's place), to join the areas of the
+// records of one link.
 struct Destination {
   std::string uri;
   int64_t targetMarker = -1;
-  bool operator==(const Destination&) const = default;
+  auto operator<=>(const Destination&) const = default;
 };
 
 }  // namespace
@@ -46,21 +50,30 @@ RestoredLinks RestorePrintedLinks(const std::string& pdf, const std::vector<Hype
   RestoredLinks result;
   try {
     DocHandle doc(PDDocOpenFromMemory(pdf));
-    const std::vector<PDSwappedGlyph> glyphs = PDDocSwapColours(doc.get(), plan.swaps);
-    std::set<uint32_t> found;
-    for (const PDSwappedGlyph& glyph : glyphs) found.insert(glyph.colour);
-    result.coloursFound = static_cast<int>(found.size());
+    std::unordered_map<uint32_t, std::vector<PDSwappedGlyph>> glyphsOf;
+    for (const PDSwappedGlyph& glyph : PDDocSwapColours(doc.get(), plan.swaps)) glyphsOf[glyph.colour].push_back(glyph);
+    result.coloursFound = static_cast<int>(glyphsOf.size());
+    auto areasOfColour = [&](uint32_t colour) {
+      auto it = glyphsOf.find(colour);
+      return it == glyphsOf.end() ? std::vector<LinkArea>() : AreasOfColour(it->second, colour);
+    };
 
-    // The areas of each link, in the order of the records; the records of a link whose text has
-    // several colours (one a character) come one after another and join into one area a line.
+    // The areas of each link, in the order of the records; those of the records of a link whose
+    // text has several colours (one a character) join into one area a line, also where the link is
+    // printed more than once (in a header, on every page).
     std::vector<std::pair<Destination, LinkArea>> areas;
+    std::map<Destination, std::vector<size_t>> areasOf;
     for (const PrintedLink& link : plan.links) {
       const Destination destination{link.uri, link.targetMarker};
-      for (const LinkArea& area : AreasOfColour(glyphs, link.marker)) {
-        if (!areas.empty() && areas.back().first == destination && ContinuesLine(areas.back().second, area))
-          Join(areas.back().second, area);
-        else
+      std::vector<size_t>& mine = areasOf[destination];
+      for (const LinkArea& area : areasOfColour(link.marker)) {
+        auto joined = std::find_if(mine.rbegin(), mine.rend(), [&](size_t i) { return ContinuesLine(areas[i].second, area); });
+        if (joined != mine.rend()) {
+          Join(areas[*joined].second, area);
+        } else {
+          mine.push_back(areas.size());
           areas.emplace_back(destination, area);
+        }
       }
     }
     for (const auto& [destination, area] : areas) {
@@ -71,7 +84,7 @@ RestoredLinks RestorePrintedLinks(const std::string& pdf, const std::vector<Hype
         continue;
       }
       // A bookmark's place: the top left of its first character, where it was printed first.
-      std::vector<LinkArea> target = AreasOfColour(glyphs, static_cast<uint32_t>(destination.targetMarker));
+      const std::vector<LinkArea> target = areasOfColour(static_cast<uint32_t>(destination.targetMarker));
       if (target.empty()) continue;
       PageHandle targetPage(PDDocAcquirePage(doc.get(), target.front().page));
       PDPageAddGoToLink(page.get(), FixedRect(area), targetPage.get(), FloatToASFixed(target.front().left),

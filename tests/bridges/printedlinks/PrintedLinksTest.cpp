@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "LinkAreas.h"
 #include "LinkPlan.h"
@@ -82,6 +83,24 @@ TEST_F(PrintedLinks, ARealPrintGetsItsLinksOverTheirTextAndItsColoursBack) {
         EXPECT_EQ(CharsColoured(lines, RgbText(marker)), "") << RgbText(marker);
       }
     }
+  }
+}
+
+TEST_F(PrintedLinks, LinksPrintedOnSeveralPagesTakeOneAnnotationALineOnEach) {
+  // As a link in a page header is: the same markers on every page (qpdf prints the pages twice).
+  const fs::path twice = folder_ / "twice.pdf";
+  const std::string source = (kData / "recoloured-print.pdf").string();
+  ASSERT_EQ(testsupport::Run("qpdf --empty --pages " + source + " " + source + " -- " + twice.string()), 0);
+  const RestoredLinks restored = RestorePrintedLinks(testsupport::ReadFile(twice), PrintedRecords());
+  EXPECT_EQ(restored.annotations, 10);
+  const fs::path out = folder_ / "restored.pdf";
+  std::ofstream(out, std::ios::binary) << restored.pdf;
+  std::map<std::pair<int, std::string>, int> count;
+  for (const testsupport::PdfLinkArea& area : testsupport::ReadPdfLinkAreas(out.string())) ++count[{area.box.page, area.target}];
+  for (int page : {0, 2}) {
+    EXPECT_EQ((count[{page, "https://example.org/map"}]), 1) << page;
+    EXPECT_EQ((count[{page, "mailto:office@example.org"}]), 2) << page;
+    EXPECT_EQ((count[{page, "#1"}]), 1) << page;  // where the bookmark was printed first
   }
 }
 
