@@ -26,6 +26,7 @@
 #include "OfficeSuite.h"
 #include "PageProgressCallbackClass.h"
 #include "PrinterExchange.h"
+#include "PrinterJobSettings.h"
 #include "PrinterPipes.h"
 #include "PrinterSession.h"
 #include "PrintQueueJobs.h"
@@ -172,7 +173,7 @@ bool PrintPdfTask::ExportWord() {
   return job.SaveAsPdf(outputPath_);
 }
 
-bool PrintPdfTask::PrintWord() {
+bool PrintPdfTask::PrintWord(const win::OutputStaging& output) {
   HyperlinkHooks hooks;
   hooks.stopRequested = StopRequested;
   hooks.log = [](const std::string& text) { LogLine("%s", text.c_str()); };
@@ -197,6 +198,12 @@ bool PrintPdfTask::PrintWord() {
     // Without the file the printer side only loses the links, so printing goes on.
     if (WriteHyperlinkFile(linkFile, records, error)) {
       linkFile_ = linkFile;
+      // The printer side forms the hyperlink file's path from the printed document's name in the
+      // temporary folder, as it was formed here.
+      const std::string document = TempFolder() + "/" + std::filesystem::path(copy).filename().string();
+      const std::string settings = PrinterJobSettingsPathFor(output.FilePath());
+      if (settings.empty() || !PrinterJobSettings(utf8to16(settings)).SetDocumentName(utf8to16(document).c_str()))
+        LogLine("[print word document] could not write the job's settings: its links are not restored");
     } else {
       LogLine("[print word document] %s", error.c_str());
     }
@@ -238,7 +245,7 @@ void PrintPdfTask::PrintAndServe(Route route, win::OutputStaging& output) {
       break;
     }
     case Route::Word:
-      if (!PrintWord()) return;
+      if (!PrintWord(output)) return;
       break;
     case Route::Excel:
       ExcelPrinter(inputPath_, utf8to16(setup_.queueName), StoppableOffice());

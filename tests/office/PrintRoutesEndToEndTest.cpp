@@ -239,7 +239,7 @@ TEST_F(PrintRoutes, WordDocumentWhoseExportFailsPrintsARecolouredCopyWithItsLink
   EXPECT_TRUE(outcome.succeeded);
   EXPECT_EQ(PdfPages(output), 2);
   ExpectWords(output, SourceWords(kData / "report.fodt"));
-  // Two links, each in one colour: two records, whose marker colours the printed text carries.
+  // Two links, each in one colour: two records, whose marker colours the printer side finds.
   ASSERT_EQ(records.size(), 2u) << records.size() << " records";
   EXPECT_EQ(records[0].address, "https://example.org/harbour");
   EXPECT_EQ(records[0].displayText, u"the survey website");
@@ -252,8 +252,11 @@ TEST_F(PrintRoutes, WordDocumentWhoseExportFailsPrintsARecolouredCopyWithItsLink
   const int32_t marker = records[0].markerColor;
   std::string rgb = std::to_string(marker & 0xFF) + "," + std::to_string((marker >> 8) & 0xFF) + "," +
                     std::to_string((marker >> 16) & 0xFF);
+  // The printer side draws the link text in its own colour again.
+  std::string colours = ";" + std::regex_replace(lines, std::regex("[|\n]"), ";");
+  EXPECT_EQ(colours.find(";" + rgb + ";"), std::string::npos) << lines;
   std::string website;
-  for (int i = 0; i < 16; ++i) website += (i ? ";" : "") + rgb;  // "thesurveywebsite"
+  for (int i = 0; i < 16; ++i) website += (i ? ";" : "") + std::string("0,0,255");  // "thesurveywebsite"
   EXPECT_NE(lines.find(website), std::string::npos) << lines;
   // The copy and the hyperlink file are gone with the job.
   EXPECT_EQ(LeftInTemporaryFolder(), std::vector<std::string>());

@@ -392,6 +392,18 @@ PDDoc PDDocCreate() {
   });
 }
 
+PDDoc PDDocOpenFromMemory(const std::string& bytes) {
+  return PDFLGuard([&] {
+    auto data = std::make_shared<PDDocData>();
+    auto q = NewQpdf(true);
+    ProcessBytes(*q, "memory", bytes, "", true);
+    if (q->isEncrypted()) ASRaise(kPDErrNeedPassword);
+    (void)q->getAllPages();
+    data->SetQpdf(std::move(q));
+    return new PDDocRec{data};
+  });
+}
+
 void PDDocClose(PDDoc doc) { delete doc; }
 
 int32_t PDDocGetNumPages(PDDoc doc) {

@@ -41,6 +41,9 @@ PDPermReqStatus PDDocPermRequest(PDDoc doc, int32_t object, int32_t operation, c
 
 // A new document without pages and without an information dictionary.
 PDDoc PDDocCreate();
+// A document read from a copy of PDF bytes in memory; an encrypted one is refused
+// (kPDErrNeedPassword).
+PDDoc PDDocOpenFromMemory(const std::string& bytes);
 // Always releases the caller's handle, also when the document is in a bad state.
 void PDDocClose(PDDoc doc);
 
