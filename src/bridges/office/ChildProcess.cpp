@@ -79,7 +79,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
 // Kills every program of the group at once. It is held still first, so that the socket files its
 // programs listen on can be read without one being added meanwhile; they are removed after.
 void KillGroup(pid_t group) {
-  kill(-group, SIGSTOP);
+  if (kill(-group, SIGSTOP) != 0) return;  // nothing of it is left
   std::vector<std::string> sockets = ListeningSocketFilesOfGroup(group);
   kill(-group, SIGKILL);
   for (const std::string& path : sockets) {
