@@ -93,7 +93,7 @@ bool PrintWithOfficeSuite(const std::string& path, const std::string& queue) {
   ProgramRun run = RunProgram(program,
                               {"--headless", "--invisible", "--norestore", "--nolockcheck",
                                "-env:UserInstallation=" + FileUrl(profile), "--pt", queue, path},
-                              300000, StopRequested);
+                              300000, StopRequested, OfficeProfileEnvironment(profile));
   std::error_code ignored;
   std::filesystem::remove_all(profile, ignored);
   if (run.stopped) return false;
