@@ -30,6 +30,7 @@
 #include "OfficeSuite.h"
 #include "OfficeSuiteLock.h"
 #include "PrintPdfTask.h"
+#include "RunFolder.h"
 #include "ShellCommand.h"
 #include "TextEncoding.h"
 #include "UserCancelError.h"
@@ -46,14 +47,9 @@ using testsupport::Quote;
 const fs::path kData = fs::path(VOZIVO_TEST_DATA) / "office";
 const fs::path kScripts = OFFICE_TEST_SCRIPTS;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The words of an OpenDocument flat file's body, its markup left out.
 std::vector<std::string> SourceWords(const fs::path& flatFile) {
-  std::string text = ReadAll(flatFile);
+  std::string text = testsupport::ReadFile(flatFile);
   size_t body = text.find("<office:body>");
   text = std::regex_replace(text.substr(body == std::string::npos ? 0 : body), std::regex("<[^>]*>"), " ");
   return testsupport::SplitWords(text);
@@ -97,7 +93,7 @@ std::vector<std::string> SuiteProcessesUnder(const fs::path& folder) {
   for (auto& entry : fs::directory_iterator("/proc")) {
     std::string pid = entry.path().filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string command = ReadAll(entry.path() / "cmdline");
+    std::string command = testsupport::ReadFile(entry.path() / "cmdline");
     std::replace(command.begin(), command.end(), '\0', ' ');
     if (command.find(folder.string()) != std::string::npos &&
         (command.find("soffice") != std::string::npos || command.find("oosplash") != std::string::npos))
@@ -110,7 +106,7 @@ std::vector<std::string> SuiteProcessesUnder(const fs::path& folder) {
 // own clean-up leaves.
 std::set<std::string> DeadSuiteSockets() {
   std::set<std::string> listening;
-  std::istringstream table(ReadAll("/proc/net/unix"));
+  std::istringstream table(testsupport::ReadFile("/proc/net/unix"));
   for (std::string line; std::getline(table, line);) {
     size_t at = line.find(" /tmp/OSL_PIPE_");
     if (at != std::string::npos) listening.insert(line.substr(at + 1));
@@ -267,7 +263,7 @@ class PrintRoutes : public testing::Test {
                        const Outcome& outcome) {
     EXPECT_EQ(SuiteProcessesUnder(folder_), std::vector<std::string>());
     EXPECT_LT(outcome.secondsAfterStop, 2.0);
-    EXPECT_EQ(ReadAll(output), before);
+    EXPECT_EQ(testsupport::ReadFile(output), before);
     Surroundings now = Look();
     EXPECT_EQ(now.tree, was.tree);
     std::vector<std::string> newDead;
@@ -310,7 +306,7 @@ class PrintRoutes : public testing::Test {
 
   // A presentation of many slides, as an OpenDocument flat file.
   fs::path MakeSlides(int count) {
-    std::string text = ReadAll(kData / "deck.fodp");
+    std::string text = testsupport::ReadFile(kData / "deck.fodp");
     size_t from = text.find("<draw:page "), to = text.find("</office:presentation>");
     std::string slides;
     for (int i = 0; i < count; ++i)
@@ -349,7 +345,7 @@ TEST_F(PrintRoutes, WordDocumentWhoseExportFailsPrintsARecolouredCopyWithItsLink
     for (auto& entry : fs::directory_iterator(win::GetTempFolder())) {
       std::string name = entry.path().filename().string();
       if (name.rfind("Microsoft Word - __", 0) != 0 || entry.path().extension() != ".tmp") continue;
-      std::string bytes = ReadAll(entry.path());
+      std::string bytes = testsupport::ReadFile(entry.path());
       ASSERT_GE(bytes.size(), 4u);
       uint32_t count = uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]) << 16 | uint32_t(uint8_t(bytes[3])) << 24;
       ASSERT_EQ(bytes.size(), 4 + count * HYPERLINK_RECORD_SIZE);

@@ -16,6 +16,7 @@
 #include "OfficeSuiteLock.h"
 #include "PrintPdfTask.h"
 #include "PrintRouteCase.h"
+#include "RunFolder.h"
 #include "ShellCommand.h"
 #include "TextEncoding.h"
 
@@ -28,11 +29,6 @@ using testsupport::Quote;
 
 const fs::path kData = fs::path(VOZIVO_TEST_DATA) / "office";
 const std::string kEarlier = "%PDF-1.4 the user's own earlier file";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> FilesIn(const fs::path& folder) {
   std::vector<std::string> names;
@@ -133,7 +129,7 @@ TEST_F(PrintRouteInputs, PresentationsThatCannotPrintAreRefusedBeforeTheSuiteSta
   fs::copy_file(kData / "deck.fodp", Out("made/deck.fodp"));
   std::string log;
   ASSERT_EQ(testsupport::ConvertWithLibreOffice(Out("made"), "ppt", {".fodp"}, &log), 0) << log;
-  const std::string deck = ReadAll(Out("made/deck.ppt"));
+  const std::string deck = testsupport::ReadFile(Out("made/deck.ppt"));
   ASSERT_GT(deck.size(), 4096u);
   fs::remove_all(Out("made"));
   std::ofstream(Out("empty.ppt"));
@@ -184,7 +180,7 @@ TEST_F(PrintRouteInputs, PresentationsThatCannotPrintAreRefusedBeforeTheSuiteSta
     SCOPED_TRACE(c.file);
     EXPECT_EQ(Convert(Out(c.file), output), c.error + Out(c.file).string());
     EXPECT_FALSE(succeeded_);
-    EXPECT_EQ(ReadAll(output), kEarlier);
+    EXPECT_EQ(testsupport::ReadFile(output), kEarlier);
     EXPECT_EQ(FilesIn(folder_), before);
     EXPECT_EQ(CupsDaemon::UnfinishedJobs(), "");
   }
