@@ -5,6 +5,7 @@
 
 #include "ChainHeads.h"
 #include "DocumentContext.h"
+#include "LayoutRect.h"
 #include "ParagraphBuilder.h"
 #include "TextLayoutStatistics.h"
 
@@ -15,6 +16,27 @@ constexpr int kAlignTolerance = 50;
 bool HasBullet(const FLOWING_LINE_DESC& d) { return d.left < d.textLeft; }
 
 bool IsLoneNoBreakSpace(const PDFTextRun* r) { return r->text.size() == 1 && r->text[0] == 0x00A0; }
+
+// Chinese, Japanese and Korean characters set one em wide, after each of which a line may break:
+// such text has no spaces to break at.
+bool BreaksAfterEach(char16_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xD840 && c <= 0xD87F) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+// The width of a line's first word: up to its first break (SplitAtBreak), or its first character
+// when that is one of those characters (a run's characters share its width evenly: they are set
+// one em each).
+bool FirstWordWidth(PDFTextRun* head, int* width) {
+  if (!head->text.empty() && BreaksAfterEach(head->text[0]) && head->orientation == 0) {
+    const PDFRect box = QuadBox(head->Quad());
+    const int64_t units = std::count_if(head->text.begin(), head->text.end(), [](char16_t c) { return c < 0xDC00 || c > 0xDFFF; });
+    *width = static_cast<int>((int64_t{box.right} - box.left) / units);
+    return true;
+  }
+  return head->SplitAtBreak(width);
+}
 
 }  // namespace
 
@@ -54,8 +76,14 @@ const ParagraphBuilder::LineMeasure& ParagraphBuilder::Measure(int line) {
   m.width = scaled + extra + (capOffsets_.empty() ? 0 : capOffsets_[static_cast<size_t>(line)]);
   const PDFTextRun* last = lineRuns_[static_cast<size_t>(line)].back();
   m.tailSpace = last->HasBreakChar() || IsLoneNoBreakSpace(last) ? 0 : last->spaceWidthTwips;
-  m.wordMeasurable = head->SplitAtBreak(&m.firstWord);
+  m.wordMeasurable = FirstWordWidth(head, &m.firstWord);
   return m;
+}
+
+int32_t ParagraphBuilder::ColumnRight() {
+  if (columnRight_ == INT32_MIN)
+    for (const FLOWING_LINE_DESC* d : lines_) columnRight_ = std::max(columnRight_, d->textRight);
+  return columnRight_;
 }
 
 LineAlignment ParagraphBuilder::ClassifyLineAlignment(const FLOWING_LINE_DESC& line, const PDFRect& box) {
@@ -125,6 +153,28 @@ void ParagraphBuilder::ClassifyParagraph(tParagraph& p, bool keepBox) {
   if (n == 1 && kind == kParaJustified) kind = kParaJustifiedIndented;
   p.kind = kind;
   if (n >= 2 && kind != kParaNone && !FlowsLikeAParagraph(p)) p.kind = kParaNone;
+  if (!keepBox) ClassifyAsHanging(p);
+}
+
+// A paragraph with a hanging indent: its first line starts left of the others, which share their
+// left edge. Classified against its box that edge is the paragraph's, and the first line hangs.
+void ParagraphBuilder::ClassifyAsHanging(tParagraph& p) {
+  if (p.count < 2 || p.kind == kParaCentred) return;
+  const FLOWING_LINE_DESC& first = *lines_[static_cast<size_t>(p.first)];
+  int32_t body = INT32_MAX, bodyRight = INT32_MIN;
+  for (int k = 1; k < p.count; ++k) {
+    body = std::min(body, lines_[static_cast<size_t>(p.first + k)]->left);
+    bodyRight = std::max(bodyRight, lines_[static_cast<size_t>(p.first + k)]->left);
+  }
+  if (first.left >= body - kAlignTolerance) return;
+  // Lines that all end at the right edge are right-aligned unless three or more after the first
+  // start at one place (a right-aligned paragraph's left edge is ragged).
+  const bool shared = p.count >= 4 && int64_t{bodyRight} - body <= 20;
+  if (p.kind != kParaNone && !(p.kind == kParaRight && shared)) return;
+  tParagraph q = p;
+  q.left = body;
+  ClassifyParagraph(q, true);
+  if (q.kind == kParaLeft || q.kind == kParaJustified || q.kind == kParaJustifiedIndented) p = q;
 }
 
 bool ParagraphBuilder::FlowsLikeAParagraph(const tParagraph& p) {

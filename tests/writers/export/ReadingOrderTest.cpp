@@ -1,8 +1,10 @@
 // Reading order and paragraph shape on everyday pages that LibreOffice, reportlab, Ghostscript and
 // cairo make: tables between paragraphs and in columns, full-width text between column parts, pages in
 // several Office fonts, turned side headings and header cells, centred and right-aligned paragraphs,
-// Chinese and Japanese paragraphs, sub- and superscripts. Every output, read back by a program we did
-// not write, gives the source's text with its paragraphs in the source's order.
+// Chinese and Japanese paragraphs, sub- and superscripts; columns of unequal length, tables ruled
+// across only, boxes floated beside a paragraph, one-line and indented paragraphs. Every output, read
+// back by a program we did not write, gives the source's text with its paragraphs in the source's
+// order.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,6 +116,73 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
       for (const char* out : {"rtf", "doc", "epub", "mobi", "xls"})
         EXPECT_EQ(scores.Get(n, out, "cells"), 1.0) << out;
     }
+  }
+  RecordProperty("scores", text);
+  std::cout << text;
+}
+
+// Pages whose reading order or paragraphs are easy to get wrong, made by LibreOffice (committed) and by
+// reportlab: columns ending at different heights, tables ruled across only with a wide gap inside
+// their rows, boxes floated beside a paragraph's lines, one-line Chinese and Japanese paragraphs
+// between Latin ones, paragraphs with every kind of indent.
+const char* const kLayoutPatterns[] = {"columns-uneven", "columns-three", "hrules-table", "partial-rules",
+                                       "float-box",      "cjk-lines",     "indents"};
+
+bool ShortParagraphPattern(const std::string& name) {
+  return name.find("cjk-lines") != std::string::npos || name.find("indents") != std::string::npos;
+}
+
+TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder) {
+  fixtures::TempFolder dir;
+  std::string made;
+  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " EXPORT_TEST_DIR "/make_layout_pdfs.py " + testsupport::Quote(dir.path()),
+                             &made),
+            0)
+      << made;
+  std::vector<std::string> names;
+  std::istringstream list(made);
+  for (std::string name; list >> name;) names.push_back(name);
+  for (const char* pattern : kLayoutPatterns) {
+    const std::string name = std::string("lo-") + pattern;
+    for (const char* ext : {".pdf", ".words"}) std::filesystem::copy_file(kData + "/" + name + ext, dir / (name + ext));
+    names.push_back(name);
+  }
+  ASSERT_EQ(names.size(), 2 * std::size(kLayoutPatterns));
+  std::string all;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    all += " " + name;
+    PDFDocument doc;
+    ASSERT_TRUE(doc.Open(U(dir / (name + ".pdf")).c_str(), nullptr));
+    const PageRange pages{1, doc.GetPageCount()};
+    EXPECT_TRUE(doc.ConvertToText(U(dir / (name + ".txt")).c_str(), 1, &pages)) << doc.GetLastError();
+    EXPECT_TRUE(doc.ConvertToEpub(U(dir / (name + ".epub")).c_str(), 1, &pages)) << doc.GetLastError();
+    EXPECT_TRUE(doc.ConvertToMobi(U(dir / (name + ".mobi")).c_str(), 1, &pages)) << doc.GetLastError();
+    if (ShortParagraphPattern(name))
+      EXPECT_TRUE(doc.ConvertToRtf(U(dir / (name + "-rtf.rtf")).c_str(), 1, &pages)) << doc.GetLastError();
+  }
+  std::string log;
+  ASSERT_EQ(testsupport::ConvertWithLibreOffice(dir.path(), "odt", {".rtf"}, &log), 0) << log;
+  std::string text;
+  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " EXPORT_TEST_DIR "/order_scores.py " + testsupport::Quote(dir.path()) + all,
+                             &text),
+            0)
+      << text;
+  Scores scores;
+  std::istringstream in(text);
+  std::string name, output, measure;
+  double score = 0;
+  while (in >> name >> output >> measure >> score) scores.of[name + " " + output + " " + measure] = score;
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    for (const char* out : {"txt", "epub", "mobi"}) {
+      EXPECT_EQ(scores.Get(n, out, "found"), 1.0) << out;
+      EXPECT_GE(scores.Get(n, out, "chars"), 0.98) << out;
+      EXPECT_GE(scores.Get(n, out, "tau"), 0.98) << out;
+    }
+    // Each one-line paragraph and each indented paragraph is a paragraph of its own, whole.
+    if (ShortParagraphPattern(n))
+      for (const char* out : {"rtf", "epub", "mobi"}) EXPECT_GE(scores.Get(n, out, "paras"), 0.95) << out;
   }
   RecordProperty("scores", text);
   std::cout << text;
