@@ -65,39 +65,51 @@ std::vector<std::string> MakeDocuments(const fixtures::TempFolder& folder) {
   return names;
 }
 
+// Converts dir/name.pdf into the outputs asked for: "txt", "epub", "mobi", "rtf", "doc", "xls".
+void Convert(const fixtures::TempFolder& dir, const std::string& name, const std::set<std::string>& outputs) {
+  SCOPED_TRACE(name);
+  PDFDocument doc;
+  ASSERT_TRUE(doc.Open(U(dir / (name + ".pdf")).c_str(), nullptr));
+  const PageRange pages{1, doc.GetPageCount()};
+  auto out = [&](const char* suffix) { return U(dir / (name + suffix)); };
+  if (outputs.count("txt") != 0) EXPECT_TRUE(doc.ConvertToText(out(".txt").c_str(), 1, &pages)) << doc.GetLastError();
+  if (outputs.count("epub") != 0) EXPECT_TRUE(doc.ConvertToEpub(out(".epub").c_str(), 1, &pages)) << doc.GetLastError();
+  if (outputs.count("mobi") != 0) EXPECT_TRUE(doc.ConvertToMobi(out(".mobi").c_str(), 1, &pages)) << doc.GetLastError();
+  if (outputs.count("rtf") != 0) EXPECT_TRUE(doc.ConvertToRtf(out("-rtf.rtf").c_str(), 1, &pages)) << doc.GetLastError();
+  if (outputs.count("doc") != 0) EXPECT_TRUE(doc.ConvertToDoc(out("-doc.doc").c_str(), 1, &pages)) << doc.GetLastError();
+  if (outputs.count("xls") != 0) EXPECT_TRUE(doc.ConvertToXls(out(".xls").c_str(), 1, &pages)) << doc.GetLastError();
+}
+
+// The scores order_scores.py gives the outputs of the named documents in dir.
+Scores ScoreOutputs(const fixtures::TempFolder& dir, const std::vector<std::string>& names, std::string* text) {
+  std::string all;
+  for (const std::string& name : names) all += " " + name;
+  EXPECT_EQ(testsupport::Run("/usr/bin/python3 " EXPORT_TEST_DIR "/order_scores.py " + testsupport::Quote(dir.path()) + all,
+                             text),
+            0)
+      << *text;
+  Scores scores;
+  std::istringstream in(*text);
+  std::string name, output, measure;
+  double score = 0;
+  while (in >> name >> output >> measure >> score) scores.of[name + " " + output + " " + measure] = score;
+  return scores;
+}
+
 TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
   fixtures::TempFolder dir;
   const std::vector<std::string> names = MakeDocuments(dir);
   ASSERT_EQ(names.size(), 11u + std::size(kLibreOfficePdfs));
-  std::string all;
   for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    all += " " + name;
-    PDFDocument doc;
-    ASSERT_TRUE(doc.Open(U(dir / (name + ".pdf")).c_str(), nullptr));
-    const PageRange pages{1, doc.GetPageCount()};
-    EXPECT_TRUE(doc.ConvertToText(U(dir / (name + ".txt")).c_str(), 1, &pages)) << doc.GetLastError();
-    EXPECT_TRUE(doc.ConvertToEpub(U(dir / (name + ".epub")).c_str(), 1, &pages)) << doc.GetLastError();
-    EXPECT_TRUE(doc.ConvertToMobi(U(dir / (name + ".mobi")).c_str(), 1, &pages)) << doc.GetLastError();
-    EXPECT_TRUE(doc.ConvertToRtf(U(dir / (name + "-rtf.rtf")).c_str(), 1, &pages)) << doc.GetLastError();
-    EXPECT_TRUE(doc.ConvertToDoc(U(dir / (name + "-doc.doc")).c_str(), 1, &pages)) << doc.GetLastError();
-    if (std::filesystem::exists(dir / (name + ".cells")))
-      EXPECT_TRUE(doc.ConvertToXls(U(dir / (name + ".xls")).c_str(), 1, &pages)) << doc.GetLastError();
+    std::set<std::string> outputs = {"txt", "epub", "mobi", "rtf", "doc"};
+    if (std::filesystem::exists(dir / (name + ".cells"))) outputs.insert("xls");
+    Convert(dir, name, outputs);
   }
   // One LibreOffice call reads every RTF and Word file.
   std::string log;
   ASSERT_EQ(testsupport::ConvertWithLibreOffice(dir.path(), "odt", {".rtf", ".doc"}, &log), 0) << log;
   std::string text;
-  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " EXPORT_TEST_DIR "/order_scores.py " +
-                                 testsupport::Quote(dir.path()) + all,
-                             &text),
-            0)
-      << text;
-  Scores scores;
-  std::istringstream in(text);
-  std::string name, output, measure;
-  double score = 0;
-  while (in >> name >> output >> measure >> score) scores.of[name + " " + output + " " + measure] = score;
+  const Scores scores = ScoreOutputs(dir, names, &text);
 
   for (const std::string& n : names) {
     SCOPED_TRACE(n);
@@ -148,31 +160,15 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
     names.push_back(name);
   }
   ASSERT_EQ(names.size(), 2 * std::size(kLayoutPatterns));
-  std::string all;
   for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    all += " " + name;
-    PDFDocument doc;
-    ASSERT_TRUE(doc.Open(U(dir / (name + ".pdf")).c_str(), nullptr));
-    const PageRange pages{1, doc.GetPageCount()};
-    EXPECT_TRUE(doc.ConvertToText(U(dir / (name + ".txt")).c_str(), 1, &pages)) << doc.GetLastError();
-    EXPECT_TRUE(doc.ConvertToEpub(U(dir / (name + ".epub")).c_str(), 1, &pages)) << doc.GetLastError();
-    EXPECT_TRUE(doc.ConvertToMobi(U(dir / (name + ".mobi")).c_str(), 1, &pages)) << doc.GetLastError();
-    if (ShortParagraphPattern(name))
-      EXPECT_TRUE(doc.ConvertToRtf(U(dir / (name + "-rtf.rtf")).c_str(), 1, &pages)) << doc.GetLastError();
+    std::set<std::string> outputs = {"txt", "epub", "mobi"};
+    if (ShortParagraphPattern(name)) outputs.insert("rtf");
+    Convert(dir, name, outputs);
   }
   std::string log;
   ASSERT_EQ(testsupport::ConvertWithLibreOffice(dir.path(), "odt", {".rtf"}, &log), 0) << log;
   std::string text;
-  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " EXPORT_TEST_DIR "/order_scores.py " + testsupport::Quote(dir.path()) + all,
-                             &text),
-            0)
-      << text;
-  Scores scores;
-  std::istringstream in(text);
-  std::string name, output, measure;
-  double score = 0;
-  while (in >> name >> output >> measure >> score) scores.of[name + " " + output + " " + measure] = score;
+  const Scores scores = ScoreOutputs(dir, names, &text);
   for (const std::string& n : names) {
     SCOPED_TRACE(n);
     for (const char* out : {"txt", "epub", "mobi"}) {
