@@ -26,6 +26,7 @@ struct Block {
   PDFRect box;
   bool table;
   bool column;       // a domain of running text
+  bool framed = false;  // a box of text with a frame
   bool textAbove = false;  // a column with text across its width above it
   bool textBelow = false;  // and below it
 };
@@ -152,7 +153,8 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     if (!GetBlockBox(o, &b.box)) continue;
     if (!b.table) {
       auto* d = static_cast<PDFObjectDomain*>(o);
-      b.column = !d->HasFrame() && d->IsRunningTextColumn();
+      b.framed = d->HasFrame();
+      b.column = !b.framed && d->IsRunningTextColumn();
     }
     blocks.push_back(b);
   }
@@ -201,6 +203,12 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
         cutBefore[first] = cutBefore[end] = true;
       } else if (b->table || b->column) {
         others.push_back(b);
+      } else if (b->framed && Across(s.box, b->box)) {
+        // A box over the region's area that no text wraps is read where its top stands among the
+        // lines: before the first line that begins level with it or below.
+        size_t k = 0;
+        while (k < lines.size() && lines[k].box.top < b->box.top - kSlack) ++k;
+        cutBefore[k] = true;
       }
     }
     std::vector<PDFRect> across;

@@ -13,7 +13,8 @@ a line; a table row is one line, its cells in order); then prints the names:
                      paragraphs
   rl-partial-rules   a table with a shaded header row, a rule under it, a rule under part of the fourth
                      row and one under the last, a wide gap after its third cells
-  rl-float-box       a framed box at the right margin, the paragraph's first lines running beside it
+  rl-float-box       a framed box at the right margin from a paragraph's third line, its lines running
+                     beside it
   rl-cjk-lines       one-line Chinese and Japanese paragraphs (the PDF's own CID fonts, not embedded)
                      between Latin paragraphs, no space between paragraphs
   rl-indents         paragraphs with left, right, first-line and hanging indents
@@ -133,8 +134,8 @@ def rl_partial_rules(folder):
 
 
 def rl_float_box(folder):
-    """A paragraph whose first lines stop short of a framed box at the right margin and whose later lines
-    run under it, full width; the box holds a heading and a sentence."""
+    """A paragraph whose lines from the third stop short of a framed box at the right margin and whose
+    later lines run under it, full width; the box holds a heading and a sentence."""
     name = "rl-float-box"
     c = canvas.Canvas(os.path.join(folder, name + ".pdf"), pagesize=A4)
     title, before, text, after = "Dues and duties of the harbour", prose(220, 45), prose(221, 160), prose(223, 40)
@@ -149,7 +150,7 @@ def rl_float_box(folder):
     box_w, pad, box_gap = 150, 6, 14
     inner = simpleSplit(box[1], "Helvetica", 9, box_w - 2 * pad)
     box_h = 2 * pad + 12 + 11 * len(inner)
-    box_top = y + SIZE
+    box_top = y + SIZE - 2 * LEADING  # beside the paragraph's third line and on
     c.setFillColor(colors.Color(0.94, 0.94, 0.94))
     c.rect(RIGHT - box_w, box_top - box_h, box_w, box_h, stroke=1, fill=1)
     c.setFillColor(colors.black)
@@ -161,7 +162,7 @@ def rl_float_box(folder):
     narrow = RIGHT - LEFT - box_w - box_gap
     words = text.split()
     while words:
-        width = narrow if y + SIZE > box_top - box_h - 4 else RIGHT - LEFT
+        width = narrow if box_top - box_h - 4 < y + SIZE and y < box_top else RIGHT - LEFT
         line = simpleSplit(" ".join(words), FONT, SIZE, width)[0].split()
         words = words[len(line):]
         justified_line(c, LEFT, y, line, width, not words)
