@@ -1,10 +1,10 @@
 // Reading order and paragraph shape on everyday pages that LibreOffice, reportlab, Ghostscript and
 // cairo make: tables between paragraphs and in columns, full-width text between column parts, pages in
 // several Office fonts, turned side headings and header cells, centred and right-aligned paragraphs,
-// Chinese and Japanese paragraphs, sub- and superscripts; columns of unequal length, tables ruled
-// across only, boxes floated beside a paragraph, one-line and indented paragraphs. Every output, read
-// back by a program we did not write, gives the source's text with its paragraphs in the source's
-// order.
+// Chinese and Japanese paragraphs, sub- and superscripts, paragraphs followed by pictures; columns of
+// unequal length, tables ruled across only, boxes floated beside a paragraph, one-line and indented
+// paragraphs. Every output, read back by a program we did not write, gives the source's text with its
+// paragraphs in the source's order; the HTML file too, read in the order it gives its lines and cells.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,7 +27,8 @@ const std::string kData = VOZIVO_TEST_DATA "/export/order";
 // LibreOffice's PDFs, committed with the sources and the script that made them.
 const char* const kLibreOfficePdfs[] = {"lo-table-between", "lo-shaded-header", "lo-two-tables", "lo-table-columns",
                                         "lo-fullwidth",     "lo-office-fonts",  "lo-aligned",    "lo-cjk",
-                                        "lo-scripts",       "lo-turned",        "html-table"};
+                                        "lo-scripts",       "lo-turned",        "html-table",    "lo-pictures",
+                                        "lo-picture-anchored", "html-picture"};
 
 // Pages whose paragraphs the RTF gives back one for one: centred and right-aligned paragraphs of
 // several lines, Chinese and Japanese paragraphs, lines with sub- and superscripts, headings and
@@ -65,7 +66,7 @@ std::vector<std::string> MakeDocuments(const fixtures::TempFolder& folder) {
   return names;
 }
 
-// Converts dir/name.pdf into the outputs asked for: "txt", "epub", "mobi", "rtf", "doc", "xls".
+// Converts dir/name.pdf into the outputs asked for: "txt", "html", "epub", "mobi", "rtf", "doc", "xls".
 void Convert(const fixtures::TempFolder& dir, const std::string& name, const std::set<std::string>& outputs) {
   SCOPED_TRACE(name);
   PDFDocument doc;
@@ -73,6 +74,8 @@ void Convert(const fixtures::TempFolder& dir, const std::string& name, const std
   const PageRange pages{1, doc.GetPageCount()};
   auto out = [&](const char* suffix) { return U(dir / (name + suffix)); };
   if (outputs.count("txt") != 0) EXPECT_TRUE(doc.ConvertToText(out(".txt").c_str(), 1, &pages)) << doc.GetLastError();
+  if (outputs.count("html") != 0)
+    EXPECT_TRUE(doc.ConvertToHtml(out(".html").c_str(), 1, &pages, 0, false)) << doc.GetLastError();
   if (outputs.count("epub") != 0) EXPECT_TRUE(doc.ConvertToEpub(out(".epub").c_str(), 1, &pages)) << doc.GetLastError();
   if (outputs.count("mobi") != 0) EXPECT_TRUE(doc.ConvertToMobi(out(".mobi").c_str(), 1, &pages)) << doc.GetLastError();
   if (outputs.count("rtf") != 0) EXPECT_TRUE(doc.ConvertToRtf(out("-rtf.rtf").c_str(), 1, &pages)) << doc.GetLastError();
@@ -99,9 +102,9 @@ Scores ScoreOutputs(const fixtures::TempFolder& dir, const std::vector<std::stri
 TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
   fixtures::TempFolder dir;
   const std::vector<std::string> names = MakeDocuments(dir);
-  ASSERT_EQ(names.size(), 11u + std::size(kLibreOfficePdfs));
+  ASSERT_EQ(names.size(), 13u + std::size(kLibreOfficePdfs));
   for (const std::string& name : names) {
-    std::set<std::string> outputs = {"txt", "epub", "mobi", "rtf", "doc"};
+    std::set<std::string> outputs = {"txt", "html", "epub", "mobi", "rtf", "doc"};
     if (std::filesystem::exists(dir / (name + ".cells"))) outputs.insert("xls");
     Convert(dir, name, outputs);
   }
@@ -113,14 +116,21 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
 
   for (const std::string& n : names) {
     SCOPED_TRACE(n);
-    for (const char* out : {"txt", "epub", "mobi", "rtf", "doc"}) {
-      EXPECT_EQ(scores.Get(n, out, "found"), 1.0) << out;
-      EXPECT_GE(scores.Get(n, out, "chars"), 0.98) << out;
+    const bool turned = std::filesystem::exists(dir / (n + ".turned"));
+    for (const std::string out : {"txt", "html", "epub", "mobi", "rtf", "doc"}) {
+      // HTML places only upright lines: turned words are not in it, the rest is in order.
+      if (out != "html" || !turned) {
+        EXPECT_EQ(scores.Get(n, out, "found"), 1.0) << out;
+        EXPECT_GE(scores.Get(n, out, "chars"), 0.98) << out;
+      }
       EXPECT_GE(scores.Get(n, out, "tau"), 0.98) << out;
     }
     if (kParagraphPages.count(n) != 0) EXPECT_GE(scores.Get(n, "rtf", "paras"), 0.95);
+    // The book's markup nests as HTML allows: HTML parsers keep every word and element where it stands.
+    for (const char* measure : {"lxml", "html5lib", "nesting"})
+      EXPECT_EQ(scores.Get(n, "mobi", measure), 1.0) << measure;
     // Turned side headings and header cells come out as whole words.
-    if (std::filesystem::exists(dir / (n + ".turned"))) EXPECT_EQ(scores.Get(n, "txt", "turned"), 1.0);
+    if (turned) EXPECT_EQ(scores.Get(n, "txt", "turned"), 1.0);
     // A table whose header cells are turned is a table, those words in its cells: a real table in
     // what LibreOffice reads of the RTF and Word files, table cells in the books and the worksheet.
     if (std::filesystem::exists(dir / (n + ".cells"))) {
@@ -161,7 +171,7 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
   }
   ASSERT_EQ(names.size(), 2 * std::size(kLayoutPatterns));
   for (const std::string& name : names) {
-    std::set<std::string> outputs = {"txt", "epub", "mobi"};
+    std::set<std::string> outputs = {"txt", "html", "epub", "mobi"};
     if (ShortParagraphPattern(name)) outputs.insert("rtf");
     Convert(dir, name, outputs);
   }
@@ -171,11 +181,13 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
   const Scores scores = ScoreOutputs(dir, names, &text);
   for (const std::string& n : names) {
     SCOPED_TRACE(n);
-    for (const char* out : {"txt", "epub", "mobi"}) {
+    for (const char* out : {"txt", "html", "epub", "mobi"}) {
       EXPECT_EQ(scores.Get(n, out, "found"), 1.0) << out;
       EXPECT_GE(scores.Get(n, out, "chars"), 0.98) << out;
       EXPECT_GE(scores.Get(n, out, "tau"), 0.98) << out;
     }
+    for (const char* measure : {"lxml", "html5lib", "nesting"})
+      EXPECT_EQ(scores.Get(n, "mobi", measure), 1.0) << measure;
     // Each one-line paragraph and each indented paragraph is a paragraph of its own, whole.
     if (ShortParagraphPattern(n))
       for (const char* out : {"rtf", "epub", "mobi"}) EXPECT_GE(scores.Get(n, out, "paras"), 0.95) << out;
