@@ -145,10 +145,10 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
 
 // Pages whose reading order or paragraphs are easy to get wrong, made by LibreOffice (committed) and by
 // reportlab: columns ending at different heights, tables ruled across only with a wide gap inside
-// their rows, boxes floated beside a paragraph's lines, one-line Chinese and Japanese paragraphs
-// between Latin ones, paragraphs with every kind of indent.
-const char* const kLayoutPatterns[] = {"columns-uneven", "columns-three", "hrules-table", "partial-rules",
-                                       "float-box",      "cjk-lines",     "indents"};
+// their rows, boxes floated beside a paragraph's lines, tables side by side in two columns, one-line
+// Chinese and Japanese paragraphs between Latin ones, paragraphs with every kind of indent.
+const char* const kLayoutPatterns[] = {"columns-uneven", "columns-three", "hrules-table",  "partial-rules",
+                                       "float-box",      "column-tables", "cjk-lines",     "indents"};
 
 bool ShortParagraphPattern(const std::string& name) {
   return name.find("cjk-lines") != std::string::npos || name.find("indents") != std::string::npos;

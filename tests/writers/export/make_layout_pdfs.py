@@ -15,6 +15,8 @@ a line; a table row is one line, its cells in order); then prints the names:
                      row and one under the last, a wide gap after its third cells
   rl-float-box       a framed box at the right margin from a paragraph's third line, its lines running
                      beside it
+  rl-column-tables   two columns, each a paragraph, a table and a paragraph, the first paragraphs
+                     ending level so that the tables stand side by side; a full-width paragraph under
   rl-cjk-lines       one-line Chinese and Japanese paragraphs (the PDF's own CID fonts, not embedded)
                      between Latin paragraphs, no space between paragraphs
   rl-indents         paragraphs with left, right, first-line and hanging indents
@@ -30,11 +32,12 @@ from reportlab.lib.utils import simpleSplit
 from reportlab.pdfbase import pdfmetrics
 from reportlab.pdfbase.cidfonts import UnicodeCIDFont
 from reportlab.pdfgen import canvas
-from reportlab.platypus import Paragraph, SimpleDocTemplate, Spacer, Table, TableStyle
+from reportlab.platypus import FrameBreak, Paragraph, SimpleDocTemplate, Spacer, Table, TableStyle
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from make_order_pdfs import BODY, HEAD, prose, write_words  # noqa: E402
+from make_order_pdfs import (BODY, HEAD, ROWS, column_frames, full_frame, prose, table,  # noqa: E402
+                             two_column_template, write_words)
 
 # The tables and lines of the LibreOffice documents of the same patterns.
 sys.path.insert(0, os.path.join(HERE, "..", "..", "data", "export", "order"))
@@ -177,6 +180,23 @@ def rl_float_box(folder):
     return name
 
 
+def rl_column_tables(folder):
+    """In a smaller sans type than the LibreOffice page, the two first paragraphs eight lines each."""
+    name = "rl-column-tables"
+    sans = ParagraphStyle("sans", fontName="Helvetica", fontSize=9.5, leading=12, spaceAfter=6)
+    rows = [["Berth", "Vessel", "Arrival"], ["North", "Marble orbit", "Monday"], ["South", "Velvet anchor", "Friday"]]
+    head, col1, col2, after = "Tables in both columns of a page", [prose(260, 50), prose(261, 40)], \
+        [prose(262, 52), prose(263, 65)], prose(264, 60)
+    frames = [full_frame(790, 750)] + column_frames(750, 420) + [full_frame(420, 60)]
+    story = [Paragraph(head, HEAD), FrameBreak(), Paragraph(col1[0], sans), table(rows, [50, 90, 60]), Spacer(1, 8),
+             Paragraph(col1[1], sans), FrameBreak(), Paragraph(col2[0], sans), table(ROWS), Spacer(1, 8),
+             Paragraph(col2[1], sans), FrameBreak(), Paragraph(after, sans)]
+    two_column_template(os.path.join(folder, name + ".pdf"), frames).build(story)
+    write_words(folder, name, [head, col1[0]] + [" ".join(r) for r in rows] + [col1[1], col2[0]] +
+                [" ".join(r) for r in ROWS] + [col2[1], after])
+    return name
+
+
 def rl_cjk_lines(folder):
     name = "rl-cjk-lines"
     for font in ("STSong-Light", "HeiseiMin-W3"):
@@ -208,7 +228,7 @@ def rl_indents(folder):
 
 def main(folder):
     names = [rl_columns_uneven(folder), rl_columns_three(folder), rl_hrules_table(folder), rl_partial_rules(folder),
-             rl_float_box(folder), rl_cjk_lines(folder), rl_indents(folder)]
+             rl_float_box(folder), rl_column_tables(folder), rl_cjk_lines(folder), rl_indents(folder)]
     print(" ".join(names))
 
 

@@ -19,6 +19,7 @@ from xml.sax.saxutils import escape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "writers", "export"))
 from make_documents import png  # noqa: E402
+from make_order_pdfs import ROWS  # noqa: E402
 
 NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
       'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
@@ -72,6 +73,7 @@ BASE_STYLES = [
     text_style("Centre", "Liberation Serif", "11pt", paragraph='fo:text-align="center"'),
     text_style("Right", "Liberation Serif", "11pt", paragraph='fo:text-align="end"'),
     text_style("Justify", "Liberation Serif", "11pt", paragraph='fo:text-align="justify"'),
+    text_style("NextColumn", "Liberation Serif", "11pt", paragraph='fo:text-align="justify" fo:break-before="column"'),
     text_style("CarlitoBody", "Carlito", "11pt"),
     text_style("CaladeaBody", "Caladea", "11pt"),
     text_style("SansBody", "Liberation Sans", "10pt"),
@@ -417,8 +419,8 @@ JAPANESE_LINES = ["港の北側にある倉庫は古い石造りの建物です�
 
 def layout_documents():
     """Pages whose reading order and paragraphs are easy to get wrong: columns of unequal length, tables
-    ruled one way, a box floated beside a paragraph, one-line Chinese and Japanese paragraphs between
-    Latin ones, paragraphs with every kind of indent."""
+    ruled one way, a box floated beside a paragraph, tables side by side in two columns, one-line Chinese
+    and Japanese paragraphs between Latin ones, paragraphs with every kind of indent."""
     out = []
 
     d = Document("lo-columns-uneven")
@@ -458,6 +460,22 @@ def layout_documents():
     d.para(prose(133, 40))
     d.boxed_para(prose(134, 110), ["Berth fees", prose(135, 12)], width="4.5cm", left=True)
     d.para(prose(136, 30))
+    out.append(d)
+
+    # A table in each column at the same height, under paragraphs that end level: a clear strip runs
+    # across the page above the tables, yet each column is read to its end.
+    d = Document("lo-column-tables")
+    d.para("Tables in both columns of a page", "Head")
+
+    def cols(doc):
+        doc.para(prose(115, 60), "Justify")
+        doc.table(ROWS_B)
+        doc.para(prose(116, 50), "Justify")
+        doc.para(prose(117, 55), "NextColumn")
+        doc.table(ROWS)
+        doc.para(prose(118, 45), "Justify")
+    d.section(cols)
+    d.para(prose(119, 40))
     out.append(d)
 
     d = Document("lo-cjk-lines")
