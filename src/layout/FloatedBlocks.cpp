@@ -90,11 +90,15 @@ bool JoinsAroundFloat(PDFObjectDomain& parent, PDFObjectDomain* U, PDFObjectDoma
   lines = upperBoxes;
   lines.insert(lines.end(), lowerBoxes.begin(), lowerBoxes.end());
   const PDFRect ue = Extent(upperBoxes), le = Extent(lowerBoxes), both = Extent(lines);
+  // Where the two meet: U and L's first line. Blocks beside L's later lines (another float that
+  // its own text wraps further down) are not in the way of this join.
+  PDFRect near = ue;
+  ExtendRect(near, first.box);
   PDFObject* floated = nullptr;
   for (int i = 0; i < parent.GetChildCount(); ++i) {
     PDFObject* o = parent.GetChild(i);
     PDFRect box{};
-    if (o == U || o == L || !FloatBox(o, &box) || !Across(both, box) || !Level(both, box)) continue;
+    if (o == U || o == L || !FloatBox(o, &box) || !Across(near, box) || !Level(near, box)) continue;
     if (floated != nullptr || !FloatsAmongLines(lines, box)) return false;  // something else in the way
     // The text keeps its edge on the side away from the block: the left one exactly, the right one
     // within an eighth of the measure (ragged lines).

@@ -66,6 +66,7 @@ class ParagraphBuilder {
   // The right edge of the domain's text: its lines' furthest reach.
   int32_t ColumnRight();
   bool NextWordFits(int line, int64_t right);
+  bool SentenceEndsBeforeOtherScript(int line) const;
   void AddGroup(int first, int last);
   tParagraph Classified(int first, int count);
   void GroupLines();

@@ -80,6 +80,47 @@ const ParagraphBuilder::LineMeasure& ParagraphBuilder::Measure(int line) {
   return m;
 }
 
+namespace {
+
+// Chinese, Japanese and Korean letters and their punctuation.
+bool IsEastAsian(char16_t c) {
+  return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+bool EndsSentence(char16_t c) { return c == u'.' || c == u'!' || c == u'?' || c == 0x3002 || c == 0xFF01 || c == 0xFF1F; }
+
+bool IsSpace(char16_t c) { return c == u' ' || c == 0x00A0 || c == 0x3000; }
+bool IsSpaceOrStop(char16_t c) { return IsSpace(c) || EndsSentence(c); }
+
+// The first (or last) character of the line's runs that skip passes over, and its run.
+const PDFTextRun* EdgeRun(const std::vector<PDFTextRun*>& runs, bool last, bool (*skip)(char16_t), char16_t* c) {
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const PDFTextRun* r = runs[last ? runs.size() - 1 - k : k];
+    for (size_t i = 0; i < r->text.size(); ++i) {
+      const char16_t ch = r->text[last ? r->text.size() - 1 - i : i];
+      if (skip(ch)) continue;
+      *c = ch;
+      return r;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// A sentence ends the line and the next line starts in the other script (Chinese or Japanese after
+// Latin text, or Latin after them) in another font: the next line begins a paragraph of its own,
+// even where the line before runs to the column's edge.
+bool ParagraphBuilder::SentenceEndsBeforeOtherScript(int line) const {
+  const std::vector<PDFTextRun*>& runs = lineRuns_[static_cast<size_t>(line)];
+  char16_t end = 0, start = 0, letter = 0;  // the sentence's end is punctuation of either script
+  const PDFTextRun* a = EdgeRun(runs, true, IsSpace, &end);
+  const PDFTextRun* b = EdgeRun(lineRuns_[static_cast<size_t>(line) + 1], false, IsSpace, &start);
+  if (a == nullptr || b == nullptr || a->font == b->font || !EndsSentence(end)) return false;
+  return EdgeRun(runs, true, IsSpaceOrStop, &letter) != nullptr && IsEastAsian(letter) != IsEastAsian(start);
+}
+
 int32_t ParagraphBuilder::ColumnRight() {
   if (columnRight_ == INT32_MIN)
     for (const FLOWING_LINE_DESC* d : lines_) columnRight_ = std::max(columnRight_, d->textRight);

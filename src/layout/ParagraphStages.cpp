@@ -241,7 +241,7 @@ void ParagraphBuilder::GroupLines() {
       continue;
     }
     if (H + 1 < n && !IsBlank(H + 1)) {
-      bool ends = StartsList(lines_[static_cast<size_t>(H + 1)]->head);
+      bool ends = StartsList(lines_[static_cast<size_t>(H + 1)]->head) || SentenceEndsBeforeOtherScript(H);
       if (!ends && count >= 3 && g.kind == kParaJustified) ends = Classified(open, count + 1).kind == kParaRight;
       if (!ends && g.kind != kParaNone) ends = Classified(open, count + 1).kind == kParaNone;
       if (ends) {

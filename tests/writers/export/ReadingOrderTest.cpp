@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -73,14 +74,19 @@ void Convert(const fixtures::TempFolder& dir, const std::string& name, const std
   ASSERT_TRUE(doc.Open(U(dir / (name + ".pdf")).c_str(), nullptr));
   const PageRange pages{1, doc.GetPageCount()};
   auto out = [&](const char* suffix) { return U(dir / (name + suffix)); };
-  if (outputs.count("txt") != 0) EXPECT_TRUE(doc.ConvertToText(out(".txt").c_str(), 1, &pages)) << doc.GetLastError();
-  if (outputs.count("html") != 0)
-    EXPECT_TRUE(doc.ConvertToHtml(out(".html").c_str(), 1, &pages, 0, false)) << doc.GetLastError();
-  if (outputs.count("epub") != 0) EXPECT_TRUE(doc.ConvertToEpub(out(".epub").c_str(), 1, &pages)) << doc.GetLastError();
-  if (outputs.count("mobi") != 0) EXPECT_TRUE(doc.ConvertToMobi(out(".mobi").c_str(), 1, &pages)) << doc.GetLastError();
-  if (outputs.count("rtf") != 0) EXPECT_TRUE(doc.ConvertToRtf(out("-rtf.rtf").c_str(), 1, &pages)) << doc.GetLastError();
-  if (outputs.count("doc") != 0) EXPECT_TRUE(doc.ConvertToDoc(out("-doc.doc").c_str(), 1, &pages)) << doc.GetLastError();
-  if (outputs.count("xls") != 0) EXPECT_TRUE(doc.ConvertToXls(out(".xls").c_str(), 1, &pages)) << doc.GetLastError();
+  const std::pair<const char*, std::function<bool()>> conversions[] = {
+      {"txt", [&] { return doc.ConvertToText(out(".txt").c_str(), 1, &pages); }},
+      {"html", [&] { return doc.ConvertToHtml(out(".html").c_str(), 1, &pages, 0, false); }},
+      {"epub", [&] { return doc.ConvertToEpub(out(".epub").c_str(), 1, &pages); }},
+      {"mobi", [&] { return doc.ConvertToMobi(out(".mobi").c_str(), 1, &pages); }},
+      {"rtf", [&] { return doc.ConvertToRtf(out("-rtf.rtf").c_str(), 1, &pages); }},
+      {"doc", [&] { return doc.ConvertToDoc(out("-doc.doc").c_str(), 1, &pages); }},
+      {"xls", [&] { return doc.ConvertToXls(out(".xls").c_str(), 1, &pages); }}};
+  for (const auto& [output, convert] : conversions) {
+    if (outputs.count(output) != 0) {
+      EXPECT_TRUE(convert()) << output << ": " << doc.GetLastError();
+    }
+  }
 }
 
 // The scores order_scores.py gives the outputs of the named documents in dir.
@@ -125,12 +131,16 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
       }
       EXPECT_GE(scores.Get(n, out, "tau"), 0.98) << out;
     }
-    if (kParagraphPages.count(n) != 0) EXPECT_GE(scores.Get(n, "rtf", "paras"), 0.95);
+    if (kParagraphPages.count(n) != 0) {
+      EXPECT_GE(scores.Get(n, "rtf", "paras"), 0.95);
+    }
     // The book's markup nests as HTML allows: HTML parsers keep every word and element where it stands.
     for (const char* measure : {"lxml", "html5lib", "nesting"})
       EXPECT_EQ(scores.Get(n, "mobi", measure), 1.0) << measure;
     // Turned side headings and header cells come out as whole words.
-    if (turned) EXPECT_EQ(scores.Get(n, "txt", "turned"), 1.0);
+    if (turned) {
+      EXPECT_EQ(scores.Get(n, "txt", "turned"), 1.0);
+    }
     // A table whose header cells are turned is a table, those words in its cells: a real table in
     // what LibreOffice reads of the RTF and Word files, table cells in the books and the worksheet.
     if (std::filesystem::exists(dir / (n + ".cells"))) {
@@ -150,6 +160,10 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
 const char* const kLayoutPatterns[] = {"columns-uneven", "columns-three", "hrules-table",  "partial-rules",
                                        "float-box",      "column-tables", "cjk-lines",     "indents"};
 
+// The floated boxes in other type (LibreOffice): small sans, where the box's heading stands on the
+// baseline of the paragraph's line beside it, and larger Carlito.
+const char* const kLayoutVariants[] = {"lo-float-box-sans", "lo-float-box-carlito"};
+
 bool ShortParagraphPattern(const std::string& name) {
   return name.find("cjk-lines") != std::string::npos || name.find("indents") != std::string::npos;
 }
@@ -164,12 +178,13 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
   std::vector<std::string> names;
   std::istringstream list(made);
   for (std::string name; list >> name;) names.push_back(name);
-  for (const char* pattern : kLayoutPatterns) {
-    const std::string name = std::string("lo-") + pattern;
+  std::vector<std::string> committed(std::begin(kLayoutVariants), std::end(kLayoutVariants));
+  for (const char* pattern : kLayoutPatterns) committed.push_back(std::string("lo-") + pattern);
+  for (const std::string& name : committed) {
     for (const char* ext : {".pdf", ".words"}) std::filesystem::copy_file(kData + "/" + name + ext, dir / (name + ext));
     names.push_back(name);
   }
-  ASSERT_EQ(names.size(), 2 * std::size(kLayoutPatterns));
+  ASSERT_EQ(names.size(), 2 * std::size(kLayoutPatterns) + std::size(kLayoutVariants));
   for (const std::string& name : names) {
     std::set<std::string> outputs = {"txt", "html", "epub", "mobi"};
     if (ShortParagraphPattern(name)) outputs.insert("rtf");
@@ -189,8 +204,9 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
     for (const char* measure : {"lxml", "html5lib", "nesting"})
       EXPECT_EQ(scores.Get(n, "mobi", measure), 1.0) << measure;
     // Each one-line paragraph and each indented paragraph is a paragraph of its own, whole.
-    if (ShortParagraphPattern(n))
+    if (ShortParagraphPattern(n)) {
       for (const char* out : {"rtf", "epub", "mobi"}) EXPECT_GE(scores.Get(n, out, "paras"), 0.95) << out;
+    }
   }
   RecordProperty("scores", text);
   std::cout << text;

@@ -18,7 +18,8 @@ a line; a table row is one line, its cells in order); then prints the names:
   rl-column-tables   two columns, each a paragraph, a table and a paragraph, the first paragraphs
                      ending level so that the tables stand side by side; a full-width paragraph under
   rl-cjk-lines       one-line Chinese and Japanese paragraphs (the PDF's own CID fonts, not embedded)
-                     between Latin paragraphs, no space between paragraphs
+                     between Latin paragraphs, no space between paragraphs, the line before the first
+                     Chinese one running to the right edge
   rl-indents         paragraphs with left, right, first-line and hanging indents
 Needs reportlab.
 """
@@ -199,11 +200,13 @@ def rl_column_tables(folder):
 
 def rl_cjk_lines(folder):
     name = "rl-cjk-lines"
-    for font in ("STSong-Light", "HeiseiMin-W3"):
+    for font in ("STSong-Light", "HeiseiKakuGo-W5"):
         pdfmetrics.registerFont(UnicodeCIDFont(font))
-    plain = ParagraphStyle("plain", parent=BODY, spaceAfter=0)
+    # In small sans type the first Latin paragraph's last line runs to the right edge, the Chinese
+    # line under it stops short: only the change of script after a full stop parts them.
+    plain = ParagraphStyle("plain", fontName="Helvetica", fontSize=9, leading=11)
     chinese = ParagraphStyle("zh", parent=plain, fontName="STSong-Light")
-    japanese = ParagraphStyle("ja", parent=plain, fontName="HeiseiMin-W3")
+    japanese = ParagraphStyle("ja", parent=plain, fontName="HeiseiKakuGo-W5")
     paras = [("Harbour notes in three languages", HEAD), (prose(230, 45), plain)] + \
         [(t, chinese) for t in CHINESE_LINES] + [(prose(231, 40), plain)] + [(t, japanese) for t in JAPANESE_LINES] + \
         [(prose(232, 35), plain)]

@@ -19,7 +19,6 @@ from xml.sax.saxutils import escape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "writers", "export"))
 from make_documents import png  # noqa: E402
-from make_order_pdfs import ROWS  # noqa: E402
 
 NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
       'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
@@ -137,6 +136,7 @@ BASE_STYLES = [
 class Document:
     def __init__(self, name):
         self.name, self.body, self.paras, self.turned, self.cells, self.styles = name, [], [], [], [], []
+        self.restyle = []  # (text, replacement) pairs applied to the faces and styles: other type
 
     def para(self, text, style="Body", markup=None):
         self.body.append('<text:p text:style-name="%s">%s</text:p>' % (style, markup or escape(text)))
@@ -226,8 +226,14 @@ class Document:
                     'office:mimetype="application/vnd.oasis.opendocument.text"><office:font-face-decls>%s'
                     '</office:font-face-decls><office:automatic-styles>%s</office:automatic-styles>'
                     '<office:body><office:text>%s</office:text></office:body></office:document>\n'
-                    % (NS, faces, "".join(BASE_STYLES + self.styles), "".join(self.body)))
+                    % (NS, self.restyled(faces), self.restyled("".join(BASE_STYLES + self.styles)),
+                       "".join(self.body)))
         write_words(folder, self.name, self.paras)
+
+    def restyled(self, styles):
+        for text, replacement in self.restyle:
+            styles = styles.replace(text, replacement)
+        return styles
 
 
 def frame(width_cm, height_cm, pixels, placing):
@@ -453,14 +459,26 @@ def layout_documents():
                           lambda r: "RuleBelow" if r in (3, len(CRANES) - 1) else "Bare", "ShadedRule",
                           [3.2, 2.2, 5.0, 2.4, 3.2], 4))
 
-    d = Document("lo-float-box")
-    d.para("Dues and duties of the harbour", "Head")
-    d.para(prose(130, 45))
-    d.boxed_para(prose(131, 150), ["Harbour dues", prose(132, 18)])
-    d.para(prose(133, 40))
-    d.boxed_para(prose(134, 110), ["Berth fees", prose(135, 12)], width="4.5cm", left=True)
-    d.para(prose(136, 30))
-    out.append(d)
+    # The same page in other faces and sizes: in small sans type the box's heading stands on the
+    # baseline of the paragraph's first line beside it; in larger type the box's paragraph and the
+    # next box's run on together.
+    for name, restyle in (("lo-float-box", []),
+                          ("lo-float-box-sans", [("Liberation Serif", "DejaVu Sans"),
+                                                 ("Liberation Sans", "DejaVu Serif"),
+                                                 ('fo:font-size="11pt"', 'fo:font-size="9pt"'),
+                                                 ('fo:font-size="10pt"', 'fo:font-size="8.5pt"')]),
+                          ("lo-float-box-carlito", [("Liberation Serif", "Carlito"), ("Liberation Sans", "Caladea"),
+                                                    ('fo:font-size="11pt"', 'fo:font-size="12.5pt"'),
+                                                    ('fo:font-size="10pt"', 'fo:font-size="11.5pt"')])):
+        d = Document(name)
+        d.restyle = restyle
+        d.para("Dues and duties of the harbour", "Head")
+        d.para(prose(130, 45))
+        d.boxed_para(prose(131, 150), ["Harbour dues", prose(132, 18)])
+        d.para(prose(133, 40))
+        d.boxed_para(prose(134, 110), ["Berth fees", prose(135, 12)], width="4.5cm", left=True)
+        d.para(prose(136, 30))
+        out.append(d)
 
     # A table in each column at the same height, under paragraphs that end level: a clear strip runs
     # across the page above the tables, yet each column is read to its end.
