@@ -25,7 +25,8 @@ struct Block {
   PDFObject* object;
   PDFRect box;
   bool table;
-  bool column;       // a domain of running text
+  bool column;       // a domain of running text (known once columnKnown)
+  bool columnKnown = false;
   bool framed = false;  // a box of text with a frame
   bool textAbove = false;  // a column with text across its width above it
   bool textBelow = false;  // and below it
@@ -38,6 +39,14 @@ struct Line {
 };
 
 bool Across(const PDFRect& a, const PDFRect& b) { return OverlapAcross(a, b, kSlack); }
+
+// Whether the block is a column of running text: asked only of blocks level with a region, as the
+// test reads all the block's runs.
+bool IsColumn(Block& b) {
+  if (!b.columnKnown) b.column = static_cast<PDFObjectDomain*>(b.object)->IsRunningTextColumn();
+  b.columnKnown = true;
+  return b.column;
+}
 // A block standing among the lines of a region: it meets the region's box and lies within its
 // height but for a hair.
 bool StandsAmong(const PDFRect& block, const PDFRect& region) {
@@ -153,11 +162,8 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     if (o == nullptr || o->IsDeleted() || !IsDomainObject(o)) continue;
     Block b{o, {}, o->GetType() == PDFOBJ_TABLE, false};
     if (!GetBlockBox(o, &b.box)) continue;
-    if (!b.table) {
-      auto* d = static_cast<PDFObjectDomain*>(o);
-      b.framed = d->HasFrame();
-      b.column = !b.framed && d->IsRunningTextColumn();
-    }
+    b.framed = !b.table && static_cast<PDFObjectDomain*>(o)->HasFrame();
+    b.columnKnown = b.table || b.framed;
     blocks.push_back(b);
   }
   // Lines of turned text (side headings) are read before the paragraph they stand beside.
@@ -174,8 +180,8 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     if (s.table) continue;
     auto* S = static_cast<PDFObjectDomain*>(s.object);
     if (S->HasFrame() || S->IsDropCap() || !S->IsSingleColumn()) continue;
-    std::vector<const Block*> level;
-    for (const Block& b : blocks)
+    std::vector<Block*> level;
+    for (Block& b : blocks)
       if (&b != &s && Along(s.box, b.box)) level.push_back(&b);
     std::vector<const PDFRect*> sideLines;
     for (const PDFRect& t : turned)
@@ -199,11 +205,11 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     std::vector<PDFRect> lineBoxes;
     for (const Line& line : lines) lineBoxes.push_back(line.box);
     std::vector<const Block*> others;
-    for (const Block* b : level) {
+    for (Block* b : level) {
       if (FloatsAmongLines(lineBoxes, b->box)) {
         const auto [first, end] = WrappingLines(lines, b->box, s.box);
         cutBefore[first] = cutBefore[end] = true;
-      } else if (b->table || b->column) {
+      } else if (b->table || IsColumn(*b)) {
         others.push_back(b);
       } else if (b->framed && Across(s.box, b->box)) {
         // A box over the region's area that no text wraps is read where its top stands among the

@@ -107,7 +107,7 @@ void ParagraphBuilder::Build() {
 
 // The last line of a column is taken to run on into the next column, unless the next column's
 // first word would have fitted on it: then the paragraph ended there, and the two must not be
-// written as one.
+// written as one. The page's last line runs on into the next page unless it ends well short.
 void ParagraphBuilder::EndParagraphBeforeNextColumn() {
   FLOWING_LINE_DESC& last = *lines_.back();
   if (!domain_.IsFlowing() || keepEdges_ || !last.noBreak) return;
@@ -116,8 +116,14 @@ void ParagraphBuilder::EndParagraphBeforeNextColumn() {
     last.noBreak = false;
     return;
   }
+  // The page's last line, ending well short of the column (a quarter of it), ends its paragraph:
+  // the text does not run on into the next page.
+  if (next == nullptr) {
+    if ((int64_t{ColumnRight()} - last.textRight) * 4 > int64_t{ColumnRight()} - last.left) last.noBreak = false;
+    return;
+  }
   int word = 0;
-  if (next == nullptr || !next->SplitAtBreak(&word)) return;
+  if (!next->SplitAtBreak(&word)) return;
   // A line in other type (a heading over the text that follows) ends its paragraph, as it would
   // within one column.
   int baseline = 0, lastSize = 0, nextSize = 0;
@@ -128,9 +134,7 @@ void ParagraphBuilder::EndParagraphBeforeNextColumn() {
   }
   const LineMeasure& line = Measure(static_cast<int>(lines_.size()) - 1);
   if (!line.measurable) return;
-  int32_t right = last.textRight;
-  for (const FLOWING_LINE_DESC* d : lines_) right = std::max(right, d->textRight);
-  const int64_t space = int64_t{right} - last.left - line.width - line.tailSpace;
+  const int64_t space = int64_t{ColumnRight()} - last.left - line.width - line.tailSpace;
   if (space + 5 >= word) last.noBreak = false;
 }
 

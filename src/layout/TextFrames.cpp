@@ -13,7 +13,7 @@ namespace {
 
 bool Inside(const PDFRect& r, int64_t x, int64_t y) { return x > r.left && x < r.right && y > r.top && y < r.bottom; }
 
-void Collect(PDFObjectDomain* domain, const PDFRect& area, std::vector<PDFRect>& frames) {
+void CollectFrames(PDFObjectDomain* domain, const PDFRect& area, std::vector<PDFRect>& frames) {
   for (int i = 0; i < domain->GetChildCount(); ++i) {
     PDFObject* o = domain->GetChild(i);
     if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_SHAPE) continue;
@@ -26,15 +26,17 @@ void Collect(PDFObjectDomain* domain, const PDFRect& area, std::vector<PDFRect>&
 
 }  // namespace
 
-TextFrames::TextFrames(PDFObjectDomain& domain) {
-  const PDFRect area = domain.GetRect();
-  Collect(&domain, area, frames_);
+void TextFrames::Collect() {
+  collected_ = true;
+  const PDFRect area = domain_.GetRect();
+  CollectFrames(&domain_, area, frames_);
   // Frames are drawn on the page, around the regions of text they hold.
-  for (PDFObjectDomain* up = domain.GetParent(); up != nullptr; up = up->GetParent()) Collect(up, area, frames_);
+  for (PDFObjectDomain* up = domain_.GetParent(); up != nullptr; up = up->GetParent()) CollectFrames(up, area, frames_);
 }
 
-bool TextFrames::Part(const PDFTextRun& P, const PDFTextRun& B) const {
+bool TextFrames::Part(const PDFTextRun& P, const PDFTextRun& B) {
   if (P.orientation != 0 || B.orientation != 0) return false;
+  if (!collected_) Collect();
   const int64_t end = int64_t{P.origin.x} + RunLength(P);
   const int64_t lines = 2 * int64_t{std::max(P.fontSizeTwips, B.fontSizeTwips)};
   for (const PDFRect& f : frames_)
