@@ -30,6 +30,29 @@ std::vector<Group> CutAlong(const std::vector<PDFRect>& boxes, const Group& grou
   return parts;
 }
 
+// Bands one above the other that are parted into the same columns by the same gutters are one part
+// in columns: a paragraph that ends level in both columns above a table in each does not cut the
+// page across, and each column is read to its end before the next.
+std::vector<Group> JoinColumnBands(const std::vector<PDFRect>& boxes, std::vector<Group> bands) {
+  if (bands.size() < 2) return bands;
+  std::vector<Group> joined;
+  size_t columns = 0;  // of the last joined part
+  for (Group& band : bands) {
+    const size_t own = band.size() > 1 ? CutAlong(boxes, band, true).size() : 1;
+    if (!joined.empty() && own > 1 && own == columns) {
+      Group both = joined.back();
+      both.insert(both.end(), band.begin(), band.end());
+      if (CutAlong(boxes, both, true).size() == own) {
+        joined.back() = std::move(both);
+        continue;
+      }
+    }
+    joined.push_back(std::move(band));
+    columns = own;
+  }
+  return joined;
+}
+
 void Order(const std::vector<PDFRect>& boxes, const Group& group, Group& out) {
   if (group.size() <= 1) {
     out.insert(out.end(), group.begin(), group.end());
@@ -37,7 +60,7 @@ void Order(const std::vector<PDFRect>& boxes, const Group& group, Group& out) {
   }
   // Columns first: a gutter that runs past every box of the group parts it into columns.
   std::vector<Group> parts = CutAlong(boxes, group, true);
-  if (parts.size() == 1) parts = CutAlong(boxes, group, false);
+  if (parts.size() == 1) parts = JoinColumnBands(boxes, CutAlong(boxes, group, false));
   if (parts.size() == 1) {
     // Nothing parts the group: rows top to bottom (a box starting above the row's highest bottom
     // joins the row), each left to right.

@@ -1,7 +1,8 @@
 #pragma once
 // The order in which a reader meets the blocks of a page (text regions, columns, tables, boxes):
 // blocks that a gutter separates are read column by column, left to right; blocks that a clear
-// band separates, top to bottom; the parts found so are ordered the same way within themselves.
+// band separates, top to bottom (but bands parted by the same gutters are read column by column);
+// the parts found so are ordered the same way within themselves.
 #include <vector>
 
 #include "PageGeometry.h"

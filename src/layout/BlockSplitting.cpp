@@ -8,6 +8,7 @@
 #include "BlockReadingOrder.h"
 #include "ChainHeads.h"
 #include "ChainWalk.h"
+#include "FloatedBlocks.h"
 #include "DocumentContext.h"
 #include "LayoutRect.h"
 #include "LayoutStatistics.h"
@@ -24,7 +25,9 @@ struct Block {
   PDFObject* object;
   PDFRect box;
   bool table;
-  bool column;       // a domain of running text
+  bool column;       // a domain of running text (known once columnKnown)
+  bool columnKnown = false;
+  bool framed = false;  // a box of text with a frame
   bool textAbove = false;  // a column with text across its width above it
   bool textBelow = false;  // and below it
 };
@@ -32,9 +35,23 @@ struct Block {
 struct Line {
   int slot;
   PDFRect box;
+  int size = 0;  // the largest font size of the line
 };
 
 bool Across(const PDFRect& a, const PDFRect& b) { return OverlapAcross(a, b, kSlack); }
+
+// Whether the block is a column of running text: asked only of blocks level with a region, as the
+// test reads all the block's runs.
+bool IsColumn(Block& b) {
+  if (!b.columnKnown) b.column = static_cast<PDFObjectDomain*>(b.object)->IsRunningTextColumn();
+  b.columnKnown = true;
+  return b.column;
+}
+// A block standing among the lines of a region: it meets the region's box and lies within its
+// height but for a hair.
+bool StandsAmong(const PDFRect& block, const PDFRect& region) {
+  return Across(block, region) && block.top >= region.top - kSlack && block.bottom <= region.bottom + kSlack;
+}
 bool Along(const PDFRect& a, const PDFRect& b) { return OverlapDown(a, b, kSlack); }
 
 // A column beside the line: level with it, not over it.
@@ -49,24 +66,62 @@ bool Between(const Line& upper, const Line& lower, const Block& b) {
   return Across(both, b.box);
 }
 
+// A line past the end of a column beside its region (above or below it) is read with the region's
+// lines beside the column when it stands under the region alone, in the same type: the last lines
+// of the longer of two columns are still that column's. A line that runs across under the other
+// column too, or one in other type (a heading), is text after (or before) both.
+bool ContinuesBesideColumn(const Line& past, const Line& beside, const Block& b) {
+  return !Across(past.box, b.box) && past.size == beside.size;
+}
+
 // Lines beside a column and lines past its end are read apart only when text runs across the
-// column's width there (full-width text between column parts): the last lines of the longer of two
-// columns are still that column's.
+// column's width there (full-width text between column parts).
 bool Cuts(const Line& upper, const Line& lower, const std::vector<const Block*>& others) {
   for (const Block* b : others) {
     if (Between(upper, lower, *b)) return true;
     const bool besideUpper = Beside(upper, *b), besideLower = Beside(lower, *b);
-    if ((besideUpper && !besideLower && b->textBelow) || (!besideUpper && besideLower && b->textAbove)) return true;
+    if (besideUpper && !besideLower && b->textBelow && !ContinuesBesideColumn(lower, upper, *b)) return true;
+    if (!besideUpper && besideLower && b->textAbove && !ContinuesBesideColumn(upper, lower, *b)) return true;
   }
   return false;
 }
 
-// Whether a line ends a paragraph before the next: it stops short of the column's right quarter, or
-// more than half a line's height lies between them.
-bool EndsParagraph(const Line& line, const Line& next, const PDFRect& column) {
+// Whether a line ends a paragraph before the next: it stops short of the right quarter of the
+// measure it is set to (left to right), or more than half a line's height lies between them.
+bool EndsParagraph(const Line& line, const Line& next, int32_t left, int32_t right) {
   const int64_t height = std::max<int64_t>(1, int64_t{next.box.bottom} - next.box.top);
   if (2 * (int64_t{next.box.top} - line.box.bottom) > height) return true;
-  return int64_t{line.box.right} < int64_t{column.right} - (int64_t{column.right} - column.left) / 4;
+  return int64_t{line.box.right} < int64_t{right} - (int64_t{right} - left) / 4;
+}
+bool EndsParagraph(const Line& line, const Line& next, const PDFRect& column) {
+  return EndsParagraph(line, next, column.left, column.right);
+}
+
+// The lines that wrap a block floated among them (top down): from the start of the paragraph of
+// the first line beside the block to the end of the paragraph of the last one, as [first, end).
+// The lines beside the block, within a line of its edges (its margin), are set to a narrower
+// measure: theirs.
+std::pair<size_t, size_t> WrappingLines(const std::vector<Line>& lines, const PDFRect& block, const PDFRect& column) {
+  auto narrow = [&](const PDFRect& line) {
+    const int32_t height = line.bottom - line.top;
+    return !Across(line, block) && line.top < block.bottom + height && line.bottom > block.top - height;
+  };
+  PDFRect beside = EmptyExtent();
+  size_t first = lines.size(), last = 0;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (!narrow(lines[k].box)) continue;
+    ExtendRect(beside, lines[k].box);
+    first = std::min(first, k);
+    last = k;
+  }
+  if (first == lines.size()) return {0, 0};
+  auto ends = [&](size_t k) {
+    const bool inside = narrow(lines[k].box);
+    return EndsParagraph(lines[k], lines[k + 1], inside ? beside.left : column.left, inside ? beside.right : column.right);
+  };
+  while (first > 0 && !ends(first - 1)) --first;
+  while (last + 1 < lines.size() && !ends(last)) ++last;
+  return {first, last + 1};
 }
 
 // The line a turned line beside the column is read before: the first one level with it or below
@@ -107,10 +162,8 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     if (o == nullptr || o->IsDeleted() || !IsDomainObject(o)) continue;
     Block b{o, {}, o->GetType() == PDFOBJ_TABLE, false};
     if (!GetBlockBox(o, &b.box)) continue;
-    if (!b.table) {
-      auto* d = static_cast<PDFObjectDomain*>(o);
-      b.column = !d->HasFrame() && d->IsRunningTextColumn();
-    }
+    b.framed = !b.table && static_cast<PDFObjectDomain*>(o)->HasFrame();
+    b.columnKnown = b.table || b.framed;
     blocks.push_back(b);
   }
   // Lines of turned text (side headings) are read before the paragraph they stand beside.
@@ -127,13 +180,13 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     if (s.table) continue;
     auto* S = static_cast<PDFObjectDomain*>(s.object);
     if (S->HasFrame() || S->IsDropCap() || !S->IsSingleColumn()) continue;
-    std::vector<const Block*> others;
-    for (const Block& b : blocks)
-      if (&b != &s && (b.table || b.column) && Along(s.box, b.box)) others.push_back(&b);
+    std::vector<Block*> level;
+    for (Block& b : blocks)
+      if (&b != &s && Along(s.box, b.box)) level.push_back(&b);
     std::vector<const PDFRect*> sideLines;
     for (const PDFRect& t : turned)
       if (Along(s.box, t)) sideLines.push_back(&t);
-    if (others.empty() && sideLines.empty()) continue;
+    if (level.empty() && sideLines.empty()) continue;
     S->OrderChildrenByChains();
     std::vector<Line> lines;
     for (int i = 0; i < S->GetChildCount(); ++i) {
@@ -141,9 +194,31 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
       if (head == nullptr || head->IsOversized()) continue;
       Line line{i, {}};
       head->GetChainBounds(&line.box.left, &line.box.top, &line.box.right, &line.box.bottom, false);
+      int baseline = 0;
+      head->GetChainMaxFontSize(&baseline, &line.size);
       lines.push_back(line);
     }
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.box.top < b.box.top; });
+    std::vector<bool> cutBefore(lines.size() + 1, false);
+    // A block floated among the lines is read by itself, next to the paragraphs that wrap it; other
+    // columns and tables level with the region cut it where its lines pass them.
+    std::vector<PDFRect> lineBoxes;
+    for (const Line& line : lines) lineBoxes.push_back(line.box);
+    std::vector<const Block*> others;
+    for (Block* b : level) {
+      if (FloatsAmongLines(lineBoxes, b->box)) {
+        const auto [first, end] = WrappingLines(lines, b->box, s.box);
+        cutBefore[first] = cutBefore[end] = true;
+      } else if (b->table || IsColumn(*b)) {
+        others.push_back(b);
+      } else if (b->framed && Across(s.box, b->box)) {
+        // A box over the region's area that no text wraps is read where its top stands among the
+        // lines: before the first line that begins level with it or below.
+        size_t k = 0;
+        while (k < lines.size() && lines[k].box.top < b->box.top - kSlack) ++k;
+        cutBefore[k] = true;
+      }
+    }
     std::vector<PDFRect> across;
     for (const Block& b : blocks)
       if (&b != &s) across.push_back(b.box);
@@ -156,7 +231,6 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     }
     others.clear();
     for (const Block& b : columns) others.push_back(&b);
-    std::vector<bool> cutBefore(lines.size() + 1, false);
     for (const PDFRect* t : sideLines) cutBefore[LineAfterTurned(lines, *t, s.box)] = true;
     // Each run of lines after a cut moves to a domain of its own; the first run stays in S.
     std::vector<std::vector<int>> groups(1);
@@ -205,6 +279,10 @@ bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
     }
     if (o == nullptr || o == a || o == b || o->IsDeleted() || !IsDomainObject(o) || !GetBlockBox(o, &box)) continue;
     if (meets(joined, box) && !meets(boxA, box) && !meets(boxB, box)) return true;
+    // A block floated among the lines of one region is read next to the paragraphs that wrap it
+    // (SplitDomainsAtBlocks), neither with other text nor after it.
+    if (StandsAmong(box, boxA) != StandsAmong(box, boxB) || StandsAmong(boxA, box) != StandsAmong(boxB, box))
+      return true;
     // Lines beside a column and lines below it are read in different places (SplitDomainsAtBlocks).
     if (o->GetType() == PDFOBJ_DOMAIN && beside(boxA, box) != beside(boxB, box) &&
         !static_cast<PDFObjectDomain*>(o)->HasFrame() && static_cast<PDFObjectDomain*>(o)->IsRunningTextColumn())

@@ -232,11 +232,11 @@ void PDFObjectDomain::BuildFlowingText(bool wholeDomain, bool textLinesOnly) {
       continue;
     }
     // A table beside the flowing column belongs to another column. A book writes what is anchored
-    // after the flowing text: its tables and text regions keep their places in the page's order.
-    // Where the page's blocks are written in reading order (RTF and Word with columns side by
-    // side), every table and box stands in that order between the regions of running text.
-    const bool textRegion = type == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(O)->HasFrame();
-    if ((textLinesOnly && (type == PDFOBJ_TABLE || textRegion)) ||
+    // after the flowing text: its tables, text regions and boxes keep their places in the page's
+    // order (a box floated in a paragraph is read next to it). Where the page's blocks are written
+    // in reading order (RTF and Word with columns side by side), every table and box stands in
+    // that order between the regions of running text.
+    if ((textLinesOnly && (type == PDFOBJ_TABLE || type == PDFOBJ_DOMAIN)) ||
         (blocksInReadingOrder_ && (type == PDFOBJ_TABLE || type == PDFOBJ_DOMAIN)) ||
         (type == PDFOBJ_TABLE && (O->GetPageBox().right <= F->GetRect().left || O->GetPageBox().left >= F->GetRect().right))) {
       CountStatistic(document_, kStatUnanchored);

@@ -11,6 +11,7 @@
 #include "LayoutStatistics.h"
 #include "PDFObjectDomain.h"
 #include "RunGeometry.h"
+#include "TextFrames.h"
 
 namespace {
 
@@ -54,7 +55,11 @@ bool IsStacked(const PDFTextRun& P, const PDFTextRun& B) {
 class LineJoiner {
  public:
   LineJoiner(PDFObjectDomain& domain, int orientation, std::vector<PDFTextRun*> runs)
-      : domain_(domain), document_(domain.GetDocument()), orientation_(orientation), runs_(std::move(runs)) {
+      : domain_(domain),
+        document_(domain.GetDocument()),
+        orientation_(orientation),
+        runs_(std::move(runs)),
+        frames_(domain) {
     for (PDFTextRun* r : runs_) {
       maxSpaceWidth_ = std::max<int64_t>(maxSpaceWidth_, r->spaceWidthTwips);
       const int32_t along = ClampSpacing(AlongPosition(*r)), cross = ClampSpacing(CrossPosition(*r));
@@ -124,6 +129,8 @@ class LineJoiner {
     const int64_t G = W < 144 ? 720 : 5 * W;
     const int64_t at = AlongPosition(*B);
     if (at < end - std::min(W, overlap) || at >= end + G) return false;
+    // Runs across a frame's edge are not one line, however near (a box beside a paragraph).
+    if (at >= end + W / 2 && frames_.Part(*P, *B)) return false;
     const int64_t D = std::llabs(CrossPosition(*P) - CrossPosition(*B));
     const bool horizontal = orientation_ == 0;
     const bool superscript = CrossPosition(*B) < CrossPosition(*P);
@@ -189,6 +196,7 @@ class LineJoiner {
   std::vector<PDFTextRun*> runs_;
   BoxGrid grid_;
   int64_t maxSpaceWidth_ = 0;
+  TextFrames frames_;
 };
 
 }  // namespace

@@ -156,6 +156,8 @@ class LayoutPipeline {
       root_.MergeNeighbourDomains();
       if (type_ != PDFOUT_XLS) root_.ChooseFlowingDomain();
     }
+    // A box or picture floated among a paragraph's lines parts them into regions of their own.
+    if (root_.JoinTextAroundFloats() > 0) root_.ChooseFlowingDomain();
     Trace("MergeNeighbourDomains");
   }
 
@@ -189,6 +191,8 @@ class LayoutPipeline {
       root_.DeleteChildren();
       K.MoveGraphicsTo(&root_);
       root_.AddChild(copy_.release());
+      // The boxes moved back stand where a reader meets them beside the column.
+      if (root_.BlocksInReadingOrder()) root_.SortChildren();
     }
     copy_.reset();
     Trace("WholePageColumn");

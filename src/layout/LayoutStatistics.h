@@ -47,6 +47,7 @@ enum LayoutStatistic : int {
   kStatDropCaps,
   kStatColumnSplitDomains,
   kStatMergedNotSingleColumn,
+  kStatFloatJoins,  // the text above and below (or beside) a floated block joined again
   // Rule lines.
   kStatStripsMergedDown,
   kStatStripsMergedUp,

@@ -217,6 +217,9 @@ class PDFObjectDomain : public PDFObject {
   // When blocks are read in order: cuts a text domain where a column beside it begins or ends or a
   // table stands between its lines; the returned count is of new domains.
   int SplitDomainsAtBlocks();
+  // The text regions that a block floated among their lines parts (the lines beside the block
+  // and those above or below it) joined again into one; the count of joins.
+  int JoinTextAroundFloats();
   // When blocks are read in order: whether the box joining a and b would run over another block
   // of this domain's that neither a nor b reaches.
   bool JoinCrossesOtherBlock(PDFObject* a, PDFObject* b);

@@ -46,6 +46,7 @@ class ParagraphBuilder {
 
   static LineAlignment ClassifyLineAlignment(const FLOWING_LINE_DESC& line, const PDFRect& box);
   void ClassifyParagraph(tParagraph& p, bool keepBox);
+  void ClassifyAsHanging(tParagraph& p);
   void FitJustifiedLines(const tParagraph& p);
 
  private:
@@ -62,6 +63,11 @@ class ParagraphBuilder {
   bool IsBlank(int line) const;
   const LineMeasure& Measure(int line);
   bool FlowsLikeAParagraph(const tParagraph& p);
+  // The right edge of the domain's text: its lines' furthest reach.
+  int32_t ColumnRight();
+  bool NextWordFits(int line, int64_t right);
+  bool SentenceEndsBeforeOtherScript(int line) const;
+  void AddGroup(int first, int last);
   tParagraph Classified(int first, int count);
   void GroupLines();
   void CollectEdgePairs();
@@ -87,6 +93,7 @@ class ParagraphBuilder {
   std::vector<std::vector<PDFTextRun*>> lineRuns_;
   std::vector<char> leaders_;  // the line holds a leader
   std::vector<LineMeasure> measures_;
+  int32_t columnRight_ = INT32_MIN;
   std::vector<int32_t> capOffsets_;  // how far a line beside a drop cap starts right of the letter
   std::vector<tParagraph> paragraphs_;
   std::vector<int32_t> lefts_, rights_;

@@ -5,6 +5,7 @@
 
 #include "ChainHeads.h"
 #include "DocumentContext.h"
+#include "LayoutRect.h"
 #include "ParagraphBuilder.h"
 #include "TextLayoutStatistics.h"
 
@@ -15,6 +16,27 @@ constexpr int kAlignTolerance = 50;
 bool HasBullet(const FLOWING_LINE_DESC& d) { return d.left < d.textLeft; }
 
 bool IsLoneNoBreakSpace(const PDFTextRun* r) { return r->text.size() == 1 && r->text[0] == 0x00A0; }
+
+// Chinese, Japanese and Korean characters set one em wide, after each of which a line may break:
+// such text has no spaces to break at.
+bool BreaksAfterEach(char16_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xD840 && c <= 0xD87F) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+// The width of a line's first word: up to its first break (SplitAtBreak), or its first character
+// when that is one of those characters (a run's characters share its width evenly: they are set
+// one em each).
+bool FirstWordWidth(PDFTextRun* head, int* width) {
+  if (!head->text.empty() && BreaksAfterEach(head->text[0]) && head->orientation == 0) {
+    const PDFRect box = QuadBox(head->Quad());
+    const int64_t units = std::count_if(head->text.begin(), head->text.end(), [](char16_t c) { return c < 0xDC00 || c > 0xDFFF; });
+    *width = static_cast<int>((int64_t{box.right} - box.left) / units);
+    return true;
+  }
+  return head->SplitAtBreak(width);
+}
 
 }  // namespace
 
@@ -54,8 +76,55 @@ const ParagraphBuilder::LineMeasure& ParagraphBuilder::Measure(int line) {
   m.width = scaled + extra + (capOffsets_.empty() ? 0 : capOffsets_[static_cast<size_t>(line)]);
   const PDFTextRun* last = lineRuns_[static_cast<size_t>(line)].back();
   m.tailSpace = last->HasBreakChar() || IsLoneNoBreakSpace(last) ? 0 : last->spaceWidthTwips;
-  m.wordMeasurable = head->SplitAtBreak(&m.firstWord);
+  m.wordMeasurable = FirstWordWidth(head, &m.firstWord);
   return m;
+}
+
+namespace {
+
+// Chinese, Japanese and Korean letters and their punctuation.
+bool IsEastAsian(char16_t c) {
+  return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+bool EndsSentence(char16_t c) { return c == u'.' || c == u'!' || c == u'?' || c == 0x3002 || c == 0xFF01 || c == 0xFF1F; }
+
+bool IsSpace(char16_t c) { return c == u' ' || c == 0x00A0 || c == 0x3000; }
+bool IsSpaceOrStop(char16_t c) { return IsSpace(c) || EndsSentence(c); }
+
+// The first (or last) character of the line's runs that skip passes over, and its run.
+const PDFTextRun* EdgeRun(const std::vector<PDFTextRun*>& runs, bool last, bool (*skip)(char16_t), char16_t* c) {
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const PDFTextRun* r = runs[last ? runs.size() - 1 - k : k];
+    for (size_t i = 0; i < r->text.size(); ++i) {
+      const char16_t ch = r->text[last ? r->text.size() - 1 - i : i];
+      if (skip(ch)) continue;
+      *c = ch;
+      return r;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// A sentence ends the line and the next line starts in the other script (Chinese or Japanese after
+// Latin text, or Latin after them) in another font: the next line begins a paragraph of its own,
+// even where the line before runs to the column's edge.
+bool ParagraphBuilder::SentenceEndsBeforeOtherScript(int line) const {
+  const std::vector<PDFTextRun*>& runs = lineRuns_[static_cast<size_t>(line)];
+  char16_t end = 0, start = 0, letter = 0;  // the sentence's end is punctuation of either script
+  const PDFTextRun* a = EdgeRun(runs, true, IsSpace, &end);
+  const PDFTextRun* b = EdgeRun(lineRuns_[static_cast<size_t>(line) + 1], false, IsSpace, &start);
+  if (a == nullptr || b == nullptr || a->font == b->font || !EndsSentence(end)) return false;
+  return EdgeRun(runs, true, IsSpaceOrStop, &letter) != nullptr && IsEastAsian(letter) != IsEastAsian(start);
+}
+
+int32_t ParagraphBuilder::ColumnRight() {
+  if (columnRight_ == INT32_MIN)
+    for (const FLOWING_LINE_DESC* d : lines_) columnRight_ = std::max(columnRight_, d->textRight);
+  return columnRight_;
 }
 
 LineAlignment ParagraphBuilder::ClassifyLineAlignment(const FLOWING_LINE_DESC& line, const PDFRect& box) {
@@ -125,6 +194,28 @@ void ParagraphBuilder::ClassifyParagraph(tParagraph& p, bool keepBox) {
   if (n == 1 && kind == kParaJustified) kind = kParaJustifiedIndented;
   p.kind = kind;
   if (n >= 2 && kind != kParaNone && !FlowsLikeAParagraph(p)) p.kind = kParaNone;
+  if (!keepBox) ClassifyAsHanging(p);
+}
+
+// A paragraph with a hanging indent: its first line starts left of the others, which share their
+// left edge. Classified against its box that edge is the paragraph's, and the first line hangs.
+void ParagraphBuilder::ClassifyAsHanging(tParagraph& p) {
+  if (p.count < 2 || p.kind == kParaCentred) return;
+  const FLOWING_LINE_DESC& first = *lines_[static_cast<size_t>(p.first)];
+  int32_t body = INT32_MAX, bodyRight = INT32_MIN;
+  for (int k = 1; k < p.count; ++k) {
+    body = std::min(body, lines_[static_cast<size_t>(p.first + k)]->left);
+    bodyRight = std::max(bodyRight, lines_[static_cast<size_t>(p.first + k)]->left);
+  }
+  if (first.left >= body - kAlignTolerance) return;
+  // Lines that all end at the right edge are right-aligned unless three or more after the first
+  // start at one place (a right-aligned paragraph's left edge is ragged).
+  const bool shared = p.count >= 4 && int64_t{bodyRight} - body <= 20;
+  if (p.kind != kParaNone && !(p.kind == kParaRight && shared)) return;
+  tParagraph q = p;
+  q.left = body;
+  ClassifyParagraph(q, true);
+  if (q.kind == kParaLeft || q.kind == kParaJustified || q.kind == kParaJustifiedIndented) p = q;
 }
 
 bool ParagraphBuilder::FlowsLikeAParagraph(const tParagraph& p) {

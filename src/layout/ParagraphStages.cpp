@@ -107,7 +107,7 @@ void ParagraphBuilder::Build() {
 
 // The last line of a column is taken to run on into the next column, unless the next column's
 // first word would have fitted on it: then the paragraph ended there, and the two must not be
-// written as one.
+// written as one. The page's last line runs on into the next page unless it ends well short.
 void ParagraphBuilder::EndParagraphBeforeNextColumn() {
   FLOWING_LINE_DESC& last = *lines_.back();
   if (!domain_.IsFlowing() || keepEdges_ || !last.noBreak) return;
@@ -116,8 +116,14 @@ void ParagraphBuilder::EndParagraphBeforeNextColumn() {
     last.noBreak = false;
     return;
   }
+  // The page's last line, ending well short of the column (a quarter of it), ends its paragraph:
+  // the text does not run on into the next page.
+  if (next == nullptr) {
+    if ((int64_t{ColumnRight()} - last.textRight) * 4 > int64_t{ColumnRight()} - last.left) last.noBreak = false;
+    return;
+  }
   int word = 0;
-  if (next == nullptr || !next->SplitAtBreak(&word)) return;
+  if (!next->SplitAtBreak(&word)) return;
   // A line in other type (a heading over the text that follows) ends its paragraph, as it would
   // within one column.
   int baseline = 0, lastSize = 0, nextSize = 0;
@@ -128,9 +134,7 @@ void ParagraphBuilder::EndParagraphBeforeNextColumn() {
   }
   const LineMeasure& line = Measure(static_cast<int>(lines_.size()) - 1);
   if (!line.measurable) return;
-  int32_t right = last.textRight;
-  for (const FLOWING_LINE_DESC* d : lines_) right = std::max(right, d->textRight);
-  const int64_t space = int64_t{right} - last.left - line.width - line.tailSpace;
+  const int64_t space = int64_t{ColumnRight()} - last.left - line.width - line.tailSpace;
   if (space + 5 >= word) last.noBreak = false;
 }
 
@@ -160,11 +164,44 @@ tParagraph ParagraphBuilder::Classified(int first, int count) {
   return p;
 }
 
+// Whether the line after `line` could have begun at its end: its first word fits between the
+// line's end and `right`.
+bool ParagraphBuilder::NextWordFits(int line, int64_t right) {
+  const LineMeasure& above = Measure(line);
+  const LineMeasure& next = Measure(line + 1);
+  if (!above.measurable || !next.wordMeasurable) return false;
+  return right - lines_[static_cast<size_t>(line)]->left - above.width - above.tailSpace + 5 >= next.firstWord;
+}
+
+// Lines set from the left run to the column's right edge, unless two of them show a narrower
+// measure of their own (a right indent): each was full there. Otherwise a line that ends well short
+// of the column (a quarter of its width) ends its paragraph when the next line's first word would
+// have fitted after it (a page of one-line paragraphs, without space between them, reads as such).
+void ParagraphBuilder::AddGroup(int first, int last) {
+  tParagraph g = Classified(first, last - first + 1);
+  const bool leftSet = g.kind == kParaLeft || g.kind == kParaJustified || g.kind == kParaJustifiedIndented;
+  int full = 0;
+  for (int k = first; leftSet && k < last && full < 2; ++k) full += !NextWordFits(k, g.right);
+  if (!leftSet || g.count < 2 || full >= 2) {
+    paragraphs_.push_back(g);
+    return;
+  }
+  int start = first;
+  for (int k = first; k < last; ++k) {
+    const FLOWING_LINE_DESC& line = *lines_[static_cast<size_t>(k)];
+    const int64_t column = int64_t{ColumnRight()} - line.left;
+    if (int64_t{ColumnRight()} - line.textRight < column / 4 || !NextWordFits(k, ColumnRight())) continue;
+    paragraphs_.push_back(Classified(start, k - start + 1));
+    start = k + 1;
+  }
+  paragraphs_.push_back(start == first ? g : Classified(start, last - start + 1));
+}
+
 void ParagraphBuilder::GroupLines() {
   const int n = static_cast<int>(lines_.size());
   int open = -1;  // first line of the open group
   auto close = [&](int first, int last) {
-    if (first >= 0 && last >= first) paragraphs_.push_back(Classified(first, last - first + 1));
+    if (first >= 0 && last >= first) AddGroup(first, last);
   };
   for (int H = 0; H < n; ++H) {
     if (IsBlank(H)) {
@@ -208,7 +245,7 @@ void ParagraphBuilder::GroupLines() {
       continue;
     }
     if (H + 1 < n && !IsBlank(H + 1)) {
-      bool ends = StartsList(lines_[static_cast<size_t>(H + 1)]->head);
+      bool ends = StartsList(lines_[static_cast<size_t>(H + 1)]->head) || SentenceEndsBeforeOtherScript(H);
       if (!ends && count >= 3 && g.kind == kParaJustified) ends = Classified(open, count + 1).kind == kParaRight;
       if (!ends && g.kind != kParaNone) ends = Classified(open, count + 1).kind == kParaNone;
       if (ends) {

@@ -1,13 +1,15 @@
-// readerdump [--layout TYPE] file.pdf [first-page [last-page]]: the page objects of the pages
-// (1-based) as the page reader makes them, one per line, in page twips. Without --layout the objects
-// are printed as read; with it, after the layout stages for output type TYPE (0 RTF, 1 Word,
-// 2 text, 3 HTML, 5 Excel, 6 EPUB, 7 MOBI), domains with their children indented.
+// readerdump [--stages] [--layout TYPE] file.pdf [first-page [last-page]]: the page objects of the
+// pages (1-based) as the page reader makes them, one per line, in page twips. Without --layout the
+// objects are printed as read; with it, after the layout stages for output type TYPE (0 RTF, 1 Word,
+// 2 text, 3 HTML, 5 Excel, 6 EPUB, 7 MOBI), domains with their children indented; --stages prints
+// them after every stage too.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "ASText.h"
+#include "CFontEnumerator.h"
 #include "DocumentContext.h"
 #include "PDDoc.h"
 #include "PDFImage.h"
@@ -73,17 +75,34 @@ void PrintObject(PDFObject* o, int depth) {
   }
 }
 
+// With --stages, the page's domains after every layout stage.
+class StageContext : public DocumentContext {
+ public:
+  void TraceStage(const char* label) override {
+    if (root == nullptr || label == nullptr || *label == 0) return;
+    std::printf("== after %s\n", label);
+    for (int i = 0; i < root->GetChildCount(); ++i)
+      if (PDFObject* o = root->GetChild(i)) PrintObject(o, 1);
+  }
+  PDFObjectDomain* root = nullptr;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int arg = 1;
   int layoutType = -1;
+  bool stages = false;
+  if (arg < argc && std::strcmp(argv[arg], "--stages") == 0) {
+    stages = true;
+    ++arg;
+  }
   if (arg + 1 < argc && std::strcmp(argv[arg], "--layout") == 0) {
     layoutType = std::atoi(argv[arg + 1]);
     arg += 2;
   }
   if (arg >= argc) {
-    std::fprintf(stderr, "usage: readerdump [--layout TYPE] file.pdf [first-page [last-page]]\n");
+    std::fprintf(stderr, "usage: readerdump [--stages] [--layout TYPE] file.pdf [first-page [last-page]]\n");
     return 2;
   }
   const std::string path = argv[arg];
@@ -96,12 +115,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "readerdump: %s\n", detail.c_str());
     return 1;
   }
-  DocumentContext context;
-  if (layoutType >= 0) context.Options().outputType = static_cast<PDFDocumentOutputType>(layoutType);
+  StageContext context;
+  if (layoutType >= 0) {
+    context.Options().outputType = static_cast<PDFDocumentOutputType>(layoutType);
+    // The conversions measure text by the installed fonts, found before the first page.
+    CFontEnumerator::Instance().ScanInstalledFonts(nullptr);
+  }
   int status = 0;
   {
     PageReader reader(&context);
     reader.SetDocument(doc);
+    if (stages) context.root = &reader.RootDomain();
     const int32_t pages = PDDocGetNumPages(doc);
     const int first = arg + 1 < argc ? std::atoi(argv[arg + 1]) : 1;
     const int last = arg + 2 < argc ? std::atoi(argv[arg + 2]) : (arg + 1 < argc ? first : pages);
@@ -109,7 +133,10 @@ int main(int argc, char** argv) {
       int width = 0, height = 0;
       PageMargins given{1440, 1440, 1440, 1440};
       PageMargins found;
-      const bool read = layoutType >= 0 ? reader.ReadPage(p - 1, &width, &height, &given, &found)
+      // Plain text is laid out without margins, as its export reads pages.
+      const bool text = layoutType == PDFOUT_TEXT;
+      const bool read = layoutType >= 0 ? reader.ReadPage(p - 1, &width, &height, text ? nullptr : &given,
+                                                          text ? nullptr : &found)
                                         : reader.ReadPageObjects(p - 1, &width, &height);
       if (!read) {
         std::printf("page %d unreadable\n", p);

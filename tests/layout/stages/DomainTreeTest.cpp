@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "BlockReadingOrder.h"
 #include "ChainWalk.h"
 #include "LayoutKit.h"
 #include "LayoutStatistics.h"
@@ -231,6 +232,34 @@ TEST(DomainTree, SortChildrenPutsBlocksInReadingOrderForPlainTextBooksAndHtml) {
     const std::vector<PDFObject*> expected = {heading, left, table, tail, right, below};
     ASSERT_EQ(page.Root().GetChildCount(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(page.Root().GetChild(i), expected[static_cast<size_t>(i)]) << i;
+  }
+}
+
+// Block boxes (left, top, right, bottom) given in the order a reader meets them: bands one above the
+// other that the same gutter parts are read column by column; bands parted at other places, or with
+// text across the page between them, band by band.
+TEST(BlockReadingOrder, BandsPartedByTheSameGutterAreReadColumnByColumn) {
+  const struct {
+    const char* what;
+    std::vector<PDFRect> inOrder;
+  } cases[] = {
+      {"a paragraph and a table in each column, the paragraphs ending level",
+       {{100, 100, 5000, 400}, {100, 600, 2400, 1500}, {100, 1600, 2300, 2400}, {100, 2500, 2400, 3000},
+        {2600, 600, 5000, 1500}, {2600, 1600, 5000, 2800}, {2600, 2900, 5000, 3600}, {100, 3700, 5000, 4000}}},
+      {"two columns over three",
+       {{100, 600, 2400, 1500}, {2600, 600, 5000, 1500}, {100, 1600, 1600, 2400}, {1800, 1600, 3300, 2400},
+        {3500, 1600, 5000, 2400}}},
+      {"text across the page between two column parts",
+       {{100, 600, 2400, 1500}, {2600, 600, 5000, 1500}, {100, 1600, 5000, 1900}, {100, 2000, 2400, 2400},
+        {2600, 2000, 5000, 2400}}},
+  };
+  for (const auto& c : cases) {
+    // Handed over backwards, so that no order of the input is kept by chance.
+    const std::vector<PDFRect> boxes(c.inOrder.rbegin(), c.inOrder.rend());
+    const std::vector<int> ranks = BlockReadingRanks(boxes);
+    std::vector<int> expected(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) expected[i] = static_cast<int>(boxes.size() - 1 - i);
+    EXPECT_EQ(ranks, expected) << c.what;
   }
 }
 

@@ -243,6 +243,35 @@ TEST(Paragraphs, ColumnEndRunsOnOnlyWhereTheNextWordWouldNotFit) {
   }
 }
 
+// The page's last column runs on into the next page unless its last line ends well short of the
+// column (a quarter of it): that paragraph ends on this page.
+TEST(Paragraphs, PageEndRunsOnUnlessTheLastLineEndsWellShort) {
+  const struct {
+    int lastLine;  // characters on the last line (25 fill it)
+    bool runsOn;
+  } cases[] = {{25, true}, {20, true}, {12, false}};
+  for (const auto& k : cases) {
+    TestPage page(PDFOUT_EPUB);
+    const PDFRect column{1000, 1000, 4000, 15000};
+    PDFObjectDomain* d = page.Add(MakeDomain(column, {}));
+    d->SetDocument(&page.Context());
+    d->SetFlowing(true);
+    PDFTextRun* first = nullptr;
+    int baseline = 1192;
+    for (int n : {25, 25, k.lastLine}) {
+      PDFTextRun* r = MakeRun(Chars(u'a', n), 1000, baseline, {.size = 240});
+      d->AddChild(r);
+      if (first == nullptr) first = r;
+      baseline += 240;
+    }
+    d->FitToRect(false, true, column);
+    page.Root().BuildParagraphs(PDFRect{1000, 1000, 4000, 15000}, false);
+    ASSERT_EQ(LineTexts(*d).size(), 1u) << k.lastLine;
+    ASSERT_NE(first->GetLineDesc(), nullptr);
+    EXPECT_EQ(first->GetLineDesc()->noBreak, k.runsOn) << k.lastLine;
+  }
+}
+
 // Lines set beside an initial letter dropped over three of them start where the letter ends; they
 // belong to the paragraph the letter starts, which goes on below the letter at the column's edge.
 // A box of one large letter that the layout did not take for a drop cap leaves them a paragraph of

@@ -1,12 +1,14 @@
 // Reading order and paragraph shape on everyday pages that LibreOffice, reportlab, Ghostscript and
 // cairo make: tables between paragraphs and in columns, full-width text between column parts, pages in
 // several Office fonts, turned side headings and header cells, centred and right-aligned paragraphs,
-// Chinese and Japanese paragraphs, sub- and superscripts, paragraphs followed by pictures. Every
-// output, read back by a program we did not write, gives the source's text with its paragraphs in the
-// source's order; the HTML file too, read in the order it gives its lines and cells.
+// Chinese and Japanese paragraphs, sub- and superscripts, paragraphs followed by pictures; columns of
+// unequal length, tables ruled across only, boxes floated beside a paragraph, one-line and indented
+// paragraphs. Every output, read back by a program we did not write, gives the source's text with its
+// paragraphs in the source's order; the HTML file too, read in the order it gives its lines and cells.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -65,40 +67,58 @@ std::vector<std::string> MakeDocuments(const fixtures::TempFolder& folder) {
   return names;
 }
 
+// Converts dir/name.pdf into the outputs asked for: "txt", "html", "epub", "mobi", "rtf", "doc", "xls".
+void Convert(const fixtures::TempFolder& dir, const std::string& name, const std::set<std::string>& outputs) {
+  SCOPED_TRACE(name);
+  PDFDocument doc;
+  ASSERT_TRUE(doc.Open(U(dir / (name + ".pdf")).c_str(), nullptr));
+  const PageRange pages{1, doc.GetPageCount()};
+  auto out = [&](const char* suffix) { return U(dir / (name + suffix)); };
+  const std::pair<const char*, std::function<bool()>> conversions[] = {
+      {"txt", [&] { return doc.ConvertToText(out(".txt").c_str(), 1, &pages); }},
+      {"html", [&] { return doc.ConvertToHtml(out(".html").c_str(), 1, &pages, 0, false); }},
+      {"epub", [&] { return doc.ConvertToEpub(out(".epub").c_str(), 1, &pages); }},
+      {"mobi", [&] { return doc.ConvertToMobi(out(".mobi").c_str(), 1, &pages); }},
+      {"rtf", [&] { return doc.ConvertToRtf(out("-rtf.rtf").c_str(), 1, &pages); }},
+      {"doc", [&] { return doc.ConvertToDoc(out("-doc.doc").c_str(), 1, &pages); }},
+      {"xls", [&] { return doc.ConvertToXls(out(".xls").c_str(), 1, &pages); }}};
+  for (const auto& [output, convert] : conversions) {
+    if (outputs.count(output) != 0) {
+      EXPECT_TRUE(convert()) << output << ": " << doc.GetLastError();
+    }
+  }
+}
+
+// The scores order_scores.py gives the outputs of the named documents in dir.
+Scores ScoreOutputs(const fixtures::TempFolder& dir, const std::vector<std::string>& names, std::string* text) {
+  std::string all;
+  for (const std::string& name : names) all += " " + name;
+  EXPECT_EQ(testsupport::Run("/usr/bin/python3 " EXPORT_TEST_DIR "/order_scores.py " + testsupport::Quote(dir.path()) + all,
+                             text),
+            0)
+      << *text;
+  Scores scores;
+  std::istringstream in(*text);
+  std::string name, output, measure;
+  double score = 0;
+  while (in >> name >> output >> measure >> score) scores.of[name + " " + output + " " + measure] = score;
+  return scores;
+}
+
 TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
   fixtures::TempFolder dir;
   const std::vector<std::string> names = MakeDocuments(dir);
   ASSERT_EQ(names.size(), 13u + std::size(kLibreOfficePdfs));
-  std::string all;
   for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    all += " " + name;
-    PDFDocument doc;
-    ASSERT_TRUE(doc.Open(U(dir / (name + ".pdf")).c_str(), nullptr));
-    const PageRange pages{1, doc.GetPageCount()};
-    EXPECT_TRUE(doc.ConvertToText(U(dir / (name + ".txt")).c_str(), 1, &pages)) << doc.GetLastError();
-    EXPECT_TRUE(doc.ConvertToHtml(U(dir / (name + ".html")).c_str(), 1, &pages, 0, false)) << doc.GetLastError();
-    EXPECT_TRUE(doc.ConvertToEpub(U(dir / (name + ".epub")).c_str(), 1, &pages)) << doc.GetLastError();
-    EXPECT_TRUE(doc.ConvertToMobi(U(dir / (name + ".mobi")).c_str(), 1, &pages)) << doc.GetLastError();
-    EXPECT_TRUE(doc.ConvertToRtf(U(dir / (name + "-rtf.rtf")).c_str(), 1, &pages)) << doc.GetLastError();
-    EXPECT_TRUE(doc.ConvertToDoc(U(dir / (name + "-doc.doc")).c_str(), 1, &pages)) << doc.GetLastError();
-    if (std::filesystem::exists(dir / (name + ".cells")))
-      EXPECT_TRUE(doc.ConvertToXls(U(dir / (name + ".xls")).c_str(), 1, &pages)) << doc.GetLastError();
+    std::set<std::string> outputs = {"txt", "html", "epub", "mobi", "rtf", "doc"};
+    if (std::filesystem::exists(dir / (name + ".cells"))) outputs.insert("xls");
+    Convert(dir, name, outputs);
   }
   // One LibreOffice call reads every RTF and Word file.
   std::string log;
   ASSERT_EQ(testsupport::ConvertWithLibreOffice(dir.path(), "odt", {".rtf", ".doc"}, &log), 0) << log;
   std::string text;
-  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " EXPORT_TEST_DIR "/order_scores.py " +
-                                 testsupport::Quote(dir.path()) + all,
-                             &text),
-            0)
-      << text;
-  Scores scores;
-  std::istringstream in(text);
-  std::string name, output, measure;
-  double score = 0;
-  while (in >> name >> output >> measure >> score) scores.of[name + " " + output + " " + measure] = score;
+  const Scores scores = ScoreOutputs(dir, names, &text);
 
   for (const std::string& n : names) {
     SCOPED_TRACE(n);
@@ -111,18 +131,81 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
       }
       EXPECT_GE(scores.Get(n, out, "tau"), 0.98) << out;
     }
-    if (kParagraphPages.count(n) != 0) EXPECT_GE(scores.Get(n, "rtf", "paras"), 0.95);
+    if (kParagraphPages.count(n) != 0) {
+      EXPECT_GE(scores.Get(n, "rtf", "paras"), 0.95);
+    }
     // The book's markup nests as HTML allows: HTML parsers keep every word and element where it stands.
     for (const char* measure : {"lxml", "html5lib", "nesting"})
       EXPECT_EQ(scores.Get(n, "mobi", measure), 1.0) << measure;
     // Turned side headings and header cells come out as whole words.
-    if (turned) EXPECT_EQ(scores.Get(n, "txt", "turned"), 1.0);
+    if (turned) {
+      EXPECT_EQ(scores.Get(n, "txt", "turned"), 1.0);
+    }
     // A table whose header cells are turned is a table, those words in its cells: a real table in
     // what LibreOffice reads of the RTF and Word files, table cells in the books and the worksheet.
     if (std::filesystem::exists(dir / (n + ".cells"))) {
       for (const char* out : {"rtf", "doc"}) EXPECT_GE(scores.Get(n, out, "tables"), 1.0) << out;
       for (const char* out : {"rtf", "doc", "epub", "mobi", "xls"})
         EXPECT_EQ(scores.Get(n, out, "cells"), 1.0) << out;
+    }
+  }
+  RecordProperty("scores", text);
+  std::cout << text;
+}
+
+// Pages whose reading order or paragraphs are easy to get wrong, made by LibreOffice (committed) and by
+// reportlab: columns ending at different heights, tables ruled across only with a wide gap inside
+// their rows, boxes floated beside a paragraph's lines, tables side by side in two columns, one-line
+// Chinese and Japanese paragraphs between Latin ones, paragraphs with every kind of indent.
+const char* const kLayoutPatterns[] = {"columns-uneven", "columns-three", "hrules-table",  "partial-rules",
+                                       "float-box",      "column-tables", "cjk-lines",     "indents"};
+
+// The floated boxes in other type (LibreOffice): small sans, where the box's heading stands on the
+// baseline of the paragraph's line beside it, and larger Carlito.
+const char* const kLayoutVariants[] = {"lo-float-box-sans", "lo-float-box-carlito"};
+
+bool ShortParagraphPattern(const std::string& name) {
+  return name.find("cjk-lines") != std::string::npos || name.find("indents") != std::string::npos;
+}
+
+TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder) {
+  fixtures::TempFolder dir;
+  std::string made;
+  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " EXPORT_TEST_DIR "/make_layout_pdfs.py " + testsupport::Quote(dir.path()),
+                             &made),
+            0)
+      << made;
+  std::vector<std::string> names;
+  std::istringstream list(made);
+  for (std::string name; list >> name;) names.push_back(name);
+  std::vector<std::string> committed(std::begin(kLayoutVariants), std::end(kLayoutVariants));
+  for (const char* pattern : kLayoutPatterns) committed.push_back(std::string("lo-") + pattern);
+  for (const std::string& name : committed) {
+    for (const char* ext : {".pdf", ".words"}) std::filesystem::copy_file(kData + "/" + name + ext, dir / (name + ext));
+    names.push_back(name);
+  }
+  ASSERT_EQ(names.size(), 2 * std::size(kLayoutPatterns) + std::size(kLayoutVariants));
+  for (const std::string& name : names) {
+    std::set<std::string> outputs = {"txt", "html", "epub", "mobi"};
+    if (ShortParagraphPattern(name)) outputs.insert("rtf");
+    Convert(dir, name, outputs);
+  }
+  std::string log;
+  ASSERT_EQ(testsupport::ConvertWithLibreOffice(dir.path(), "odt", {".rtf"}, &log), 0) << log;
+  std::string text;
+  const Scores scores = ScoreOutputs(dir, names, &text);
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    for (const char* out : {"txt", "html", "epub", "mobi"}) {
+      EXPECT_EQ(scores.Get(n, out, "found"), 1.0) << out;
+      EXPECT_GE(scores.Get(n, out, "chars"), 0.98) << out;
+      EXPECT_GE(scores.Get(n, out, "tau"), 0.98) << out;
+    }
+    for (const char* measure : {"lxml", "html5lib", "nesting"})
+      EXPECT_EQ(scores.Get(n, "mobi", measure), 1.0) << measure;
+    // Each one-line paragraph and each indented paragraph is a paragraph of its own, whole.
+    if (ShortParagraphPattern(n)) {
+      for (const char* out : {"rtf", "epub", "mobi"}) EXPECT_GE(scores.Get(n, out, "paras"), 0.95) << out;
     }
   }
   RecordProperty("scores", text);

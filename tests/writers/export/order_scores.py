@@ -10,7 +10,7 @@ NAME.pdf (as "pdftotext" and "mutool"), prints lines "NAME OUTPUT MEASURE SCORE"
   chars     character similarity of the whole text with the source's (white space as single spaces)
   tau       Kendall's tau of the order in which the source's paragraphs stand in the output
   found     share of the source's paragraphs found in the output
-  paras     paragraph F1: the output's paragraphs that equal a source paragraph (RTF and Word only)
+  paras     paragraph F1: the output's paragraphs that equal a source paragraph (RTF, Word and books)
   turned    share of the words in NAME.turned (turned text) found as whole words (plain text only)
   tables    tables in the document (RTF and Word only)
   cells     share of the cells in NAME.cells (turned table header cells, one a line) found as the whole
@@ -336,8 +336,9 @@ def main(folder, names):
             print(f"{name} {kind} chars {similarity(normalised(text), whole):.4f}")
             print(f"{name} {kind} tau {kendall_tau(found):.4f}")
             print(f"{name} {kind} found {sum(f is not None for f in found) / len(found):.4f}")
-            if kind in ("rtf", "doc"):
+            if kind in ("rtf", "doc", "epub", "mobi"):
                 print(f"{name} {kind} paras {paragraph_f1(source, paras):.4f}")
+            if kind in ("rtf", "doc"):
                 print(f"{name} {kind} tables {tables_of(os.path.join(folder, f'{name}-{kind}.odt'))}")
             if kind == "mobi" and paras:
                 for parser, score in markup_scores(os.path.join(folder, name + ".mobi")):

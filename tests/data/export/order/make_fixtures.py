@@ -52,9 +52,17 @@ def prose(seed, count):
 
 
 def text_style(name, face, size, text="", paragraph=""):
+    if "fo:margin-bottom" not in paragraph:
+        paragraph += ' fo:margin-bottom="0.25cm"'
     return ('<style:style style:name="%s" style:family="paragraph"><style:paragraph-properties '
-            'fo:margin-top="0cm" fo:margin-bottom="0.25cm" %s/><style:text-properties style:font-name="%s" '
+            'fo:margin-top="0cm" %s/><style:text-properties style:font-name="%s" '
             'fo:font-size="%s" %s/></style:style>' % (name, paragraph, face, size, text))
+
+
+def indent_style(name, left, right, first, below="0.25cm", face="Liberation Serif"):
+    """A paragraph style with left, right and first-line indents (a negative first-line indent hangs)."""
+    return text_style(name, face, "11pt", paragraph='fo:margin-left="%s" fo:margin-right="%s" fo:text-indent="%s" '
+                      'fo:margin-bottom="%s"' % (left, right, first, below))
 
 
 BASE_STYLES = [
@@ -64,6 +72,7 @@ BASE_STYLES = [
     text_style("Centre", "Liberation Serif", "11pt", paragraph='fo:text-align="center"'),
     text_style("Right", "Liberation Serif", "11pt", paragraph='fo:text-align="end"'),
     text_style("Justify", "Liberation Serif", "11pt", paragraph='fo:text-align="justify"'),
+    text_style("NextColumn", "Liberation Serif", "11pt", paragraph='fo:text-align="justify" fo:break-before="column"'),
     text_style("CarlitoBody", "Carlito", "11pt"),
     text_style("CaladeaBody", "Caladea", "11pt"),
     text_style("SansBody", "Liberation Sans", "10pt"),
@@ -77,6 +86,36 @@ BASE_STYLES = [
     'fo:background-color="#c8c8c8" fo:border="0.5pt solid #000000"/></style:style>',
     '<style:style style:name="Cols2" style:family="section"><style:section-properties>'
     '<style:columns fo:column-count="2" fo:column-gap="0.8cm"/></style:section-properties></style:style>',
+    '<style:style style:name="Cols3" style:family="section"><style:section-properties>'
+    '<style:columns fo:column-count="3" fo:column-gap="0.8cm"/></style:section-properties></style:style>',
+    text_style("Plain", "Liberation Serif", "11pt", paragraph='fo:margin-bottom="0cm"'),
+    text_style("CjkPlain", "WenQuanYi Zen Hei", "11pt",
+               'style:font-name-asian="WenQuanYi Zen Hei" style:font-size-asian="11pt"', 'fo:margin-bottom="0cm"'),
+    text_style("SansPlain", "Liberation Sans", "10pt", paragraph='fo:margin-bottom="0cm"'),
+    text_style("SansRight", "Liberation Sans", "10pt", paragraph='fo:margin-bottom="0cm" fo:text-align="end"'),
+    '<style:style style:name="RuleBelow" style:family="table-cell"><style:table-cell-properties '
+    'fo:padding="0.08cm" fo:border="none" fo:border-bottom="0.5pt solid #000000"/></style:style>',
+    '<style:style style:name="RuleBoth" style:family="table-cell"><style:table-cell-properties '
+    'fo:padding="0.08cm" fo:border="none" fo:border-top="0.5pt solid #000000" '
+    'fo:border-bottom="0.5pt solid #000000"/></style:style>',
+    '<style:style style:name="Bare" style:family="table-cell"><style:table-cell-properties fo:padding="0.08cm" '
+    'fo:border="none"/></style:style>',
+    '<style:style style:name="ShadedRule" style:family="table-cell"><style:table-cell-properties '
+    'fo:padding="0.08cm" fo:background-color="#d0d8e8" fo:border="none" '
+    'fo:border-bottom="1pt solid #000000"/></style:style>',
+    '<style:style style:name="Box" style:family="graphic"><style:graphic-properties style:wrap="parallel" '
+    'style:number-wrapped-paragraphs="no-limit" style:horizontal-pos="right" style:horizontal-rel="paragraph" '
+    'style:vertical-pos="from-top" style:vertical-rel="paragraph" fo:margin-left="0.4cm" fo:margin-bottom="0.2cm" '
+    'fo:border="0.5pt solid #000000" fo:padding="0.2cm" fo:background-color="#f0f0f0"/></style:style>',
+    '<style:style style:name="LeftBox" style:family="graphic"><style:graphic-properties style:wrap="parallel" '
+    'style:number-wrapped-paragraphs="no-limit" style:horizontal-pos="left" style:horizontal-rel="paragraph" '
+    'style:vertical-pos="from-top" style:vertical-rel="paragraph" fo:margin-right="0.4cm" fo:margin-bottom="0.2cm" '
+    'fo:border="0.5pt solid #000000" fo:padding="0.2cm"/></style:style>',
+    indent_style("LeftInd", "1.5cm", "0cm", "0cm"), indent_style("RightInd", "0cm", "3cm", "0cm"),
+    indent_style("FirstInd", "0cm", "0cm", "1.25cm"), indent_style("Hanging", "1.25cm", "0cm", "-1.25cm"),
+    indent_style("BothInd", "2cm", "2cm", "0cm"), indent_style("FirstRight", "0cm", "2.5cm", "1cm", "0cm"),
+    indent_style("HangRight", "1cm", "1.5cm", "-0.75cm", "0cm"), indent_style("FirstPlain", "0cm", "0cm", "1cm", "0cm"),
+    indent_style("LeftPlain", "2.5cm", "0cm", "0cm", "0cm"),
     '<style:style style:name="SubScript" style:family="text"><style:text-properties '
     'style:text-position="sub 58%"/></style:style>',
     '<style:style style:name="SuperScript" style:family="text"><style:text-properties '
@@ -96,7 +135,8 @@ BASE_STYLES = [
 
 class Document:
     def __init__(self, name):
-        self.name, self.body, self.paras, self.turned, self.cells = name, [], [], [], []
+        self.name, self.body, self.paras, self.turned, self.cells, self.styles = name, [], [], [], [], []
+        self.restyle = []  # (text, replacement) pairs applied to the faces and styles: other type
 
     def para(self, text, style="Body", markup=None):
         self.body.append('<text:p text:style-name="%s">%s</text:p>' % (style, markup or escape(text)))
@@ -132,13 +172,47 @@ class Document:
             escape(text)))
         self.paras.append(text)
 
-    def section(self, build):
-        """A two-column section whose content build(doc) adds."""
+    def section(self, build, style="Cols2"):
+        """A section in columns (two unless style says otherwise) whose content build(doc) adds."""
         start = len(self.body)
         build(self)
         inner = "".join(self.body[start:])
         del self.body[start:]
-        self.body.append('<text:section text:name="S%d" text:style-name="Cols2">%s</text:section>' % (start, inner))
+        self.body.append('<text:section text:name="S%d" text:style-name="%s">%s</text:section>' % (start, style, inner))
+
+    def ruled_table(self, rows, cell_style, header_style, widths, right_from=None):
+        """A table of rows whose cells carry the given styles (the header row header_style), its columns
+        widths (cm) wide, the text of the columns from right_from on aligned right."""
+        cols = "".join('<table:table-column table:style-name="C%d_%d"/>' % (len(self.body), k)
+                       for k in range(len(widths)))
+        self.styles.append(
+            '<style:style style:name="T%d" style:family="table"><style:table-properties style:width="%.2fcm" '
+            'table:align="left"/></style:style>' % (len(self.body), sum(widths)) +
+            "".join('<style:style style:name="C%d_%d" style:family="table-column"><style:table-column-properties '
+                    'style:column-width="%.2fcm"/></style:style>' % (len(self.body), k, w)
+                    for k, w in enumerate(widths)))
+        out = ['<table:table table:name="T%d" table:style-name="T%d">%s' % (len(self.body), len(self.body), cols)]
+        for r, row in enumerate(rows):
+            style = header_style if r == 0 else cell_style(r) if callable(cell_style) else cell_style
+            out.append("<table:table-row>" + "".join(
+                '<table:table-cell table:style-name="%s" office:value-type="string"><text:p '
+                'text:style-name="%s">%s</text:p></table:table-cell>'
+                % (style, "SansRight" if right_from is not None and k >= right_from else "SansPlain", escape(c))
+                for k, c in enumerate(row)) +
+                "</table:table-row>")
+            self.paras.append(" ".join(row))
+        out.append("</table:table>")
+        self.body.append("".join(out))
+
+    def boxed_para(self, text, box, width="5.5cm", down="0cm", left=False, style="Body"):
+        """A paragraph with a framed text box floated at its right (or left), down from its top, the
+        paragraph's lines running beside it; the box is read after the paragraph (before it at the left)."""
+        frame = ('<draw:frame draw:style-name="%s" text:anchor-type="paragraph" svg:width="%s" svg:y="%s" '
+                 'draw:z-index="0"><draw:text-box fo:min-height="1cm">%s</draw:text-box></draw:frame>'
+                 % ("LeftBox" if left else "Box", width, down,
+                    "".join('<text:p text:style-name="SansPlain">%s</text:p>' % escape(b) for b in box)))
+        self.body.append('<text:p text:style-name="%s">%s%s</text:p>' % (style, frame, escape(text)))
+        self.paras += (box + [text]) if left else ([text] + box)
 
     def write(self, folder):
         for ext, lines in ((".turned", self.turned), (".cells", self.cells)):
@@ -152,8 +226,14 @@ class Document:
                     'office:mimetype="application/vnd.oasis.opendocument.text"><office:font-face-decls>%s'
                     '</office:font-face-decls><office:automatic-styles>%s</office:automatic-styles>'
                     '<office:body><office:text>%s</office:text></office:body></office:document>\n'
-                    % (NS, faces, "".join(BASE_STYLES), "".join(self.body)))
+                    % (NS, self.restyled(faces), self.restyled("".join(BASE_STYLES + self.styles)),
+                       "".join(self.body)))
         write_words(folder, self.name, self.paras)
+
+    def restyled(self, styles):
+        for text, replacement in self.restyle:
+            styles = styles.replace(text, replacement)
+        return styles
 
 
 def frame(width_cm, height_cm, pixels, placing):
@@ -323,6 +403,119 @@ def documents():
     return out
 
 
+VESSELS = [["Vessel name", "Home port", "Cargo", "Master aboard", "Day due"],
+           ["Kestrel star", "Northern wharf", "Timber", "Alder Heron", "Early Monday"],
+           ["Heron light", "Juniper pier", "Grain", "Birch Sedge", "Late Tuesday"],
+           ["Marble orbit", "Granite quay", "Coal", "Hazel Moss", "Noon Wednesday"],
+           ["Velvet anchor", "Hollow inlet", "Salt", "Larch Reed", "Early Thursday"],
+           ["Bramble rose", "Cinder dock", "Wool", "Sedge Yew", "Late Friday"],
+           ["Ember glow", "Lagoon basin", "Stone", "Thrush Vale", "Noon Saturday"],
+           ["Thistle down", "Quarry landing", "Iron", "Yarrow Fen", "Early Sunday"]]
+CRANES = [["Crane", "Safe lift", "Operator on duty", "Duty shift", "Last inspection"],
+          ["North gantry", "40 tonnes", "Alder Heron", "Early shift", "March third"],
+          ["South gantry", "35 tonnes", "Birch Sedge", "Late shift", "April first"],
+          ["Mobile one", "12 tonnes", "Hazel Moss", "Night shift", "May second"],
+          ["Mobile two", "12 tonnes", "Larch Reed", "Early shift", "June fourth"],
+          ["Floating sheerleg", "120 tonnes", "Sedge Yew", "Day shift", "July fifth"]]
+CHINESE_LINES = ["港口的货运量在春季明显增加。", "北方码头的起重机每天工作到深夜，工人们分成三个班次。",
+                 "管理委员会决定下个月增加两台新的起重机。", "仓库的屋顶必须在雨季之前修好。"]
+JAPANESE_LINES = ["港の北側にある倉庫は古い石造りの建物です。", "春になると多くの船が入港します。",
+                  "倉庫の隣には小さな食堂があり、昼休みに人が集まります。"]
+
+
+def layout_documents():
+    """Pages whose reading order and paragraphs are easy to get wrong: columns of unequal length, tables
+    ruled one way, a box floated beside a paragraph, tables side by side in two columns, one-line Chinese
+    and Japanese paragraphs between Latin ones, paragraphs with every kind of indent."""
+    out = []
+
+    d = Document("lo-columns-uneven")
+    d.para("Reports from the two harbours", "Head")
+    d.para(prose(100, 40))
+    d.section(lambda doc: [doc.para(prose(101 + i, n), "Justify") for i, n in enumerate((70, 55, 62))])
+    d.para(prose(105, 45))
+    out.append(d)
+
+    d = Document("lo-columns-three")
+    d.para("Three notes on the winter fodder", "Head")
+    d.section(lambda doc: [doc.para(prose(110 + i, n), "Justify") for i, n in enumerate((45, 38, 50, 42, 35))],
+              "Cols3")
+    d.para(prose(116, 50))
+    out.append(d)
+
+    def table_page(name, title, seed, rows, rules, header, widths, right_from):
+        d = Document(name)
+        d.para(title, "Head")
+        d.para(prose(seed, 45))
+        d.ruled_table(rows, rules, header, widths, right_from)
+        d.para(prose(seed + 1, 40))
+        return d
+
+    # Rules above and below the header and below the last row only, as tables in reports are ruled.
+    out.append(table_page("lo-hrules-table", "Vessels expected in the harbour", 120, VESSELS,
+                          lambda r: "RuleBelow" if r == len(VESSELS) - 1 else "Bare", "RuleBoth",
+                          [2.7, 2.9, 4.2, 3.0, 3.2], 3))
+    out.append(table_page("lo-partial-rules", "Cranes on the northern quay", 122, CRANES,
+                          lambda r: "RuleBelow" if r in (3, len(CRANES) - 1) else "Bare", "ShadedRule",
+                          [3.2, 2.2, 5.0, 2.4, 3.2], 4))
+
+    # The same page in other faces and sizes: in small sans type the box's heading stands on the
+    # baseline of the paragraph's first line beside it; in larger type the box's paragraph and the
+    # next box's run on together.
+    for name, restyle in (("lo-float-box", []),
+                          ("lo-float-box-sans", [("Liberation Serif", "DejaVu Sans"),
+                                                 ("Liberation Sans", "DejaVu Serif"),
+                                                 ('fo:font-size="11pt"', 'fo:font-size="9pt"'),
+                                                 ('fo:font-size="10pt"', 'fo:font-size="8.5pt"')]),
+                          ("lo-float-box-carlito", [("Liberation Serif", "Carlito"), ("Liberation Sans", "Caladea"),
+                                                    ('fo:font-size="11pt"', 'fo:font-size="12.5pt"'),
+                                                    ('fo:font-size="10pt"', 'fo:font-size="11.5pt"')])):
+        d = Document(name)
+        d.restyle = restyle
+        d.para("Dues and duties of the harbour", "Head")
+        d.para(prose(130, 45))
+        d.boxed_para(prose(131, 150), ["Harbour dues", prose(132, 18)])
+        d.para(prose(133, 40))
+        d.boxed_para(prose(134, 110), ["Berth fees", prose(135, 12)], width="4.5cm", left=True)
+        d.para(prose(136, 30))
+        out.append(d)
+
+    # A table in each column at the same height, under paragraphs that end level: a clear strip runs
+    # across the page above the tables, yet each column is read to its end.
+    d = Document("lo-column-tables")
+    d.para("Tables in both columns of a page", "Head")
+
+    def cols(doc):
+        doc.para(prose(115, 60), "Justify")
+        doc.table(ROWS_B)
+        doc.para(prose(116, 50), "Justify")
+        doc.para(prose(117, 55), "NextColumn")
+        doc.table(ROWS)
+        doc.para(prose(118, 45), "Justify")
+    d.section(cols)
+    d.para(prose(119, 40))
+    out.append(d)
+
+    d = Document("lo-cjk-lines")
+    d.para("Harbour notes in three languages", "Head")
+    d.para(prose(140, 45), "Plain")
+    for line in CHINESE_LINES:
+        d.para(line, "CjkPlain")
+    d.para(prose(141, 40), "Plain")
+    for line in JAPANESE_LINES:
+        d.para(line, "CjkPlain")
+    d.para(prose(142, 35), "Plain")
+    out.append(d)
+
+    d = Document("lo-indents")
+    d.para("Paragraphs with every kind of indent", "Head")
+    for i, style in enumerate(("LeftInd", "RightInd", "FirstInd", "Hanging", "BothInd", "Body", "FirstRight",
+                               "HangRight", "FirstPlain", "FirstPlain", "LeftPlain", "Plain")):
+        d.para(prose(150 + i, 38 + (i * 11) % 30), style)
+    out.append(d)
+    return out
+
+
 HTML_PARAS = [prose(90, 45), prose(91, 50), prose(92, 35)]
 
 
@@ -361,7 +554,7 @@ def html_picture_document(folder):
 def main(folder, names):
     """Writes the documents (only those named, when names are given) and has LibreOffice make their PDFs."""
     os.makedirs(folder, exist_ok=True)
-    docs = [d for d in documents() if not names or d.name in names]
+    docs = [d for d in documents() + layout_documents() if not names or d.name in names]
     for d in docs:
         d.write(folder)
     htmls = [make(folder) for make, name in ((html_document, "html-table"), (html_picture_document, "html-picture"))

@@ -1,0 +1,239 @@
+#!/usr/bin/python3
+"""Writes PDFs with reportlab of the page patterns whose reading order and paragraphs are easy to get
+wrong, for the conversions to be scored against.
+
+Usage: make_layout_pdfs.py FOLDER
+For each document NAME it writes NAME.pdf and NAME.words (the source's paragraphs in reading order, one
+a line; a table row is one line, its cells in order); then prints the names:
+  rl-columns-uneven  two justified columns, a paragraph running from the foot of the left one, which
+                     ends a line lower than the right one, to the top of the right one
+  rl-columns-three   three columns, the first two ending two lines below the third
+  rl-hrules-table    a table of eight rows and five columns ruled across above and below its header and
+                     below its last row, a wide gap between its third and fourth cells, between
+                     paragraphs
+  rl-partial-rules   a table with a shaded header row, a rule under it, a rule under part of the fourth
+                     row and one under the last, a wide gap after its third cells
+  rl-float-box       a framed box at the right margin from a paragraph's third line, its lines running
+                     beside it
+  rl-column-tables   two columns, each a paragraph, a table and a paragraph, the first paragraphs
+                     ending level so that the tables stand side by side; a full-width paragraph under
+  rl-cjk-lines       one-line Chinese and Japanese paragraphs (the PDF's own CID fonts, not embedded)
+                     between Latin paragraphs, no space between paragraphs, the line before the first
+                     Chinese one running to the right edge
+  rl-indents         paragraphs with left, right, first-line and hanging indents
+Needs reportlab.
+"""
+import os
+import sys
+
+from reportlab.lib import colors
+from reportlab.lib.pagesizes import A4
+from reportlab.lib.styles import ParagraphStyle
+from reportlab.lib.utils import simpleSplit
+from reportlab.pdfbase import pdfmetrics
+from reportlab.pdfbase.cidfonts import UnicodeCIDFont
+from reportlab.pdfgen import canvas
+from reportlab.platypus import FrameBreak, Paragraph, SimpleDocTemplate, Spacer, Table, TableStyle
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from make_order_pdfs import (BODY, HEAD, ROWS, column_frames, full_frame, prose, table,  # noqa: E402
+                             two_column_template, write_words)
+
+# The tables and lines of the LibreOffice documents of the same patterns.
+sys.path.insert(0, os.path.join(HERE, "..", "..", "data", "export", "order"))
+from make_fixtures import CHINESE_LINES, CRANES, JAPANESE_LINES, VESSELS  # noqa: E402
+
+LEFT, RIGHT, TOP = 60, A4[0] - 60, A4[1] - 70
+FONT, SIZE, LEADING = "Times-Roman", 10.5, 13
+
+def justified_line(c, x, y, words, width, last):
+    """One line of words from x, spread to width unless it is a paragraph's last line."""
+    t = c.beginText(x, y)
+    t.setFont(FONT, SIZE)
+    # The word spacing is part of the text state, kept from one text object to the next.
+    t.setWordSpace(0 if last or len(words) < 2 else
+                   (width - pdfmetrics.stringWidth(" ".join(words), FONT, SIZE)) / (len(words) - 1))
+    t.textLine(" ".join(words))
+    c.drawText(t)
+
+
+def column_lines(paras, width):
+    """The lines of the paragraphs set to width: (words, last line of its paragraph)."""
+    out = []
+    for p in paras:
+        lines = simpleSplit(p, FONT, SIZE, width)
+        out += [(ln.split(), k == len(lines) - 1) for k, ln in enumerate(lines)]
+    return out
+
+
+def columns_document(folder, name, title, paras, columns, longer_by, after):
+    """paras flowed through `columns` justified columns whose first columns hold longer_by lines more
+    than the last; a title above and a full-width paragraph after."""
+    c = canvas.Canvas(os.path.join(folder, name + ".pdf"), pagesize=A4)
+    c.setFont("Helvetica-Bold", 15)
+    c.drawString(LEFT, TOP, title)
+    gap = 20
+    width = (RIGHT - LEFT - gap * (columns - 1)) / columns
+    lines = column_lines(paras, width)
+    last = (len(lines) - longer_by * (columns - 1)) // columns
+    counts = [last + longer_by] * (columns - 1)
+    counts.append(len(lines) - sum(counts))
+    top, k = TOP - 30, 0
+    for col, count in enumerate(counts):
+        for row in range(count):
+            words, end = lines[k]
+            justified_line(c, LEFT + col * (width + gap), top - row * LEADING, words, width, end)
+            k += 1
+    y = top - max(counts) * LEADING - 12
+    for words, end in column_lines([after], RIGHT - LEFT):
+        justified_line(c, LEFT, y, words, RIGHT - LEFT, end)
+        y -= LEADING
+    c.showPage()
+    c.save()
+    write_words(folder, name, [title] + paras + [after])
+    return name
+
+
+def rl_columns_uneven(folder):
+    return columns_document(folder, "rl-columns-uneven", "Reports from the two harbours",
+                            [prose(200, 70), prose(201, 95), prose(202, 60)], 2, 1, prose(203, 40))
+
+
+def rl_columns_three(folder):
+    return columns_document(folder, "rl-columns-three", "Three notes on the winter fodder",
+                            [prose(210 + i, n) for i, n in enumerate((45, 60, 38, 52, 40))], 3, 2, prose(216, 45))
+
+
+def ruled_table_document(folder, name, title, seed, rows, widths, style):
+    paras = [title, prose(seed, 45)] + [" ".join(r) for r in rows] + [prose(seed + 1, 40)]
+    story = [Paragraph(paras[0], HEAD), Paragraph(paras[1], BODY), Table(rows, colWidths=widths, style=style,
+                                                                         hAlign="LEFT"),
+             Spacer(1, 10), Paragraph(paras[-1], BODY)]
+    SimpleDocTemplate(os.path.join(folder, name + ".pdf"), pagesize=A4).build(story)
+    write_words(folder, name, paras)
+    return name
+
+
+def rl_hrules_table(folder):
+    """Cells of two words mostly, the third column wide, the last two aligned right: a wide gap
+    between the cells of every row, as between two columns of text."""
+    style = [("FONTNAME", (0, 0), (-1, -1), "Helvetica"), ("FONTSIZE", (0, 0), (-1, -1), 9),
+             ("LEFTPADDING", (0, 0), (-1, -1), 3), ("RIGHTPADDING", (0, 0), (-1, -1), 3),
+             ("FONTNAME", (0, 0), (-1, 0), "Helvetica-Bold"), ("LINEABOVE", (0, 0), (-1, 0), 0.8, colors.black),
+             ("LINEBELOW", (0, 0), (-1, 0), 0.5, colors.black), ("LINEBELOW", (0, -1), (-1, -1), 0.8, colors.black),
+             ("ALIGN", (3, 0), (4, -1), "RIGHT")]
+    return ruled_table_document(folder, "rl-hrules-table", "Vessels expected in the harbour", 250, VESSELS,
+                                [76, 80, 120, 86, 84], style)
+
+
+def rl_partial_rules(folder):
+    style = [("FONTNAME", (0, 0), (-1, -1), "Helvetica"), ("FONTSIZE", (0, 0), (-1, -1), 9),
+             ("LEFTPADDING", (0, 0), (-1, -1), 3), ("RIGHTPADDING", (0, 0), (-1, -1), 3),
+             ("BACKGROUND", (0, 0), (-1, 0), colors.Color(0.8, 0.85, 0.92)),
+             ("LINEBELOW", (0, 0), (-1, 0), 1, colors.black), ("LINEBELOW", (0, 3), (1, 3), 0.5, colors.black),
+             ("LINEBELOW", (0, -1), (-1, -1), 0.5, colors.black), ("ALIGN", (4, 0), (4, -1), "RIGHT")]
+    return ruled_table_document(folder, "rl-partial-rules", "Cranes on the northern quay", 252, CRANES,
+                                [86, 60, 140, 66, 90], style)
+
+
+def rl_float_box(folder):
+    """A paragraph whose lines from the third stop short of a framed box at the right margin and whose
+    later lines run under it, full width; the box holds a heading and a sentence."""
+    name = "rl-float-box"
+    c = canvas.Canvas(os.path.join(folder, name + ".pdf"), pagesize=A4)
+    title, before, text, after = "Dues and duties of the harbour", prose(220, 45), prose(221, 160), prose(223, 40)
+    box = ["Harbour dues", prose(222, 22)]
+    c.setFont("Helvetica-Bold", 15)
+    c.drawString(LEFT, TOP, title)
+    y = TOP - 28
+    for words, end in column_lines([before], RIGHT - LEFT):
+        justified_line(c, LEFT, y, words, RIGHT - LEFT, end)
+        y -= LEADING
+    y -= 8
+    box_w, pad, box_gap = 150, 6, 14
+    inner = simpleSplit(box[1], "Helvetica", 9, box_w - 2 * pad)
+    box_h = 2 * pad + 12 + 11 * len(inner)
+    box_top = y + SIZE - 2 * LEADING  # beside the paragraph's third line and on
+    c.setFillColor(colors.Color(0.94, 0.94, 0.94))
+    c.rect(RIGHT - box_w, box_top - box_h, box_w, box_h, stroke=1, fill=1)
+    c.setFillColor(colors.black)
+    c.setFont("Helvetica-Bold", 10)
+    c.drawString(RIGHT - box_w + pad, box_top - pad - 9, box[0])
+    c.setFont("Helvetica", 9)
+    for k, ln in enumerate(inner):
+        c.drawString(RIGHT - box_w + pad, box_top - pad - 21 - 11 * k, ln)
+    narrow = RIGHT - LEFT - box_w - box_gap
+    words = text.split()
+    while words:
+        width = narrow if box_top - box_h - 4 < y + SIZE and y < box_top else RIGHT - LEFT
+        line = simpleSplit(" ".join(words), FONT, SIZE, width)[0].split()
+        words = words[len(line):]
+        justified_line(c, LEFT, y, line, width, not words)
+        y -= LEADING
+    y -= 8
+    for words, end in column_lines([after], RIGHT - LEFT):
+        justified_line(c, LEFT, y, words, RIGHT - LEFT, end)
+        y -= LEADING
+    c.showPage()
+    c.save()
+    write_words(folder, name, [title, before, text] + box + [after])
+    return name
+
+
+def rl_column_tables(folder):
+    """In a smaller sans type than the LibreOffice page, the two first paragraphs eight lines each."""
+    name = "rl-column-tables"
+    sans = ParagraphStyle("sans", fontName="Helvetica", fontSize=9.5, leading=12, spaceAfter=6)
+    rows = [["Berth", "Vessel", "Arrival"], ["North", "Marble orbit", "Monday"], ["South", "Velvet anchor", "Friday"]]
+    head, col1, col2, after = "Tables in both columns of a page", [prose(260, 50), prose(261, 40)], \
+        [prose(262, 52), prose(263, 65)], prose(264, 60)
+    frames = [full_frame(790, 750)] + column_frames(750, 420) + [full_frame(420, 60)]
+    story = [Paragraph(head, HEAD), FrameBreak(), Paragraph(col1[0], sans), table(rows, [50, 90, 60]), Spacer(1, 8),
+             Paragraph(col1[1], sans), FrameBreak(), Paragraph(col2[0], sans), table(ROWS), Spacer(1, 8),
+             Paragraph(col2[1], sans), FrameBreak(), Paragraph(after, sans)]
+    two_column_template(os.path.join(folder, name + ".pdf"), frames).build(story)
+    write_words(folder, name, [head, col1[0]] + [" ".join(r) for r in rows] + [col1[1], col2[0]] +
+                [" ".join(r) for r in ROWS] + [col2[1], after])
+    return name
+
+
+def rl_cjk_lines(folder):
+    name = "rl-cjk-lines"
+    for font in ("STSong-Light", "HeiseiKakuGo-W5"):
+        pdfmetrics.registerFont(UnicodeCIDFont(font))
+    # In small sans type the first Latin paragraph's last line runs to the right edge, the Chinese
+    # line under it stops short: only the change of script after a full stop parts them.
+    plain = ParagraphStyle("plain", fontName="Helvetica", fontSize=9, leading=11)
+    chinese = ParagraphStyle("zh", parent=plain, fontName="STSong-Light")
+    japanese = ParagraphStyle("ja", parent=plain, fontName="HeiseiKakuGo-W5")
+    paras = [("Harbour notes in three languages", HEAD), (prose(230, 45), plain)] + \
+        [(t, chinese) for t in CHINESE_LINES] + [(prose(231, 40), plain)] + [(t, japanese) for t in JAPANESE_LINES] + \
+        [(prose(232, 35), plain)]
+    SimpleDocTemplate(os.path.join(folder, name + ".pdf"), pagesize=A4).build([Paragraph(t, s) for t, s in paras])
+    write_words(folder, name, [t for t, _ in paras])
+    return name
+
+
+def rl_indents(folder):
+    name = "rl-indents"
+    kinds = [dict(leftIndent=40), dict(rightIndent=90), dict(firstLineIndent=30), dict(leftIndent=36, firstLineIndent=-36),
+             dict(leftIndent=56, rightIndent=56), dict(), dict(rightIndent=70, firstLineIndent=28, spaceAfter=0),
+             dict(leftIndent=28, rightIndent=42, firstLineIndent=-22, spaceAfter=0),
+             dict(firstLineIndent=28, spaceAfter=0), dict(firstLineIndent=28, spaceAfter=0),
+             dict(leftIndent=70, spaceAfter=0), dict(spaceAfter=0)]
+    paras = [("Paragraphs with every kind of indent", HEAD)] + \
+        [(prose(240 + i, 26 + (i * 7) % 20), ParagraphStyle("k%d" % i, parent=BODY, **k)) for i, k in enumerate(kinds)]
+    SimpleDocTemplate(os.path.join(folder, name + ".pdf"), pagesize=A4).build([Paragraph(t, s) for t, s in paras])
+    write_words(folder, name, [t for t, _ in paras])
+    return name
+
+
+def main(folder):
+    names = [rl_columns_uneven(folder), rl_columns_three(folder), rl_hrules_table(folder), rl_partial_rules(folder),
+             rl_float_box(folder), rl_column_tables(folder), rl_cjk_lines(folder), rl_indents(folder)]
+    print(" ".join(names))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
