@@ -192,14 +192,19 @@ ReadingScope ProcessFile(PDDocData& data, std::unique_ptr<QPDF>& q, const char* 
   return scope;
 }
 
-// Whether the file's cross-reference table lists an object, read once more without repair when
-// first asked (qpdf's repair forgets the objects it could not read).
+// Whether the file lists an object: its cross-reference table, read once more without repair when
+// first asked (qpdf's repair forgets the objects it could not read), or the objects qpdf's repair
+// found.
 class FileListing {
  public:
-  FileListing(const PDDocData& data, const char* password) : data_(data), password_(password) {}
+  FileListing(const PDDocData& data, QPDF& q, const char* password) : data_(data), q_(q), password_(password) {}
   bool operator()(QPDFObjGen og) {
     if (!read_) {
       read_ = true;
+      try {
+        for (const auto& entry : q_.getXRefTable()) listed_.insert(entry.first);
+      } catch (...) {
+      }
       try {
         g_fileReads.fetch_add(1);
         auto q = NewQpdf(false);
@@ -217,6 +222,7 @@ class FileListing {
 
  private:
   const PDDocData& data_;
+  QPDF& q_;
   const char* password_;
   bool read_ = false;
   std::set<QPDFObjGen> listed_;
@@ -225,7 +231,7 @@ class FileListing {
 // Mends the page tree of q (the file of data, opened with password) and reads it, which validates
 // it; a document without one cannot be used.
 void CheckPages(QPDF& q, PDDocData& data, const char* password) {
-  FileListing listing(data, password);
+  FileListing listing(data, q, password);
   data.pageTreeDamaged = MendPageTree(q, std::ref(listing));
   (void)q.getAllPages();
 }

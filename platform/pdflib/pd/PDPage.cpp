@@ -59,7 +59,7 @@ PDPage PDDocAcquirePage(PDDoc doc, int32_t pageNum) {
     const std::vector<QPDFObjectHandle>& pages = data.Q().getAllPages();
     if (pageNum < 0 || static_cast<size_t>(pageNum) >= pages.size())
       ASRaise(kASErrBadParm, "page " + std::to_string(pageNum) + " out of range");
-    return new PDPageRec{doc->data, doc, pages[pageNum], {}, 0};
+    return new PDPageRec{doc->data, doc, pages[pageNum], {}, 0, pageNum};
   });
 }
 

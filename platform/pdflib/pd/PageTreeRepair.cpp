@@ -2,7 +2,9 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <algorithm>
 #include <exception>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -53,8 +55,9 @@ class Mender {
         }
         const bool isNode = kid.isDictionary() && kid.getKey("/Kids").isArray();
         const bool metBefore = isNode && kid.isIndirect() && !visited_.insert(kid.getObjGen()).second;
-        if (metBefore && node.isIndirect()) cutNodes_.insert(node.getObjGen());
         if (!IsPageTreeNode(kid) || metBefore) {
+          // A place a page may have stood in: a reference the damage broke, or a loop.
+          if (node.isIndirect()) holes_[node.getObjGen()].insert(kept.getArrayNItems());
           changed = true;
           continue;
         }
@@ -74,26 +77,26 @@ class Mender {
     return pages;
   }
 
-  // Pages that name a node a loop was cut out of as their parent, and that the tree does not reach:
-  // the loop had taken their place. Hung back under that node; true when there were any.
+  // Pages that name a node that lost kids as their parent, and that the tree does not reach: the
+  // damage took their place. Hung back where the lost kids stood; true when there were any.
   bool HangOrphansBack() {
-    if (cutNodes_.empty()) return false;
+    if (holes_.empty()) return false;
     std::vector<QPDFObjectHandle> objects;
     try {
       objects = q_.getAllObjects();
     } catch (const std::exception&) {
       return false;  // a file too damaged to list its objects keeps the tree as mended
     }
-    bool any = false;
+    std::map<QPDFObjGen, std::vector<QPDFObjectHandle>> orphans;
     for (QPDFObjectHandle object : objects) {
       if (!IsPage(object) || pages_.count(object.getObjGen())) continue;
       QPDFObjectHandle parent = object.getKey("/Parent");
-      if (!parent.isIndirect() || !cutNodes_.count(parent.getObjGen()) || !parent.getKey("/Kids").isArray()) continue;
-      parent.getKey("/Kids").appendItem(object);
-      pages_.insert(object.getObjGen());
-      any = true;
+      if (!parent.isIndirect() || !holes_.count(parent.getObjGen()) || !parent.getKey("/Kids").isArray()) continue;
+      orphans[parent.getObjGen()].push_back(object);
     }
-    return any;
+    for (auto& [node, pages] : orphans) HangBack(q_.getObject(node), holes_[node], pages);
+    holes_.clear();
+    return !orphans.empty();
   }
 
   void StartAgain() {
@@ -106,6 +109,31 @@ class Mender {
   bool damaged() const { return damaged_; }
 
  private:
+  // Writers number pages as they go: a page stands where the numbers around it say, each hole taking
+  // one when there are as many holes as pages.
+  static void HangBack(QPDFObjectHandle node, const std::set<size_t>& holes, std::vector<QPDFObjectHandle>& pages) {
+    std::sort(pages.begin(), pages.end(),
+              [](QPDFObjectHandle a, QPDFObjectHandle b) { return a.getObjGen() < b.getObjGen(); });
+    std::vector<QPDFObjectHandle> kids = node.getKey("/Kids").getArrayAsVector();
+    std::vector<std::pair<size_t, QPDFObjectHandle>> placed;  // (index in kids, page)
+    if (holes.size() == pages.size()) {
+      size_t i = 0;
+      for (size_t hole : holes) placed.emplace_back(hole, pages[i++]);
+    } else {
+      for (QPDFObjectHandle& page : pages) {
+        size_t at = 0;
+        for (size_t k = 0; k < kids.size(); ++k)
+          if (kids[k].isIndirect() && kids[k].getObjGen() < page.getObjGen()) at = k + 1;
+        placed.emplace_back(at, page);
+      }
+    }
+    // From the back, so that the places still hold; pages for one place keep their order.
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+      kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(std::min(it->first, kids.size())), it->second);
+    node.replaceKey("/Kids", QPDFObjectHandle::newArray(kids));
+  }
+
   // A kid that refers to an object the file has but that cannot be read: readers keep its place.
   bool IsUnreadablePage(QPDFObjectHandle kid) {
     return kid.isIndirect() && kid.isNull() && listed_ && listed_(kid.getObjGen());
@@ -138,7 +166,7 @@ class Mender {
   const ListedInFile& listed_;
   std::set<QPDFObjGen> visited_;   // nodes
   std::set<QPDFObjGen> pages_;     // pages the tree reaches
-  std::set<QPDFObjGen> cutNodes_;  // nodes a kid met before was cut out of
+  std::map<QPDFObjGen, std::set<size_t>> holes_;  // nodes that lost kids: where, among the kids kept
   bool damaged_ = false;
 };
 

@@ -2,6 +2,7 @@
 #include "content/internal/ContentInterpreter.h"
 #include "internal/PDEInternal.h"
 
+#include "cos/internal/StreamFilters.h"
 #include "pd/internal/PDDocInternal.h"
 
 #include <memory>
@@ -288,10 +289,29 @@ PDERef<PDEObjectRec> BuildContent(const std::shared_ptr<const ContentSource>& so
   return builder.Take();
 }
 
-ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page) {
+std::string ReadContentStream(CosDocRec& doc, QPDFObjectHandle stream, int32_t page, const char* what) {
+  bool damaged = false;
+  std::string data;
+  try {
+    data = ReadStreamDataAsFarAsPossible(stream, &damaged);
+  } catch (const PDFLException& e) {
+    if (e.code() == kASErrLimit || e.code() == kASErrNoMemory) throw;
+    damaged = true;
+  }
+  if (damaged) {
+    const std::string where = page >= 0 ? "page " + std::to_string(page + 1) + ": " : "a page: ";
+    doc.AddWarning(where + what + (data.empty() ? " is damaged and none of it could be read"
+                                                : " is damaged; what it draws after its first " +
+                                                      std::to_string(data.size()) + " bytes is lost"));
+  }
+  return data;
+}
+
+ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page, int32_t number) {
   ContentSource source;
   source.doc = doc;
   source.initial = DefaultGraphicsState();
+  source.page = number;
   QPDFObjectHandle resources = InheritedPageAttribute(page, "/Resources");
   if (resources.isDictionary()) source.resources = CosWrap(resources);
   std::vector<QPDFObjectHandle> streams;
@@ -301,17 +321,12 @@ ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page) {
     for (QPDFObjectHandle item : contents.aitems())
       if (item.isStream()) streams.push_back(item);
   for (QPDFObjectHandle& stream : streams) {
-    try {
-      std::string data = ReadStreamData(stream, true);
-      if (data.size() > MaxStreamBytes() - std::min(MaxStreamBytes(), source.data.size()))
-        ASRaise(kASErrLimit, "page content too large");
-      source.data += data;
-      // Streams of one page join as if one; a token must not run across the seam.
-      source.data += '\n';
-    } catch (const PDFLException& e) {
-      if (e.code() == kASErrLimit) throw;
-      doc->AddWarning(std::string("content stream skipped: ") + e.what());
-    }
+    std::string data = ReadContentStream(*doc, stream, number, "its content");
+    if (data.size() > MaxStreamBytes() - std::min(MaxStreamBytes(), source.data.size()))
+      ASRaise(kASErrLimit, "page content too large");
+    source.data += data;
+    // Streams of one page join as if one; a token must not run across the seam.
+    source.data += '\n';
   }
   return source;
 }

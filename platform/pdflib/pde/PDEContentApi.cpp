@@ -38,7 +38,7 @@ PDEContent PDPageAcquirePDEContent(PDPage page, int32_t) {
   return PDFLGuard([&] {
     QPDFObjectHandle pageObject = PageObject(page);
     if (!page->elements) {
-      auto source = std::make_shared<ContentSource>(PageContentSource(page->data, pageObject));
+      auto source = std::make_shared<ContentSource>(PageContentSource(page->data, pageObject, page->number));
       PDEObjectRec* content = BuildContent(source).Release();
       page->elements = std::shared_ptr<void>(content, [](void* p) { PDERelease(static_cast<PDEObjectRec*>(p)); });
     }

@@ -88,7 +88,8 @@ std::shared_ptr<ContentSource> FormContentSource(const PDEFormRec& form) {
   auto source = std::make_shared<ContentSource>();
   source->doc = form.doc ? form.doc : DocOfQpdf(stream.getOwningQPDF());
   if (!source->doc) ASRaise(kASErrBadParm, "form of a closed document");
-  source->data = ReadStreamData(stream, true);
+  source->page = form.origin.source ? form.origin.source->page : -1;
+  source->data = ReadContentStream(*source->doc, stream, source->page, "a form drawn on it");
   const CosObj resources = CosDictGetKeyString(form.stream, "Resources");
   if (CosObjGetType(resources) == CosDict) source->resources = resources;
   source->fallbackResources = form.fallbackResources;

@@ -89,6 +89,7 @@ struct PDPageRec {
   // The content tree handed out by PDPageAcquirePDEContent, and how many acquires are open.
   std::shared_ptr<void> elements;
   int elementUses = 0;
+  int32_t number = -1;  // zero-based, when acquired by number
 };
 
 PDDocData& DocData(PDDoc doc);

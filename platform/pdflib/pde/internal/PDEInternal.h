@@ -246,6 +246,7 @@ struct ContentSource {
   std::vector<CosObj> fallbackResources;
   GraphicsState initial;
   std::vector<QPDFObjGen> ancestors;  // forms around this content
+  int32_t page = -1;                  // zero-based number of the page it is drawn on, when known
 };
 PDERef<PDEObjectRec> BuildContent(const std::shared_ptr<const ContentSource>& source);
 // The resources of a source as the interpreter looks them up (own, then the fallbacks).
@@ -260,5 +261,9 @@ class ResourceChain {
 // What a form's content is read from: its stream, resources and the state of the operator that
 // drew it. Raises for a form drawn inside itself or nested too deep (kASErrLimit).
 std::shared_ptr<ContentSource> FormContentSource(const PDEFormRec& form);
-// The page's content stream(s) joined, and its resources.
-ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page);
+// The page's content stream(s) joined, and its resources; page number zero-based, -1 when unknown.
+ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page, int32_t number);
+// The decoded data of a content stream drawn on page (zero-based, -1 when unknown); damage loses only
+// what follows it, and is told to the document in plain words. `what` names the content ("its
+// content", "a form drawn on it").
+std::string ReadContentStream(CosDocRec& doc, QPDFObjectHandle stream, int32_t page, const char* what);

@@ -1,0 +1,36 @@
+#pragma once
+// Stream data decoded as far as it goes: other readers keep what a damaged stream decodes before the
+// damage (a flate or LZW error part way, data cut short), and so do these.
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One filter of a stream and its decoding parameters (a dictionary, or null).
+struct StreamFilter {
+  std::string name;  // full name, "FlateDecode"
+  QPDFObjectHandle parms;
+};
+
+// Hexadecimal digits into *out, two to a byte (an odd last digit as if followed by 0), up to ">", the
+// end of text or `wanted` bytes; whitespace is skipped. Another character is damage (*stray): the
+// digit 0 with strayAsZero (as readers take the ASCIIHex filter), else skipped (as they take a string
+// of content). Returns where reading stopped (the ">" or the end).
+size_t HexToBytes(std::string_view text, bool strayAsZero, size_t wanted, std::string* out, bool* stray);
+
+// Flate, LZW, ASCII85, ASCIIHex and RunLength, by their full names.
+bool IsGeneralFilter(const std::string& name);
+
+// The general filters (Flate and LZW with their predictors, ASCII85, ASCIIHex, RunLength) decoded one
+// after another, each handing on what it decoded before its first error. Decoding stops quietly once
+// `wanted` bytes have come out. *damaged: a filter failed or its data ended early. Raises
+// kPDErrUnsupported for a filter or parameters that cannot be decoded.
+std::string DecodeAsFarAsPossible(std::string_view encoded, const std::vector<StreamFilter>& filters, size_t wanted,
+                                  bool* damaged);
+
+// The decoded data of a stream; when its filters fail part way, what they decoded before the damage,
+// with *damaged set (nothing at all when not even that). Raises kASErrLimit beyond the layer's size
+// limit and kPDErrUnsupported for filters that are not the general ones.
+std::string ReadStreamDataAsFarAsPossible(QPDFObjectHandle stream, bool* damaged);
