@@ -47,6 +47,27 @@ std::shared_ptr<CosDocRec> DocOfQpdf(QPDF* q) {
   return it == r.docs.end() ? nullptr : it->second.lock();
 }
 
+QPDFObjectHandle CosDocRec::Salvaged(QPDFObjectHandle value) {
+  if (!salvage || !qpdf || !value.isIndirect() || !value.isNull()) return value;
+  const QPDFObjGen og = value.getObjGen();
+  if (!salvageTried_.insert(og).second) return value;
+  QPDFObjectHandle found;
+  try {
+    found = salvage(og);
+  } catch (const std::exception&) {
+    return value;
+  }
+  if (!found.isInitialized() || found.isNull()) return value;
+  qpdf->replaceObject(og, found);
+  return qpdf->getObject(og);
+}
+
+QPDFObjectHandle SalvagedValue(QPDFObjectHandle value) {
+  if (!value.isIndirect() || !value.isNull()) return value;
+  std::shared_ptr<CosDocRec> doc = DocOfQpdf(value.getOwningQPDF());
+  return doc ? doc->Salvaged(value) : value;
+}
+
 QPDF& CosDocRec::Q() {
   if (!qpdf) ASRaise(kPDErrNeedPassword);
   return *qpdf;

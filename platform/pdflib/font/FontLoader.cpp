@@ -4,6 +4,7 @@
 
 #include "ASError.h"
 #include "CosRead.h"
+#include "cos/internal/CosInternal.h"
 #include "FontRecord.h"
 
 using namespace fontcos;
@@ -28,12 +29,38 @@ bool IsFontSubtype(const std::string& s) {
   return s == "Type1" || s == "MMType1" || s == "TrueType" || s == "Type3" || s == "Type0";
 }
 
-// The ToUnicode map; a damaged one is left out.
+// What only font dictionaries hold.
+const char* const kFontKeys[] = {"BaseFont", "FontDescriptor", "Widths", "FirstChar", "Encoding", "ToUnicode",
+                                 "DescendantFonts", "CharProcs"};
+
+// The kind of a font whose /Subtype is missing or damaged, from what its dictionary holds, as readers
+// take it; empty when the dictionary says it is no font.
+std::string SubtypeOf(CosObj dict, const std::string& type) {
+  const std::string subtype = NameOf(Get(dict, "Subtype"));
+  if (IsFontSubtype(subtype)) return subtype;
+  if (type != "Font") return {};
+  const bool fontLike = std::any_of(std::begin(kFontKeys), std::end(kFontKeys),
+                                    [&](const char* key) { return !Is(Get(dict, key), CosNull); });
+  if (!fontLike) return {};
+  if (!Is(Get(dict, "DescendantFonts"), CosNull)) return "Type0";
+  if (!Is(Get(dict, "CharProcs"), CosNull)) return "Type3";
+  if (Is(Get(Get(dict, "FontDescriptor"), "FontFile2"), CosStream)) return "TrueType";
+  return "Type1";
+}
+
+// The ToUnicode map, as far as it reads; one that does not read at all is left out.
 CMapPtr LoadToUnicode(CosObj dict) {
   CosObj stream = Get(dict, "ToUnicode");
   if (!Is(stream, CosStream)) return nullptr;
   CMapPtr map;
-  PDFLTry([&] { map = CMap::Parse(StreamBytes(stream)); });
+  bool damaged = false;
+  PDFLTry([&] { map = CMap::Parse(TextStreamBytes(stream, &damaged)); });
+  if (damaged) {
+    const std::string name = NameOf(Get(dict, "BaseFont"));
+    if (auto doc = DocOfQpdf(CosHandle(stream).getOwningQPDF()))
+      doc->AddWarning("the font " + (name.empty() ? std::string("without a name") : name) +
+                      " is damaged: the text of some of its characters is lost");
+  }
   return map && map->HasUnicode() ? map : nullptr;
 }
 
@@ -149,8 +176,8 @@ PDFont PDFontFromCosObj(CosObj dict) {
   return PDFLGuard([&]() -> PDFont {
     if (!IsDictLike(dict)) return nullptr;
     std::string type = NameOf(Get(dict, "Type"));
-    std::string subtype = NameOf(Get(dict, "Subtype"));
-    if ((!type.empty() && type != "Font") || !IsFontSubtype(subtype)) return nullptr;
+    std::string subtype = SubtypeOf(dict, type);
+    if ((!type.empty() && type != "Font") || subtype.empty()) return nullptr;
     auto font = std::make_unique<PDFontRec>();
     font->dict = dict;
     font->subtype = subtype;

@@ -1,5 +1,6 @@
 #include "internal/PDDocInternal.h"
 #include "internal/PageTreeRepair.h"
+#include "internal/StructureScan.h"
 
 #include "TextEncoding.h"
 
@@ -232,8 +233,40 @@ class FileListing {
 // it; a document without one cannot be used.
 void CheckPages(QPDF& q, PDDocData& data, const char* password) {
   FileListing listing(data, q, password);
-  data.pageTreeDamaged = MendPageTree(q, std::ref(listing));
+  data.pageTreeDamaged =
+      MendPageTree(q, std::ref(listing), [&](QPDFObjGen og) { return data.SalvageObject(q, og); });
   (void)q.getAllPages();
+}
+
+// What readers do when repair cannot find the document in a file: its structure rebuilt from the
+// objects a scan of the file finds (see StructureUpdates), tried in turn until one gives pages. The
+// trailers the file has are blanked in the copy read, so that repair takes the new one.
+bool ReadScannedStructure(PDDocData& data, std::unique_ptr<QPDF>& q) noexcept {
+  try {
+    std::string bytes = data.patchedBytes ? *data.patchedBytes : ReadWholeFile(data.path);
+    for (size_t at = bytes.find("trailer"); at != std::string::npos; at = bytes.find("trailer", at + 7))
+      bytes.replace(at, 7, 7, ' ');
+    const std::shared_ptr<const std::string> before = data.patchedBytes;
+    for (const std::string& update : StructureUpdates(bytes)) {
+      data.patchedBytes = std::make_shared<const std::string>(bytes + update);
+      auto trial = NewQpdf(true);
+      try {
+        ProcessFile(data, trial, "", true);
+        CheckPages(*trial, data, "");
+        if (trial->getAllPages().empty()) continue;
+      } catch (...) {
+        continue;
+      }
+      q = std::move(trial);
+      data.pageTreeDamaged = true;
+      data.AddWarning("the file is damaged: where its pages are could not be read, and they were found by reading "
+                      "the whole file");
+      return true;
+    }
+    data.patchedBytes = before;
+  } catch (...) {
+  }
+  return false;
 }
 
 // Raises the error being handled, for a file that could not be read as PDF: as empty, as no PDF
@@ -329,19 +362,26 @@ PDDoc PDDocOpenEx(ASPathName path, ASFileSys, PDAuthProc authProc, void* clientD
     data->inputFiles.push_back(id);
 
     auto q = NewQpdf(doRepair);
-    try {
-      // The empty user password first: a file with only an owner password opens without asking.
-      ReadingScope reading = ProcessFile(*data, q, "", doRepair);
-      CheckPages(*q, *data, "");
+    auto opened = [&] {
       data->encryptionRevision = q->isEncrypted() ? EncryptionRevisionOf(*q) : 0;
       data->ownerAuthorized = HasOwnerRights(*q);
       data->SetQpdf(std::move(q));
       return new PDDocRec{data};
+    };
+    try {
+      // The empty user password first: a file with only an owner password opens without asking.
+      ReadingScope reading = ProcessFile(*data, q, "", doRepair);
+      CheckPages(*q, *data, "");
+      return opened();
     } catch (const QPDFExc& e) {
-      if (e.getErrorCode() != qpdf_e_password) RaiseUnreadable(file);
+      if (e.getErrorCode() != qpdf_e_password) {
+        if (!doRepair || !ReadScannedStructure(*data, q)) RaiseUnreadable(file);
+        return opened();
+      }
       data->encryptionRevision = EncryptionRevisionOf(*q);
     } catch (...) {
-      RaiseUnreadable(file);
+      if (!doRepair || !ReadScannedStructure(*data, q)) RaiseUnreadable(file);
+      return opened();
     }
 
     // Locked: the authorisation procedure unlocks it through PDDocPermRequest.

@@ -35,7 +35,7 @@ bool IsPage(QPDFObjectHandle object) {
 
 class Mender {
  public:
-  Mender(QPDF& q, const ListedInFile& listed) : q_(q), listed_(listed) {}
+  Mender(QPDF& q, const ListedInFile& listed, const SalvageObject& salvage) : q_(q), listed_(listed), salvage_(salvage) {}
 
   // Mends the tree below node; returns the pages below it.
   int64_t Walk(QPDFObjectHandle node, int depth) {
@@ -50,7 +50,7 @@ class Mender {
       bool changed = false;
       for (QPDFObjectHandle kid : kids.aitems()) {
         if (IsUnreadablePage(kid)) {
-          kid = BlankPage(kid, node);
+          kid = ReadablePart(kid, node);
           changed = true;
         }
         const bool isNode = kid.isDictionary() && kid.getKey("/Kids").isArray();
@@ -139,13 +139,17 @@ class Mender {
     return kid.isIndirect() && kid.isNull() && listed_ && listed_(kid.getObjGen());
   }
 
-  // Takes the place of the unreadable object, so that everything referring to it finds the page.
-  QPDFObjectHandle BlankPage(QPDFObjectHandle kid, QPDFObjectHandle parent) {
-    QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
+  // What can be read of the unreadable object as a page, or a blank page; it takes the object's place,
+  // so that everything referring to it finds the page.
+  QPDFObjectHandle ReadablePart(QPDFObjectHandle kid, QPDFObjectHandle parent) {
+    QPDFObjectHandle page = salvage_ ? salvage_(kid.getObjGen()) : QPDFObjectHandle::newNull();
+    if (!page.isDictionary() || page.hasKey("/Kids")) {
+      page = QPDFObjectHandle::newDictionary();
+      page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    }
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     page.replaceKey("/Parent", parent);
-    page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
-    if (!HasInheritedMediaBox(parent))
+    if (!page.getKey("/MediaBox").isArray() && !HasInheritedMediaBox(parent))
       page.replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 612 792]"));
     const QPDFObjGen og = kid.getObjGen();
     q_.replaceObject(og, page);
@@ -164,6 +168,7 @@ class Mender {
 
   QPDF& q_;
   const ListedInFile& listed_;
+  const SalvageObject& salvage_;
   std::set<QPDFObjGen> visited_;   // nodes
   std::set<QPDFObjGen> pages_;     // pages the tree reaches
   std::map<QPDFObjGen, std::set<size_t>> holes_;  // nodes that lost kids: where, among the kids kept
@@ -172,10 +177,10 @@ class Mender {
 
 }  // namespace
 
-bool MendPageTree(QPDF& q, const ListedInFile& listed) {
+bool MendPageTree(QPDF& q, const ListedInFile& listed, const SalvageObject& salvage) {
   QPDFObjectHandle root = q.getRoot().getKey("/Pages");
   if (!root.isDictionary() || !root.getKey("/Kids").isArray()) return true;
-  Mender mender(q, listed);
+  Mender mender(q, listed, salvage);
   mender.MarkVisited(root);
   mender.Walk(root, 0);
   if (mender.HangOrphansBack()) {

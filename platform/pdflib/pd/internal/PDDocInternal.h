@@ -49,6 +49,11 @@ class OpenFileSlot {
 };
 
 struct PDDocData : CosDocRec {
+  PDDocData();
+  // The object of the file (as q read it) whose text is damaged, as far as it reads: see
+  // CosDocRec::salvage.
+  QPDFObjectHandle SalvageObject(QPDF& q, QPDFObjGen og);
+
   std::string path;                            // UTF-8; empty for a created document
   OpenFileSlot fileSlot;
   std::string openPassword;
