@@ -79,7 +79,7 @@ class ScratchStream {
 
 // Filters through qpdf; what they decode before an error is kept.
 std::string DecodeWithQpdf(std::string_view encoded, const std::vector<StreamFilter>& filters, size_t wanted,
-                           bool* damaged) {
+                           StreamDamage* damage) {
   ScratchStream scratch(encoded, filters);
   // qpdf hands out the raw data of a stream it cannot filter (a predictor it does not know): ask first.
   bool filterable = false;
@@ -94,7 +94,7 @@ std::string DecodeWithQpdf(std::string_view encoded, const std::vector<StreamFil
     ok = true;
   } catch (...) {
   }
-  if (!ok && !out.Full()) *damaged = true;
+  if (!ok && !out.Full()) damage->any = damage->cut = true;
   return out.Take();
 }
 
@@ -130,26 +130,29 @@ std::string InflateFrom(std::string_view in, size_t skip, size_t wanted, bool* c
 
 // Inflates zlib data as far as it goes; its checksum is not checked, as readers ignore it. With a
 // damaged two-byte header, the data after it (or the data as raw deflate) is read all the same.
-std::string Inflate(std::string_view in, size_t wanted, bool* damaged) {
+std::string Inflate(std::string_view in, size_t wanted, StreamDamage* damage) {
   bool complete = false;
   const unsigned cmf = in.size() > 0 ? static_cast<unsigned char>(in[0]) : 0;
   const unsigned flg = in.size() > 1 ? static_cast<unsigned char>(in[1]) : 0;
   if (in.size() >= 2 && (cmf & 0x0F) == 8 && (cmf << 8 | flg) % 31 == 0) {
     std::string out = InflateFrom(in, (flg & 0x20) ? 6 : 2, wanted, &complete);
-    if (!complete) *damaged = true;
+    if (!complete) damage->any = damage->cut = true;
     return out;
   }
-  *damaged = true;
+  damage->any = true;
   std::string afterHeader = InflateFrom(in, 2, wanted, &complete);
-  std::string whole = InflateFrom(in, 0, wanted, &complete);
-  return whole.size() > afterHeader.size() ? whole : afterHeader;
+  bool wholeComplete = false;
+  std::string whole = InflateFrom(in, 0, wanted, &wholeComplete);
+  if (whole.size() > afterHeader.size()) afterHeader.swap(whole), complete = wholeComplete;
+  if (!complete) damage->cut = true;
+  return afterHeader;
 }
 
 bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0; }
 
 // ASCII85 as other readers take it: a character out of the alphabet spoils only its group of five
 // (qpdf stops there); whitespace is skipped, "~" ends the data.
-std::string DecodeAscii85(std::string_view in, size_t wanted, bool* damaged) {
+std::string DecodeAscii85(std::string_view in, size_t wanted, StreamDamage* damage) {
   std::string out;
   uint32_t group[5];
   int n = 0;
@@ -165,7 +168,7 @@ std::string DecodeAscii85(std::string_view in, size_t wanted, bool* damaged) {
       out.append(4, '\0');
       continue;
     }
-    if (c < '!' || c > 'u') *damaged = true;
+    if (c < '!' || c > 'u') damage->any = true;
     group[n++] = static_cast<uint32_t>(c) - '!';
     if (n < 5) continue;
     uint32_t value = 0;
@@ -173,7 +176,7 @@ std::string DecodeAscii85(std::string_view in, size_t wanted, bool* damaged) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift);
     n = 0;
   }
-  if (n == 1) *damaged = true;
+  if (n == 1) damage->any = true;
   if (n > 1) {
     // A last group of n digits stands for n - 1 bytes, padded with the largest digit.
     for (int k = n; k < 5; ++k) group[k] = 84;
@@ -181,16 +184,15 @@ std::string DecodeAscii85(std::string_view in, size_t wanted, bool* damaged) {
     for (uint32_t digit : group) value = value * 85 + digit;
     for (int k = 0, shift = 24; k < n - 1; ++k, shift -= 8) out += static_cast<char>(value >> shift);
   }
-  if (!ended) *damaged = true;
+  if (!ended) damage->any = true;
   if (out.size() > wanted) out.resize(wanted);
   return out;
 }
 
-std::string DecodeAsciiHex(std::string_view in, size_t wanted, bool* damaged) {
+std::string DecodeAsciiHex(std::string_view in, size_t wanted, StreamDamage* damage) {
   std::string out;
   bool stray = false;
-  if (HexToBytes(in, true, wanted, &out, &stray) == in.size()) *damaged = true;  // no ">"
-  if (stray) *damaged = true;
+  if (HexToBytes(in, true, wanted, &out, &stray) == in.size() || stray) damage->any = true;  // no ">", or stray
   return out;
 }
 
@@ -239,23 +241,23 @@ std::string RawBytes(QPDFObjectHandle stream) {
 // Each filter in turn, so that what each decodes before damage goes on: flate by zlib itself, the
 // ASCII filters as other readers read them, the others by qpdf.
 std::string DecodeStepByStep(std::string_view encoded, const std::vector<StreamFilter>& filters, size_t wanted,
-                             bool* damaged) {
+                             StreamDamage* damage) {
   std::string data(encoded);
   for (size_t i = 0; i < filters.size() && !data.empty(); ++i) {
     const StreamFilter& f = filters[i];
     // Steps before the last may make more than the last one hands out (hex halves, runs grow).
     const size_t limit = i + 1 == filters.size() ? wanted : MaxStreamBytes();
     if (f.name == "ASCII85Decode") {
-      data = DecodeAscii85(data, limit, damaged);
+      data = DecodeAscii85(data, limit, damage);
     } else if (f.name == "ASCIIHexDecode") {
-      data = DecodeAsciiHex(data, limit, damaged);
+      data = DecodeAsciiHex(data, limit, damage);
     } else if (f.name != "FlateDecode") {
-      data = DecodeWithQpdf(data, {f}, limit, damaged);
+      data = DecodeWithQpdf(data, {f}, limit, damage);
     } else if (!HasPredictor(f.parms)) {
-      data = Inflate(data, limit, damaged);
+      data = Inflate(data, limit, damage);
     } else {
       // qpdf applies the predictor to data inflated whole.
-      data = DecodeWithQpdf(Deflate(Inflate(data, MaxStreamBytes(), damaged)), {f}, limit, damaged);
+      data = DecodeWithQpdf(Deflate(Inflate(data, MaxStreamBytes(), damage)), {f}, limit, damage);
     }
   }
   return data;
@@ -295,20 +297,24 @@ bool IsGeneralFilter(const std::string& name) {
 }
 
 std::string DecodeAsFarAsPossible(std::string_view encoded, const std::vector<StreamFilter>& filters, size_t wanted,
-                                  bool* damaged) {
-  *damaged = false;
+                                  StreamDamage* damage) {
+  *damage = StreamDamage();
   for (const StreamFilter& f : filters)
     if (!IsGeneralFilter(f.name)) ASRaise(kPDErrUnsupported, "filter " + f.name + " is not a general one");
   if (filters.empty()) return std::string(encoded.substr(0, wanted));
-  std::string whole = DecodeWithQpdf(encoded, filters, wanted, damaged);
-  if (!*damaged) return whole;
-  bool stepDamaged = false;
-  std::string stepwise = DecodeStepByStep(encoded, filters, wanted, &stepDamaged);
-  return stepwise.size() > whole.size() ? stepwise : whole;
+  std::string whole = DecodeWithQpdf(encoded, filters, wanted, damage);
+  if (!damage->any) return whole;
+  StreamDamage stepDamage;
+  std::string stepwise = DecodeStepByStep(encoded, filters, wanted, &stepDamage);
+  if (stepwise.size() <= whole.size()) return whole;
+  // qpdf met damage that each filter on its own reads through (or over).
+  stepDamage.any = true;
+  *damage = stepDamage;
+  return stepwise;
 }
 
-std::string ReadStreamDataAsFarAsPossible(QPDFObjectHandle stream, bool* damaged) {
-  *damaged = false;
+std::string ReadStreamDataAsFarAsPossible(QPDFObjectHandle stream, StreamDamage* damage) {
+  *damage = StreamDamage();
   try {
     return ReadStreamData(stream, true);
   } catch (...) {
@@ -316,8 +322,8 @@ std::string ReadStreamDataAsFarAsPossible(QPDFObjectHandle stream, bool* damaged
     if (e.code() == kASErrLimit || e.code() == kPDErrUnsupported || e.code() == kASErrNoMemory) throw e;
   }
   const std::vector<StreamFilter> filters = FiltersOf(stream.getDict());
-  std::string data = DecodeAsFarAsPossible(RawBytes(stream), filters, MaxStreamBytes(), damaged);
+  std::string data = DecodeAsFarAsPossible(RawBytes(stream), filters, MaxStreamBytes(), damage);
   if (data.size() >= MaxStreamBytes()) ASRaise(kASErrLimit, "stream data too large");
-  *damaged = true;
+  damage->any = true;
   return data;
 }

@@ -15,8 +15,8 @@ std::string DecodeGeneralFilters(std::string_view encoded, const std::vector<Fil
   for (const FilterStep& s : steps)
     filters.push_back({s.name, CosObjGetType(s.parms) == CosDict ? CosHandle(s.parms) : QPDFObjectHandle::newNull()});
   // Damaged data: what came out before the damage is kept.
-  bool damaged = false;
-  std::string bytes = DecodeAsFarAsPossible(encoded, filters, wanted, &damaged);
-  *truncated = damaged || bytes.size() < wanted;
+  StreamDamage damage;
+  std::string bytes = DecodeAsFarAsPossible(encoded, filters, wanted, &damage);
+  *truncated = damage.any || bytes.size() < wanted;
   return bytes;
 }

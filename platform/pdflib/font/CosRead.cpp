@@ -45,7 +45,10 @@ std::string StringOf(CosObj o) { return Is(o, CosString) ? CosStringValue(o) : s
 std::string StreamBytes(CosObj stream) { return ReadStreamData(CosHandle(stream), true); }
 
 std::string TextStreamBytes(CosObj stream, bool* damaged) {
-  return ReadStreamDataAsFarAsPossible(CosHandle(stream), damaged);
+  StreamDamage damage;
+  std::string bytes = ReadStreamDataAsFarAsPossible(CosHandle(stream), &damage);
+  *damaged = damage.any;
+  return bytes;
 }
 
 }  // namespace fontcos

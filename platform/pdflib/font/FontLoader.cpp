@@ -178,6 +178,12 @@ PDFont PDFontFromCosObj(CosObj dict) {
     std::string type = NameOf(Get(dict, "Type"));
     std::string subtype = SubtypeOf(dict, type);
     if ((!type.empty() && type != "Font") || subtype.empty()) return nullptr;
+    if (subtype != NameOf(Get(dict, "Subtype"))) {
+      const std::string name = NameOf(Get(dict, "BaseFont"));
+      if (auto doc = DocOfQpdf(CosHandle(dict).getOwningQPDF()))
+        doc->AddWarning("the font " + (name.empty() ? std::string("without a name") : name) +
+                        " is damaged: what kind of font it is was taken from what it holds");
+    }
     auto font = std::make_unique<PDFontRec>();
     font->dict = dict;
     font->subtype = subtype;

@@ -99,14 +99,5 @@ QPDFObjectHandle PDDocData::SalvageObject(QPDF& q, QPDFObjGen og) {
   // The object's own header, then its text.
   const std::string header = std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj";
   if (text.compare(0, header.size(), header) != 0) return QPDFObjectHandle::newNull();
-  QPDFObjectHandle object = SalvageObjectText(q, std::string_view(text).substr(header.size()));
-  if (!object.isNull()) {
-    QPDFObjectHandle type = object.isDictionary() ? object.getKey("/Type") : QPDFObjectHandle::newNull();
-    const std::string what = !type.isName()               ? "part of its data"
-                             : type.getName() == "/Font"  ? "the description of a font"
-                             : type.getName() == "/Page"  ? "the description of a page"
-                                                          : "part of its data";
-    AddWarning("the file is damaged: " + std::string(what) + " was read as far as it goes");
-  }
-  return object;
+  return SalvageObjectText(q, std::string_view(text).substr(header.size()));
 }

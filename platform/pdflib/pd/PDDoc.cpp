@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -195,7 +196,7 @@ ReadingScope ProcessFile(PDDocData& data, std::unique_ptr<QPDF>& q, const char* 
 
 // Whether the file lists an object: its cross-reference table, read once more without repair when
 // first asked (qpdf's repair forgets the objects it could not read), or the objects qpdf's repair
-// found.
+// found; or one whose number falls among theirs, whose header repair did not find for damage.
 class FileListing {
  public:
   FileListing(const PDDocData& data, QPDF& q, const char* password) : data_(data), q_(q), password_(password) {}
@@ -218,7 +219,7 @@ class FileListing {
         // A table that needs repair lists nothing for certain.
       }
     }
-    return listed_.count(og) != 0;
+    return listed_.count(og) != 0 || (og.getObj() > 0 && !listed_.empty() && og.getObj() < listed_.rbegin()->getObj());
   }
 
  private:
@@ -233,9 +234,27 @@ class FileListing {
 // it; a document without one cannot be used.
 void CheckPages(QPDF& q, PDDocData& data, const char* password) {
   FileListing listing(data, q, password);
-  data.pageTreeDamaged =
+  const PageTreeMending mending =
       MendPageTree(q, std::ref(listing), [&](QPDFObjGen og) { return data.SalvageObject(q, og); });
-  (void)q.getAllPages();
+  data.pageTreeDamaged = mending.damaged;
+  const std::vector<QPDFObjectHandle>& pages = q.getAllPages();
+  if (!mending.damaged) return;
+  for (const auto* told : {&mending.blank, &mending.partly, &mending.nodes})
+    for (QPDFObjGen og : *told) data.Told(og);
+  // What was lost, page by page, in plain words.
+  std::map<QPDFObjGen, size_t> numbers;
+  for (size_t i = 0; i < pages.size(); ++i) numbers.emplace(pages[i].getObjGen(), i + 1);
+  auto tell = [&](const std::vector<QPDFObjGen>& which, const char* what) {
+    for (QPDFObjGen og : which)
+      if (auto it = numbers.find(og); it != numbers.end()) data.AddWarning("page " + std::to_string(it->second) + what);
+  };
+  tell(mending.blank, " could not be read: it is left blank");
+  tell(mending.partly, " is damaged: what could be read of it is kept");
+  tell(mending.found, " had been lost from the list of pages by damage: it was found again");
+  if (mending.leftOut > 0)
+    data.AddWarning("the list of pages is damaged: " + std::to_string(mending.leftOut) +
+                    (mending.leftOut == 1 ? " entry that is no page was" : " entries that are no pages were") +
+                    " left out");
 }
 
 // What readers do when repair cannot find the document in a file: its structure rebuilt from the
@@ -257,6 +276,8 @@ bool ReadScannedStructure(PDDocData& data, std::unique_ptr<QPDF>& q) noexcept {
       } catch (...) {
         continue;
       }
+      // What repair met in the file is said by the line below.
+      (void)trial->getWarnings();
       q = std::move(trial);
       data.pageTreeDamaged = true;
       data.AddWarning("the file is damaged: where its pages are could not be read, and they were found by reading "

@@ -15,12 +15,16 @@ constexpr int kMaxPageTreeDepth = 256;
 // Entries of /Kids that are no dictionaries (numbers, strings, nulls, references to missing objects)
 // or dictionaries of another type (the information dictionary, a font) are no pages: viewers skip
 // them, and so do we, before qpdf's repair would take them as pages. A dictionary with kids is a node
-// whatever its /Type says, as qpdf's repair takes it.
-bool IsPageTreeNode(QPDFObjectHandle kid) {
+// whatever its /Type says, as qpdf's repair takes it, and one that names the node as its parent is a
+// page whose /Type is damaged.
+bool IsPageTreeNode(QPDFObjectHandle kid, QPDFObjectHandle node) {
   if (!kid.isDictionary()) return false;
   if (kid.getKey("/Kids").isArray()) return true;
   QPDFObjectHandle type = kid.getKey("/Type");
-  if (type.isName()) return type.getName() == "/Page" || type.getName() == "/Pages";
+  if (type.isName() && (type.getName() == "/Page" || type.getName() == "/Pages")) return true;
+  QPDFObjectHandle parent = kid.getKey("/Parent");
+  if (parent.isIndirect() && node.isIndirect() && parent.getObjGen() == node.getObjGen()) return true;
+  if (type.isName()) return false;
   // Without a type: what only page tree nodes have.
   for (const char* key : {"/Parent", "/Contents", "/MediaBox", "/Resources"})
     if (kid.hasKey(key)) return true;
@@ -55,11 +59,25 @@ class Mender {
         }
         const bool isNode = kid.isDictionary() && kid.getKey("/Kids").isArray();
         const bool metBefore = isNode && kid.isIndirect() && !visited_.insert(kid.getObjGen()).second;
-        if (!IsPageTreeNode(kid) || metBefore) {
+        if (!IsPageTreeNode(kid, node) || metBefore) {
           // A place a page may have stood in: a reference the damage broke, or a loop.
-          if (node.isIndirect()) holes_[node.getObjGen()].insert(kept.getArrayNItems());
+          if (node.isIndirect()) {
+            holes_[node.getObjGen()].insert(kept.getArrayNItems());
+            report_.nodes.push_back(node.getObjGen());
+          }
+          ++report_.leftOut;
           changed = true;
           continue;
+        }
+        if (!isNode && !kid.isDictionaryOfType("/Page")) {
+          kid.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));  // its /Type was damaged
+          changed = true;
+        }
+        // What a page inherits comes from the node that holds it, as readers walk the tree.
+        QPDFObjectHandle parent = kid.getKey("/Parent");
+        if (!isNode && node.isIndirect() && (!parent.isIndirect() || parent.getObjGen() != node.getObjGen())) {
+          kid.replaceKey("/Parent", node);
+          changed = true;
         }
         kept.appendItem(kid);
         pages += Walk(kid, depth + 1);
@@ -94,7 +112,10 @@ class Mender {
       if (!parent.isIndirect() || !holes_.count(parent.getObjGen()) || !parent.getKey("/Kids").isArray()) continue;
       orphans[parent.getObjGen()].push_back(object);
     }
-    for (auto& [node, pages] : orphans) HangBack(q_.getObject(node), holes_[node], pages);
+    for (auto& [node, pages] : orphans) {
+      HangBack(q_.getObject(node), holes_[node], pages);
+      for (QPDFObjectHandle& page : pages) report_.found.push_back(page.getObjGen());
+    }
     holes_.clear();
     return !orphans.empty();
   }
@@ -106,7 +127,10 @@ class Mender {
   void MarkVisited(QPDFObjectHandle node) {
     if (node.isIndirect()) visited_.insert(node.getObjGen());
   }
-  bool damaged() const { return damaged_; }
+  PageTreeMending& report() {
+    report_.damaged = damaged_;
+    return report_;
+  }
 
  private:
   // Writers number pages as they go: a page stands where the numbers around it say, each hole taking
@@ -146,6 +170,9 @@ class Mender {
     if (!page.isDictionary() || page.hasKey("/Kids")) {
       page = QPDFObjectHandle::newDictionary();
       page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+      report_.blank.push_back(kid.getObjGen());
+    } else {
+      report_.partly.push_back(kid.getObjGen());
     }
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     page.replaceKey("/Parent", parent);
@@ -173,13 +200,14 @@ class Mender {
   std::set<QPDFObjGen> pages_;     // pages the tree reaches
   std::map<QPDFObjGen, std::set<size_t>> holes_;  // nodes that lost kids: where, among the kids kept
   bool damaged_ = false;
+  PageTreeMending report_;
 };
 
 }  // namespace
 
-bool MendPageTree(QPDF& q, const ListedInFile& listed, const SalvageObject& salvage) {
+PageTreeMending MendPageTree(QPDF& q, const ListedInFile& listed, const SalvageObject& salvage) {
   QPDFObjectHandle root = q.getRoot().getKey("/Pages");
-  if (!root.isDictionary() || !root.getKey("/Kids").isArray()) return true;
+  if (!root.isDictionary() || !root.getKey("/Kids").isArray()) return {true};
   Mender mender(q, listed, salvage);
   mender.MarkVisited(root);
   mender.Walk(root, 0);
@@ -189,5 +217,5 @@ bool MendPageTree(QPDF& q, const ListedInFile& listed, const SalvageObject& salv
     mender.MarkVisited(root);
     mender.Walk(root, 0);
   }
-  return mender.damaged();
+  return mender.report();
 }

@@ -279,30 +279,43 @@ ContentFontCache& ContentFontsOf(CosDocRec& doc) {
   return *static_cast<ContentFontCache*>(doc.contentFonts.get());
 }
 
+std::string OnPage(int32_t page) { return page >= 0 ? "page " + std::to_string(page + 1) + ": " : std::string(); }
+
 PDERef<PDEObjectRec> BuildContent(const std::shared_ptr<const ContentSource>& source) {
   ResourceChain resources(source->resources, source->fallbackResources);
   ElementBuilder builder(source, resources.Get());
   CosDocRec& doc = *source->doc;
-  ContentInterpreter interpreter(builder, [&](const std::string& w) { doc.AddWarning("content: " + w); },
-                                 &ContentFontsOf(doc));
+  // One line for the faults of one content, each kind named once; after damage to its data they only
+  // repeat that damage.
+  constexpr size_t kNamedFaults = 3;
+  std::vector<std::string> faults;
+  ContentInterpreter interpreter(builder, [&](const std::string& w) { faults.push_back(w); }, &ContentFontsOf(doc));
   interpreter.Run(source->data, resources.Get(), source->initial);
+  if (!faults.empty() && !source->damaged) {
+    std::string line = OnPage(source->page) + source->what + " has faults, skipped: ";
+    for (size_t i = 0; i < std::min(faults.size(), kNamedFaults); ++i) line += (i ? "; " : "") + faults[i];
+    if (faults.size() > kNamedFaults) line += "; and " + std::to_string(faults.size() - kNamedFaults) + " more";
+    doc.AddWarning(line);
+  }
   return builder.Take();
 }
 
-std::string ReadContentStream(CosDocRec& doc, QPDFObjectHandle stream, int32_t page, const char* what) {
-  bool damaged = false;
+std::string ReadContentStream(ContentSource& source, QPDFObjectHandle stream) {
+  StreamDamage damage;
   std::string data;
   try {
-    data = ReadStreamDataAsFarAsPossible(stream, &damaged);
+    data = ReadStreamDataAsFarAsPossible(stream, &damage);
   } catch (const PDFLException& e) {
     if (e.code() == kASErrLimit || e.code() == kASErrNoMemory) throw;
-    damaged = true;
+    damage.any = damage.cut = true;
   }
-  if (damaged) {
-    const std::string where = page >= 0 ? "page " + std::to_string(page + 1) + ": " : "a page: ";
-    doc.AddWarning(where + what + (data.empty() ? " is damaged and none of it could be read"
-                                                : " is damaged; what it draws after its first " +
-                                                      std::to_string(data.size()) + " bytes is lost"));
+  if (damage.any) {
+    source.damaged = true;
+    const std::string what = OnPage(source.page) + source.what + " is damaged";
+    source.doc->AddWarning(data.empty()   ? what + " and none of it could be read"
+                           : damage.cut   ? what + "; what it draws after its first " + std::to_string(data.size()) +
+                                                " bytes is lost"
+                                          : what + "; it was read to its end, but some of what it draws may be wrong");
   }
   return data;
 }
@@ -312,6 +325,7 @@ ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page, int32_
   source.doc = doc;
   source.initial = DefaultGraphicsState();
   source.page = number;
+  source.what = "its content";
   QPDFObjectHandle resources = InheritedPageAttribute(page, "/Resources");
   if (resources.isDictionary()) source.resources = CosWrap(resources);
   std::vector<QPDFObjectHandle> streams;
@@ -321,7 +335,7 @@ ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page, int32_
     for (QPDFObjectHandle item : contents.aitems())
       if (item.isStream()) streams.push_back(item);
   for (QPDFObjectHandle& stream : streams) {
-    std::string data = ReadContentStream(*doc, stream, number, "its content");
+    std::string data = ReadContentStream(source, stream);
     if (data.size() > MaxStreamBytes() - std::min(MaxStreamBytes(), source.data.size()))
       ASRaise(kASErrLimit, "page content too large");
     source.data += data;

@@ -32,8 +32,10 @@ struct CosDocRec : std::enable_shared_from_this<CosDocRec> {
 
   QPDF& Q();
   void AddWarning(std::string text);
-  // Moves the warnings qpdf collected into the document's list.
+  // Moves what qpdf warned of into the document's list, in plain words, leaving out what it says of
+  // objects whose damage the layer told of itself (Told).
   void CollectQpdfWarnings();
+  void Told(QPDFObjGen og) { told_.insert(og); }
   std::vector<std::string> TakeWarnings();
   int64_t WarningCount() const { return warningCount_; }
 
@@ -53,6 +55,9 @@ struct CosDocRec : std::enable_shared_from_this<CosDocRec> {
   std::vector<std::string> warnings_;
   int64_t warningCount_ = 0;
   std::set<QPDFObjGen> salvageTried_;
+  std::set<QPDFObjGen> told_;
+  std::set<std::string> said_;
+  bool toldRebuilt_ = false;
 };
 
 // The document record of objects of q (null when it is gone).

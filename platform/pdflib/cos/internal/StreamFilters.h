@@ -20,17 +20,23 @@ struct StreamFilter {
 // of content). Returns where reading stopped (the ">" or the end).
 size_t HexToBytes(std::string_view text, bool strayAsZero, size_t wanted, std::string* out, bool* stray);
 
+// What damage did to decoded data.
+struct StreamDamage {
+  bool any = false;  // part of the data was damaged (and may be wrong)
+  bool cut = false;  // decoding stopped at the damage: what followed it is lost
+};
+
 // Flate, LZW, ASCII85, ASCIIHex and RunLength, by their full names.
 bool IsGeneralFilter(const std::string& name);
 
 // The general filters (Flate and LZW with their predictors, ASCII85, ASCIIHex, RunLength) decoded one
 // after another, each handing on what it decoded before its first error. Decoding stops quietly once
-// `wanted` bytes have come out. *damaged: a filter failed or its data ended early. Raises
-// kPDErrUnsupported for a filter or parameters that cannot be decoded.
+// `wanted` bytes have come out. Raises kPDErrUnsupported for a filter or parameters that cannot be
+// decoded.
 std::string DecodeAsFarAsPossible(std::string_view encoded, const std::vector<StreamFilter>& filters, size_t wanted,
-                                  bool* damaged);
+                                  StreamDamage* damage);
 
-// The decoded data of a stream; when its filters fail part way, what they decoded before the damage,
-// with *damaged set (nothing at all when not even that). Raises kASErrLimit beyond the layer's size
-// limit and kPDErrUnsupported for filters that are not the general ones.
-std::string ReadStreamDataAsFarAsPossible(QPDFObjectHandle stream, bool* damaged);
+// The decoded data of a stream; when its filters fail part way, what they decoded before (and after,
+// where they read through) the damage (nothing at all when not even that). Raises kASErrLimit
+// beyond the layer's size limit and kPDErrUnsupported for filters that are not the general ones.
+std::string ReadStreamDataAsFarAsPossible(QPDFObjectHandle stream, StreamDamage* damage);

@@ -247,7 +247,11 @@ struct ContentSource {
   GraphicsState initial;
   std::vector<QPDFObjGen> ancestors;  // forms around this content
   int32_t page = -1;                  // zero-based number of the page it is drawn on, when known
+  const char* what = "a drawing";     // what it is, for the log: "its content", "a form drawn on it"
+  bool damaged = false;               // its data was damaged: faults in it follow from that
 };
+// "page 3: " before what is said of content drawn on that page (nothing when the page is unknown).
+std::string OnPage(int32_t page);
 PDERef<PDEObjectRec> BuildContent(const std::shared_ptr<const ContentSource>& source);
 // The resources of a source as the interpreter looks them up (own, then the fallbacks).
 class ResourceChain {
@@ -263,7 +267,6 @@ class ResourceChain {
 std::shared_ptr<ContentSource> FormContentSource(const PDEFormRec& form);
 // The page's content stream(s) joined, and its resources; page number zero-based, -1 when unknown.
 ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page, int32_t number);
-// The decoded data of a content stream drawn on page (zero-based, -1 when unknown); damage loses only
-// what follows it, and is told to the document in plain words. `what` names the content ("its
-// content", "a form drawn on it").
-std::string ReadContentStream(CosDocRec& doc, QPDFObjectHandle stream, int32_t page, const char* what);
+// The decoded data of a content stream of source (which says on which page it is drawn, and what it
+// is); damage loses only what follows it, is told to the document in plain words, and marks source.
+std::string ReadContentStream(ContentSource& source, QPDFObjectHandle stream);
