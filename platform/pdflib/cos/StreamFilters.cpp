@@ -211,7 +211,9 @@ std::string Deflate(const std::string& data) {
   return out;
 }
 
-std::vector<StreamFilter> FiltersOf(QPDFObjectHandle dict) {
+}  // namespace
+
+std::vector<StreamFilter> StreamFiltersOf(QPDFObjectHandle dict) {
   std::vector<QPDFObjectHandle> names, parms;
   QPDFObjectHandle f = dict.getKey("/Filter"), p = dict.getKey("/DecodeParms");
   if (f.isArray()) names = f.getArrayAsVector();
@@ -225,6 +227,8 @@ std::vector<StreamFilter> FiltersOf(QPDFObjectHandle dict) {
   }
   return filters;
 }
+
+namespace {
 
 // The stream's bytes as the file holds them (decrypted), as far as they can be read.
 std::string RawBytes(QPDFObjectHandle stream) {
@@ -321,7 +325,7 @@ std::string ReadStreamDataAsFarAsPossible(QPDFObjectHandle stream, StreamDamage*
     PDFLException e = pdfl_detail::TranslateCurrentException();
     if (e.code() == kASErrLimit || e.code() == kPDErrUnsupported || e.code() == kASErrNoMemory) throw e;
   }
-  const std::vector<StreamFilter> filters = FiltersOf(stream.getDict());
+  const std::vector<StreamFilter> filters = StreamFiltersOf(stream.getDict());
   std::string data = DecodeAsFarAsPossible(RawBytes(stream), filters, MaxStreamBytes(), damage);
   if (data.size() >= MaxStreamBytes()) ASRaise(kASErrLimit, "stream data too large");
   damage->any = true;

@@ -38,7 +38,7 @@ const char* const kFontKeys[] = {"BaseFont", "FontDescriptor", "Widths", "FirstC
 std::string SubtypeOf(CosObj dict, const std::string& type) {
   const std::string subtype = NameOf(Get(dict, "Subtype"));
   if (IsFontSubtype(subtype)) return subtype;
-  if (type != "Font") return {};
+  if (!type.empty() && type != "Font") return {};
   const bool fontLike = std::any_of(std::begin(kFontKeys), std::end(kFontKeys),
                                     [&](const char* key) { return !Is(Get(dict, key), CosNull); });
   if (!fontLike) return {};

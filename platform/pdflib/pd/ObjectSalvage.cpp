@@ -2,10 +2,13 @@
 
 #include "internal/PDDocInternal.h"
 
+#include "cos/internal/CosInternal.h"
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFTokenizer.hh>
 
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -22,8 +25,26 @@ const char* CloserOf(QPDFTokenizer::token_type_e open) {
 
 }  // namespace
 
+size_t FindStreamKeyword(std::string_view text, size_t from) {
+  text = text.substr(0, text.find("endobj", from));
+  for (size_t at = text.find("stream", from); at != std::string_view::npos; at = text.find("stream", at + 6)) {
+    const size_t after = at + 6;
+    if (after < text.size() && (text[after] == '\r' || text[after] == '\n') &&
+        (at == 0 || text[at - 1] == '>' || std::isspace(static_cast<unsigned char>(text[at - 1]))))
+      return at;
+    if (text.substr(at >= 3 ? at - 3 : 0, 3) == "end") break;  // endstream before any stream
+  }
+  return std::string_view::npos;
+}
+
 QPDFObjectHandle SalvageObjectText(QPDF& q, std::string_view text) {
   using T = QPDFTokenizer::token_type_e;
+  // A few stray bytes where the object starts, before the "<<" that opens it, are damage.
+  const size_t start = text.find_first_not_of(" \t\r\n\f");
+  const size_t opening = text.find("<<");
+  if (start != std::string_view::npos && opening != std::string_view::npos && opening > start &&
+      opening - start <= 4 && text[start] != '[' && text[start] != '(')
+    text.remove_prefix(opening);
   Buffer buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())), text.size());
   auto input = std::make_shared<BufferInputSource>("damaged object", &buffer);
   QPDFTokenizer tokenizer;
@@ -39,9 +60,14 @@ QPDFObjectHandle SalvageObjectText(QPDF& q, std::string_view text) {
       if (w == "endobj" || w == "stream" || w == "obj") break;
       if (w != "R") continue;  // damage
     }
-    if (type == T::tt_bad || type == T::tt_space || type == T::tt_comment || type == T::tt_brace_open ||
-        type == T::tt_brace_close)
+    if (type == T::tt_bad) {
+      // Read on from the byte after where the bad token started: it may have swallowed good ones.
+      input->seek(input->getLastOffset() + 1, SEEK_SET);
       continue;
+    }
+    if (type == T::tt_space || type == T::tt_comment || type == T::tt_brace_open || type == T::tt_brace_close) continue;
+    // An object that starts with a name has lost the "<<" that opened it.
+    if (clean.empty() && type == T::tt_name) open.push_back(T::tt_dict_open), clean = "<< ";
     if (type == T::tt_array_open || type == T::tt_dict_open) {
       open.push_back(type);
     } else if (type == T::tt_array_close || type == T::tt_dict_close) {
@@ -79,6 +105,16 @@ PDDocData::PDDocData() {
   salvage = [this](QPDFObjGen og) { return qpdf ? SalvageObject(*qpdf, og) : QPDFObjectHandle::newNull(); };
 }
 
+std::string PDDocData::ReadFileBytes(size_t offset, size_t count) const {
+  if (patchedBytes) return offset < patchedBytes->size() ? patchedBytes->substr(offset, count) : std::string();
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(offset));
+  std::string text(count, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return text;
+}
+
 QPDFObjectHandle PDDocData::SalvageObject(QPDF& q, QPDFObjGen og) {
   constexpr size_t kMaxObjectText = 1 << 16;
   if (path.empty() && !patchedBytes) return QPDFObjectHandle::newNull();
@@ -86,18 +122,30 @@ QPDFObjectHandle PDDocData::SalvageObject(QPDF& q, QPDFObjGen og) {
   auto entry = table.find(og);
   if (entry == table.end() || entry->second.getType() != 1) return QPDFObjectHandle::newNull();
   const size_t offset = static_cast<size_t>(entry->second.getOffset());
-  std::string text;
-  if (patchedBytes) {
-    if (offset < patchedBytes->size()) text = patchedBytes->substr(offset, kMaxObjectText);
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(offset));
-    text.resize(kMaxObjectText);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  }
+  std::string text = ReadFileBytes(offset, kMaxObjectText);
   // The object's own header, then its text.
   const std::string header = std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj";
   if (text.compare(0, header.size(), header) != 0) return QPDFObjectHandle::newNull();
-  return SalvageObjectText(q, std::string_view(text).substr(header.size()));
+  QPDFObjectHandle object = SalvageObjectText(q, std::string_view(text).substr(header.size()));
+  if (!object.isDictionary() || q.isEncrypted()) return object;
+  // A stream whose dictionary is damaged: its data stand between its keywords, whatever /Length says.
+  const size_t keyword = FindStreamKeyword(text, header.size());
+  if (keyword == std::string::npos) return object;
+  size_t end = text.find("endstream", keyword);
+  if (end == std::string::npos && text.size() == kMaxObjectText) {
+    text = ReadFileBytes(offset, MaxStreamBytes());
+    end = text.find("endstream", keyword);
+  }
+  if (end == std::string::npos) return object;
+  size_t data = keyword + 6;
+  if (text.compare(data, 2, "\r\n") == 0) data += 2;
+  else if (data < end && (text[data] == '\n' || text[data] == '\r')) ++data;
+  size_t last = end;
+  if (last > data && text[last - 1] == '\n') --last;
+  if (last > data && text[last - 1] == '\r') --last;
+  QPDFObjectHandle stream = QPDFObjectHandle::newStream(&q);
+  stream.replaceStreamData(text.substr(data, last - data), object.getKey("/Filter"), object.getKey("/DecodeParms"));
+  for (const auto& [key, value] : object.ditems())
+    if (key != "/Length" && key != "/Filter" && key != "/DecodeParms") stream.getDict().replaceKey(key, value);
+  return stream;
 }

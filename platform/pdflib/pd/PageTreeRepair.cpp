@@ -56,6 +56,9 @@ class Mender {
         if (IsUnreadablePage(kid)) {
           kid = ReadablePart(kid, node);
           changed = true;
+        } else if (IsDamagedPage(kid)) {
+          kid = SalvagedPage(kid, node);
+          changed = true;
         }
         const bool isNode = kid.isDictionary() && kid.getKey("/Kids").isArray();
         const bool metBefore = isNode && kid.isIndirect() && !visited_.insert(kid.getObjGen()).second;
@@ -120,6 +123,28 @@ class Mender {
     return !orphans.empty();
   }
 
+  // The root of the tree as far as it reads: a node whose /Kids the damage took has lost every kid
+  // (the pages that name it as their parent are hung back). False when there is no root to mend.
+  bool PrepareRoot(QPDFObjectHandle& root) {
+    if (root.isIndirect() && !root.isDictionary()) {
+      QPDFObjectHandle read = salvage_ ? salvage_(root.getObjGen()) : QPDFObjectHandle::newNull();
+      if (!read.isDictionary()) return false;
+      q_.replaceObject(root.getObjGen(), read);
+      root = q_.getObject(root.getObjGen());
+      report_.partly.push_back(root.getObjGen());
+      damaged_ = true;
+    }
+    if (!root.isDictionary()) return false;
+    if (!root.getKey("/Kids").isArray()) {
+      if (!root.isIndirect()) return false;
+      root.replaceKey("/Kids", QPDFObjectHandle::newArray());
+      holes_[root.getObjGen()].insert(0);
+      report_.nodes.push_back(root.getObjGen());
+      damaged_ = true;
+    }
+    return true;
+  }
+
   void StartAgain() {
     visited_.clear();
     pages_.clear();
@@ -163,6 +188,27 @@ class Mender {
     return kid.isIndirect() && kid.isNull() && listed_ && listed_(kid.getObjGen());
   }
 
+  // A kid that refers to an object the file has that is no dictionary: one whose opening delimiter the
+  // damage took, say.
+  static bool IsDamagedPage(QPDFObjectHandle kid) {
+    return kid.isIndirect() && !kid.isNull() && !kid.isDictionary() && !kid.isStream();
+  }
+
+  // What can be read of such an object, when that is a page (it takes the object's place), else kid.
+  QPDFObjectHandle SalvagedPage(QPDFObjectHandle kid, QPDFObjectHandle parent) {
+    QPDFObjectHandle page = salvage_ ? salvage_(kid.getObjGen()) : QPDFObjectHandle::newNull();
+    if (!LooksLikePage(page)) return kid;
+    report_.partly.push_back(kid.getObjGen());
+    return TakePlace(kid, page, parent);
+  }
+
+  static bool LooksLikePage(QPDFObjectHandle page) {
+    if (!page.isDictionary() || page.hasKey("/Kids")) return false;
+    for (const char* key : {"/Contents", "/MediaBox", "/Resources", "/Parent"})
+      if (page.hasKey(key)) return true;
+    return page.isDictionaryOfType("/Page");
+  }
+
   // What can be read of the unreadable object as a page, or a blank page; it takes the object's place,
   // so that everything referring to it finds the page.
   QPDFObjectHandle ReadablePart(QPDFObjectHandle kid, QPDFObjectHandle parent) {
@@ -174,6 +220,10 @@ class Mender {
     } else {
       report_.partly.push_back(kid.getObjGen());
     }
+    return TakePlace(kid, page, parent);
+  }
+
+  QPDFObjectHandle TakePlace(QPDFObjectHandle kid, QPDFObjectHandle page, QPDFObjectHandle parent) {
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     page.replaceKey("/Parent", parent);
     if (!page.getKey("/MediaBox").isArray() && !HasInheritedMediaBox(parent))
@@ -207,8 +257,8 @@ class Mender {
 
 PageTreeMending MendPageTree(QPDF& q, const ListedInFile& listed, const SalvageObject& salvage) {
   QPDFObjectHandle root = q.getRoot().getKey("/Pages");
-  if (!root.isDictionary() || !root.getKey("/Kids").isArray()) return {true};
   Mender mender(q, listed, salvage);
+  if (!mender.PrepareRoot(root)) return {true};
   mender.MarkVisited(root);
   mender.Walk(root, 0);
   if (mender.HangOrphansBack()) {

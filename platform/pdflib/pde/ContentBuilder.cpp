@@ -300,11 +300,29 @@ PDERef<PDEObjectRec> BuildContent(const std::shared_ptr<const ContentSource>& so
   return builder.Take();
 }
 
+namespace {
+
+// Content that starts with a zlib header is flate data whose /Filter the damage took: no content
+// starts so.
+bool LostItsFilter(QPDFObjectHandle stream, const std::string& data) {
+  if (data.size() < 2 || stream.getDict().hasKey("/Filter")) return false;
+  const unsigned cmf = static_cast<unsigned char>(data[0]), flg = static_cast<unsigned char>(data[1]);
+  return cmf == 0x78 && (cmf << 8 | flg) % 31 == 0;
+}
+
+}  // namespace
+
 std::string ReadContentStream(ContentSource& source, QPDFObjectHandle stream) {
   StreamDamage damage;
   std::string data;
   try {
     data = ReadStreamDataAsFarAsPossible(stream, &damage);
+    if (LostItsFilter(stream, data)) {
+      StreamDamage inflating;
+      data = DecodeAsFarAsPossible(data, {{"FlateDecode", QPDFObjectHandle::newNull()}}, MaxStreamBytes(), &inflating);
+      damage.any = true;
+      damage.cut = inflating.cut;
+    }
   } catch (const PDFLException& e) {
     if (e.code() == kASErrLimit || e.code() == kASErrNoMemory) throw;
     damage.any = damage.cut = true;
@@ -329,11 +347,11 @@ ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page, int32_
   QPDFObjectHandle resources = InheritedPageAttribute(page, "/Resources");
   if (resources.isDictionary()) source.resources = CosWrap(resources);
   std::vector<QPDFObjectHandle> streams;
-  QPDFObjectHandle contents = page.getKey("/Contents");
+  QPDFObjectHandle contents = SalvagedValue(page.getKey("/Contents"));
   if (contents.isStream()) streams.push_back(contents);
   else if (contents.isArray())
     for (QPDFObjectHandle item : contents.aitems())
-      if (item.isStream()) streams.push_back(item);
+      if ((item = SalvagedValue(item)).isStream()) streams.push_back(item);
   for (QPDFObjectHandle& stream : streams) {
     std::string data = ReadContentStream(source, stream);
     if (data.size() > MaxStreamBytes() - std::min(MaxStreamBytes(), source.data.size()))

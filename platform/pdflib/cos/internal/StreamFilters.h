@@ -14,6 +14,10 @@ struct StreamFilter {
   QPDFObjectHandle parms;
 };
 
+// The filters of a stream's dictionary, in order, with their parameters. Raises kPDErrUnsupported
+// for a filter that is not a name.
+std::vector<StreamFilter> StreamFiltersOf(QPDFObjectHandle dict);
+
 // Hexadecimal digits into *out, two to a byte (an odd last digit as if followed by 0), up to ">", the
 // end of text or `wanted` bytes; whitespace is skipped. Another character is damage (*stray): the
 // digit 0 with strayAsZero (as readers take the ASCIIHex filter), else skipped (as they take a string

@@ -53,6 +53,8 @@ struct PDDocData : CosDocRec {
   // The object of the file (as q read it) whose text is damaged, as far as it reads: see
   // CosDocRec::salvage.
   QPDFObjectHandle SalvageObject(QPDF& q, QPDFObjGen og);
+  // Up to count bytes of the file as read (the patched bytes, when there are), from offset on.
+  std::string ReadFileBytes(size_t offset, size_t count) const;
 
   std::string path;                            // UTF-8; empty for a created document
   OpenFileSlot fileSlot;

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-// Updates to append to the bytes of a PDF file, each giving it a sound trailer, the most faithful
-// first: leading to the last catalog the file holds; to a new catalog over the root of the last page
-// tree it holds; to a new catalog over a page tree of every page object it holds, in file order.
-// None when the file holds no page objects.
+// Updates to append to the bytes of a PDF file, each giving it a sound cross-reference stream for
+// every object a scan of the file finds (those in object streams too), the most faithful first:
+// leading to the last catalog the file holds; to a new catalog over the root of the last page tree
+// it holds; to a new catalog over a page tree of every page object it holds, in file order. None when
+// the file holds no page objects.
 std::vector<std::string> StructureUpdates(const std::string& bytes);
