@@ -147,14 +147,14 @@ struct ContentLexer::Impl {
   }
 
   // A hexadecimal string with a character that is no digit, read as other readers read it: up to its
-  // ">", the stray characters skipped (the tokenizer gives up at the first of them).
+  // ">", each stray character a digit 0 (the tokenizer gives up at the first of them).
   bool HexStringAgain() {
     const int64_t start = input->getLastOffset();
     if (start < 0 || static_cast<size_t>(start) + 1 >= data.size() || data[start] != '<' || data[start + 1] == '<')
       return false;
     Operand v{OperandKind::String};
     bool stray = false;
-    const size_t end = start + 1 + HexToBytes(data.substr(start + 1), false, SIZE_MAX, &v.text, &stray);
+    const size_t end = start + 1 + HexToBytes(data.substr(start + 1), true, SIZE_MAX, &v.text, &stray);
     input->seek(static_cast<qpdf_offset_t>(std::min(end + 1, data.size())), SEEK_SET);
     Warn("damaged content: a string with characters that are no hexadecimal digits");
     if (skipDepth == 0) Push(std::move(v));

@@ -156,14 +156,10 @@ std::string DecodeAscii85(std::string_view in, size_t wanted, StreamDamage* dama
   std::string out;
   uint32_t group[5];
   int n = 0;
-  bool ended = false;
   for (size_t i = 0; i < in.size() && out.size() < wanted; ++i) {
     const unsigned char c = static_cast<unsigned char>(in[i]);
     if (IsWhite(c)) continue;
-    if (c == '~') {
-      ended = true;
-      break;
-    }
+    if (c == '~') break;  // data without its "~>" is read all the same, as readers do
     if (c == 'z' && n == 0) {
       out.append(4, '\0');
       continue;
@@ -184,7 +180,6 @@ std::string DecodeAscii85(std::string_view in, size_t wanted, StreamDamage* dama
     for (uint32_t digit : group) value = value * 85 + digit;
     for (int k = 0, shift = 24; k < n - 1; ++k, shift -= 8) out += static_cast<char>(value >> shift);
   }
-  if (!ended) damage->any = true;
   if (out.size() > wanted) out.resize(wanted);
   return out;
 }
@@ -192,7 +187,8 @@ std::string DecodeAscii85(std::string_view in, size_t wanted, StreamDamage* dama
 std::string DecodeAsciiHex(std::string_view in, size_t wanted, StreamDamage* damage) {
   std::string out;
   bool stray = false;
-  if (HexToBytes(in, true, wanted, &out, &stray) == in.size() || stray) damage->any = true;  // no ">", or stray
+  HexToBytes(in, true, wanted, &out, &stray);  // data without its ">" is read all the same
+  if (stray) damage->any = true;
   return out;
 }
 
@@ -319,13 +315,28 @@ std::string DecodeAsFarAsPossible(std::string_view encoded, const std::vector<St
 
 std::string ReadStreamDataAsFarAsPossible(QPDFObjectHandle stream, StreamDamage* damage) {
   *damage = StreamDamage();
+  // Flate and the ASCII filters are read here, so that data cut short is told too (qpdf takes flate
+  // data that ends early for whole).
+  std::vector<StreamFilter> filters;
+  try {
+    filters = StreamFiltersOf(stream.getDict());
+  } catch (const PDFLException&) {
+  }
+  const bool ours = !filters.empty() && std::all_of(filters.begin(), filters.end(), [](const StreamFilter& f) {
+    return f.name == "ASCII85Decode" || f.name == "ASCIIHexDecode" || (f.name == "FlateDecode" && !HasPredictor(f.parms));
+  });
+  if (ours) {
+    std::string data = DecodeStepByStep(RawBytes(stream), filters, MaxStreamBytes(), damage);
+    if (data.size() >= MaxStreamBytes()) ASRaise(kASErrLimit, "stream data too large");
+    return data;
+  }
   try {
     return ReadStreamData(stream, true);
   } catch (...) {
     PDFLException e = pdfl_detail::TranslateCurrentException();
     if (e.code() == kASErrLimit || e.code() == kPDErrUnsupported || e.code() == kASErrNoMemory) throw e;
   }
-  const std::vector<StreamFilter> filters = StreamFiltersOf(stream.getDict());
+  filters = StreamFiltersOf(stream.getDict());
   std::string data = DecodeAsFarAsPossible(RawBytes(stream), filters, MaxStreamBytes(), damage);
   if (data.size() >= MaxStreamBytes()) ASRaise(kASErrLimit, "stream data too large");
   damage->any = true;

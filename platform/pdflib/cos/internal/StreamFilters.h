@@ -20,8 +20,8 @@ std::vector<StreamFilter> StreamFiltersOf(QPDFObjectHandle dict);
 
 // Hexadecimal digits into *out, two to a byte (an odd last digit as if followed by 0), up to ">", the
 // end of text or `wanted` bytes; whitespace is skipped. Another character is damage (*stray): the
-// digit 0 with strayAsZero (as readers take the ASCIIHex filter), else skipped (as they take a string
-// of content). Returns where reading stopped (the ">" or the end).
+// digit 0 with strayAsZero (as readers take the ASCIIHex filter and strings of content), else
+// skipped. Returns where reading stopped (the ">" or the end).
 size_t HexToBytes(std::string_view text, bool strayAsZero, size_t wanted, std::string* out, bool* stray);
 
 // What damage did to decoded data.
