@@ -1,6 +1,6 @@
-// Documents made by reportlab and LibreOffice with a few bytes changed (tests/data/damaged): opened,
-// cut and turned into text, they keep the pages and the words the peers read of them, and the log says
-// in plain words which page lost what.
+// Documents made by reportlab, LibreOffice and Ghostscript with a few bytes changed (made by
+// tests/data/damaged/make_fixtures.py): opened, cut and turned into text, they keep the pages and the
+// words the peers read of them, and the log says in plain words which page lost what.
 #include "PDFDocument.h"
 
 #include "Log.h"
@@ -82,6 +82,9 @@ TEST(DamagedDocuments, KeepThePagesAndWordsThePeersRead) {
       {"damaged_lo_tounicode_damaged.pdf",
        {"the font BAAAAA+LiberationSerif is damaged: the text of some of its characters is lost"}},
       {"damaged_lo_page_resources_damaged.pdf", {"the file is damaged: a part of it was read as far as the damage allowed"}},
+      {"damaged_gs_page_fonts_damaged.pdf",
+       {"page 5: the font R7 is missing from its damaged resources: the font of that name on other pages is used"}},
+      {"damaged_gs_page_dict_unclosed.pdf", {"page 9 is damaged: what could be read of it is kept"}},
   };
   // qpdf's words for what it met, and the text of a whole file's damage, stay out of the log.
   const char* const notSaid[] = {"object ", "QPDFFake", "xref", "LZWDecoder", "offset", "The file is damaged or is not"};

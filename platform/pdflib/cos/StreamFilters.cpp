@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -207,24 +209,6 @@ std::string Deflate(const std::string& data) {
   return out;
 }
 
-}  // namespace
-
-std::vector<StreamFilter> StreamFiltersOf(QPDFObjectHandle dict) {
-  std::vector<QPDFObjectHandle> names, parms;
-  QPDFObjectHandle f = dict.getKey("/Filter"), p = dict.getKey("/DecodeParms");
-  if (f.isArray()) names = f.getArrayAsVector();
-  else if (!f.isNull()) names.push_back(f);
-  if (p.isArray()) parms = p.getArrayAsVector();
-  else if (p.isDictionary()) parms.push_back(p);
-  std::vector<StreamFilter> filters;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (!names[i].isName()) ASRaise(kPDErrUnsupported, "filter that is not a name");
-    filters.push_back({names[i].getName().substr(1), i < parms.size() ? parms[i] : QPDFObjectHandle::newNull()});
-  }
-  return filters;
-}
-
-namespace {
 
 // The stream's bytes as the file holds them (decrypted), as far as they can be read.
 std::string RawBytes(QPDFObjectHandle stream) {
@@ -289,6 +273,21 @@ size_t HexToBytes(std::string_view text, bool strayAsZero, size_t wanted, std::s
   }
   if (high >= 0 && out->size() < wanted) *out += static_cast<char>(high << 4);
   return i;
+}
+
+std::vector<StreamFilter> StreamFiltersOf(QPDFObjectHandle dict) {
+  std::vector<QPDFObjectHandle> names, parms;
+  QPDFObjectHandle f = dict.getKey("/Filter"), p = dict.getKey("/DecodeParms");
+  if (f.isArray()) names = f.getArrayAsVector();
+  else if (!f.isNull()) names.push_back(f);
+  if (p.isArray()) parms = p.getArrayAsVector();
+  else if (p.isDictionary()) parms.push_back(p);
+  std::vector<StreamFilter> filters;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!names[i].isName()) ASRaise(kPDErrUnsupported, "filter that is not a name");
+    filters.push_back({names[i].getName().substr(1), i < parms.size() ? parms[i] : QPDFObjectHandle::newNull()});
+  }
+  return filters;
 }
 
 bool IsGeneralFilter(const std::string& name) {

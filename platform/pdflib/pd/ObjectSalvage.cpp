@@ -8,6 +8,7 @@
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFTokenizer.hh>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <memory>
@@ -53,7 +54,14 @@ QPDFObjectHandle SalvageObjectText(QPDF& q, std::string_view text) {
   std::vector<T> open;
   for (size_t n = 0; n < kMaxTokens; ++n) {
     QPDFTokenizer::Token t = tokenizer.readToken(input, "damaged object", true);
-    const T type = t.getType();
+    T type = t.getType();
+    std::string raw = t.getRawValue();
+    // A lone ">" is a ">>" whose other half the damage took.
+    if (type == T::tt_bad && !raw.empty() && raw[0] == '>' && std::count(open.begin(), open.end(), T::tt_dict_open)) {
+      type = T::tt_dict_close;
+      raw = ">>";
+      input->seek(input->getLastOffset() + 1, SEEK_SET);
+    }
     if (type == T::tt_eof) break;
     if (type == T::tt_word) {
       const std::string& w = t.getValue();
@@ -83,7 +91,7 @@ QPDFObjectHandle SalvageObjectText(QPDF& q, std::string_view text) {
       }
       open.pop_back();
     }
-    clean += t.getRawValue();
+    clean += raw;
     clean += ' ';
     // The first whole object is the object; a reference's numbers stand before its R.
     if (open.empty() && type != T::tt_integer) break;

@@ -262,14 +262,41 @@ CosObj ElementBuilder::ExpandInlineImageDict(const Operand& dict) {
 
 }  // namespace
 
-ResourceChain::ResourceChain(CosObj own, const std::vector<CosObj>& fallbacks) {
+namespace {
+
+const std::map<std::string, QPDFObjectHandle>& PageFontsByName(CosDocRec& doc) {
+  PDEDocCache& cache = PDECacheOf(doc);
+  if (cache.pageFontsByName) return *cache.pageFontsByName;
+  cache.pageFontsByName.emplace();
+  for (QPDFObjectHandle page : doc.Q().getAllPages()) {
+    QPDFObjectHandle fonts = InheritedPageAttribute(page, "/Resources").getKey("/Font");
+    if (fonts.isDictionary())
+      for (const auto& [key, value] : fonts.ditems()) cache.pageFontsByName->emplace(key.substr(1), value);
+  }
+  return *cache.pageFontsByName;
+}
+
+}  // namespace
+
+ResourceChain::ResourceChain(CosObj own, const std::vector<CosObj>& fallbacks, const DocPtr& doc, int32_t page) {
+  if (doc && page >= 0) {
+    elsewhere_ = [doc, page](const char* category, const std::string& name) -> CosObj {
+      if (std::string_view(category) != "Font") return CosObj();
+      const auto& fonts = PageFontsByName(*doc);
+      auto it = fonts.find(name);
+      if (it == fonts.end()) return CosObj();
+      doc->AddWarning(OnPage(page) + "the font " + name +
+                      " is missing from its damaged resources: the font of that name on other pages is used");
+      return CosWrap(it->second);
+    };
+  }
   std::vector<CosObj> all{own};
   all.insert(all.end(), fallbacks.begin(), fallbacks.end());
   chain_.reserve(all.size());
   // Outermost first, each pointing at the one made before it; the innermost ends up last.
   const ContentResources* next = nullptr;
   for (size_t i = all.size(); i-- > 0;) {
-    chain_.emplace_back(all[i], next);
+    chain_.emplace_back(all[i], next, next == nullptr && elsewhere_ ? &elsewhere_ : nullptr);
     next = &chain_.back();
   }
 }
@@ -282,7 +309,7 @@ ContentFontCache& ContentFontsOf(CosDocRec& doc) {
 std::string OnPage(int32_t page) { return page >= 0 ? "page " + std::to_string(page + 1) + ": " : std::string(); }
 
 PDERef<PDEObjectRec> BuildContent(const std::shared_ptr<const ContentSource>& source) {
-  ResourceChain resources(source->resources, source->fallbackResources);
+  ResourceChain resources(source->resources, source->fallbackResources, source->doc, source->page);
   ElementBuilder builder(source, resources.Get());
   CosDocRec& doc = *source->doc;
   // One line for the faults of one content, each kind named once; after damage to its data they only

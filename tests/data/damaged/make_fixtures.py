@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Damaged documents the way users meet them: ten-page PDFs made by reportlab and LibreOffice with a
-few of their bytes changed, each at a place that costs a reader pages or text (references in the
+"""Damaged documents the way users meet them: ten-page PDFs made by reportlab and LibreOffice (and
+Ghostscript, for a producer that gives each page resources of its own) with a few of their bytes
+changed, each at a place that costs a reader pages or text (references in the
 page tree, page objects, content streams cut by flate or LZW damage, trailers, fonts, the maps of
 their characters to text). Each fixture is written into the fuzz corpora of the page operations and
 of the page reader (fuzz/corpus/pageops and fuzz/corpus/reader, named damaged_*.pdf); peers.txt here
@@ -45,6 +46,23 @@ def reportlab_document(path, pages=10):
             c.drawString(72, 750 - 16 * line, words(rng, 9))
         c.showPage()
     c.save()
+
+
+def ghostscript_document(work, pages=10):
+    rng = random.Random(5)
+    ps = ["%!PS"]
+    for p in range(pages):
+        ps.append("/Helvetica-Bold findfont 16 scalefont setfont 72 780 moveto (MARKER-PAGE-%d) show" % (p + 1))
+        ps.append("/Times-Roman findfont 11 scalefont setfont")
+        for line in range(14):
+            ps.append("72 %d moveto (%s) show" % (750 - 16 * line, words(rng, 9)))
+        ps.append("showpage")
+    source, pdf = os.path.join(work, "gs.ps"), os.path.join(work, "gs.pdf")
+    with open(source, "w") as f:
+        f.write("\n".join(ps) + "\n")
+    subprocess.run(["ps2pdf", source, pdf], check=True)
+    with open(pdf, "rb") as f:
+        return f.read()
 
 
 def libreoffice_single_page(work):
@@ -264,6 +282,21 @@ def trailer_damaged(data):
     return replace(data, at, bytes(rng.randrange(128, 256) for _ in range(12)))
 
 
+def gs_page_fonts_damaged(data):
+    """The entry of page 5's resources that leads to its fonts overwritten."""
+    start, _ = object_span(data, page_objects(data)[4])
+    at = data.index(b"/Font", start) + 1
+    rng = random.Random(77)
+    return replace(data, at, bytes(rng.randrange(128, 256) for _ in range(12)))
+
+
+def gs_page_dict_unclosed(data):
+    """Page 9's resources lost half of the ">>" that closes them."""
+    start, end = object_span(data, page_objects(data)[8])
+    at = data.index(b">>", data.index(b"/Resources", start)) + 1
+    return replace(data, at, b"j")
+
+
 def xref_stream_damaged(data):
     """The type of the cross-reference stream, which holds the trailer, damaged."""
     at = data.rindex(b"/Type /XRef") + len(b"/Type /X")
@@ -317,6 +350,7 @@ def main():
         lo = libreoffice_document(work, "lo")
         lo_single = libreoffice_single_page(work)
         rl_lzw = with_lzw_page(rl_path, 6, work)
+        gs = ghostscript_document(work)
         fixtures = {
             "rl_kids_broken.pdf": rl_kids_broken(rl),
             "lo_kids_broken.pdf": lo_kids_broken(lo),
@@ -331,6 +365,8 @@ def main():
             "lo_font_subtype_damaged.pdf": lo_font_subtype_damaged(lo),
             "lo_tounicode_damaged.pdf": lo_tounicode_damaged(lo),
             "lo_page_resources_damaged.pdf": lo_page_resources_damaged(lo),
+            "gs_page_fonts_damaged.pdf": gs_page_fonts_damaged(gs),
+            "gs_page_dict_unclosed.pdf": gs_page_dict_unclosed(gs),
         }
         lines = ["# file qpdf-pages mutool-pages pdfinfo-pages pdftotext-words"]
         for name, data in sorted(fixtures.items()):
