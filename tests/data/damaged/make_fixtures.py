@@ -135,6 +135,12 @@ def replace(data, at, new):
     return data[:at] + new + data[at + len(new):]
 
 
+def noise(seed, count):
+    """Bytes no PDF syntax uses, the same every run."""
+    rng = random.Random(seed)
+    return bytes(rng.randrange(128, 256) for _ in range(count))
+
+
 # ---------------------------------------------------------------- LZW (EarlyChange 1), for one page
 
 def lzw(data):
@@ -238,8 +244,7 @@ def rl_page_dict_damaged(data):
     """A run of bytes over the resources of page 2 and what follows them."""
     start, end = object_span(data, page_objects(data)[1])
     at = data.index(b"/ImageI", start) + 6
-    rng = random.Random(44)
-    return replace(data, at, bytes(rng.randrange(128, 256) for _ in range(40)))
+    return replace(data, at, noise(44, 40))
 
 
 def rl_content_ascii85(data):
@@ -278,16 +283,14 @@ def rl_content_lzw(data):
 def trailer_damaged(data):
     """The trailer dictionary and the end of the file overwritten."""
     at = data.rindex(b"trailer") + len(b"trailer") + 1
-    rng = random.Random(70)
-    return replace(data, at, bytes(rng.randrange(128, 256) for _ in range(12)))
+    return replace(data, at, noise(70, 12))
 
 
 def gs_page_fonts_damaged(data):
     """The entry of page 5's resources that leads to its fonts overwritten."""
     start, _ = object_span(data, page_objects(data)[4])
     at = data.index(b"/Font", start) + 1
-    rng = random.Random(77)
-    return replace(data, at, bytes(rng.randrange(128, 256) for _ in range(12)))
+    return replace(data, at, noise(77, 12))
 
 
 def gs_page_dict_unclosed(data):
@@ -307,8 +310,7 @@ def lo_font_subtype_damaged(data):
     font = font_named(data, b"LiberationSerif")
     start, _ = object_span(data, font)
     at = data.index(b"/Subtype", start) + len(b"/Subtype/TrueTy")
-    rng = random.Random(84)
-    return replace(data, at, bytes(rng.randrange(128, 256) for _ in range(16)))
+    return replace(data, at, noise(84, 16))
 
 
 def lo_tounicode_damaged(data):
