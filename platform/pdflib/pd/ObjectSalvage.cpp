@@ -18,6 +18,7 @@
 namespace {
 
 constexpr size_t kMaxTokens = 100000;
+constexpr qpdf_offset_t kMaxRereadToken = 64;
 
 // The closing delimiter of an opening one.
 const char* CloserOf(QPDFTokenizer::token_type_e open) {
@@ -69,8 +70,10 @@ QPDFObjectHandle SalvageObjectText(QPDF& q, std::string_view text) {
       if (w != "R") continue;  // damage
     }
     if (type == T::tt_bad) {
-      // Read on from the byte after where the bad token started: it may have swallowed good ones.
-      input->seek(input->getLastOffset() + 1, SEEK_SET);
+      // Read on from the byte after where a short bad token started: it may have swallowed good ones.
+      // (A long one, a string that never ends, is passed: reading it again from each byte would take
+      // the square of its length.)
+      if (input->tell() - input->getLastOffset() <= kMaxRereadToken) input->seek(input->getLastOffset() + 1, SEEK_SET);
       continue;
     }
     if (type == T::tt_space || type == T::tt_comment || type == T::tt_brace_open || type == T::tt_brace_close) continue;
@@ -126,9 +129,12 @@ std::string PDDocData::ReadFileBytes(size_t offset, size_t count) const {
 QPDFObjectHandle PDDocData::SalvageObject(QPDF& q, QPDFObjGen og) {
   constexpr size_t kMaxObjectText = 1 << 16;
   if (path.empty() && !patchedBytes) return QPDFObjectHandle::newNull();
-  const std::map<QPDFObjGen, QPDFXRefEntry> table = q.getXRefTable();
-  auto entry = table.find(og);
-  if (entry == table.end() || entry->second.getType() != 1) return QPDFObjectHandle::newNull();
+  if (xrefOf != &q) {
+    xref = q.getXRefTable();
+    xrefOf = &q;
+  }
+  auto entry = xref.find(og);
+  if (entry == xref.end() || entry->second.getType() != 1) return QPDFObjectHandle::newNull();
   const size_t offset = static_cast<size_t>(entry->second.getOffset());
   std::string text = ReadFileBytes(offset, kMaxObjectText);
   // The object's own header, then its text.

@@ -233,6 +233,7 @@ class FileListing {
 // Mends the page tree of q (the file of data, opened with password) and reads it, which validates
 // it; a document without one cannot be used.
 void CheckPages(QPDF& q, PDDocData& data, const char* password) {
+  data.xrefOf = nullptr;  // q may stand where a document read before stood
   FileListing listing(data, q, password);
   const PageTreeMending mending =
       MendPageTree(q, std::ref(listing), [&](QPDFObjGen og) { return data.SalvageObject(q, og); });

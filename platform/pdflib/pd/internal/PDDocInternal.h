@@ -55,6 +55,9 @@ struct PDDocData : CosDocRec {
   QPDFObjectHandle SalvageObject(QPDF& q, QPDFObjGen og);
   // Up to count bytes of the file as read (the patched bytes, when there are), from offset on.
   std::string ReadFileBytes(size_t offset, size_t count) const;
+  // Where the objects of the document xrefOf stand in the file, for SalvageObject.
+  const QPDF* xrefOf = nullptr;
+  std::map<QPDFObjGen, QPDFXRefEntry> xref;
 
   std::string path;                            // UTF-8; empty for a created document
   OpenFileSlot fileSlot;
