@@ -73,6 +73,7 @@ TEST(DamagedDocuments, KeepThePagesAndWordsThePeersRead) {
       {"damaged_rl_page_header_and_table.pdf", {"page 10 could not be read: it is left blank"}},
       {"damaged_rl_page_dict_damaged.pdf", {"page 2 is damaged: what could be read of it is kept"}},
       {"damaged_rl_content_ascii85.pdf", {"page 3: its content is damaged"}},
+      {"damaged_rl_content_dict_damaged.pdf", {"page 2: its content is damaged; it was read to its end"}},
       {"damaged_lo_content_flate_cut.pdf", {"page 4: its content is damaged and none of it could be read"}},
       {"damaged_rl_content_lzw.pdf", {"page 7: its content is damaged; what it draws after its first"}},
       {"damaged_rl_trailer_damaged.pdf", {"they were found by reading the whole file"}},

@@ -69,7 +69,11 @@ QPDFObjectHandle CosDocRec::Salvaged(QPDFObjectHandle value) {
               : kind == "/Page"           ? "the description of a page"
                                           : "a part of it") +
              " was read as far as the damage allowed");
-  qpdf->replaceObject(og, found);
+  // A stream is an object of its own already: it trades places with the unreadable one.
+  if (found.isIndirect())
+    qpdf->swapObjects(og, found.getObjGen());
+  else
+    qpdf->replaceObject(og, found);
   return qpdf->getObject(og);
 }
 

@@ -341,3 +341,23 @@ std::string ReadStreamDataAsFarAsPossible(QPDFObjectHandle stream, StreamDamage*
   damage->any = true;
   return data;
 }
+
+std::string DecodeByItsLooks(std::string data, StreamDamage* damage) {
+  *damage = StreamDamage();
+  const size_t end = data.find_last_not_of(" \t\r\n\f");
+  if (end != std::string::npos && end >= 1 && data.compare(end - 1, 2, "~>") == 0 &&
+      std::all_of(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(end - 1), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return (u >= '!' && u <= 'u') || u == 'z' || IsWhite(u);
+      })) {
+    data = DecodeAscii85(data, MaxStreamBytes(), damage);
+    damage->any = true;
+  }
+  const unsigned cmf = data.size() > 1 ? static_cast<unsigned char>(data[0]) : 0;
+  const unsigned flg = data.size() > 1 ? static_cast<unsigned char>(data[1]) : 0;
+  if (cmf == 0x78 && (cmf << 8 | flg) % 31 == 0) {
+    data = Inflate(data, MaxStreamBytes(), damage);
+    damage->any = true;
+  }
+  return data;
+}

@@ -329,12 +329,14 @@ PDERef<PDEObjectRec> BuildContent(const std::shared_ptr<const ContentSource>& so
 
 namespace {
 
-// Content that starts with a zlib header is flate data whose /Filter the damage took: no content
-// starts so.
-bool LostItsFilter(QPDFObjectHandle stream, const std::string& data) {
-  if (data.size() < 2 || stream.getDict().hasKey("/Filter")) return false;
-  const unsigned cmf = static_cast<unsigned char>(data[0]), flg = static_cast<unsigned char>(data[1]);
-  return cmf == 0x78 && (cmf << 8 | flg) % 31 == 0;
+// Whether the names of a stream's filters are missing or damaged (none the layer knows).
+bool FiltersLost(QPDFObjectHandle stream) {
+  QPDFObjectHandle filter = stream.getDict().getKey("/Filter");
+  if (filter.isNull()) return true;
+  std::vector<QPDFObjectHandle> names = filter.isArray() ? filter.getArrayAsVector() : std::vector{filter};
+  return std::none_of(names.begin(), names.end(), [](QPDFObjectHandle n) {
+    return n.isName() && (IsGeneralFilter(n.getName().substr(1)) || n.getName() == "/Crypt");
+  });
 }
 
 }  // namespace
@@ -343,12 +345,12 @@ std::string ReadContentStream(ContentSource& source, QPDFObjectHandle stream) {
   StreamDamage damage;
   std::string data;
   try {
-    data = ReadStreamDataAsFarAsPossible(stream, &damage);
-    if (LostItsFilter(stream, data)) {
-      StreamDamage inflating;
-      data = DecodeAsFarAsPossible(data, {{"FlateDecode", QPDFObjectHandle::newNull()}}, MaxStreamBytes(), &inflating);
-      damage.any = true;
-      damage.cut = inflating.cut;
+    // Content whose filters the damage took is read by what its data look like: no content looks so.
+    if (FiltersLost(stream)) {
+      data = ReadStreamData(stream, false);
+      data = DecodeByItsLooks(data, &damage);
+    } else {
+      data = ReadStreamDataAsFarAsPossible(stream, &damage);
     }
   } catch (const PDFLException& e) {
     if (e.code() == kASErrLimit || e.code() == kASErrNoMemory) throw;

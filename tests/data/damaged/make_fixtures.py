@@ -247,6 +247,14 @@ def rl_page_dict_damaged(data):
     return replace(data, at, noise(44, 40))
 
 
+def rl_content_dict_damaged(data):
+    """The names of the filters and the length of page 2's content overwritten, up to its ">>"."""
+    start, _ = object_span(data, content_of(data, page_objects(data)[1]))
+    at = data.index(b"/ASCII85Decode", start) + 7
+    end = data.index(b">>", at)
+    return replace(data, at, noise(51, end - at - 1))
+
+
 def rl_content_ascii85(data):
     """A byte of page 3's content that is no ASCII85 digit, and the flate data under it wrong."""
     s, e = stream_span(data, content_of(data, page_objects(data)[2]))
@@ -360,6 +368,7 @@ def main():
             "rl_page_header_and_table.pdf": rl_page_header_and_table(rl),
             "rl_page_dict_damaged.pdf": rl_page_dict_damaged(rl),
             "rl_content_ascii85.pdf": rl_content_ascii85(rl),
+            "rl_content_dict_damaged.pdf": rl_content_dict_damaged(rl),
             "lo_content_flate_cut.pdf": lo_content_flate_cut(lo),
             "rl_content_lzw.pdf": rl_content_lzw(rl_lzw),
             "rl_trailer_damaged.pdf": trailer_damaged(rl),

@@ -44,3 +44,9 @@ std::string DecodeAsFarAsPossible(std::string_view encoded, const std::vector<St
 // where they read through) the damage (nothing at all when not even that). Raises kASErrLimit
 // beyond the layer's size limit and kPDErrUnsupported for filters that are not the general ones.
 std::string ReadStreamDataAsFarAsPossible(QPDFObjectHandle stream, StreamDamage* damage);
+
+// Data whose filters are not known (their names lost to damage), decoded as far as they look like
+// the output of ASCII85 (its digits only, ending in "~>") and then of flate (a zlib header); the data
+// as they are when they look like neither. *damage says what decoding met, and that the filters
+// were guessed.
+std::string DecodeByItsLooks(std::string data, StreamDamage* damage);
