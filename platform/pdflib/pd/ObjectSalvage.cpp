@@ -67,7 +67,10 @@ QPDFObjectHandle SalvageObjectText(QPDF& q, std::string_view text) {
     if (type == T::tt_word) {
       const std::string& w = t.getValue();
       if (w == "endobj" || w == "stream" || w == "obj") break;
-      if (w != "R") continue;  // damage
+      // An R that damage ran into is still the R of a reference.
+      if (w[0] != 'R' || std::any_of(w.begin() + 1, w.end(), [](char c) { return std::isalnum(uint8_t(c)); }))
+        continue;  // damage
+      raw = "R";
     }
     if (type == T::tt_bad) {
       // Read on from the byte after where a short bad token started: it may have swallowed good ones.
