@@ -137,6 +137,9 @@ class PDFDocument {
   PDFObjectDomain* GetRootDomain();
   // Releases what reading pages keeps (fonts, pictures, the page's objects).
   void ClearPageCaches();
+  // Loads the fonts of all pages into the document's font collection; false when the PDF library
+  // fails while listing them.
+  bool EnumDocumentFonts();
   // What the engine layers see of this document: its options, statistics and progress.
   DocumentContext* GetEngineContext();
   // Conversions of the selected pages (ranges 1-based) into an editable document. The output is
@@ -190,7 +193,9 @@ class PDFDocument {
   bool SaveSelectedPages(const char16_t* outputPath, int rangeCount, const PageRange* ranges, bool keep);
   bool ExtractPages(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
   bool DeletePages(const char16_t* outputPath, int rangeCount, const PageRange* ranges);
-  bool MakeSplitBaseName(const char16_t* folder, std::u16string* out) const;
+  // The folder joined with the document's file name without its extension; the parts' names go on
+  // from it.
+  bool MakeSplitBaseName(const char16_t* folder, std::u16string* out);
   bool SplitToSinglePages(const char16_t* folder, int rangeCount, const PageRange* ranges, std::u16string* names);
   bool SplitOddPages(const char16_t* folder, std::u16string* names);
   bool SplitEvenPages(const char16_t* folder, std::u16string* names);
@@ -236,6 +241,8 @@ class PDFDocument {
   // The library's warnings about doc (repairs, damage skipped) into the log.
   static void LogLibraryWarnings(PDDoc doc);
   bool OpenMergeSource(const MergeItem& item, std::unique_ptr<PDFDocument>* out);
+  // False, with a text that says why, when there is nothing to merge or the merge is stopped at once.
+  bool MayStartMerge(const char16_t* outputPath, const MergeItem* items, int count);
   MergeOutcome MergeRuns(const char16_t* outputPath, const MergeItem* items, int count, MergeSources* sources);
   bool MergePageByPage(const char16_t* outputPath, const MergeItem* items, int count, MergeSources* sources);
   bool WriteSplitFiles(const std::vector<std::vector<int>>& files, const std::vector<std::u16string>& names,

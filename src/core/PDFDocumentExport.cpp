@@ -26,6 +26,7 @@ class DocumentPages : public ExportPageSource {
   }
   PDFObjectDomain* RootDomain() override { return document_.GetRootDomain(); }
   void ClearPageCaches() override { document_.ClearPageCaches(); }
+  bool EnumDocumentFonts() override { return document_.EnumDocumentFonts(); }
   bool SavePageImage(int index, bool grey, const std::string& folder, std::string* path) override {
     return document_.SavePageForRecognition(index, grey, folder, path);
   }

@@ -2,6 +2,12 @@
 #include "ExportDriver.h"
 #include "HtmlExport.h"
 #include "PDFDocument.h"
+#include "PDFDocumentEngine.h"
+
+bool PDFDocument::EnumDocumentFonts() {
+  CopyOptionsToEngine();
+  return Reader().AddDocumentFonts();
+}
 
 bool PDFDocument::ConvertToHtml(const char16_t* outputPath, int rangeCount, const PageRange* ranges, int onePerPage,
                                 bool pagesAsImages) {

@@ -152,11 +152,22 @@ bool PDFDocument::DeletePages(const char16_t* outputPath, int rangeCount, const 
   return SaveSelectedPages(outputPath, rangeCount, ranges, false);
 }
 
-bool PDFDocument::MakeSplitBaseName(const char16_t* folder, std::u16string* out) const {
-  if (folder == nullptr || out == nullptr || *folder == 0) return false;
+bool PDFDocument::MakeSplitBaseName(const char16_t* folder, std::u16string* out) {
+  if (out == nullptr) {
+    Fail("no place for the name of the parts");
+    return false;
+  }
+  if (folder == nullptr || *folder == 0) {
+    Fail("no folder is given for the parts");
+    return false;
+  }
+  if (path_.empty()) {
+    Fail("no document is open");
+    return false;
+  }
+  // A name without a folder is a file of the current folder: the whole name is the file's.
   const size_t slash = path_.find_last_of(u'/');
-  if (slash == std::u16string::npos) return false;
-  std::u16string name = path_.substr(slash + 1);
+  std::u16string name = slash == std::u16string::npos ? path_ : path_.substr(slash + 1);
   const size_t dot = name.find_last_of(u'.');
   if (dot != std::u16string::npos) name.resize(dot);
   std::u16string base = folder;
@@ -255,7 +266,12 @@ bool PDFDocument::SplitEvenPages(const char16_t* folder, std::u16string* names) 
 bool PDFDocument::SplitEveryNPages(const char16_t* folder, int pagesPerFile, std::u16string* names) {
   if (names != nullptr) names->clear();
   std::u16string base;
-  if (!HasPagesToWorkOn() || pagesPerFile < 1 || !MakeSplitBaseName(folder, &base)) return false;
+  if (!HasPagesToWorkOn()) return false;
+  if (pagesPerFile < 1) {
+    Fail("a part must have at least one page");
+    return false;
+  }
+  if (!MakeSplitBaseName(folder, &base)) return false;
   std::vector<std::vector<int>> files;
   std::vector<std::u16string> fileNames;
   for (int start = 0; start < pageCount_; start += std::min(pagesPerFile, pageCount_ - start)) {
@@ -270,8 +286,15 @@ bool PDFDocument::SplitEveryNPages(const char16_t* folder, int pagesPerFile, std
 
 bool PDFDocument::InsertPages(const char16_t* outputPath, const char16_t* sourcePath, int rangeCount,
                               const PageRange* ranges, int afterPage) {
-  if (!ReportProgress(0, pageCount_)) return false;
-  if (!HasPagesToWorkOn() || afterPage < 0) return false;
+  if (!ReportProgress(0, pageCount_)) {
+    Fail("stopped");
+    return false;
+  }
+  if (!HasPagesToWorkOn()) return false;
+  if (afterPage < 0) {
+    Fail("no page " + std::to_string(afterPage) + " to insert after");
+    return false;
+  }
   afterPage = std::min(afterPage, pageCount_);
 
   PDFDocument source;
@@ -333,10 +356,21 @@ bool PDFDocument::OpenMergeSource(const MergeItem& item, std::unique_ptr<PDFDocu
   return true;
 }
 
+bool PDFDocument::MayStartMerge(const char16_t* outputPath, const MergeItem* items, int count) {
+  if (count <= 0 || items == nullptr || outputPath == nullptr) {
+    Fail("nothing to merge");
+    return false;
+  }
+  if (!ReportProgress(0, count)) {
+    Fail("stopped");
+    return false;
+  }
+  return true;
+}
+
 PDFDocument::MergeOutcome PDFDocument::MergeRuns(const char16_t* outputPath, const MergeItem* items, int count,
                                                  MergeSources* sources) {
-  if (count <= 0 || items == nullptr || outputPath == nullptr) return MergeOutcome::Failed;
-  if (!ReportProgress(0, count)) return MergeOutcome::Failed;
+  if (!MayStartMerge(outputPath, items, count)) return MergeOutcome::Failed;
   sources->documents.resize(count);
   PDDoc out = NewDocument();
   if (out == nullptr) {
@@ -409,8 +443,7 @@ PDFDocument::MergeOutcome PDFDocument::MergeRuns(const char16_t* outputPath, con
 
 bool PDFDocument::MergePageByPage(const char16_t* outputPath, const MergeItem* items, int count,
                                   MergeSources* sources) {
-  if (count <= 0 || items == nullptr || outputPath == nullptr) return false;
-  if (!ReportProgress(0, count)) return false;
+  if (!MayStartMerge(outputPath, items, count)) return false;
   sources->documents.resize(count);
   PDDoc out = NewDocument();
   if (out == nullptr) {
@@ -579,7 +612,10 @@ bool PDFDocument::KeepProtectionOf(PDDoc out, PDDoc source) {
 }
 
 bool PDFDocument::SaveDocument(PDDoc doc, const char16_t* path, int saveFlags, int saveFlags2, bool keepExisting) {
-  if (doc == nullptr || path == nullptr) return false;
+  if (doc == nullptr || path == nullptr) {
+    Fail(doc == nullptr ? "no document to save" : "no file to save to");
+    return false;
+  }
   std::string detail;
   ASErrorCode error = PDFLTry(
       [&] {
@@ -601,7 +637,10 @@ bool PDFDocument::SaveDocument(PDDoc doc, const char16_t* path, int saveFlags, i
 }
 
 bool PDFDocument::SaveAndClose(PDDoc doc, const char16_t* path, int saveFlags, int saveFlags2, bool keepExisting) {
-  if (doc == nullptr) return false;
+  if (doc == nullptr) {
+    Fail("no document to save");
+    return false;
+  }
   const bool saved = SaveDocument(doc, path, saveFlags, saveFlags2, keepExisting);
   LogLibraryWarnings(doc);
   CloseQuietly(doc);

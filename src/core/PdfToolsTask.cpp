@@ -53,8 +53,12 @@ bool InsertPages(PDFDocument& doc, const PdfToolsInsertJob& job) {
 
 bool SplitByRanges(PDFDocument& doc, PdfToolsSplitJob& job, const std::u16string& folder) {
   const std::vector<PageRange> ranges = ParseRanges(job.m_pageRanges);
+  if (ranges.empty()) {
+    LogLine("Split: the page ranges \"%s\" select no page", utf16to8(job.m_pageRanges).c_str());
+    return false;
+  }
   std::u16string base;
-  if (ranges.empty() || !doc.MakeSplitBaseName(folder.c_str(), &base)) return false;
+  if (!doc.MakeSplitBaseName(folder.c_str(), &base)) return false;
   std::vector<std::u16string> names;
   for (const PageRange& range : ranges)
     names.push_back(FormatMessageString(u"%1 %2!d!-%3!d!.pdf", base, range.first, range.last));
@@ -79,7 +83,7 @@ bool SplitInMode(PDFDocument& doc, PdfToolsSplitJob& job, const std::u16string& 
     case 1: return doc.SplitEveryNPages(folder.c_str(), job.m_pagesPerFile, &job.m_splitFiles);
     case 2: return doc.SplitOddPages(folder.c_str(), &job.m_splitFiles);
     case 3: return doc.SplitEvenPages(folder.c_str(), &job.m_splitFiles);
-    default: return false;
+    default: LogLine("Split: unknown mode %d", job.m_splitMode); return false;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "CancelFlag.h"
@@ -25,6 +26,7 @@
 #include "OfficeSuite.h"
 #include "PageProgressCallbackClass.h"
 #include "PrinterExchange.h"
+#include "PrinterJobSettings.h"
 #include "PrinterPipes.h"
 #include "PrinterSession.h"
 #include "PrintQueueJobs.h"
@@ -34,6 +36,7 @@
 namespace {
 
 const char16_t* const kPrintToTable[] = {u".ppt", u".pub"};
+const char16_t* const kPublisherTable[] = {u".pub"};
 const char16_t* const kWordTable[] = {u".docx", u".docm", u".dotx", u".dotm", u".doc", u".dot", u".htm", u".html",
                                       u".rtf",  u".txt",  u".mht",  u".mhtml", u".xml", u".wri", u".wpd", u".wps"};
 const char16_t* const kExcelTable[] = {u".xlsx", u".xlsm", u".xlsb", u".xlam", u".xltx",
@@ -90,7 +93,7 @@ bool PrintWithOfficeSuite(const std::string& path, const std::string& queue) {
   ProgramRun run = RunProgram(program,
                               {"--headless", "--invisible", "--norestore", "--nolockcheck",
                                "-env:UserInstallation=" + FileUrl(profile), "--pt", queue, path},
-                              300000, StopRequested);
+                              300000, StopRequested, OfficeProfileEnvironment(profile));
   std::error_code ignored;
   std::filesystem::remove_all(profile, ignored);
   if (run.stopped) return false;
@@ -99,6 +102,17 @@ bool PrintWithOfficeSuite(const std::string& path, const std::string& queue) {
     return false;
   }
   return true;
+}
+
+// The Office documents looked at before the suite gets them.
+std::optional<OfficeFileKind> KindToCheck(PrintPdfTask::Route route, const std::u16string& path) {
+  switch (route) {
+    case PrintPdfTask::Route::Word: return OfficeFileKind::Word;
+    case PrintPdfTask::Route::Excel: return OfficeFileKind::Excel;
+    case PrintPdfTask::Route::PrintTo:
+      return InTable(path.c_str(), kPublisherTable) ? OfficeFileKind::Publication : OfficeFileKind::Presentation;
+    default: return std::nullopt;
+  }
 }
 
 bool OpenWithDesktop(const std::string& path) {
@@ -159,7 +173,7 @@ bool PrintPdfTask::ExportWord() {
   return job.SaveAsPdf(outputPath_);
 }
 
-bool PrintPdfTask::PrintWord() {
+bool PrintPdfTask::PrintWord(const win::OutputStaging& output) {
   HyperlinkHooks hooks;
   hooks.stopRequested = StopRequested;
   hooks.log = [](const std::string& text) { LogLine("%s", text.c_str()); };
@@ -184,6 +198,12 @@ bool PrintPdfTask::PrintWord() {
     // Without the file the printer side only loses the links, so printing goes on.
     if (WriteHyperlinkFile(linkFile, records, error)) {
       linkFile_ = linkFile;
+      // The printer side forms the hyperlink file's path from the printed document's name in the
+      // temporary folder, as it was formed here.
+      const std::string document = TempFolder() + "/" + std::filesystem::path(copy).filename().string();
+      const std::string settings = PrinterJobSettingsPathFor(output.FilePath());
+      if (settings.empty() || !PrinterJobSettings(utf8to16(settings)).SetDocumentName(utf8to16(document).c_str()))
+        LogLine("[print word document] could not write the job's settings: its links are not restored");
     } else {
       LogLine("[print word document] %s", error.c_str());
     }
@@ -220,18 +240,18 @@ void PrintPdfTask::PrintAndServe(Route route, win::OutputStaging& output) {
   } removeLinkFile{linkFile_};
   switch (route) {
     case Route::ImageList: {
-      PrinterSession session;
+      PrinterSession session(setup_.queueName);
       session.PrintImageFiles(inputFiles_, outputPath_.c_str());
       break;
     }
     case Route::Word:
-      if (!PrintWord()) return;
+      if (!PrintWord(output)) return;
       break;
     case Route::Excel:
       ExcelPrinter(inputPath_, utf8to16(setup_.queueName), StoppableOffice());
       break;
     case Route::Image: {
-      PrinterSession session;
+      PrinterSession session(setup_.queueName);
       session.PrintImageFile(inputPath_.c_str());
       break;
     }
@@ -260,12 +280,11 @@ void PrintPdfTask::Run() {
 
   Notify(0);
   // What cannot work is said before anything starts: a missing input, an unusable output folder,
-  // a Word or Excel file that is empty, damaged or protected.
+  // an Office document that is empty, damaged or protected.
   CheckInputs();
   win::OutputStaging output(utf16to8(outputPath_));
   const Route route = ChooseRoute(inputFiles_, inputPath_);
-  if (route == Route::Word) CheckOfficeFile(utf16to8(inputPath_), OfficeFileKind::Word);
-  if (route == Route::Excel) CheckOfficeFile(utf16to8(inputPath_), OfficeFileKind::Excel);
+  if (std::optional<OfficeFileKind> kind = KindToCheck(route, inputPath_)) CheckOfficeFile(utf16to8(inputPath_), *kind);
   try {
     if (route == Route::Word) {
       if (ExportWord()) {

@@ -59,9 +59,9 @@ class PrintPdfTask : public ConvertTask {
   void CheckInputs() const;
   // True when the office suite's own export made the PDF.
   bool ExportWord();
-  // Prints a recoloured copy with its hyperlink file when the document has links, else the
-  // document itself. False when the user stopped.
-  bool PrintWord();
+  // Prints a recoloured copy with its hyperlink file when the document has links (named in the
+  // job's settings for the printer side), else the document itself. False when the user stopped.
+  bool PrintWord(const win::OutputStaging& output);
   void PrintTo();
   void OpenInEditor();
   // Prints the input by its route and serves the printer side.

@@ -13,6 +13,7 @@
 #include "CrashReporter.h"
 #include "Log.h"
 #include "MessageBox.h"
+#include "OpenFileLimit.h"
 #include "PdfLibraryScope.h"
 #include "ToolkitUserInterface.h"
 
@@ -70,6 +71,8 @@ bool COrvanePdfConverterApp::InitInstance(MainDialogRunner runMainDialog) {
 void SetBalloonTipCloser(void (*closer)()) { g_balloonTipCloser = closer; }
 
 int RunApplication(int argc, char** argv, MainDialogRunner runMainDialog) {
+  // A merge reads every input until its output is written: as many open files as the system allows.
+  win::RaiseOpenFileLimit();
   // What static initialisation did, in its order, made explicit. The password cache and the log's
   // state are built on first use.
   auto* app = new COrvanePdfConverterApp();  // takes the setup mutex

@@ -93,12 +93,14 @@ void FindTextAcross(Block& column, const std::vector<PDFRect>& boxes) {
 
 bool PDFObjectDomain::BlocksInReadingOrder() const {
   const PDFDocumentOutputType type = GetOutputType();
-  return blocksInReadingOrder_ || type == PDFOUT_TEXT || type == PDFOUT_EPUB || type == PDFOUT_MOBI;
+  return blocksInReadingOrder_ || type == PDFOUT_TEXT || type == PDFOUT_EPUB || type == PDFOUT_MOBI ||
+         type == PDFOUT_HTML;
 }
 
 int PDFObjectDomain::SplitDomainsAtBlocks() {
-  // Plain text and books have no positions: the order of the domains is all a reader gets. On a
-  // single column, RTF and Word anchor a table to the line after it instead (BuildFlowingText).
+  // Plain text and books have no positions: the order of the domains is all a reader gets. HTML
+  // places every line, but screen readers, copying and search follow the file's order. On a single
+  // column, RTF and Word anchor a table to the line after it instead (BuildFlowingText).
   if (!BlocksInReadingOrder()) return 0;
   std::vector<Block> blocks;
   for (PDFObject* o : children_) {

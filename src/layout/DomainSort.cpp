@@ -64,9 +64,9 @@ const PDFRect* BlockAfterTurnedLine(const PDFRect& line, const std::vector<PDFOb
 
 uint64_t Orientation(PDFTextRun* r) { return static_cast<uint64_t>(std::clamp(r->orientation, 0, 15)); }
 
-// Where blocks have no positions of their own (plain text, books), domains and tables stand in the
-// order a reader meets them (rank >= 0): a table between two paragraphs is read between them, a
-// column after the one to its left. Elsewhere (rank < 0) the flowing domain leads.
+// Where blocks are read in the order they are written (plain text, books, HTML), domains and tables
+// stand in the order a reader meets them (rank >= 0): a table between two paragraphs is read between
+// them, a column after the one to its left. Elsewhere (rank < 0) the flowing domain leads.
 SortKey ReadingKey(PDFObject* o, int index, int rank) {
   uint64_t small = o->IsRaised() ? 1u << 12 : 0, position = 0;
   if (o->GetType() == PDFOBJ_TEXTRUN && !static_cast<PDFTextRun*>(o)->IsOversized()) {

@@ -93,8 +93,8 @@ class PDFObjectDomain : public PDFObject {
   void SetFlowing(bool v) { flowing_ = v; }
   bool IsFlowing() const { return flowing_; }
   // Whether the page's blocks (text regions, tables, boxes) are written in the order a reader meets
-  // them: always for plain text and books, which have no positions; for RTF and Word when columns
-  // stand side by side (SetBlocksInReadingOrder).
+  // them: always for plain text and books, which have no positions, and HTML, whose file is read in
+  // its order; for RTF and Word when columns stand side by side (SetBlocksInReadingOrder).
   bool BlocksInReadingOrder() const;
   void SetBlocksInReadingOrder(bool v) { blocksInReadingOrder_ = v; }
   void SetDropCap(bool v) { dropCap_ = v; }

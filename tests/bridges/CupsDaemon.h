@@ -18,6 +18,7 @@
 #include "VirtualPrinterName.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -116,10 +117,13 @@ class CupsDaemon {
     const char* path = "/tmp/vozivo-virtual-printer-test.lock";
     lock_ = open(path, O_RDONLY | O_CLOEXEC);  // another user's file in /tmp opens without O_CREAT only
     if (lock_ < 0) lock_ = open(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    for (int i = 0; lock_ >= 0 && i < 2400; ++i) {
+    // A turn may follow a long case of another program (a table of stops), so the wait runs close
+    // to the test's own time limit before it gives up.
+    for (int i = 0; lock_ >= 0 && i < 10800; ++i) {
       if (flock(lock_, LOCK_EX | LOCK_NB) == 0) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    std::fprintf(stderr, "no turn at the virtual printer within 9 minutes (%s)\n", path);
     return false;
   }
 

@@ -1,11 +1,13 @@
 // Merging more files than the process may hold open at once.
 #include "PDFDocument.h"
 
+#include "OpenFileLimit.h"
+
+#include "../support/LoweredOpenFileLimit.h"
 #include "../support/PdfFixtures.h"
 #include "PageOperationsSupport.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace fixtures;
 
@@ -13,22 +15,10 @@ namespace {
 
 using pagetests::U;
 
-// Lowers the limit of open files for one test and restores it.
-class OpenFileLimit {
- public:
-  explicit OpenFileLimit(rlim_t limit) {
-    getrlimit(RLIMIT_NOFILE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = std::min(limit, saved_.rlim_cur);
-    setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~OpenFileLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
-TEST(ManyFilesMerge, MoreFilesThanMayBeOpenAtOnce) {
+// Inputs stay open while the limit of open files allows (the program raises it at start, as here);
+// past it the least recently read are closed and reopened when read again: about once each for the
+// pages' streams at the save, never once for every read.
+TEST(ManyFilesMerge, InputsStayOpenWithinTheLimitAndAreReopenedOnlyPastIt) {
   TempFolder dir;
   constexpr int kFiles = 300;
   std::vector<std::u16string> paths;
@@ -43,17 +33,31 @@ TEST(ManyFilesMerge, MoreFilesThanMayBeOpenAtOnce) {
   }
   std::vector<MergeItem> items;
   for (int i = 0; i < kFiles; ++i) items.push_back({paths[i].c_str(), 1, &last[i]});
-  const std::string out = dir / "merged.pdf";
-  {
-    OpenFileLimit limit(160);
-    PDFDocument merger;
-    ASSERT_TRUE(merger.MergeFiles(U(out).c_str(), items.data(), kFiles)) << merger.GetLastError();
-  }
-  std::string report;
-  EXPECT_TRUE(QpdfCheckOk(out, "", &report)) << report;
   std::vector<int> expected;
   for (int i = 0; i < kFiles; ++i) expected.push_back(i % 3 + 1);
-  EXPECT_EQ(PageMarkers(out), expected);
+  ASSERT_GT(win::RaiseOpenFileLimit(), kFiles + 100) << "the hard limit of open files is too low for this test";
+
+  struct Case {
+    const char* name;
+    rlim_t limit;
+    int64_t mostOpens;
+  } cases[] = {{"all held", RLIM_INFINITY, kFiles}, {"past the limit", 160, 2 * kFiles}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dir / (std::string(c.name) + ".pdf");
+    const int64_t before = PDDocFileOpenCount();
+    {
+      LoweredOpenFileLimit limit(c.limit);
+      PDFDocument merger;
+      ASSERT_TRUE(merger.MergeFiles(U(out).c_str(), items.data(), kFiles)) << merger.GetLastError();
+    }
+    const int64_t opens = PDDocFileOpenCount() - before;
+    EXPECT_GE(opens, kFiles);
+    EXPECT_LE(opens, c.mostOpens);
+    std::string report;
+    EXPECT_TRUE(QpdfCheckOk(out, "", &report)) << report;
+    EXPECT_EQ(PageMarkers(out), expected);
+  }
 }
 
 }  // namespace

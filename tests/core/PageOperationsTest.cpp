@@ -6,6 +6,7 @@
 #include "PageOperationsSupport.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
@@ -151,6 +152,59 @@ TEST_F(PageOperations, SplitNeverReplacesFilesAndNeedsAPage) {
   ASSERT_TRUE(one.Open(U(dir / "one.pdf").c_str(), nullptr));
   EXPECT_FALSE(one.SplitEvenPages(U(out.path()).c_str(), &names));
   EXPECT_EQ(out.Files().size(), 1u);
+}
+
+// Every split, merge and insert that fails says why.
+TEST_F(PageOperations, FailuresSayWhy) {
+  TempFolder out;
+  WriteBytes(out / "five_page[3].pdf", "mine");
+  PdfOptions single;
+  single.pages = 1;
+  WritePdf(dir / "one.pdf", single);
+  PDFDocument one, closed, stopping;
+  ASSERT_TRUE(one.Open(U(dir / "one.pdf").c_str(), nullptr));
+  ASSERT_TRUE(stopping.Open(U(dir / "one.pdf").c_str(), nullptr));
+  stopping.SetProgressCallback([](void*, int, int, bool) { return false; }, nullptr);
+  const std::u16string onePath = U(dir / "one.pdf"), merged = U(out / "merged.pdf");
+  const PageRange all{1, 0};
+  const MergeItem item{onePath.c_str(), 1, &all};
+  const std::u16string folder = U(out.path());
+  std::vector<PageRange> outside{{8, 9}};
+  std::u16string names, base;
+  struct Case {
+    const char* what;
+    PDFDocument* document;
+    std::function<bool(PDFDocument&)> split;
+    const char* says;
+  } cases[] = {
+      {"no folder", &doc, [&](PDFDocument& d) { return d.SplitOddPages(u"", &names); }, "no folder"},
+      {"null folder", &doc, [&](PDFDocument& d) { return d.SplitEvenPages(nullptr, &names); }, "no folder"},
+      {"no name", &doc, [&](PDFDocument& d) { return d.MakeSplitBaseName(folder.c_str(), nullptr); }, "no place"},
+      {"no page per file", &doc, [&](PDFDocument& d) { return d.SplitEveryNPages(folder.c_str(), 0, &names); },
+       "at least one page"},
+      {"no page selected", &doc,
+       [&](PDFDocument& d) { return d.SplitToSinglePages(folder.c_str(), 1, outside.data(), &names); },
+       "no page is selected"},
+      {"name taken", &doc, [&](PDFDocument& d) { return d.SplitOddPages(folder.c_str(), &names); }, "already exists"},
+      {"no even page", &one, [&](PDFDocument& d) { return d.SplitEvenPages(folder.c_str(), &names); }, "no even page"},
+      {"nothing open", &closed, [&](PDFDocument& d) { return d.SplitOddPages(folder.c_str(), &names); },
+       "no document is open"},
+      {"nothing open, base name", &closed, [&](PDFDocument& d) { return d.MakeSplitBaseName(folder.c_str(), &base); },
+       "no document is open"},
+      {"nothing to merge", &closed, [&](PDFDocument& d) { return d.MergeFiles(merged.c_str(), &item, 0); },
+       "nothing to merge"},
+      {"merge stopped", &stopping, [&](PDFDocument& d) { return d.MergeFiles(merged.c_str(), &item, 1); }, "stopped"},
+      {"insert stopped", &stopping,
+       [&](PDFDocument& d) { return d.InsertPages(merged.c_str(), onePath.c_str(), 1, &all, 0); }, "stopped"},
+      {"insert before the first page", &one,
+       [&](PDFDocument& d) { return d.InsertPages(merged.c_str(), onePath.c_str(), 1, &all, -1); }, "insert after"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.split(*c.document));
+    EXPECT_NE(c.document->GetLastError().find(c.says), std::string::npos) << c.document->GetLastError();
+  }
+  EXPECT_EQ(out.Files(), (std::vector<std::string>{"five_page[3].pdf"}));
 }
 
 TEST_F(PageOperations, InsertAtEveryPosition) {

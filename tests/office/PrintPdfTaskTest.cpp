@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "CancelFlag.h"
+#include "CompoundFileWriter.h"
 #include "MessageBox.h"
 #include "OfficeError.h"
 #include "OfficeSuite.h"
@@ -186,7 +187,15 @@ TEST_F(PrintPdfTaskTest, RoutesThatCannotStartSayWhy) {
         throw;
       },
       std::runtime_error);
-  auto printto = EditorTask("deck.ppt");
+  // A publication (a compound file with its "Contents" stream) passes the file check, then cannot
+  // be printed.
+  auto printto = EditorTask("poster.pub");
+  {
+    ole::CompoundFileWriter publication;
+    ASSERT_TRUE(publication.Create(fs::path(Out("poster.pub"))));
+    ASSERT_TRUE(publication.CreateStream(u"Contents")->Write("publication", 11));
+    ASSERT_TRUE(publication.Commit()) << publication.ErrorText();
+  }
   PrintPdfTaskSetup setup;
   setup.printerName = name_;
   setup.printTo = [](const std::string&, const std::string&) { return false; };
@@ -206,10 +215,14 @@ TEST_F(PrintPdfTaskTest, WhatCannotWorkIsSaidBeforeAnythingStarts) {
   std::ofstream(Out("empty.docx"));
   std::ofstream(Out("empty.xlsx"));
   std::ofstream(Out("empty.doc"));
+  std::ofstream(Out("empty.ppt"));
   std::string noise(3000, '\0');
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
   std::ofstream(Out("noise.docx"), std::ios::binary) << noise;
   std::ofstream(Out("noise.xlsx"), std::ios::binary) << noise;
+  std::ofstream(Out("noise.ppt"), std::ios::binary) << noise;
+  std::ofstream(Out("notes.pub")) << "Spring fair\nSaturday, ten o'clock\n";
+  fs::copy_file(data / "twopages.doc", Out("letter.ppt"));
   for (const char* source : {"twopages.docx", "twopages.doc", "sheet.xlsx"}) {
     std::string bytes = ReadAll((data / source).string());
     std::ofstream(Out(std::string("cut-") + source), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
@@ -219,6 +232,7 @@ TEST_F(PrintPdfTaskTest, WhatCannotWorkIsSaidBeforeAnythingStarts) {
                              "', 'w').writestr('hello.txt', 'hello')\""),
             0);
   fs::copy_file(data / "sheet.xlsx", Out("workbook.docx"));
+  const std::string notDeck = "The file is damaged or is not a PowerPoint presentation: ";
   struct Case {
     std::string input, output, error;
   } cases[] = {
@@ -227,6 +241,10 @@ TEST_F(PrintPdfTaskTest, WhatCannotWorkIsSaidBeforeAnythingStarts) {
       {Out("empty.docx"), Out("user.pdf"), "The document is empty: " + Out("empty.docx")},
       {Out("empty.doc"), Out("user.pdf"), "The document is empty: " + Out("empty.doc")},
       {Out("empty.xlsx"), Out("user.pdf"), "The document is empty: " + Out("empty.xlsx")},
+      {Out("empty.ppt"), Out("user.pdf"), "The document is empty: " + Out("empty.ppt")},
+      {Out("noise.ppt"), Out("user.pdf"), notDeck + Out("noise.ppt")},
+      {Out("letter.ppt"), Out("user.pdf"), notDeck + Out("letter.ppt")},
+      {Out("notes.pub"), Out("user.pdf"), "The file is damaged or is not a Publisher publication: " + Out("notes.pub")},
       {Out("noise.docx"), Out("user.pdf"), "The file is damaged or is not a Word document: " + Out("noise.docx")},
       {Out("noise.xlsx"), Out("user.pdf"), "The file is damaged or is not an Excel workbook: " + Out("noise.xlsx")},
       {Out("cut-twopages.docx"), Out("user.pdf"), "The document is damaged: " + Out("cut-twopages.docx")},

@@ -1,15 +1,25 @@
 // Office documents and pictures to PDF as a user's program drives it: the task on a worker thread,
 // the office suite really printing to the virtual printer's queue on a spooler of the test's own,
 // our backend as the printer side. Each route gives a PDF whose words are the source's; a stop at
-// any moment keeps the user's file as it was and leaves no job on the queue.
+// any moment ends the task within two seconds, keeps the user's file as it was and leaves no job on
+// the queue, no suite running and nothing in the temporary folders.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "CancelFlag.h"
@@ -20,6 +30,7 @@
 #include "OfficeSuite.h"
 #include "OfficeSuiteLock.h"
 #include "PrintPdfTask.h"
+#include "RunFolder.h"
 #include "ShellCommand.h"
 #include "TextEncoding.h"
 #include "UserCancelError.h"
@@ -36,14 +47,9 @@ using testsupport::Quote;
 const fs::path kData = fs::path(VOZIVO_TEST_DATA) / "office";
 const fs::path kScripts = OFFICE_TEST_SCRIPTS;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The words of an OpenDocument flat file's body, its markup left out.
 std::vector<std::string> SourceWords(const fs::path& flatFile) {
-  std::string text = ReadAll(flatFile);
+  std::string text = testsupport::ReadFile(flatFile);
   size_t body = text.find("<office:body>");
   text = std::regex_replace(text.substr(body == std::string::npos ? 0 : body), std::regex("<[^>]*>"), " ");
   return testsupport::SplitWords(text);
@@ -62,13 +68,64 @@ int PdfPages(const fs::path& pdf) {
   return at == std::string::npos ? -1 : std::stoi(out.substr(at + 6));
 }
 
-// A workbook of two sheets written by our own Excel writer.
-bool WriteOurWorkbook(const fs::path& path) {
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Every file and folder under folder, recursively, each file with its size.
+std::map<std::string, long long> TreeOf(const fs::path& folder) {
+  std::map<std::string, long long> tree;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    std::error_code sizeError;
+    long long size = it->is_regular_file(sizeError) ? static_cast<long long>(it->file_size(sizeError)) : -1;
+    tree[fs::relative(it->path(), folder).string()] = size;
+  }
+  return tree;
+}
+
+// The suite's processes whose command line names something under folder (their profiles lie in
+// the task's temporary folder).
+std::vector<std::string> SuiteProcessesUnder(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (auto& entry : fs::directory_iterator("/proc")) {
+    std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string command = testsupport::ReadFile(entry.path() / "cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    if (command.find(folder.string()) != std::string::npos &&
+        (command.find("soffice") != std::string::npos || command.find("oosplash") != std::string::npos))
+      found.push_back(pid + " " + command);
+  }
+  return found;
+}
+
+// The suite's sockets in /tmp that nothing listens on any more: what a suite ended without its
+// own clean-up leaves.
+std::set<std::string> DeadSuiteSockets() {
+  std::set<std::string> listening;
+  std::istringstream table(testsupport::ReadFile("/proc/net/unix"));
+  for (std::string line; std::getline(table, line);) {
+    size_t at = line.find(" /tmp/OSL_PIPE_");
+    if (at != std::string::npos) listening.insert(line.substr(at + 1));
+  }
+  std::set<std::string> dead;
+  for (auto& entry : fs::directory_iterator("/tmp")) {
+    std::string path = entry.path().string();
+    if (entry.path().filename().string().rfind("OSL_PIPE_", 0) == 0 && !listening.count(path)) dead.insert(path);
+  }
+  return dead;
+}
+
+// A workbook of one sheet per text, written by our own Excel writer.
+bool WriteOurWorkbook(const fs::path& path, const std::vector<std::string>& texts) {
   std::string script;
-  for (const char* text : {"Alpha ledger north", "Bravo ledger south"}) {
+  for (const std::string& text : texts) {
     script += "BeginPage 12240 15840 1440 1440 1440 1440\n"
               "BeginParagraph {left=1440 top=1440 right=9000 bottom=1740 lineSpacing=300}\n"
-              "SetCharFormat {size=20 face=\"Arial\"}\nWriteText \"" + std::string(text) + "\"\nEndParagraph 0\nEndPage 1\n";
+              "SetCharFormat {size=20 face=\"Arial\"}\nWriteText \"" + text + "\"\nEndParagraph 0\nEndPage 1\n";
   }
   WriterScript calls = ParseWriterScript(script);
   WriterCall open;
@@ -97,6 +154,15 @@ struct Outcome {
   bool succeeded = false;
   bool stopped = false;  // user_cancel_error
   std::string error;     // any other exception
+  bool ranUntilTheStop = false;  // the stop came while the task still ran
+  double secondsAfterStop = 0;   // from the stop to the task's end
+};
+
+// What a stop must leave as it was: the case's folder (the task's temporary folder within it) and
+// the suite's sockets in /tmp.
+struct Surroundings {
+  std::map<std::string, long long> tree;
+  std::set<std::string> deadSockets;
 };
 
 class PrintRoutes : public testing::Test {
@@ -138,9 +204,22 @@ class PrintRoutes : public testing::Test {
 
   fs::path Out(const std::string& name) const { return folder_ / name; }
 
-  // Runs the task on a worker thread, as the program does.
-  Outcome RunTask(PrintPdfTask& task) {
+  // The user stops now.
+  void StopNow() {
+    stoppedAtMs_ = NowMs();
+    RaiseCancelFlag();
+  }
+
+  // Runs the task on a worker thread, as the program does; with stopAfterMs, the user stops that
+  // long after the start unless the task ended before.
+  Outcome RunTask(PrintPdfTask& task, std::optional<int> stopAfterMs = std::nullopt) {
     Outcome outcome;
+    stoppedAtMs_ = 0;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    long long endedAtMs = 0;
+    const long long startedAtMs = NowMs();
     std::thread worker([&] {
       try {
         task.Run();
@@ -149,24 +228,48 @@ class PrintRoutes : public testing::Test {
       } catch (const std::exception& error) {
         outcome.error = error.what();
       }
+      std::lock_guard<std::mutex> lock(mutex);
+      endedAtMs = NowMs();
+      finished = true;
+      ended.notify_all();
     });
+    if (stopAfterMs) {
+      std::unique_lock<std::mutex> lock(mutex);
+      const std::chrono::steady_clock::time_point stopAt(std::chrono::milliseconds(startedAtMs + *stopAfterMs));
+      if (!ended.wait_until(lock, stopAt, [&] { return finished; })) {
+        outcome.ranUntilTheStop = true;
+        StopNow();
+      }
+    }
     worker.join();
+    if (stoppedAtMs_ != 0) outcome.secondsAfterStop = double(endedAtMs - stoppedAtMs_) / 1000;
     outcome.succeeded = task.Succeeded();
     if (!outcome.error.empty()) ADD_FAILURE() << outcome.error << "\n" << SuiteCupsDaemon::ErrorLog();
     return outcome;
   }
-  Outcome Convert(const fs::path& input, const fs::path& output, PrintPdfTaskSetup setup = {}) {
+  Outcome Convert(const fs::path& input, const fs::path& output, PrintPdfTaskSetup setup = {},
+                  std::optional<int> stopAfterMs = std::nullopt) {
     PrintPdfTask task(win::Utf8ToUtf16(input.string()).c_str(), win::Utf8ToUtf16(output.string()).c_str(), &receiver_);
     task.SetSetup(setup);
-    return RunTask(task);
+    return RunTask(task, stopAfterMs);
   }
 
-  // A stop at any moment: the user's file as it was, nothing new beside it, no job on the queue.
-  void ExpectUntouched(const fs::path& output, const std::string& before, size_t filesInFolder) {
-    EXPECT_EQ(ReadAll(output), before);
-    std::vector<std::string> files;
-    for (auto& entry : fs::directory_iterator(folder_)) files.push_back(entry.path().filename().string());
-    EXPECT_EQ(files.size(), filesInFolder) << testing::PrintToString(files);
+  Surroundings Look() const { return {TreeOf(folder_), DeadSuiteSockets()}; }
+
+  // A stop at any moment ends the task within two seconds: the user's file as it was, nothing new
+  // in the case's folder or its subfolders, no suite left running or socket of one left behind, no
+  // job on the queue.
+  void ExpectUntouched(const fs::path& output, const std::string& before, const Surroundings& was,
+                       const Outcome& outcome) {
+    EXPECT_EQ(SuiteProcessesUnder(folder_), std::vector<std::string>());
+    EXPECT_LT(outcome.secondsAfterStop, 2.0);
+    EXPECT_EQ(testsupport::ReadFile(output), before);
+    Surroundings now = Look();
+    EXPECT_EQ(now.tree, was.tree);
+    std::vector<std::string> newDead;
+    std::set_difference(now.deadSockets.begin(), now.deadSockets.end(), was.deadSockets.begin(), was.deadSockets.end(),
+                        std::back_inserter(newDead));
+    EXPECT_EQ(newDead, std::vector<std::string>());
     EXPECT_EQ(LeftInTemporaryFolder(), std::vector<std::string>());
     EXPECT_EQ(CupsDaemon::UnfinishedJobs(), "");
   }
@@ -177,21 +280,44 @@ class PrintRoutes : public testing::Test {
                                    << " extra: " << testing::PrintToString(agreement.extra);
   }
 
-  // The deck of two slides, as a PowerPoint file that the suite itself writes.
-  fs::path MakeDeck() {
+  // The presentation as a PowerPoint file that the suite itself writes.
+  fs::path MakeDeck(const fs::path& source = kData / "deck.fodp") {
     std::string out;
     EXPECT_EQ(testsupport::Run("cd " + Quote(folder_.string()) + " && HOME=" + Quote(Out("home").string()) +
                                    " timeout 300 soffice --headless -env:UserInstallation=file://" +
-                                   Out("profile").string() + " --convert-to ppt " + Quote((kData / "deck.fodp").string()),
+                                   Out("profile").string() + " --convert-to ppt " + Quote(source.string()),
                                &out),
               0)
         << out;
     fs::remove_all(Out("home"));
     fs::remove_all(Out("profile"));
-    return Out("deck.ppt");
+    return Out(source.stem().string() + ".ppt");
+  }
+
+  // A long page: the suite needs a while to load, export or print it.
+  fs::path MakeLongPage() {
+    std::ofstream page(Out("long.htm"));
+    page << "<html><body>";
+    for (int i = 0; i < 20000; ++i)
+      page << "<p>Paragraph " << i << " of a long report about tides, moorings and the dredging of the quay.</p>";
+    page << "</body></html>";
+    return Out("long.htm");
+  }
+
+  // A presentation of many slides, as an OpenDocument flat file.
+  fs::path MakeSlides(int count) {
+    std::string text = testsupport::ReadFile(kData / "deck.fodp");
+    size_t from = text.find("<draw:page "), to = text.find("</office:presentation>");
+    std::string slides;
+    for (int i = 0; i < count; ++i)
+      slides += std::regex_replace(text.substr(from, to - from), std::regex("draw:name=\"(\\w+)\""),
+                                   "draw:name=\"$1" + std::to_string(i) + "\"");
+    std::ofstream(Out("slides.fodp")) << text.substr(0, from) << slides << text.substr(to);
+    return Out("slides.fodp");
   }
 
   fs::path folder_;
+  std::atomic<long long> stoppedAtMs_{0};
   std::optional<std::string> savedTmpdir_;
   Receiver_ receiver_;
   OfficeSuiteTurn turn_;
@@ -219,7 +345,7 @@ TEST_F(PrintRoutes, WordDocumentWhoseExportFailsPrintsARecolouredCopyWithItsLink
     for (auto& entry : fs::directory_iterator(win::GetTempFolder())) {
       std::string name = entry.path().filename().string();
       if (name.rfind("Microsoft Word - __", 0) != 0 || entry.path().extension() != ".tmp") continue;
-      std::string bytes = ReadAll(entry.path());
+      std::string bytes = testsupport::ReadFile(entry.path());
       ASSERT_GE(bytes.size(), 4u);
       uint32_t count = uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]) << 16 | uint32_t(uint8_t(bytes[3])) << 24;
       ASSERT_EQ(bytes.size(), 4 + count * HYPERLINK_RECORD_SIZE);
@@ -239,7 +365,7 @@ TEST_F(PrintRoutes, WordDocumentWhoseExportFailsPrintsARecolouredCopyWithItsLink
   EXPECT_TRUE(outcome.succeeded);
   EXPECT_EQ(PdfPages(output), 2);
   ExpectWords(output, SourceWords(kData / "report.fodt"));
-  // Two links, each in one colour: two records, whose marker colours the printed text carries.
+  // Two links, each in one colour: two records, whose marker colours the printer side finds.
   ASSERT_EQ(records.size(), 2u) << records.size() << " records";
   EXPECT_EQ(records[0].address, "https://example.org/harbour");
   EXPECT_EQ(records[0].displayText, u"the survey website");
@@ -252,8 +378,11 @@ TEST_F(PrintRoutes, WordDocumentWhoseExportFailsPrintsARecolouredCopyWithItsLink
   const int32_t marker = records[0].markerColor;
   std::string rgb = std::to_string(marker & 0xFF) + "," + std::to_string((marker >> 8) & 0xFF) + "," +
                     std::to_string((marker >> 16) & 0xFF);
+  // The printer side draws the link text in its own colour again.
+  std::string colours = ";" + std::regex_replace(lines, std::regex("[|\n]"), ";");
+  EXPECT_EQ(colours.find(";" + rgb + ";"), std::string::npos) << lines;
   std::string website;
-  for (int i = 0; i < 16; ++i) website += (i ? ";" : "") + rgb;  // "thesurveywebsite"
+  for (int i = 0; i < 16; ++i) website += (i ? ";" : "") + std::string("0,0,255");  // "thesurveywebsite"
   EXPECT_NE(lines.find(website), std::string::npos) << lines;
   // The copy and the hyperlink file are gone with the job.
   EXPECT_EQ(LeftInTemporaryFolder(), std::vector<std::string>());
@@ -276,7 +405,7 @@ TEST_F(PrintRoutes, WordDocumentExportedByTheSuiteKeepsItsLinks) {
 }
 
 TEST_F(PrintRoutes, WorkbooksPrintThroughTheExcelRoute) {
-  ASSERT_TRUE(WriteOurWorkbook(Out("ours.xls")));
+  ASSERT_TRUE(WriteOurWorkbook(Out("ours.xls"), {"Alpha ledger north", "Bravo ledger south"}));
   std::string cells;
   ASSERT_EQ(testsupport::Run("/usr/bin/python3 -c " +
                                  Quote("import sys, xlrd\nfor sheet in xlrd.open_workbook(sys.argv[1]).sheets():\n"
@@ -322,10 +451,9 @@ TEST_F(PrintRoutes, StopAtTheFirstPageOfEveryPrintingRoute) {
     SCOPED_TRACE(c.input.string());
     fs::path output = Out("user.pdf");
     std::ofstream(output) << before;
-    size_t files = 0;
-    for ([[maybe_unused]] auto& entry : fs::directory_iterator(folder_)) ++files;
+    Surroundings was = Look();
     receiver_.progress.clear();
-    receiver_.atFirstPage = [] { RaiseCancelFlag(); };
+    receiver_.atFirstPage = [this] { StopNow(); };
     PrintPdfTaskSetup setup;
     setup.wordExportFails = c.exportFails;
     Outcome outcome = Convert(c.input, output, setup);
@@ -333,7 +461,7 @@ TEST_F(PrintRoutes, StopAtTheFirstPageOfEveryPrintingRoute) {
     EXPECT_TRUE(outcome.stopped);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_FALSE(receiver_.progress.empty());
-    ExpectUntouched(output, before, files);
+    ExpectUntouched(output, before, was, outcome);
   }
 }
 
@@ -355,11 +483,12 @@ TEST_F(PrintRoutes, StopBeforeThePrinterSideConnects) {
     const fs::path& input = c.input;
     SCOPED_TRACE(input.string());
     std::ofstream(output) << before;
+    Surroundings was = Look();
     // The stop comes once the job has reached the queue, before its printer side is served.
     std::atomic<bool> done{false};
     std::thread watcher([&] {
       while (!done && CupsDaemon::UnfinishedJobs().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      RaiseCancelFlag();
+      if (!done) StopNow();
     });
     PrintPdfTaskSetup setup;
     setup.wordExportFails = c.exportFails;
@@ -370,22 +499,16 @@ TEST_F(PrintRoutes, StopBeforeThePrinterSideConnects) {
     EXPECT_FALSE(outcome.stopped);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_TRUE(receiver_.progress.empty());
-    ExpectUntouched(output, before, 4);  // the picture, the deck, the user's file, the temporary folder
+    ExpectUntouched(output, before, was, outcome);
   }
 }
 
 TEST_F(PrintRoutes, StopDuringTheSuitesExportEndsItWithoutAFile) {
-  // A long document: the suite needs a while to export it.
-  {
-    std::ofstream page(Out("long.htm"));
-    page << "<html><body>";
-    for (int i = 0; i < 20000; ++i)
-      page << "<p>Paragraph " << i << " of a long report about tides, moorings and the dredging of the quay.</p>";
-    page << "</body></html>";
-  }
+  fs::path page = MakeLongPage();
   const std::string before = "%PDF-1.4 the user's own earlier file";
   fs::path output = Out("user.pdf");
   std::ofstream(output) << before;
+  Surroundings was = Look();
   // The stop comes while the suite exports: beside the job's own private file, the export's has
   // appeared.
   std::atomic<bool> done{false};
@@ -394,17 +517,52 @@ TEST_F(PrintRoutes, StopDuringTheSuitesExportEndsItWithoutAFile) {
       int hidden = 0;
       for (auto& entry : fs::directory_iterator(folder_)) hidden += entry.path().filename().string().rfind(".user.pdf.", 0) == 0;
       if (hidden >= 2) {
-        RaiseCancelFlag();
+        StopNow();
         return;
       }
     }
   });
-  Outcome outcome = Convert(Out("long.htm"), output);
+  Outcome outcome = Convert(page, output);
   done = true;
   watcher.join();
   EXPECT_TRUE(GetCancelFlag()) << "the export ended before it could be stopped";
   ClearCancelFlag();
   EXPECT_FALSE(outcome.succeeded);
   EXPECT_FALSE(outcome.stopped);
-  ExpectUntouched(output, before, 3);  // the page, the user's file, the temporary folder
+  ExpectUntouched(output, before, was, outcome);
+}
+
+// A stop at any moment of an office route: while the suite starts, while it reads the document,
+// while it exports or prints it. The documents are long enough that no route is done by the last
+// moment.
+TEST_F(PrintRoutes, StopAtAnyMomentOfAnOfficeRoute) {
+  fs::path page = MakeLongPage();
+  std::vector<std::string> sheets;
+  for (int i = 0; i < 400; ++i) sheets.push_back("Ledger sheet " + std::to_string(i) + " of the harbour accounts");
+  ASSERT_TRUE(WriteOurWorkbook(Out("ledger.xls"), sheets));
+  fs::path deck = MakeDeck(MakeSlides(150));
+  struct Case {
+    const char* route;
+    fs::path input;
+    bool exportFails;
+  } cases[] = {{"Word export", page, false},
+               {"Word print", page, true},
+               {"Excel", Out("ledger.xls"), false},
+               {"printto", deck, false}};
+  const std::string before = "%PDF-1.4 the user's own earlier file";
+  fs::path output = Out("user.pdf");
+  for (const Case& c : cases) {
+    for (int stopAfterMs : {200, 1500, 5000}) {
+      SCOPED_TRACE(std::string(c.route) + ", stopped after " + std::to_string(stopAfterMs) + " ms");
+      std::ofstream(output) << before;
+      Surroundings was = Look();
+      PrintPdfTaskSetup setup;
+      setup.wordExportFails = c.exportFails;
+      Outcome outcome = Convert(c.input, output, setup, stopAfterMs);
+      ClearCancelFlag();
+      EXPECT_TRUE(outcome.ranUntilTheStop) << "the task ended before the stop";
+      EXPECT_FALSE(outcome.succeeded);
+      ExpectUntouched(output, before, was, outcome);
+    }
+  }
 }

@@ -1,19 +1,15 @@
 # Prints each line of text of a PDF with the fill colour of its characters: "text|r,g,b;r,g,b;..."
 # with one colour (0-255 per channel) per character. Blanks are left out: the reader makes up blanks
 # between characters the PDF places one by one. A second argument starts at that page (from 1).
-import sys
+import os, sys
 from pdfminer.high_level import extract_pages
 from pdfminer.layout import LTChar, LTTextContainer, LTTextLine
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from pdfminer_colours import rgb
+
 def colour(ch):
-    c = ch.graphicstate.ncolor
-    if c is None:
-        return (0, 0, 0)
-    if isinstance(c, (int, float)):
-        c = (c, c, c)
-    if len(c) == 1:
-        c = (c[0], c[0], c[0])
-    return tuple(int(round(v * 255)) for v in c[:3])
+    return rgb(ch.graphicstate.ncolor)
 
 def lines(item):
     if isinstance(item, LTTextLine):

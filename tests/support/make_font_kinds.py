@@ -3,12 +3,17 @@
   sans.t42   a Type 42 font carrying sans.ttf (glyphs named in glyph order)
   sans.pfa   a Type 1 program with its encrypted part in hex, from the .t1 given
   sans.woff  sans.ttf as a web font (compressed tables: no PDF can embed it)
-Usage: make_font_kinds.py folder sans.ttf type1.t1
+  cid.otf    with a fourth argument, an OpenType font of CFF outlines: the same printable ASCII
+             glyphs in a CID-keyed CFF program, each glyph's CID far from its glyph id
+Usage: make_font_kinds.py folder sans.ttf type1.t1 [cff.otf]
 """
 import struct
 import sys
 
 from fontTools import t1Lib
+from fontTools.cffLib import FDArrayIndex, FDSelect, FontDict
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.t2CharStringPen import T2CharStringPen
 from fontTools.ttLib import TTFont
 
 
@@ -39,6 +44,53 @@ def type42(ttf, out):
         f.write("\n".join(lines))
 
 
+def cid_keyed(otf, out):
+    source = TTFont(otf)
+    cmap = source.getBestCmap()
+    glyphs = source.getGlyphSet()
+    order, charmap, charstrings, metrics = [], {}, {}, {}
+
+    def add(glyph, name):
+        pen = T2CharStringPen(source["hmtx"][glyph][0], glyphs)
+        glyphs[glyph].draw(pen)
+        charstrings[name] = pen.getCharString()
+        metrics[name] = source["hmtx"][glyph]
+        order.append(name)
+
+    add(".notdef", ".notdef")
+    for code in range(32, 127):
+        if code in cmap:
+            name = "cid%05d" % (1000 + 3 * code)
+            charmap[code] = name
+            add(cmap[code], name)
+    builder = FontBuilder(source["head"].unitsPerEm, isTTF=False)
+    builder.setupGlyphOrder(order)
+    builder.setupCharacterMap(charmap)
+    builder.setupCFF("NimbusCidKeyed", {"FullName": "Nimbus CID Keyed"}, charstrings, {})
+    # The name-keyed program made CID-keyed: one font dictionary for every glyph, named by CID.
+    top = builder.font["CFF "].cff.topDictIndex[0]
+    main = FontDict()
+    main.Private = top.Private
+    main.FontName = "NimbusCidKeyed-Main"
+    array = FDArrayIndex()
+    array.append(main)
+    select = FDSelect()
+    select.format = 3
+    select.gidArray = [0] * len(order)
+    top.FDArray = top.CharStrings.fdArray = array
+    top.FDSelect = top.CharStrings.fdSelect = select
+    top.ROS = ("Adobe", "Identity", 0)
+    top.CIDCount = 1000 + 3 * 127
+    del top.Private
+    builder.setupHorizontalMetrics(metrics)
+    hhea = source["hhea"]
+    builder.setupHorizontalHeader(ascent=hhea.ascent, descent=hhea.descent)
+    builder.setupNameTable({"familyName": "Nimbus CID Keyed", "styleName": "Regular", "psName": "NimbusCidKeyed"})
+    builder.setupOS2(sTypoAscender=hhea.ascent, usWinAscent=hhea.ascent, usWinDescent=-hhea.descent)
+    builder.setupPost()
+    builder.save(out)
+
+
 def main():
     folder, ttf, t1 = sys.argv[1:4]
     type42(ttf, folder + "/sans.t42")
@@ -47,6 +99,8 @@ def main():
     woff = TTFont(ttf)
     woff.flavor = "woff"
     woff.save(folder + "/sans.woff")
+    if len(sys.argv) > 4:
+        cid_keyed(sys.argv[4], folder + "/cid.otf")
 
 
 main()

@@ -175,6 +175,52 @@ TEST_F(PdfToolsTaskTest, SplitByRangesNeverReplacesAFile) {
   EXPECT_TRUE(split.m_splitFiles.empty());
 }
 
+// The working folder of the process for one scope, as a user's program that was started there.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+  ~CurrentFolder() { fs::current_path(saved_); }
+
+ private:
+  fs::path saved_;
+};
+
+// A file named without a folder is split beside it, in the current folder, in every mode.
+TEST_F(PdfToolsTaskTest, SplitOfAFileNamedWithoutAFolderWritesBesideIt) {
+  Pdf("thousand.pdf", 5);
+  CurrentFolder here(dir_);
+  struct Case {
+    int mode;
+    const char16_t* ranges;
+    int pagesPerFile;
+    std::vector<std::pair<std::string, std::vector<int>>> files;  // name and its pages
+  } cases[] = {
+      {0, u"1-2, 4", 0, {{"thousand 1-2.pdf", {1, 2}}, {"thousand 4-4.pdf", {4}}}},
+      {1, u"", 2, {{"thousand_page[1-2].pdf", {1, 2}}, {"thousand_page[3-4].pdf", {3, 4}}, {"thousand_page[5-5].pdf", {5}}}},
+      {2, u"", 0, {{"thousand_page[1].pdf", {1}}, {"thousand_page[3].pdf", {3}}, {"thousand_page[5].pdf", {5}}}},
+      {3, u"", 0, {{"thousand_page[2].pdf", {2}}, {"thousand_page[4].pdf", {4}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    PdfToolsSplitJob split;
+    split.m_inputFile = u"thousand.pdf";
+    split.m_sameFolder = 1;
+    split.m_splitMode = c.mode;
+    split.m_pageRanges = c.ranges;
+    split.m_pagesPerFile = c.pagesPerFile;
+    window_.finished.clear();
+    window_.Run(PdfToolsTask(&window_, &split));
+    EXPECT_EQ(window_.finished, (std::vector<bool>{true}));
+    std::string listed;
+    for (const auto& [name, pages] : c.files) {
+      listed += "./" + name + "|";
+      EXPECT_EQ(PageMarkers((dir_ / name).string()), pages) << name;
+      fs::remove(dir_ / name);
+    }
+    EXPECT_EQ(utf16to8(split.m_splitFiles), listed);
+  }
+}
+
 TEST_F(PdfToolsTaskTest, SecurityToolsAskForTheOldPasswordAndEncrypt) {
   PdfToolsPasswordsJob job;
   job.m_inputFile = U(Pdf("locked.pdf", 2, "old"));

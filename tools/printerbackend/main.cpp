@@ -1,7 +1,8 @@
 // The spooler backend of the virtual printer. For each job it connects to the sockets of the
 // program that printed, in the order Preprocess, Progress, Printer Client: it takes the go-on
 // byte and the output path, reports every page, writes the job's PDF at that path (complete
-// before the finished record) and connects to Printer Client when done.
+// before the finished record) and connects to Printer Client when done. A Word document printed
+// with its links recoloured gets its links and colours back first.
 //
 // Run as the superuser by the spooler, it speaks only to a program of the job's own user and
 // writes the file as that user. Exit codes follow the spooler's backend convention.
@@ -23,6 +24,7 @@
 
 #include "FileReplace.h"
 #include "NamedPipe.h"
+#include "PrintedLinks.h"
 #include "PrinterProgressRecord.h"
 #include "StopSignal.h"
 #include "TextEncoding.h"
@@ -102,6 +104,11 @@ int main(int argc, char** argv) {
   if (goOn == 0) return kBackendOk;
   auto path = preprocess.ReadString();
   if (!path || path->empty()) return Cancel("the program sent no usable output path");
+  // A Word document printed with its links recoloured gets them back; without them it still prints.
+  if (pages >= 0) {
+    const JobLinksOutcome links = RestoreLinksOfJob(pdf, win::Utf16ToUtf8(*path));
+    if (!links.note.empty()) std::cerr << (links.failed ? "WARNING: " : "NOTICE: ") << links.note << std::endl;
+  }
 
   NamedPipeClient progress(PipeName(PIPE_ROLE_PROGRESS), wait);
   if (!progress.IsValid()) return Cancel("the program stopped waiting for progress");

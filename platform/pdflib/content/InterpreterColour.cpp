@@ -78,6 +78,7 @@ bool ContentInterpreter::Impl::ColourOperator(const ContentOp& op) {
     colour.values = std::move(values);
   }
   Changed();
+  sink.SetColour(op, stroking, colour);
   return true;
 }
 

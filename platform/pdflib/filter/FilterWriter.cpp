@@ -44,65 +44,43 @@ std::string ContentName(std::string_view name) {
   return out;
 }
 
-void FilterWriter::Write(std::string_view bytes) {
-  out_.append(bytes);
-  out_.push_back('\n');
-}
-
-void FilterWriter::FlushPending() {
-  if (!pending_) return;
-  pending_ = false;
-  Write(pendingRaw_);
-}
-
-void FilterWriter::Operator(const ContentOp& op) {
-  FlushPending();
-  if (op.index < 0) return;  // operators the interpreter adds at the end (ET, EMC) are not the stream's
-  if (!Draws(op.name)) {
-    Write(op.raw);
-    return;
-  }
-  pending_ = true;
-  pendingIndex_ = op.index;
-  pendingRaw_.assign(op.raw);
-}
+void FilterWriter::Operator(const ContentOp& op) { copy_.Take(op, Draws(op.name)); }
 
 void FilterWriter::Keep(const ContentOp& op, bool keep) {
-  if (!Pending(op)) return;
-  pending_ = false;
-  if (keep) Write(pendingRaw_);
+  if (copy_.Holds(op)) copy_.Release(keep);
 }
 
 void FilterWriter::PaintPath(const ContentOp& op, const PathEvent& path) {
-  if (!Pending(op)) return;
+  if (!copy_.Holds(op)) return;
   // "n" and empty paths make no element: they stay as they are.
   if (path.paintOp == 0 || path.words->empty() || plan_.keptDrawing.count(op.index)) return Keep(op, true);
-  pending_ = false;
-  Write("n");
+  copy_.Release(false);
+  copy_.Write("n");
 }
 
 void FilterWriter::ShowText(const ContentOp& op, const TextEvent& text) {
-  if (!Pending(op)) return;
+  if (!copy_.Holds(op)) return;
   if (text.glyphs->empty() || plan_.keptShows.count(op.index)) return Keep(op, true);
-  pending_ = false;
+  const std::string raw = copy_.Held();
+  copy_.Release(false);
   const TextState& t = text.state->text;
   if (t.renderMode >= 4) {
     // Text that clips keeps clipping, drawn invisibly.
-    Write("7 Tr");
-    Write(pendingRaw_);
-    Write(ContentNumber(t.renderMode) + " Tr");
+    copy_.Write("7 Tr");
+    copy_.Write(raw);
+    copy_.Write(ContentNumber(t.renderMode) + " Tr");
     return;
   }
   // The text position moves on as the text would have moved it: "'" and '"' also start a new line
   // and '"' sets the spacings.
   if (op.name == "\"" && op.Count() >= 3) {
-    Write(ContentNumber(op[op.Count() - 3].number) + " Tw " + ContentNumber(op[op.Count() - 2].number) + " Tc");
+    copy_.Write(ContentNumber(op[op.Count() - 3].number) + " Tw " + ContentNumber(op[op.Count() - 2].number) + " Tc");
   }
-  if (op.name == "'" || op.name == "\"") Write("T*");
+  if (op.name == "'" || op.name == "\"") copy_.Write("T*");
   const bool vertical = t.font && t.font->IsVertical();
   const double scale = vertical ? t.fontSize : t.fontSize * t.horizontalScale;
   const double moved = vertical ? text.advanceY : text.advanceX;
-  if (scale != 0 && moved != 0) Write("[" + ContentNumber(-moved * 1000.0 / scale) + "] TJ");
+  if (scale != 0 && moved != 0) copy_.Write("[" + ContentNumber(-moved * 1000.0 / scale) + "] TJ");
 }
 
 void FilterWriter::DrawImage(const ContentOp& op, const ImageEvent&) {
@@ -114,24 +92,21 @@ void FilterWriter::PaintShading(const ContentOp& op, const ShadingEvent&) {
 }
 
 void FilterWriter::DrawForm(const ContentOp& op, const FormEvent&) {
-  if (!Pending(op)) return;
+  if (!copy_.Holds(op)) return;
   auto it = plan_.forms.find(op.index);
   if (it == plan_.forms.end()) return Keep(op, false);
-  pending_ = false;
-  Write(ContentName(formName_(*it->second)) + " Do");
+  copy_.Release(false);
+  copy_.Write(ContentName(formName_(*it->second)) + " Do");
 }
 
 void FilterWriter::BeginMarked(const ContentOp& op, const MarkedEvent& marked) {
-  if (!Pending(op)) return;
+  if (!copy_.Holds(op)) return;
   if (op.name == "BDC" && plan_.droppedDicts.count(op.index)) {
-    pending_ = false;
-    Write(ContentName(marked.context->tag) + " BMC");
+    copy_.Release(false);
+    copy_.Write(ContentName(marked.context->tag) + " BMC");
     return;
   }
   Keep(op, true);
 }
 
-std::string FilterWriter::Finish() {
-  FlushPending();
-  return std::move(out_);
-}
+std::string FilterWriter::Finish() { return copy_.Finish(); }

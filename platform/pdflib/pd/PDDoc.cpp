@@ -1,12 +1,12 @@
 #include "internal/PDDocInternal.h"
 #include "internal/PageTreeRepair.h"
+#include "internal/PooledFileInputSource.h"
 #include "internal/StructureScan.h"
 
 #include "TextEncoding.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
-#include <qpdf/ClosedFileInputSource.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QUtil.hh>
@@ -41,25 +41,6 @@ int EncryptionRevisionOf(QPDF& q) noexcept {
     return 0;
   }
 }
-
-
-// Documents that keep their file open between reads, at most kFilesKeptOpen at once (the usual
-// limit of open files is 1,024 a process).
-constexpr int kFilesKeptOpen = 100;
-std::atomic<int> g_filesKeptOpen{0};
-
-// Reads the file of data into q. A document that may not keep its file open reads it through a
-// source that opens the file for each read and closes it again; it is held open while the returned
-// scope lives, so that opening and checking the pages do not open it again for every object.
-struct ReadingScope {
-  std::shared_ptr<ClosedFileInputSource> source;
-  ReadingScope() = default;
-  ReadingScope(ReadingScope&&) = default;
-  ReadingScope& operator=(ReadingScope&&) = default;
-  ~ReadingScope() {
-    if (source) source->stayOpen(false);
-  }
-};
 
 std::atomic<int64_t> g_fileReads{0};
 
@@ -163,35 +144,26 @@ bool FindKeyLength(PDDocData& data, QPDF& failed, const char* password, bool rep
   return false;
 }
 
-ReadingScope ProcessFile(PDDocData& data, std::unique_ptr<QPDF>& q, const char* password, bool repair) {
+void ProcessFile(PDDocData& data, std::unique_ptr<QPDF>& q, const char* password, bool repair) {
   g_fileReads.fetch_add(1);
-  ReadingScope scope;
   if (data.patchedBytes) {
     ProcessPatched(data, *q, password);
-    return scope;
+    return;
   }
   try {
-    if (data.fileSlot.Take()) {
-      q->processFile(data.path.c_str(), password);
-    } else {
-      scope.source = std::make_shared<ClosedFileInputSource>(data.path.c_str());
-      scope.source->stayOpen(true);
-      q->processInputSource(scope.source, password);
-    }
-    if (!LacksKeyLength(*q)) return scope;
+    q->processInputSource(std::make_shared<PooledFileInputSource>(data.path), password);
+    if (!LacksKeyLength(*q)) return;
     // Opened with the length qpdf assumed, which its key shows; saves copy the length written down.
     const int bits = static_cast<int>(q->getEncryptionKey().size()) * 8;
-    if (bits < 40 || bits > 128) return scope;
+    if (bits < 40 || bits > 128) return;
     const std::string bytes = ReadWholeFile(data.path);
     data.patchedBytes = std::make_shared<const std::string>(bytes + KeyLengthUpdate(bytes, *q, bits));
   } catch (const QPDFExc& e) {
     if (e.getErrorCode() != qpdf_e_password || !LacksKeyLength(*q) || !FindKeyLength(data, *q, password, repair))
       throw;
   }
-  scope = ReadingScope();
   q = NewQpdf(repair);
   ProcessPatched(data, *q, password);
-  return scope;
 }
 
 // Whether the file lists an object: its cross-reference table, read once more without repair when
@@ -332,17 +304,7 @@ std::vector<std::string> PasswordCandidates(const std::u16string& password, int 
 
 int64_t PDDocFileReadCount() { return g_fileReads.load(); }
 
-bool OpenFileSlot::Take() {
-  if (held_) return true;
-  if (g_filesKeptOpen.fetch_add(1) < kFilesKeptOpen) return held_ = true;
-  g_filesKeptOpen.fetch_sub(1);
-  return false;
-}
-
-void OpenFileSlot::Release() {
-  if (held_) g_filesKeptOpen.fetch_sub(1);
-  held_ = false;
-}
+int64_t PDDocFileOpenCount() { return PooledFileInputSource::OpenCount(); }
 
 bool GetFileIdentity(const std::string& path, FileIdentity* id) {
   struct stat st;
@@ -392,7 +354,7 @@ PDDoc PDDocOpenEx(ASPathName path, ASFileSys, PDAuthProc authProc, void* clientD
     };
     try {
       // The empty user password first: a file with only an owner password opens without asking.
-      ReadingScope reading = ProcessFile(*data, q, "", doRepair);
+      ProcessFile(*data, q, "", doRepair);
       CheckPages(*q, *data, "");
       return opened();
     } catch (const QPDFExc& e) {
@@ -426,9 +388,8 @@ PDPermReqStatus PDDocPermRequest(PDDoc doc, int32_t object, int32_t operation, c
     const std::u16string password = text ? std::u16string(text) : std::u16string();
     for (const std::string& candidate : PasswordCandidates(password, data.encryptionRevision)) {
       auto q = NewQpdf(true);
-      ReadingScope reading;
       try {
-        reading = ProcessFile(data, q, candidate.c_str(), true);
+        ProcessFile(data, q, candidate.c_str(), true);
       } catch (const QPDFExc& e) {
         if (e.getErrorCode() == qpdf_e_password) continue;
         throw;
@@ -455,6 +416,18 @@ PDDoc PDDocCreate() {
     auto data = std::make_shared<PDDocData>();
     auto q = NewQpdf(true);
     q->emptyPDF();
+    data->SetQpdf(std::move(q));
+    return new PDDocRec{data};
+  });
+}
+
+PDDoc PDDocOpenFromMemory(const std::string& bytes) {
+  return PDFLGuard([&] {
+    auto data = std::make_shared<PDDocData>();
+    auto q = NewQpdf(true);
+    ProcessBytes(*q, "memory", bytes, "", true);
+    if (q->isEncrypted()) ASRaise(kPDErrNeedPassword);
+    (void)q->getAllPages();
     data->SetQpdf(std::move(q));
     return new PDDocRec{data};
   });

@@ -24,6 +24,10 @@ PDDoc PDDocOpenEx(ASPathName path, ASFileSys fileSys, PDAuthProc authProc, void*
 // How many times documents were read from files in this process (each password tried reads the file
 // again): tells a caller that meant to read a file once whether something read it again.
 int64_t PDDocFileReadCount();
+// How many times documents' files were opened in this process. Files stay open while documents
+// read them, as many as the limit of open files allows; past it, the least recently read are
+// closed and opened again when next read.
+int64_t PDDocFileOpenCount();
 
 enum : int32_t { PDPermReqObjDoc = 1 };
 // Open: unlock an encrypted document. Secure: change its security; a document that opened without a
@@ -41,6 +45,9 @@ PDPermReqStatus PDDocPermRequest(PDDoc doc, int32_t object, int32_t operation, c
 
 // A new document without pages and without an information dictionary.
 PDDoc PDDocCreate();
+// A document read from a copy of PDF bytes in memory; an encrypted one is refused
+// (kPDErrNeedPassword).
+PDDoc PDDocOpenFromMemory(const std::string& bytes);
 // Always releases the caller's handle, also when the document is in a bad state.
 void PDDocClose(PDDoc doc);
 

@@ -1,6 +1,8 @@
 // Text elements: runs, characters, their matrices, states and cells; fonts.
 #include "internal/PDEInternal.h"
 
+#include "content/internal/GlyphCell.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -30,25 +32,10 @@ std::pair<int32_t, int32_t> CharsOf(const PDETextRec& t, uint32_t flags, int32_t
 
 // The glyph cell's corners in the element's space.
 ASFixedQuad CellOf(const PDETextRec& t, int32_t i) {
-  const GlyphRecord& g = t.glyphs[i];
   const TextRun& run = t.runs[t.glyphRun[i]];
-  double ascent = 800, descent = -200;
-  const ContentFontPtr& font = run.state ? run.state->text.font : ContentFontPtr();
-  if (font) font->CellMetrics(&ascent, &descent);
-  double left = 0, right = g.advanceX, top = ascent / 1000.0, bottom = descent / 1000.0;
-  if (font && font->IsVertical()) {
-    // From the glyph's origin: as wide as twice its position vector's x, down by its advance.
-    left = 0;
-    right = 2 * g.originX;
-    top = g.originY;
-    bottom = g.originY + g.advanceY;
-  }
-  auto corner = [&](double x, double y) {
-    double ox, oy;
-    g.textMatrix.Apply(x, y, ox, oy);
-    return ASFixedPoint{FloatToASFixed(ox), FloatToASFixed(oy)};
-  };
-  return {corner(left, top), corner(right, top), corner(right, bottom), corner(left, bottom)};
+  const GlyphCorners c = GlyphCell(t.glyphs[i], run.state ? run.state->text.font.get() : nullptr);
+  auto corner = [&](int k) { return ASFixedPoint{FloatToASFixed(c.x[k]), FloatToASFixed(c.y[k])}; };
+  return {corner(0), corner(1), corner(2), corner(3)};
 }
 
 }  // namespace

@@ -44,3 +44,11 @@ bool PrinterJobSettings::SetPreprocessFile(const char16_t* path) {
 std::u16string PrinterJobSettings::GetPdfFile() const { return GetPrivateProfileText(file_, u"PDF", u"File0"); }
 
 bool PrinterJobSettings::SetPdfFile(const char16_t* path) { return WritePrivateProfileText(file_, u"PDF", u"File0", path); }
+
+std::string PrinterJobSettingsPathFor(const std::string& pdfPath) {
+  static constexpr char kName[] = "print job.ini";
+  const size_t slash = pdfPath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : pdfPath.substr(0, slash);
+  if (pdfPath.substr(slash == std::string::npos ? 0 : slash + 1) == kName) return "";
+  return folder + "/" + kName;
+}

@@ -24,3 +24,7 @@ class PrinterJobSettings {
  private:
   std::string file_;
 };
+
+// A job's settings file lies beside the PDF file its printer side is told to write, in the
+// program's private folder of that job; empty when the PDF file itself has that name.
+std::string PrinterJobSettingsPathFor(const std::string& pdfPath);

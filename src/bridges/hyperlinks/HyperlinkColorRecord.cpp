@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "FileReplace.h"
+#include "OwnFileRead.h"
 
 namespace {
 
@@ -33,7 +34,59 @@ void PutInt32(std::string& out, size_t offset, int32_t value) {
   for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
 }
 
+std::u16string GetUtf16(std::string_view bytes, size_t offset) {
+  std::u16string text;
+  for (size_t i = 0; i < TEXT_UNITS; ++i) {
+    const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[offset + 2 * i]) |
+                                                static_cast<unsigned char>(bytes[offset + 2 * i + 1]) << 8);
+    if (unit == 0) break;
+    text.push_back(unit);
+  }
+  return text;
+}
+
+int32_t GetInt32(std::string_view bytes, size_t offset) {
+  uint32_t bits = 0;
+  for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<unsigned char>(bytes[offset + i]);
+  return static_cast<int32_t>(bits);
+}
+
 }  // namespace
+
+HyperlinkColorRecord ParseHyperlinkRecord(std::string_view bytes) {
+  HyperlinkColorRecord record;
+  if (bytes.size() < HYPERLINK_RECORD_SIZE) return record;
+  record.displayText = GetUtf16(bytes, 0);
+  // The address fills its bytes without a terminator when it is that long.
+  const std::string_view address = bytes.substr(2000, ADDRESS_BYTES);
+  record.address = std::string(address.substr(0, address.find('\0')));
+  record.name = GetUtf16(bytes, 4084);
+  record.textColor = GetInt32(bytes, 6084);
+  record.markerColor = GetInt32(bytes, 6088);
+  record.isBookmarkLink = GetInt32(bytes, 6092);
+  record.carriesTarget = GetInt32(bytes, 6096);
+  record.targetColor = GetInt32(bytes, 6100);
+  record.targetMarkerColor = GetInt32(bytes, 6104);
+  return record;
+}
+
+bool ReadHyperlinkFile(const std::string& path, std::vector<HyperlinkColorRecord>& records, std::string& error) {
+  records.clear();
+  std::string bytes;
+  if (!win::ReadOwnFile(path, 4 + size_t(MAX_HYPERLINK_RECORDS) * HYPERLINK_RECORD_SIZE, bytes)) {
+    error = "could not read the hyperlink file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const int32_t count = bytes.size() >= 4 ? GetInt32(bytes, 0) : -1;
+  if (count < 0 || count > MAX_HYPERLINK_RECORDS || bytes.size() != 4 + size_t(count) * HYPERLINK_RECORD_SIZE) {
+    error = "the hyperlink file " + path + " is damaged: its size does not fit its count of records";
+    return false;
+  }
+  const std::string_view all(bytes);
+  for (int32_t i = 0; i < count; ++i)
+    records.push_back(ParseHyperlinkRecord(all.substr(4 + size_t(i) * HYPERLINK_RECORD_SIZE, HYPERLINK_RECORD_SIZE)));
+  return true;
+}
 
 std::string SerializeHyperlinkRecord(const HyperlinkColorRecord& record) {
   std::string out(HYPERLINK_RECORD_SIZE, '\0');

@@ -9,9 +9,12 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include "ProcessSockets.h"
 
 extern char** environ;
 
@@ -25,7 +28,22 @@ std::vector<char*> ArgumentVector(const std::string& program, const std::vector<
   return argv;
 }
 
-pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, int outputFd) {
+// This program's environment with the entries replaced or added.
+std::vector<std::string> Environment(const std::vector<std::string>& entries) {
+  std::vector<std::string> result;
+  for (char** variable = environ; *variable; ++variable) {
+    std::string text = *variable;
+    std::string name = text.substr(0, text.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& entry : entries) replaced = replaced || entry.compare(0, name.size(), name) == 0;
+    if (!replaced) result.push_back(text);
+  }
+  result.insert(result.end(), entries.begin(), entries.end());
+  return result;
+}
+
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, int outputFd,
+            const std::vector<std::string>& environment) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setpgroup(&attributes, 0);
@@ -46,18 +64,35 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
   std::vector<char*> argv = ArgumentVector(program, arguments);
+  std::vector<std::string> variables = Environment(environment);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) throw std::runtime_error("could not start " + program + ": " + std::strerror(error));
   return pid;
 }
 
+// Kills every program of the group at once. It is held still first, so that the socket files its
+// programs listen on can be read without one being added meanwhile; they are removed after.
+void KillGroup(pid_t group) {
+  if (kill(-group, SIGSTOP) != 0) return;  // nothing of it is left
+  std::vector<std::string> sockets = ListeningSocketFilesOfGroup(group);
+  kill(-group, SIGKILL);
+  for (const std::string& path : sockets) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) unlink(path.c_str());
+  }
+}
+
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments)
-    : pid_(Spawn(program, arguments, -1)) {}
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment)
+    : pid_(Spawn(program, arguments, -1, environment)) {}
 
 ChildProcess::~ChildProcess() { EndGroup(); }
 
@@ -79,26 +114,22 @@ int ChildProcess::WaitFor(int limitMs) {
 
 void ChildProcess::EndGroup() {
   if (pid_ <= 0) return;
-  if (Running()) {
-    kill(-pid_, SIGTERM);
-    if (WaitFor(3000) < 0) {
-      kill(-pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
-      reaped_ = true;
-    }
+  // Helpers the program left behind in its group go too, also when it has ended itself.
+  KillGroup(pid_);
+  if (!reaped_) {
+    waitpid(pid_, &status_, 0);
+    reaped_ = true;
   }
-  // Helpers the program left behind in its group go too.
-  kill(-pid_, SIGKILL);
 }
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, int limitMs,
-                      const std::function<bool()>& stopRequested) {
+                      const std::function<bool()>& stopRequested, const std::vector<std::string>& environment) {
   ProgramRun run;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return run;
   pid_t pid;
   try {
-    pid = Spawn(program, arguments, fds[1]);
+    pid = Spawn(program, arguments, fds[1], environment);
   } catch (const std::exception& error) {
     close(fds[0]);
     close(fds[1]);
@@ -131,7 +162,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   close(fds[0]);
   int status = 0;
   if (timedOut) {
-    kill(-pid, SIGKILL);
+    KillGroup(pid);
     waitpid(pid, &status, 0);
     return run;
   }

@@ -8,15 +8,18 @@
 
 class ChildProcess {
  public:
-  // Throws std::runtime_error when the program cannot be started.
-  ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+  // Throws std::runtime_error when the program cannot be started. environment holds NAME=value
+  // entries that replace or add to this program's own.
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment = {});
   ~ChildProcess();  // ends the group when still running
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // The exit status (as waitpid gives it) once the program ended within the limit; -1 otherwise.
   int WaitFor(int limitMs);
-  // SIGTERM to the group, then SIGKILL when it is still there after a short while; reaps the child.
+  // Ends the whole group at once and reaps the child. The socket files its programs listened on go
+  // too: a killed program leaves them behind.
   void EndGroup();
   bool Running();
   pid_t Id() const { return pid_; }
@@ -33,6 +36,8 @@ struct ProgramRun {
   bool stopped = false;  // ended because stopRequested said so
   std::string output;  // standard output and standard error
 };
-// stopRequested, when given, is looked at several times a second; a stop ends the program's group.
+// stopRequested, when given, is looked at several times a second; a stop ends the program's group
+// as EndGroup does. environment as for ChildProcess.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, int limitMs,
-                      const std::function<bool()>& stopRequested = {});
+                      const std::function<bool()>& stopRequested = {},
+                      const std::vector<std::string>& environment = {});

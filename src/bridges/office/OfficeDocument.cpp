@@ -1,6 +1,8 @@
 #include "OfficeDocument.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/document/RedlineDisplayType.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
@@ -131,6 +133,20 @@ const char* OfficeDocument::PdfFilter() {
     if (info->supportsService("com.sun.star.presentation.PresentationDocument")) return "impress_pdf_Export";
     if (info->supportsService("com.sun.star.drawing.DrawingDocument")) return "draw_pdf_Export";
     return "writer_pdf_Export";
+  });
+}
+
+void OfficeDocument::HideRevisions() {
+  OfficeCall(*suite_, "The document could not be read", [&] {
+    css::uno::Reference<css::beans::XPropertySet> properties(component_, css::uno::UNO_QUERY);
+    if (!properties.is()) return 0;
+    // Inserted text shows as the rest of the text does, deleted text not at all (the suite's own
+    // "ShowChanges" switch does not hold on a document opened this way).
+    css::uno::Reference<css::beans::XPropertySetInfo> info = properties->getPropertySetInfo();
+    if (info.is() && info->hasPropertyByName("RedlineDisplayType"))
+      properties->setPropertyValue("RedlineDisplayType",
+                                   css::uno::Any(css::document::RedlineDisplayType::INSERTED));
+    return 0;
   });
 }
 

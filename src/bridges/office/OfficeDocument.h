@@ -28,6 +28,9 @@ class OfficeDocument {
   // kind: a Word file as text (as plain text only when it is a .txt), an Excel file as a
   // spreadsheet that was not imported from text.
   void RefuseUnexpectedReading(OfficeFileKind kind, const std::string& path);
+  // Shows a text document as it reads with its tracked changes made: deleted text gone, inserted
+  // text plain, no change marks. Only this hidden, read-only copy's view changes.
+  void HideRevisions();
   std::u16string PrinterName();
   void SetPrinterName(const std::u16string& name);
   // Prints every page and returns once the whole document went to the printer.

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "CompoundFileReader.h"
@@ -26,6 +28,16 @@ const char* const kZipOnlyExtensions[] = {".docx", ".docm", ".dotx", ".dotm", ".
 
 [[noreturn]] void RefuseKind(OfficeFileKind kind, const std::string& path) {
   Refuse(std::string("The file is damaged or is not ") + OfficeKindText(kind), path);
+}
+
+const char* OpenXmlFolder(OfficeFileKind kind) {
+  switch (kind) {
+    case OfficeFileKind::Word: return "word/";
+    case OfficeFileKind::Excel: return "xl/";
+    case OfficeFileKind::Presentation: return "ppt/";
+    case OfficeFileKind::Publication: break;
+  }
+  return nullptr;
 }
 
 bool Begins(const std::string& head, const char* bytes, size_t n) {
@@ -94,16 +106,28 @@ void CheckZip(std::ifstream& in, uint64_t size, OfficeFileKind kind, const std::
   if (!zip.intact) Refuse("The document is damaged", path);
   if (!zip.listed) return;
   const std::set<std::string>& names = zip.names;
-  // Office Open XML keeps the document under word/ or xl/; OpenDocument names its type in mimetype.
-  const bool openXml =
-      names.count("[Content_Types].xml") && HasPartUnder(names, kind == OfficeFileKind::Word ? "word/" : "xl/");
-  const bool openDocument = names.count("mimetype") && names.count("content.xml");
+  // Office Open XML keeps the document under word/, xl/ or ppt/; OpenDocument names its type in
+  // mimetype. Publications come in no archive.
+  const char* folder = OpenXmlFolder(kind);
+  const bool openXml = folder != nullptr && names.count("[Content_Types].xml") && HasPartUnder(names, folder);
+  const bool openDocument =
+      kind != OfficeFileKind::Publication && names.count("mimetype") && names.count("content.xml");
   if (!openXml && !openDocument) RefuseKind(kind, path);
 }
 
-bool HasStream(const ole::CompoundFileReader& file, const char16_t* name) {
-  const auto& paths = file.StreamPaths();
-  return std::find(paths.begin(), paths.end(), std::u16string(name)) != paths.end();
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
+
+// The stream's path as the file spells it: compound files compare names regardless of case.
+std::optional<std::u16string> FindStream(const ole::CompoundFileReader& file, std::u16string_view name) {
+  for (const std::u16string& path : file.StreamPaths())
+    if (path.size() == name.size() &&
+        std::equal(path.begin(), path.end(), name.begin(), [](char16_t a, char16_t b) { return Upper(a) == Upper(b); }))
+      return path;
+  return std::nullopt;
+}
+
+bool HasStream(const ole::CompoundFileReader& file, std::u16string_view name) {
+  return FindStream(file, name).has_value();
 }
 
 // The workbook's global records up to their end: a FILEPASS record there means the sheets are
@@ -119,6 +143,47 @@ bool WorkbookIsEncrypted(const std::vector<uint8_t>& stream) {
   return false;
 }
 
+void CheckWordStreams(const ole::CompoundFileReader& file, const std::string& path) {
+  const std::optional<std::u16string> document = FindStream(file, u"WordDocument");
+  if (!document) RefuseKind(OfficeFileKind::Word, path);
+  std::vector<uint8_t> bytes;
+  file.ReadStream(*document, &bytes);
+  constexpr uint16_t kEncrypted = 0x0100;
+  if (bytes.size() < 12) Refuse("The document is damaged", path);
+  if (GetU16(bytes.data() + 10) & kEncrypted) Refuse("The document is protected by a password", path);
+}
+
+void CheckWorkbookStreams(const ole::CompoundFileReader& file, const std::string& path) {
+  std::optional<std::u16string> workbook = FindStream(file, u"Workbook");
+  if (!workbook) workbook = FindStream(file, u"Book");
+  if (!workbook) RefuseKind(OfficeFileKind::Excel, path);
+  std::vector<uint8_t> bytes;
+  file.ReadStream(*workbook, &bytes);
+  if (WorkbookIsEncrypted(bytes)) Refuse("The document is protected by a password", path);
+}
+
+// A presentation names its latest edit in the "Current User" stream: an atom whose token says
+// whether the slides are encrypted and which points at the edit's record in the document stream.
+void CheckPresentationStreams(const ole::CompoundFileReader& file, const std::string& path) {
+  const std::optional<std::u16string> document = FindStream(file, u"PowerPoint Document");
+  if (!document) RefuseKind(OfficeFileKind::Presentation, path);
+  if (HasStream(file, u"EncryptedSummary")) Refuse("The document is protected by a password", path);
+  std::vector<uint8_t> slides, user;
+  file.ReadStream(*document, &slides);
+  constexpr size_t kRecordHeader = 8;
+  if (slides.size() < kRecordHeader) Refuse("The document is damaged", path);
+  const std::optional<std::u16string> currentUser = FindStream(file, u"Current User");
+  if (!currentUser) return;
+  file.ReadStream(*currentUser, &user);
+  constexpr uint16_t kCurrentUserAtom = 0x0FF6, kUserEditAtom = 0x0FF5;
+  constexpr uint32_t kEncryptedToken = 0xF3D1C4DF;
+  if (user.size() < 20 || GetU16(user.data() + 2) != kCurrentUserAtom) Refuse("The document is damaged", path);
+  if (GetU32(user.data() + 12) == kEncryptedToken) Refuse("The document is protected by a password", path);
+  const uint64_t edit = GetU32(user.data() + 16);
+  if (edit + kRecordHeader > slides.size() || GetU16(slides.data() + edit + 2) != kUserEditAtom)
+    Refuse("The document is damaged", path);
+}
+
 void CheckCompoundFile(const std::string& path, OfficeFileKind kind) {
   ole::CompoundFileReader file;
   if (!file.Open(path)) Refuse("The document is damaged", path);
@@ -129,24 +194,26 @@ void CheckCompoundFile(const std::string& path, OfficeFileKind kind) {
   // Every stream whole: a cut file loses the end of some chain.
   for (const std::u16string& stream : file.StreamPaths())
     if (!file.ReadStream(stream, &bytes)) Refuse("The document is damaged", path);
-  if (kind == OfficeFileKind::Word) {
-    if (!HasStream(file, u"WordDocument")) RefuseKind(kind, path);
-    file.ReadStream(u"WordDocument", &bytes);
-    constexpr uint16_t kEncrypted = 0x0100;
-    if (bytes.size() < 12) Refuse("The document is damaged", path);
-    if (GetU16(bytes.data() + 10) & kEncrypted) Refuse("The document is protected by a password", path);
-    return;
+  switch (kind) {
+    case OfficeFileKind::Word: return CheckWordStreams(file, path);
+    case OfficeFileKind::Excel: return CheckWorkbookStreams(file, path);
+    case OfficeFileKind::Presentation: return CheckPresentationStreams(file, path);
+    case OfficeFileKind::Publication:
+      if (!HasStream(file, u"Contents")) RefuseKind(kind, path);
+      return;
   }
-  const char16_t* workbook = HasStream(file, u"Workbook") ? u"Workbook" : HasStream(file, u"Book") ? u"Book" : nullptr;
-  if (!workbook) RefuseKind(kind, path);
-  file.ReadStream(workbook, &bytes);
-  if (WorkbookIsEncrypted(bytes)) Refuse("The document is protected by a password", path);
 }
 
 }  // namespace
 
 const char* OfficeKindText(OfficeFileKind kind) {
-  return kind == OfficeFileKind::Word ? "a Word document" : "an Excel workbook";
+  switch (kind) {
+    case OfficeFileKind::Word: return "a Word document";
+    case OfficeFileKind::Excel: return "an Excel workbook";
+    case OfficeFileKind::Presentation: return "a PowerPoint presentation";
+    case OfficeFileKind::Publication: break;
+  }
+  return "a Publisher publication";
 }
 
 std::string LowerExtension(const std::string& path) {
@@ -173,6 +240,8 @@ void CheckOfficeFile(const std::string& path, OfficeFileKind kind) {
   const std::string head = ReadRange(in, 0, 8);
   if (Begins(head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return CheckCompoundFile(path, kind);
   if (Begins(head, "PK\3\4", 4)) return CheckZip(in, uint64_t(info.st_size), kind, path);
+  // The suite would read any other bytes as text and print them.
+  if (kind == OfficeFileKind::Presentation || kind == OfficeFileKind::Publication) RefuseKind(kind, path);
   for (const char* zipOnly : kZipOnlyExtensions)
     if (extension == zipOnly) RefuseKind(kind, path);
 }

@@ -106,6 +106,7 @@ std::string MakeOfficeProfile(const char* prefix) {
   if (folder.empty()) return folder;
   std::error_code error;
   std::filesystem::create_directories(folder + "/user", error);
+  if (!error) std::filesystem::create_directories(folder + "/tmp", error);
   std::ofstream settings(folder + "/user/registrymodifications.xcu");
   settings << kProfileSettings;
   settings.close();
@@ -115,6 +116,8 @@ std::string MakeOfficeProfile(const char* prefix) {
   }
   return folder;
 }
+
+std::vector<std::string> OfficeProfileEnvironment(const std::string& profile) { return {"TMPDIR=" + profile + "/tmp"}; }
 
 std::vector<std::string> OfficeProgramCandidates() {
   return {VOZIVO_OFFICE_PROGRAM_DIR "/soffice", "/usr/lib/libreoffice/program/soffice", "/usr/bin/soffice",
@@ -128,13 +131,18 @@ std::string FindOfficeProgram() {
 }
 
 OfficeSuite::Impl::~Impl() {
+  std::function<bool()> stopRequested;
   {
     std::lock_guard<std::mutex> lock(mutex);
     stopping = true;
+    stopRequested = options.stopRequested;
   }
   wake.notify_all();
   if (watchdog.joinable()) watchdog.join();
-  if (desktop.is() && !timedOut && !stopped) {
+  // A suite that works as asked quits by itself and takes its files along; one that had to be
+  // ended, or that the user stops (a long job may still run in it), is ended at once.
+  bool quits = desktop.is() && !timedOut && !stopped && !(stopRequested && stopRequested());
+  if (quits) {
     try {
       desktop->terminate();
     } catch (const css::uno::Exception&) {
@@ -144,7 +152,7 @@ OfficeSuite::Impl::~Impl() {
   desktop.clear();
   context.clear();
   if (process) {
-    process->WaitFor(10000);
+    if (quits) process->WaitFor(10000);
     process->EndGroup();
   }
   std::error_code ignored;
@@ -247,7 +255,8 @@ std::shared_ptr<OfficeSuite> OfficeSuite::Acquire(const OfficeOptions& options) 
   impl->process = std::make_unique<ChildProcess>(
       program, std::vector<std::string>{"--headless", "--invisible", "--nologo", "--norestore", "--nodefault",
                                         "--nolockcheck", "-env:UserInstallation=" + FileUrl(impl->profileFolder),
-                                        "--accept=" + connection});
+                                        "--accept=" + connection},
+      OfficeProfileEnvironment(impl->profileFolder));
   css::uno::Reference<css::uno::XComponentContext> local = LocalContext();
   css::uno::Reference<css::bridge::XUnoUrlResolver> resolver;
   try {
@@ -258,6 +267,10 @@ std::shared_ptr<OfficeSuite> OfficeSuite::Acquire(const OfficeOptions& options) 
   long long deadline = NowMs() + options.startLimitMs;
   // The suite restarts itself once when it makes a new profile, so its pipe opens a little later.
   while (!impl->context.is()) {
+    if (options.stopRequested && options.stopRequested()) {
+      impl->stopped = true;
+      throw OfficeStopped();
+    }
     if (NowMs() > deadline || !impl->process->Running())
       throw OfficeError("The office suite (LibreOffice) did not start.");
     try {

@@ -21,6 +21,9 @@ struct OfficeOptions {
 // settings the program relies on: Calc prints every sheet of a workbook, not only the selected one.
 // "" when it cannot be made.
 std::string MakeOfficeProfile(const char* prefix);
+// The environment the suite runs in with that profile: its temporary files go to a folder in the
+// profile, so that a suite that had to be ended leaves none behind once the profile is removed.
+std::vector<std::string> OfficeProfileEnvironment(const std::string& profile);
 
 // The suite's program: the first of the usual places that holds one; "" when none is installed.
 std::string FindOfficeProgram();

@@ -16,6 +16,8 @@ WordDocument::WordDocument(WordApplication* application, const std::u16string& p
   CheckOfficeFile(file, OfficeFileKind::Word);
   document_ = std::make_unique<OfficeDocument>(application->suite(), path);
   document_->RefuseUnexpectedReading(OfficeFileKind::Word, file);
+  // Word's ShowRevisions = false: the document is exported and printed as it reads.
+  document_->HideRevisions();
 }
 
 WordDocument::~WordDocument() { Close(); }

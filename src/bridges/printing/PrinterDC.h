@@ -19,7 +19,8 @@ struct PrinterDeviceMode {
 // One print document on the virtual printer's queue: its pages are gathered, then sent whole.
 class PrinterDC {
  public:
-  PrinterDC();
+  // A document for the spooler queue of that name.
+  explicit PrinterDC(std::string queue);
   ~PrinterDC();
   PrinterDC(const PrinterDC&) = delete;
   PrinterDC& operator=(const PrinterDC&) = delete;
@@ -38,6 +39,7 @@ class PrinterDC {
   int JobId() const { return job_; }
 
  private:
+  std::string queue_;
   PrinterDeviceMode mode_;
   std::unique_ptr<ImagePdfComposer> composer_;
   std::string name_;

@@ -6,7 +6,6 @@
 
 #include "RasterImage.h"
 #include "TextEncoding.h"
-#include "VirtualPrinterName.h"
 
 namespace {
 
@@ -24,8 +23,8 @@ std::string PrintDocumentName(const std::u16string& path) {
   return name;
 }
 
-PrinterSession::PrinterSession() {
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, VIRTUAL_PRINTER_QUEUE, nullptr);
+PrinterSession::PrinterSession(std::string queue) : queue_(std::move(queue)) {
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.c_str(), nullptr);
   if (!dest) throw std::runtime_error("opening printer failed");
   cupsFreeDests(1, dest);
   paperWidth_ = float(mode_.paperWidth);
@@ -41,7 +40,7 @@ int PrinterSession::SetPaperSize(float width, float length) {
 
 std::unique_ptr<PrinterDC> PrinterSession::CreatePrinterDC() const {
   // The queue was there when the session opened; a queue removed since fails at StartDoc.
-  return std::make_unique<PrinterDC>();
+  return std::make_unique<PrinterDC>(queue_);
 }
 
 int PrinterSession::PrintImageFile(const char16_t* path) { return PrintDocument({path}, path); }
@@ -66,7 +65,7 @@ void PrinterSession::PrintImagePages(PrinterDC& dc, const char16_t* path) {
   // Formats of a single picture count no frames.
   const int32_t count = std::max<int32_t>(1, first.GetNumFrames());
   for (int32_t index = 0; index < count; ++index) {
-    PrinterSession frameSession;
+    PrinterSession frameSession(queue_);
     RasterImage frame;
     const RasterImage* active = &first;
     if (index > 0) {

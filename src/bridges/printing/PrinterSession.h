@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "PrinterDC.h"
+#include "VirtualPrinterName.h"
 
 class RasterImage;
 
 class PrinterSession {
  public:
-  // Opens the virtual printer's queue and reads its paper.
-  PrinterSession();
+  // Opens the virtual printer's spooler queue (the one of that name) and reads its paper.
+  explicit PrinterSession(std::string queue = VIRTUAL_PRINTER_QUEUE);
 
   // Tenths of a millimetre; 1 when the paper was taken, a negative value when the device mode
   // cannot hold it.
@@ -35,6 +36,7 @@ class PrinterSession {
  private:
   int PrintDocument(const std::vector<std::u16string>& paths, const std::u16string& documentPath);
 
+  std::string queue_;
   PrinterDeviceMode mode_;
   float paperWidth_ = 0, paperLength_ = 0;
 };

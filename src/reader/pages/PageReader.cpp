@@ -10,6 +10,7 @@
 #endif
 
 #include "DocumentContext.h"
+#include "PDDocEnumFonts.h"
 #include "PDFImage.h"
 #include "PDFShape.h"
 #include "PageGeometry.h"
@@ -60,6 +61,15 @@ void PageReader::ClearPageCaches() {
   fonts_.Clear();
   fontFiles_.Clear();
   images_.ClearImageData();
+}
+
+bool PageReader::AddDocumentFonts() {
+  if (doc_ == nullptr || pageCount_ <= 0) return true;
+  const PDFontEnumProc add = [](PDFont font, void* reader) {
+    static_cast<PageReader*>(reader)->FontFor(PDFontGetCosObj(font));
+    return true;
+  };
+  return PDFLTry([&] { PDDocEnumFonts(doc_, 0, pageCount_ - 1, add, this, nullptr, nullptr); }) == kASErrNone;
 }
 
 PDFFont* PageReader::FontFor(CosObj fontDict) {

@@ -58,6 +58,9 @@ class PageReader : public PageReaderHooks {
   bool ReadPageObjects(int pageIndex, int* outWidth, int* outHeight);
   // Releases fonts, font programs, both domains (root first) and the image list.
   void ClearPageCaches();
+  // Loads every font the document's pages use into the font collection before any page is read;
+  // false when the PDF library fails while listing them.
+  bool AddDocumentFonts();
 
   PDFObjectDomain& RootDomain() { return rootDomain_; }
   PDFObjectDomain& ClipDomain() { return clipDomain_; }

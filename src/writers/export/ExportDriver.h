@@ -27,6 +27,9 @@ class ExportPageSource {
   virtual PDFObjectDomain* RootDomain() = 0;
   // Releases what reading pages keeps (fonts, images, the page trees).
   virtual void ClearPageCaches() {}
+  // Loads the fonts of all pages before the first page is read; false when the document's fonts
+  // cannot be listed.
+  virtual bool EnumDocumentFonts() { return true; }
   // Saves page index as a PNG file in folder for text recognition, its path into *path; false
   // when pages cannot be drawn.
   virtual bool SavePageImage(int index, bool grey, const std::string& folder, std::string* path) { return false; }

@@ -96,6 +96,10 @@ bool ExportHtml(const ExportRequest& r, const HtmlExportOptions& options, Export
       if (!doc.ReportProgress(0, n, false)) return Fail(outcome, "stopped");
       if (doc.Options().scanInstalledFonts) CFontEnumerator::Instance().ScanInstalledFonts(r.ownerWindow);
       r.pages->ClearPageCaches();
+      if (!r.pages->EnumDocumentFonts()) {
+        r.pages->ClearPageCaches();
+        return Fail(outcome, "the fonts of the document could not be listed");
+      }
       file->writer.BeginBody();
     }
 

@@ -109,6 +109,8 @@ class MobiWriter : public MSWordWriter {
   void SetExthRecord(uint32_t type, std::string data);
   // Appends the anchor for a link (or nothing); true when an anchor element was opened.
   bool AppendLinkAnchor(const char* link);
+  // Ends the open run markup and paragraph element before a picture's block.
+  void EndInlineMarkupBeforeBlock();
   void ResolveLinkPlaceholders();
   bool WriteBookFile();
   std::string BuildBookFile(std::string* error) const;
@@ -140,6 +142,8 @@ class MobiWriter : public MSWordWriter {
 
   bool paragraphClosed_ = true;
   bool paragraphEmpty_ = true;
+  // The open paragraph's element was ended before a picture: its next words open another.
+  bool paragraphElementEnded_ = false;
   MSWordCharFormat charFormat_;
   std::string charLink_;
   bool hasCharLink_ = false;

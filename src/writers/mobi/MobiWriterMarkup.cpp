@@ -81,6 +81,7 @@ bool MobiWriter::BeginParagraph(const MSWordParaFormat* /*format*/) {
   paragraphEmpty_ = true;
   AppendText("<p>");
   paragraphClosed_ = false;
+  paragraphElementEnded_ = false;
   return true;
 }
 
@@ -89,8 +90,30 @@ void MobiWriter::EndParagraph(bool /*noBreak*/) {
   AppendText(pendingClosingTags_);
   pendingClosingTags_.clear();
   if (paragraphClosed_) return;
-  AppendText(paragraphEmpty_ ? "&nbsp;</p>" : "</p>");
+  // A paragraph whose element ended at a picture and that got no words after it is complete.
+  if (!paragraphElementEnded_) AppendText(paragraphEmpty_ ? "&nbsp;</p>" : "</p>");
   paragraphClosed_ = true;
+  paragraphElementEnded_ = false;
+}
+
+// A block inside a paragraph or a run's inline elements is not HTML: readers move it out and drop or
+// move the words around it. The words before the picture end their elements; a paragraph that has no
+// words yet takes back its opening tag and begins after the picture.
+void MobiWriter::EndInlineMarkupBeforeBlock() {
+  AppendText(pendingClosingTags_);
+  pendingClosingTags_.clear();
+  if (paragraphClosed_ || paragraphElementEnded_) return;
+  constexpr std::string_view kOpening = "<p>";
+  const size_t start = text_.size() - std::min(text_.size(), kOpening.size());
+  const bool bare = paragraphEmpty_ && text_.compare(start, std::string::npos, kOpening) == 0 &&
+                    (pageStarts_.empty() || size_t(pageStarts_.back()) <= start);
+  if (bare) {
+    text_.resize(start);
+  } else {
+    AppendText(paragraphEmpty_ ? "&nbsp;</p>" : "</p>");
+    paragraphEmpty_ = true;
+  }
+  paragraphElementEnded_ = true;
 }
 
 bool MobiWriter::AppendLinkAnchor(const char* link) {
@@ -109,6 +132,10 @@ bool MobiWriter::AppendLinkAnchor(const char* link) {
 
 void MobiWriter::WriteText(const char16_t* text) {
   if (!opened_ || text == nullptr) return;
+  if (paragraphElementEnded_) {
+    AppendText("<p>");
+    paragraphElementEnded_ = false;
+  }
   paragraphEmpty_ = false;
   std::string escaped = EscapeText(text);
   if (plainText_) {
@@ -147,6 +174,7 @@ int32_t MobiWriter::InsertImage(MSWordImage* image, const char* link) {
   std::snprintf(name, sizeof name, "%05d", static_cast<int>(pictures_.size() + 1));
   pictures_.push_back({name, std::vector<uint8_t>(image->data, image->data + image->dataSize)});
 
+  EndInlineMarkupBeforeBlock();
   std::string div = "<div";
   if (pageWidth_ < 1) {
     div += ">";

@@ -207,28 +207,31 @@ TEST(DomainTree, SortChildrenOrdersByKindFlowingAndRaised) {
 
 // Blocks in the order a reader meets them: a heading over two columns, the left column before the
 // right one, a full-width block under both, a table between the paragraphs it stands between.
-TEST(DomainTree, SortChildrenPutsBlocksInReadingOrderForPlainTextAndBooks) {
-  TestPage page(PDFOUT_TEXT);
-  PDFObjectDomain* below = page.Add(MakeDomain({100, 3000, 5000, 3500}, {MakeRun(u"below", 100, 3200)}));
-  PDFObjectDomain* right = page.Add(MakeDomain({2700, 600, 5000, 2000}, {MakeRun(u"right", 2700, 800)}));
-  PDFObjectDomain* tail = page.Add(MakeDomain({100, 1600, 2400, 2000}, {MakeRun(u"tail", 100, 1800)}));
-  PDFObjectDomain* heading = page.Add(MakeDomain({100, 100, 5000, 400}, {MakeRun(u"heading", 100, 300)}));
-  PDFObjectDomain* left = page.Add(MakeDomain({100, 600, 2400, 1000}, {MakeRun(u"left", 100, 800)}));
-  PDFTable* table = page.Add(new PDFTable());
-  table->AddCell(0, 0);
-  tHVLine edge;
-  edge.x = 100;
-  edge.y = 1100;
-  table->SetCellLeftBorder(edge);
-  table->SetCellTopBorder(edge);
-  edge.x = 2400;
-  edge.y = 1500;
-  table->SetCellRightBorder(edge);
-  table->SetCellBottomBorder(edge);
-  page.Root().SortChildren();
-  const std::vector<PDFObject*> expected = {heading, left, table, tail, right, below};
-  ASSERT_EQ(page.Root().GetChildCount(), 6);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(page.Root().GetChild(i), expected[static_cast<size_t>(i)]) << i;
+TEST(DomainTree, SortChildrenPutsBlocksInReadingOrderForPlainTextBooksAndHtml) {
+  for (PDFDocumentOutputType type : {PDFOUT_TEXT, PDFOUT_MOBI, PDFOUT_HTML}) {
+    SCOPED_TRACE(type);
+    TestPage page(type);
+    PDFObjectDomain* below = page.Add(MakeDomain({100, 3000, 5000, 3500}, {MakeRun(u"below", 100, 3200)}));
+    PDFObjectDomain* right = page.Add(MakeDomain({2700, 600, 5000, 2000}, {MakeRun(u"right", 2700, 800)}));
+    PDFObjectDomain* tail = page.Add(MakeDomain({100, 1600, 2400, 2000}, {MakeRun(u"tail", 100, 1800)}));
+    PDFObjectDomain* heading = page.Add(MakeDomain({100, 100, 5000, 400}, {MakeRun(u"heading", 100, 300)}));
+    PDFObjectDomain* left = page.Add(MakeDomain({100, 600, 2400, 1000}, {MakeRun(u"left", 100, 800)}));
+    PDFTable* table = page.Add(new PDFTable());
+    table->AddCell(0, 0);
+    tHVLine edge;
+    edge.x = 100;
+    edge.y = 1100;
+    table->SetCellLeftBorder(edge);
+    table->SetCellTopBorder(edge);
+    edge.x = 2400;
+    edge.y = 1500;
+    table->SetCellRightBorder(edge);
+    table->SetCellBottomBorder(edge);
+    page.Root().SortChildren();
+    const std::vector<PDFObject*> expected = {heading, left, table, tail, right, below};
+    ASSERT_EQ(page.Root().GetChildCount(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(page.Root().GetChild(i), expected[static_cast<size_t>(i)]) << i;
+  }
 }
 
 // A line of turned text placed a letter at a time, up (orientation 2) or down (1) the page from y.

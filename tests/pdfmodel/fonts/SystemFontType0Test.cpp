@@ -5,9 +5,13 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_CID_H
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "ASText.h"
@@ -30,16 +34,21 @@ struct Kind {
   bool composite;  // two-byte glyph codes; a simple font takes WinAnsi bytes
 };
 
-// The word in the font's codes, as a string operand: glyph ids of the face for a composite font.
+// The word in the font's codes, as a string operand: for a composite font the glyph ids of the
+// face, or the CIDs of a CID-keyed one.
 std::string Shown(const Kind& k) {
   if (!k.composite) return "(" + kWord + ")";
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   std::string hex = "<";
   if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, k.path.c_str(), k.face, &face) == 0) {
+    FT_Bool cidKeyed = 0;
+    FT_Get_CID_Is_Internally_CID_Keyed(face, &cidKeyed);
     for (char c : kWord) {
+      FT_UInt glyph = FT_Get_Char_Index(face, FT_ULong(c)), cid = glyph;
+      if (cidKeyed && FT_Get_CID_From_Glyph_Index(face, glyph, &cid) != 0) cid = 0;
       char code[8];
-      std::snprintf(code, sizeof code, "%04X", FT_Get_Char_Index(face, FT_ULong(c)));
+      std::snprintf(code, sizeof code, "%04X", cid);
       hex += code;
     }
     FT_Done_Face(face);
@@ -55,7 +64,8 @@ TEST(SystemFontType0, EveryKindOfInstalledFaceIsEmbeddedAndGivesItsTextBack) {
   ASSERT_EQ(testsupport::Run("/usr/bin/python3 " + testsupport::Quote(VOZIVO_TEST_DATA "/../support/make_font_kinds.py") + " " +
                                  testsupport::Quote(dir.path()) + " " +
                                  testsupport::Quote(FontFixturePath("installed/sans.ttf")) + " " +
-                                 urw + "type1/urw-base35/NimbusSans-Regular.t1",
+                                 urw + "type1/urw-base35/NimbusSans-Regular.t1 " + urw +
+                                 "opentype/urw-base35/NimbusSans-Regular.otf",
                              &log),
             0)
       << log;
@@ -64,6 +74,8 @@ TEST(SystemFontType0, EveryKindOfInstalledFaceIsEmbeddedAndGivesItsTextBack) {
       {"MonoInACollection", FontFixturePath("installed/pair.ttc"), 1, "CID TrueType", true},
       {"SansType42", dir / "sans.t42", 0, "CID TrueType", true},
       {"NimbusOpenType", urw + "opentype/urw-base35/NimbusSans-Regular.otf", 0, "CID Type 0C", true},
+      // The same outlines in a CID-keyed program, whose codes are its CIDs.
+      {"NimbusCidKeyed", dir / "cid.otf", 0, "CID Type 0C", true},
       {"NimbusBinaryType1", urw + "type1/urw-base35/NimbusSans-Regular.t1", 0, "Type 1", false},
       {"NimbusPfb", urw + "X11/Type1/NimbusSans-Bold.pfb", 0, "Type 1", false},
       {"NimbusPfa", dir / "sans.pfa", 0, "Type 1", false},
@@ -120,6 +132,34 @@ TEST(SystemFontType0, EveryKindOfInstalledFaceIsEmbeddedAndGivesItsTextBack) {
   ASSERT_EQ(widths.size(), std::size(kinds)) << log;
   EXPECT_NEAR(widths[1], 36.0, 0.2);
   EXPECT_LT(widths[0], 33.0);
+  // The CID-keyed program draws the glyphs of the OpenType font it was made of, as wide.
+  EXPECT_NEAR(widths[4], widths[3], 0.01);
+  ASSERT_EQ(testsupport::Run("pdftoppm -r 144 -gray -singlefile " + testsupport::Quote(out) + " " +
+                                 testsupport::Quote(dir / "page"),
+                             &log),
+            0)
+      << log;
+  std::ifstream rendering(dir / "page.pgm", std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, levels = 0;
+  rendering >> magic >> width >> height >> levels;
+  rendering.get();
+  const std::string pixels((std::istreambuf_iterator<char>(rendering)), {});
+  ASSERT_EQ(magic, "P5");
+  ASSERT_EQ(pixels.size(), size_t(width) * size_t(height));
+  // The word of row i stands on the baseline 380 - 25 i points up from the bottom, from x = 20.
+  auto wordAt = [&](int row) {
+    std::string crop;
+    const int baseline = (400 - (380 - 25 * row)) * 2;
+    for (int y = baseline - 24; y < baseline + 8; ++y) crop += pixels.substr(size_t(y) * size_t(width) + 36, 84);
+    return crop;
+  };
+  const std::string openType = wordAt(3), cidKeyed = wordAt(4);
+  EXPECT_LT(std::count(openType.begin(), openType.end(), char(255)), long(openType.size()));  // ink
+  int worst = 0;
+  for (size_t i = 0; i < openType.size(); ++i)
+    worst = std::max(worst, std::abs(uint8_t(openType[i]) - uint8_t(cidKeyed[i])));
+  EXPECT_LE(worst, 2);
 }
 
 }  // namespace

@@ -90,4 +90,39 @@ TEST(AllocationFailure, FailsThePageAloneWhereverItHappens) {
   EXPECT_GE(context.Statistics()[kStatPageOutOfMemory] + context.Statistics()[kStatContentWalkFailed], 1);
 }
 
+// Memory running out while the document's fonts are listed: the listing says it failed (and what it
+// left is released), or every font it listed serves the pages whole.
+TEST(AllocationFailure, ListingTheDocumentsFontsFailsWithoutHarm) {
+  const char* resources = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  std::vector<layer::PageSpec> pages{layer::PageSpec("BT /F1 12 Tf 72 700 Td (Words) Tj ET", resources),
+                                     layer::PageSpec("BT /F1 12 Tf 72 700 Td (More) Tj ET", resources)};
+  fixtures::TempFolder dir;
+  layer::WritePages(dir / "doc.pdf", pages);
+  PDDoc doc = layer::OpenDoc(dir / "doc.pdf");
+  DocumentContext context;
+  {
+    PageReader reader(&context);
+    reader.SetDocument(doc);
+    allocationsLeft = 1L << 40;
+    ASSERT_TRUE(reader.AddDocumentFonts());
+    const long total = (1L << 40) - allocationsLeft;
+    allocationsLeft = -1;
+    int failures = 0;
+    for (long budget = 0; budget < total; budget += std::max(1L, total / 100)) {
+      reader.ClearPageCaches();
+      allocationsLeft = budget;
+      const bool listed = reader.AddDocumentFonts();
+      allocationsLeft = -1;
+      // What a failed listing left is released, as the export does before it stops.
+      if (!listed) reader.ClearPageCaches();
+      failures += !listed;
+      ASSERT_TRUE(reader.ReadPageObjects(1, nullptr, nullptr)) << budget;
+      ASSERT_EQ(reader.RootDomain().GetChildCount(), 4) << budget;  // M, o, r, e
+    }
+    EXPECT_GE(failures, 1);
+    reader.SetDocument(nullptr);
+  }
+  PDDocClose(doc);
+}
+
 }  // namespace

@@ -570,3 +570,27 @@ TEST(FormFields, PdfDatesInLocalTime) {
   }
   tzset();
 }
+
+// The fonts of every page, listed before any page is read, are the fonts the pages' text then takes.
+TEST(ReadPage, DocumentFontsListedBeforeReadingServeEveryPage) {
+  auto indirectFonts = [](QPDF& q, QPDFObjectHandle& page) {
+    QPDFObjectHandle fonts = page.getKey("/Resources").getKey("/Font");
+    for (const std::string& key : fonts.getKeys()) fonts.replaceKey(key, q.makeIndirectObject(fonts.getKey(key)));
+  };
+  layer::PageSpec helvetica("BT /F1 10 Tf 100 700 Td (A) Tj ET", kHelvetica);
+  layer::PageSpec times("BT /F1 10 Tf 100 700 Td (B) Tj ET",
+                        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >>");
+  helvetica.edit = times.edit = indirectFonts;
+  ReadDocument doc({helvetica, times});
+  ASSERT_TRUE(doc.reader.AddDocumentFonts());
+  ASSERT_EQ(doc.reader.Fonts().GetCount(), 2);
+  const std::set<PDFFont*> listed = {doc.reader.Fonts().GetFontAt(0), doc.reader.Fonts().GetFontAt(1)};
+  for (int page = 0; page < 2; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(doc.reader.ReadPageObjects(page, nullptr, nullptr));
+    const std::vector<PDFTextRun*> runs = doc.Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(listed.count(runs[0]->font), 1u);
+  }
+  EXPECT_EQ(doc.reader.Fonts().GetCount(), 2);
+}

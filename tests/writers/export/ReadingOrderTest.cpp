@@ -1,8 +1,9 @@
 // Reading order and paragraph shape on everyday pages that LibreOffice, reportlab, Ghostscript and
 // cairo make: tables between paragraphs and in columns, full-width text between column parts, pages in
 // several Office fonts, turned side headings and header cells, centred and right-aligned paragraphs,
-// Chinese and Japanese paragraphs, sub- and superscripts. Every output, read back by a program we did
-// not write, gives the source's text with its paragraphs in the source's order.
+// Chinese and Japanese paragraphs, sub- and superscripts, paragraphs followed by pictures. Every
+// output, read back by a program we did not write, gives the source's text with its paragraphs in the
+// source's order; the HTML file too, read in the order it gives its lines and cells.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +26,8 @@ const std::string kData = VOZIVO_TEST_DATA "/export/order";
 // LibreOffice's PDFs, committed with the sources and the script that made them.
 const char* const kLibreOfficePdfs[] = {"lo-table-between", "lo-shaded-header", "lo-two-tables", "lo-table-columns",
                                         "lo-fullwidth",     "lo-office-fonts",  "lo-aligned",    "lo-cjk",
-                                        "lo-scripts",       "lo-turned",        "html-table"};
+                                        "lo-scripts",       "lo-turned",        "html-table",    "lo-pictures",
+                                        "lo-picture-anchored", "html-picture"};
 
 // Pages whose paragraphs the RTF gives back one for one: centred and right-aligned paragraphs of
 // several lines, Chinese and Japanese paragraphs, lines with sub- and superscripts, headings and
@@ -66,7 +68,7 @@ std::vector<std::string> MakeDocuments(const fixtures::TempFolder& folder) {
 TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
   fixtures::TempFolder dir;
   const std::vector<std::string> names = MakeDocuments(dir);
-  ASSERT_EQ(names.size(), 11u + std::size(kLibreOfficePdfs));
+  ASSERT_EQ(names.size(), 13u + std::size(kLibreOfficePdfs));
   std::string all;
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -75,6 +77,7 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
     ASSERT_TRUE(doc.Open(U(dir / (name + ".pdf")).c_str(), nullptr));
     const PageRange pages{1, doc.GetPageCount()};
     EXPECT_TRUE(doc.ConvertToText(U(dir / (name + ".txt")).c_str(), 1, &pages)) << doc.GetLastError();
+    EXPECT_TRUE(doc.ConvertToHtml(U(dir / (name + ".html")).c_str(), 1, &pages, 0, false)) << doc.GetLastError();
     EXPECT_TRUE(doc.ConvertToEpub(U(dir / (name + ".epub")).c_str(), 1, &pages)) << doc.GetLastError();
     EXPECT_TRUE(doc.ConvertToMobi(U(dir / (name + ".mobi")).c_str(), 1, &pages)) << doc.GetLastError();
     EXPECT_TRUE(doc.ConvertToRtf(U(dir / (name + "-rtf.rtf")).c_str(), 1, &pages)) << doc.GetLastError();
@@ -99,14 +102,21 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
 
   for (const std::string& n : names) {
     SCOPED_TRACE(n);
-    for (const char* out : {"txt", "epub", "mobi", "rtf", "doc"}) {
-      EXPECT_EQ(scores.Get(n, out, "found"), 1.0) << out;
-      EXPECT_GE(scores.Get(n, out, "chars"), 0.98) << out;
+    const bool turned = std::filesystem::exists(dir / (n + ".turned"));
+    for (const std::string out : {"txt", "html", "epub", "mobi", "rtf", "doc"}) {
+      // HTML places only upright lines: turned words are not in it, the rest is in order.
+      if (out != "html" || !turned) {
+        EXPECT_EQ(scores.Get(n, out, "found"), 1.0) << out;
+        EXPECT_GE(scores.Get(n, out, "chars"), 0.98) << out;
+      }
       EXPECT_GE(scores.Get(n, out, "tau"), 0.98) << out;
     }
     if (kParagraphPages.count(n) != 0) EXPECT_GE(scores.Get(n, "rtf", "paras"), 0.95);
+    // The book's markup nests as HTML allows: HTML parsers keep every word and element where it stands.
+    for (const char* measure : {"lxml", "html5lib", "nesting"})
+      EXPECT_EQ(scores.Get(n, "mobi", measure), 1.0) << measure;
     // Turned side headings and header cells come out as whole words.
-    if (std::filesystem::exists(dir / (n + ".turned"))) EXPECT_EQ(scores.Get(n, "txt", "turned"), 1.0);
+    if (turned) EXPECT_EQ(scores.Get(n, "txt", "turned"), 1.0);
     // A table whose header cells are turned is a table, those words in its cells: a real table in
     // what LibreOffice reads of the RTF and Word files, table cells in the books and the worksheet.
     if (std::filesystem::exists(dir / (n + ".cells"))) {

@@ -15,9 +15,12 @@ line) and NAME.cells (the words of turned table header cells, one cell a line); 
   turned            reportlab: a side heading turned a quarter, a table with turned header cells
   rl-turned-side    reportlab: side headings turned up and down beside paragraphs in the middle of the
                     page, each read just before the paragraph it stands beside
+  rl-two-tables     reportlab: two ruled tables between paragraphs, every font a base-14 one
+  rl-pictures       reportlab: paragraphs, each of two followed by a picture (centred, then at the left)
   cairo-NAME        pdftocairo -pdf of LibreOffice's NAME.pdf from LIBREOFFICE_PDFS
 Needs reportlab, ps2pdf and pdftocairo.
 """
+import io
 import os
 import shutil
 import subprocess
@@ -30,11 +33,12 @@ from reportlab.lib.styles import ParagraphStyle
 from reportlab.lib.utils import simpleSplit
 from reportlab.pdfgen import canvas
 from reportlab.pdfbase import pdfmetrics
-from reportlab.platypus import (BaseDocTemplate, Frame, FrameBreak, PageTemplate, Paragraph, SimpleDocTemplate,
-                                Spacer, Table, TableStyle)
+from reportlab.platypus import (BaseDocTemplate, Frame, FrameBreak, Image, PageTemplate, Paragraph,
+                                SimpleDocTemplate, Spacer, Table, TableStyle)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_producer_pdfs  # noqa: E402
+from make_documents import png  # noqa: E402
 
 WORDS = ("meadow harbour lantern quarry thistle orchard beacon willow granite ferry summit canal pasture chimney "
          "saddle tundra glacier marble heron juniper cobble spindle timber river orbit velvet anchor bramble "
@@ -250,6 +254,33 @@ def rl_turned_side(folder):
     return name
 
 
+def rl_two_tables(folder):
+    name = "rl-two-tables"
+    rows = [["Berth", "Vessel", "Arrival"], ["North", "Marble orbit", "Monday"], ["South", "Velvet anchor", "Friday"]]
+    head, paras = "Two tables of the harbour office", [prose(7, 40), prose(8, 45), prose(9, 40)]
+    story = [Paragraph(head, HEAD), Paragraph(paras[0], BODY), table(ROWS), Spacer(1, 10), Paragraph(paras[1], BODY),
+             table(rows, [80, 110, 80]), Spacer(1, 10), Paragraph(paras[2], BODY)]
+    SimpleDocTemplate(os.path.join(folder, name + ".pdf"), pagesize=A4).build(story)
+    write_words(folder, name, [head, paras[0]] + [" ".join(r) for r in ROWS] + [paras[1]] +
+                [" ".join(r) for r in rows] + [paras[2]])
+    return name
+
+
+def rl_pictures(folder):
+    name = "rl-pictures"
+    head = "Photographs of the harbour works"
+    paras = [prose(100, 60), prose(101, 45), prose(102, 35), prose(103, 50)]
+
+    def picture(pixels, width, height, align):
+        return Image(io.BytesIO(png(*pixels)), width=width, height=height, hAlign=align)
+    story = [Paragraph(head, HEAD), Paragraph(paras[0], BODY), picture((64, 40), 200, 125, "CENTER"), Spacer(1, 8),
+             Paragraph(paras[1], BODY), Paragraph(paras[2], BODY), picture((40, 30), 120, 90, "LEFT"), Spacer(1, 8),
+             Paragraph(paras[3], BODY)]
+    SimpleDocTemplate(os.path.join(folder, name + ".pdf"), pagesize=A4).build(story)
+    write_words(folder, name, [head] + paras)
+    return name
+
+
 def cairo(folder, source_folder, source):
     name = "cairo-" + source
     subprocess.run(["pdftocairo", "-pdf", os.path.join(source_folder, source + ".pdf"),
@@ -260,7 +291,8 @@ def cairo(folder, source_folder, source):
 
 def main(folder, source_folder):
     names = [rl_table(folder), rl_columns_table(folder), rl_fullwidth(folder), rl_aligned(folder), rl_scripts(folder),
-             ps_aligned(folder), turned(folder), rl_turned_side(folder)]
+             ps_aligned(folder), turned(folder), rl_turned_side(folder), rl_two_tables(folder),
+             rl_pictures(folder)]
     names += [cairo(folder, source_folder, s) for s in ("lo-table-between", "lo-fullwidth", "lo-two-tables")]
     print(" ".join(names))
 

@@ -3,9 +3,10 @@
 
 Usage: order_scores.py FOLDER NAME...
 For each NAME, its source NAME.words (one paragraph a line, in reading order) and each output found in
-FOLDER: NAME.txt (our plain text, UTF-16), NAME.epub, NAME.mobi (read by libmobi's mobitool),
-NAME-rtf.odt and NAME-doc.odt (LibreOffice's readings of our RTF and Word files), and pdftotext's and
-mutool's text of NAME.pdf (as "pdftotext" and "mutool"), prints lines "NAME OUTPUT MEASURE SCORE":
+FOLDER: NAME.txt (our plain text, UTF-16), NAME.html (its lines and cells in the order the file gives
+them, as Python's parser reads it), NAME.epub, NAME.mobi (read by libmobi's mobitool), NAME-rtf.odt and
+NAME-doc.odt (LibreOffice's readings of our RTF and Word files), and pdftotext's and mutool's text of
+NAME.pdf (as "pdftotext" and "mutool"), prints lines "NAME OUTPUT MEASURE SCORE":
   chars     character similarity of the whole text with the source's (white space as single spaces)
   tau       Kendall's tau of the order in which the source's paragraphs stand in the output
   found     share of the source's paragraphs found in the output
@@ -14,6 +15,11 @@ mutool's text of NAME.pdf (as "pdftotext" and "mutool"), prints lines "NAME OUTP
   tables    tables in the document (RTF and Word only)
   cells     share of the cells in NAME.cells (turned table header cells, one a line) found as the whole
             text of a table cell (RTF, Word, books, and the worksheet NAME.xls read by xlrd)
+  lxml, html5lib  similarity of the words that lxml's HTML parser and html5lib find in the MOBI book's
+            markup, in their order, with the words of mobitool's dump of it (1 when nothing is dropped
+            or moved because the markup nests wrongly)
+  nesting   similarity of the elements (with their depths) of html5lib's tree of the MOBI markup with
+            those the markup writes: 1 when every element nests as HTML allows
 """
 import collections
 import difflib
@@ -104,23 +110,27 @@ def paragraph_f1(source_paras, output_paras):
 
 
 class BookText(html.parser.HTMLParser):
-    """The paragraphs of an e-book's markup: each block element a paragraph."""
+    """The paragraphs of an e-book's or HTML file's markup: each block element a paragraph; style sheets
+    are no text."""
     BLOCKS = ("p", "td", "th", "div", "tr", "li", "h1", "h2", "h3", "h4", "h5", "h6", "br", "table")
 
     def __init__(self):
         super().__init__(convert_charrefs=True)
-        self.paras, self.current = [], []
+        self.paras, self.current, self.in_style = [], [], False
 
     def handle_starttag(self, tag, attrs):
+        self.in_style = self.in_style or tag == "style"
         if tag in self.BLOCKS:
             self.flush()
 
     def handle_endtag(self, tag):
+        self.in_style = self.in_style and tag != "style"
         if tag in self.BLOCKS:
             self.flush()
 
     def handle_data(self, data):
-        self.current.append(data)
+        if not self.in_style:
+            self.current.append(data)
 
     def flush(self):
         text = "".join(self.current)
@@ -137,10 +147,75 @@ def epub_paragraphs(path):
     return parser.paras
 
 
-def mobi_paragraphs(path):
+def html_paragraphs(path):
+    parser = BookText()
+    document = open(path, encoding="latin-1").read()
+    parser.feed(document[document.lower().find("<body"):])
+    parser.flush()
+    return parser.paras
+
+
+def mobi_markup(path):
     with tempfile.TemporaryDirectory() as work:
         subprocess.run(["mobitool", "-d", "-o", work, path], capture_output=True, check=True)
-        rawml = open(glob.glob(os.path.join(work, "*.rawml"))[0], encoding="utf-8").read()
+        return open(glob.glob(os.path.join(work, "*.rawml"))[0], encoding="utf-8").read()
+
+
+class WrittenElements(html.parser.HTMLParser):
+    """The elements of the body as the markup writes them: (tag, depth) in document order."""
+    VOID = ("img", "br", "hr", "meta")
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.elements, self.depth = [], 0
+
+    def handle_starttag(self, tag, attrs):
+        self.elements.append((tag, self.depth))
+        self.depth += tag not in self.VOID
+
+    def handle_startendtag(self, tag, attrs):
+        self.elements.append((tag, self.depth))
+
+    def handle_endtag(self, tag):
+        self.depth -= 1
+
+
+def parsed_elements(element, depth=0):
+    """(tag, depth) of the elements under a parsed body, the table sections that HTML implies left out."""
+    out = []
+    for child in element:
+        if not isinstance(child.tag, str):
+            continue
+        if child.tag in ("tbody", "thead"):
+            out += parsed_elements(child, depth)
+        else:
+            out += [(child.tag, depth)] + parsed_elements(child, depth + 1)
+    return out
+
+
+def markup_scores(path):
+    """(measure, score): the similarity of the words lxml and html5lib read from the MOBI markup with the
+    words of the markup itself, every tag a word break; and "nesting", the similarity of the elements
+    of html5lib's tree (the parse HTML prescribes) with those the markup writes, each with its depth."""
+    import html5lib
+    import lxml.html
+    rawml = mobi_markup(path)
+    dump = tokens(html.unescape(re.sub(r"<[^>]*>", " ", rawml)))
+    strict = html5lib.parse(rawml, treebuilder="etree", namespaceHTMLElements=False)
+    trees = {"lxml": lxml.html.document_fromstring(rawml), "html5lib": strict}
+    scores = [(parser, difflib.SequenceMatcher(None, tokens(" ".join(tree.itertext())), dump, autojunk=False).ratio())
+              for parser, tree in trees.items()]
+    body = rawml[rawml.find("<body>") + len("<body>"):rawml.rfind("<mbp:pagebreak")]
+    written = WrittenElements()
+    written.feed(body)
+    parsed = parsed_elements(strict.find("body"))
+    parsed = [(tag, depth) for tag, depth in parsed if tag != "guide" and not tag.startswith("mbp")]
+    scores.append(("nesting", difflib.SequenceMatcher(None, parsed, written.elements, autojunk=False).ratio()))
+    return scores
+
+
+def mobi_paragraphs(path):
+    rawml = mobi_markup(path)
     parser = BookText()
     parser.feed(rawml[rawml.find("<body"):])
     parser.flush()
@@ -191,10 +266,7 @@ def epub_cells(path):
 
 
 def mobi_cells(path):
-    with tempfile.TemporaryDirectory() as work:
-        subprocess.run(["mobitool", "-d", "-o", work, path], capture_output=True, check=True)
-        rawml = open(glob.glob(os.path.join(work, "*.rawml"))[0], encoding="utf-8").read()
-    return [html.unescape(c) for c in book_cells(rawml)]
+    return [html.unescape(c) for c in book_cells(mobi_markup(path))]
 
 
 def xls_cells(path):
@@ -226,7 +298,8 @@ def outputs(folder, name):
     pdf = os.path.join(folder, name + ".pdf")
     found = []
     readers = [("txt", name + ".txt", lambda p: open(p, encoding="utf-16").read().replace("\f", "\n").splitlines()),
-               ("epub", name + ".epub", epub_paragraphs), ("mobi", name + ".mobi", mobi_paragraphs),
+               ("html", name + ".html", html_paragraphs), ("epub", name + ".epub", epub_paragraphs),
+               ("mobi", name + ".mobi", mobi_paragraphs),
                ("rtf", name + "-rtf.odt", lambda p: odt_paragraphs.text_of(p).splitlines()),
                ("doc", name + "-doc.odt", lambda p: odt_paragraphs.text_of(p).splitlines())]
     for kind, file, read in readers:
@@ -266,6 +339,9 @@ def main(folder, names):
             if kind in ("rtf", "doc"):
                 print(f"{name} {kind} paras {paragraph_f1(source, paras):.4f}")
                 print(f"{name} {kind} tables {tables_of(os.path.join(folder, f'{name}-{kind}.odt'))}")
+            if kind == "mobi" and paras:
+                for parser, score in markup_scores(os.path.join(folder, name + ".mobi")):
+                    print(f"{name} {kind} {parser} {score:.4f}")
             if kind == "txt" and turned:
                 words = collections.Counter(tokens(text))
                 print(f"{name} {kind} turned {sum(1 for w in turned if words[w] > 0) / len(turned):.4f}")

@@ -112,6 +112,26 @@ TEST(MobiWriterMarkup, PicturesByRecordIndexAlignedByTheirThirdOfThePage) {
        "<div><a filepos=0000000000><img recindex=\"00001\" alt=\"\"  height=\"9.956em\" width=\"0.208em\"  />"
        "</a></div>"},
       {"no pictures set", "Open \"x\" 2\nInsertImage {left=0 top=0 right=10 bottom=10 format=1 data=hex:FF} -", ""},
+      // A block inside a paragraph or an inline element is not HTML: the words around the picture
+      // end their elements before it and open new ones after it.
+      {"a picture among a paragraph's words",
+       "BeginParagraph {}\nSetCharFormat {size=0 bold=1}\nWriteText \"a\"\n"
+       "InsertImage {left=0 top=0 right=2400 bottom=1200 format=1 data=hex:FF} -\nWriteText \"b\"\nEndParagraph 0",
+       "<p><b>a</b></p><div><img recindex=\"00001\" alt=\"\"  height=\"2.500em\" width=\"5.000em\"  /></div>"
+       "<p><b>b</b></p>"},
+      {"a picture before a paragraph's words, after them, and alone",
+       "BeginParagraph {}\nInsertImage {left=0 top=0 right=2400 bottom=1200 format=1 data=hex:FF} -\n"
+       "SetCharFormat {size=0}\nWriteText \"c\"\nInsertImage {left=0 top=0 right=2400 bottom=1200 format=1 "
+       "data=hex:FF} -\nBeginParagraph {}\nInsertImage {left=0 top=0 right=2400 bottom=1200 format=1 data=hex:FF} -\n"
+       "EndParagraph 0\nBeginParagraph {}\nEndParagraph 0",
+       "<div><img recindex=\"00001\" alt=\"\"  height=\"2.500em\" width=\"5.000em\"  /></div><p>c</p>"
+       "<div><img recindex=\"00002\" alt=\"\"  height=\"2.500em\" width=\"5.000em\"  /></div>"
+       "<div><img recindex=\"00003\" alt=\"\"  height=\"2.500em\" width=\"5.000em\"  /></div><p>&nbsp;</p>"},
+      {"a run outside paragraphs ends before a picture",
+       "SetCharFormat {size=24 italic=1}\nWriteText \"d\"\n"
+       "InsertImage {left=0 top=0 right=2400 bottom=1200 format=1 data=hex:FF} -\nWriteText \"e\"",
+       "<i><span style=\"font-size: 100.0%;\">d</span></i><div><img recindex=\"00001\" alt=\"\"  height=\"2.500em\" "
+       "width=\"5.000em\"  /></div><i><span style=\"font-size: 100.0%;\">e"},
       {"a page without usable height keeps pictures finite",
        "BeginPage 100 200 0 100 0 100\nInsertImage {left=0 top=0 right=240 bottom=480 format=1 data=hex:FF} -",
        "<div align=\"right\"><img recindex=\"00001\" alt=\"\"  height=\"1.000em\" width=\"0.500em\"  /></div>"},

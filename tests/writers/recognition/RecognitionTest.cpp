@@ -306,12 +306,25 @@ TEST_F(RecognitionFallback, ARecognisedPageReplacesThePageObjects) {
 
 const std::string kFixtureFonts = VOZIVO_TEST_DATA "/pdfmodel/fonts/installed";
 
-// Installed fonts of only these files (linked into a folder of their own).
-void InstallOnly(const fixtures::TempFolder& dir, const std::vector<std::string>& files) {
-  fs::create_directory(dir / "fonts");
-  for (const std::string& f : files) fs::create_symlink(f, dir / ("fonts/" + fs::path(f).filename().string()));
-  CFontEnumerator::Instance().ScanFolders({dir / "fonts"});
+// The machine's installed fonts in the process's catalogue, whatever an earlier case left there.
+void UseMachineFonts() {
+  CFontEnumerator::Instance().Clear();
+  CFontEnumerator::Instance().ScanInstalledFonts();
 }
+
+// Installed fonts of only these files (linked into a folder of their own) while it lives; the
+// machine's own again after it, so that no later case finds a catalogue of files gone.
+class InstallOnly {
+ public:
+  InstallOnly(const fixtures::TempFolder& dir, const std::vector<std::string>& files) {
+    fs::create_directory(dir / "fonts");
+    for (const std::string& f : files) fs::create_symlink(f, dir / ("fonts/" + fs::path(f).filename().string()));
+    CFontEnumerator::Instance().ScanFolders({dir / "fonts"});
+  }
+  ~InstallOnly() { UseMachineFonts(); }
+  InstallOnly(const InstallOnly&) = delete;
+  InstallOnly& operator=(const InstallOnly&) = delete;
+};
 
 // A web font made of a fixture font: installed, and no PDF can embed it.
 std::string WebFont(const fixtures::TempFolder& dir) {
@@ -344,7 +357,7 @@ TEST(RecognitionPages, RecognisedTextTakesTheBestFaceThatCanBeEmbedded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fixtures::TempFolder fonts;
-    InstallOnly(fonts, c.files);
+    InstallOnly installed(fonts, c.files);
     PDFDocument doc;
     ASSERT_TRUE(doc.Open(win::Utf8ToUtf16(VOZIVO_TEST_DATA "/export/boxes.pdf").c_str(), nullptr));
     RecognisedCharacter r;
@@ -363,7 +376,7 @@ TEST(RecognitionPages, RecognisedTextTakesTheBestFaceThatCanBeEmbedded) {
 
 TEST(RecognitionPages, EachFaceIsEmbeddedOnceForTheDocument) {
   fixtures::TempFolder fonts;
-  InstallOnly(fonts, {kFixtureFonts + "/sans.ttf", kFixtureFonts + "/sans-bold.ttf"});
+  InstallOnly installed(fonts, {kFixtureFonts + "/sans.ttf", kFixtureFonts + "/sans-bold.ttf"});
   PDFDocument doc;
   ASSERT_TRUE(doc.Open(win::Utf8ToUtf16(VOZIVO_TEST_DATA "/export/boxes.pdf").c_str(), nullptr));
   RecognisedCharacter r;
@@ -387,8 +400,8 @@ TEST(RecognitionPages, EachFaceIsEmbeddedOnceForTheDocument) {
 TEST_F(RecognitionFallback, CharactersWithoutAFontAreCountedAndAnOverlappedOneMeasuresTheNext) {
   ::setenv("VOZIVO_TEST_RECOGNITION", "ok", 1);
   fixtures::TempFolder fonts;
-  InstallOnly(fonts, {WebFont(fonts)});
   {
+    InstallOnly webOnly(fonts, {WebFont(fonts)});
     RecognisingDocument doc;
     ASSERT_TRUE(doc.Open(win::Utf8ToUtf16(VOZIVO_TEST_DATA "/export/boxes.pdf").c_str(), nullptr));
     ASSERT_TRUE(doc.ReadPage(0, nullptr, nullptr, nullptr, nullptr));
@@ -401,7 +414,7 @@ TEST_F(RecognitionFallback, CharactersWithoutAFontAreCountedAndAnOverlappedOneMe
   // The module's H (1.0 to 1.12 inch) reaches into its i (from 1.1): cut back to 1.1 and widened
   // by the side bearings of both glyphs.
   fixtures::TempFolder sans;
-  InstallOnly(sans, {kFixtureFonts + "/sans.ttf"});
+  InstallOnly installed(sans, {kFixtureFonts + "/sans.ttf"});
   RecognisingDocument doc;
   ASSERT_TRUE(doc.Open(win::Utf8ToUtf16(VOZIVO_TEST_DATA "/export/boxes.pdf").c_str(), nullptr));
   ASSERT_TRUE(doc.ReadPage(0, nullptr, nullptr, nullptr, nullptr));
@@ -423,6 +436,7 @@ TEST_F(RecognitionFallback, CharactersWithoutAFontAreCountedAndAnOverlappedOneMe
 }
 
 TEST(RecognitionPages, RecognisedTextGetsAnInstalledFontOfTheDocument) {
+  UseMachineFonts();
   PDFDocument doc;
   ASSERT_TRUE(doc.Open(win::Utf8ToUtf16(VOZIVO_TEST_DATA "/export/boxes.pdf").c_str(), nullptr));
   RecognisedCharacter sans;

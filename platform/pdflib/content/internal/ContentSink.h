@@ -47,6 +47,8 @@ class ContentSink {
   virtual ~ContentSink() = default;
   // Every operator, before what it draws is reported.
   virtual void Operator(const ContentOp& op) {}
+  // A colour operator's colour, as the state now holds it.
+  virtual void SetColour(const ContentOp& op, bool stroking, const ColourState& colour) {}
   virtual void PaintPath(const ContentOp& op, const PathEvent& path) {}
   virtual void BeginText(const ContentOp& op, const StatePtr& state) {}
   virtual void ShowText(const ContentOp& op, const TextEvent& text) {}

@@ -4,6 +4,7 @@
 // and shadings left out vanish; text left out becomes a move of the text position by its width, so
 // the text after it stays in place; forms are drawn by the names their filtered copies get.
 #include "FilterPlan.h"
+#include "OperatorCopy.h"
 
 #include "content/internal/ContentSink.h"
 
@@ -28,18 +29,12 @@ class FilterWriter : public ContentSink {
   void BeginMarked(const ContentOp& op, const MarkedEvent& marked) override;
 
  private:
-  // Operators that draw wait for the report of what they drew; the others are written at once.
-  bool Pending(const ContentOp& op) const { return pending_ && pendingIndex_ == op.index; }
-  void FlushPending();
-  void Write(std::string_view bytes);
   void Keep(const ContentOp& op, bool keep);
 
   const FilterPlan& plan_;
   FormNamer formName_;
-  std::string out_;
-  bool pending_ = false;
-  int64_t pendingIndex_ = -1;
-  std::string pendingRaw_;
+  // Operators that draw wait for the report of what they drew; the others are written at once.
+  OperatorCopy copy_;
 };
 
 // A number as content streams write it: no exponent, no trailing zeros, locale-free.

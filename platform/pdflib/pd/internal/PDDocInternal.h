@@ -30,24 +30,6 @@ std::vector<std::string> PasswordCandidates(const std::u16string& password, int 
 
 // One qpdf document and what the layer keeps beside it. Shared by the document handle, its pages and
 // the documents that copied from it (qpdf reads copied stream data from the source at save time).
-// A place among the documents that keep their file open between reads. Past a limit, documents
-// open their file only while reading it, so that thousands of documents open at once (a merge)
-// stay within the process's limit of open files.
-class OpenFileSlot {
- public:
-  OpenFileSlot() = default;
-  ~OpenFileSlot() { Release(); }
-  OpenFileSlot(const OpenFileSlot&) = delete;
-  OpenFileSlot& operator=(const OpenFileSlot&) = delete;
-
-  // True when the document may keep its file open (a place was free or is held already).
-  bool Take();
-  void Release();
-
- private:
-  bool held_ = false;
-};
-
 struct PDDocData : CosDocRec {
   PDDocData();
   // The object of the file (as q read it) whose text is damaged, as far as it reads: see
@@ -60,7 +42,6 @@ struct PDDocData : CosDocRec {
   std::map<QPDFObjGen, QPDFXRefEntry> xref;
 
   std::string path;                            // UTF-8; empty for a created document
-  OpenFileSlot fileSlot;
   std::string openPassword;
   // The file with its encryption's key length made explicit, read in its place; null when not needed.
   std::shared_ptr<const std::string> patchedBytes;

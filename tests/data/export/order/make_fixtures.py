@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the reading-order documents as flat ODT and HTML files and has LibreOffice make their PDFs.
 
-Usage: make_fixtures.py [FOLDER]   (default: the folder of this script)
+Usage: make_fixtures.py [FOLDER [NAME...]]   (default: the folder of this script and every document)
 For each document NAME it writes NAME.fodt (or NAME.html) and NAME.words: the source's paragraphs in
 reading order, one a line (a table row is one line, its cells in order), NAME.turned where words are
 turned a quarter (those words), NAME.cells where a table's header cells are turned (their words, one
@@ -10,11 +10,15 @@ cell a line), and then runs
 on them. The PDFs are committed beside this script; the CJK page needs a font with Chinese and
 Japanese glyphs installed (WenQuanYi Zen Hei) when it is made.
 """
+import base64
 import os
 import subprocess
 import sys
 import tempfile
 from xml.sax.saxutils import escape
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "writers", "export"))
+from make_documents import png  # noqa: E402
 
 NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
       'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
@@ -84,6 +88,9 @@ BASE_STYLES = [
     'draw:textarea-vertical-align="middle" draw:textarea-horizontal-align="center"/></style:style>',
     '<style:style style:name="SideWords" style:family="text"><style:text-properties fo:font-size="14pt" '
     'fo:font-weight="bold"/></style:style>',
+    '<style:style style:name="TopPicture" style:family="graphic"><style:graphic-properties style:wrap="none" '
+    'style:vertical-pos="top" style:vertical-rel="paragraph" style:horizontal-pos="center" '
+    'style:horizontal-rel="paragraph"/></style:style>',
 ]
 
 
@@ -112,6 +119,19 @@ class Document:
         out.append("</table:table>")
         self.body.append("".join(out))
 
+    def picture(self, width_cm, height_cm, pixels, style="Centre", before="", after=""):
+        """A paragraph holding a picture set as a character, with the words before and after it."""
+        self.body.append('<text:p text:style-name="%s">%s%s%s</text:p>' % (style, escape(before), frame(
+            width_cm, height_cm, pixels, 'text:anchor-type="as-char"'), escape(after)))
+        self.paras += [t for t in (before.strip(), after.strip()) if t]
+
+    def picture_above(self, text, width_cm, height_cm, pixels):
+        """A paragraph with a picture anchored at its top, centred, the text below it."""
+        self.body.append('<text:p text:style-name="Body">%s%s</text:p>' % (frame(
+            width_cm, height_cm, pixels, 'draw:style-name="TopPicture" text:anchor-type="paragraph" svg:y="0cm"'),
+            escape(text)))
+        self.paras.append(text)
+
     def section(self, build):
         """A two-column section whose content build(doc) adds."""
         start = len(self.body)
@@ -134,6 +154,12 @@ class Document:
                     '<office:body><office:text>%s</office:text></office:body></office:document>\n'
                     % (NS, faces, "".join(BASE_STYLES), "".join(self.body)))
         write_words(folder, self.name, self.paras)
+
+
+def frame(width_cm, height_cm, pixels, placing):
+    data = base64.b64encode(png(*pixels)).decode()
+    return ('<draw:frame %s svg:width="%scm" svg:height="%scm"><draw:image><office:binary-data>%s'
+            '</office:binary-data></draw:image></draw:frame>' % (placing, width_cm, height_cm, data))
 
 
 def write_words(folder, name, paras):
@@ -276,6 +302,24 @@ def documents():
     d.cells = rows[0]
     d.para(prose(82, 40))
     out.append(d)
+
+    d = Document("lo-pictures")
+    d.para("Photographs of the harbour works", "Head")
+    d.para(prose(100, 60))
+    d.picture(7, 4, (64, 40))
+    d.para(prose(101, 45))
+    d.para(prose(102, 35))
+    d.picture(4, 3, (40, 30), "Body")
+    d.para(prose(103, 50))
+    out.append(d)
+
+    d = Document("lo-picture-anchored")
+    d.para("Drawings of the new crane", "Head")
+    d.para(prose(104, 55))
+    d.picture_above(prose(105, 50), 6, 3.5, (60, 36))
+    d.picture(3, 2, (30, 20), "Body", before=prose(106, 40) + " ")
+    d.para(prose(107, 30))
+    out.append(d)
     return out
 
 
@@ -297,20 +341,41 @@ def html_document(folder):
     return name
 
 
-def main(folder):
+def html_picture_document(folder):
+    name = "html-picture"
+    head = "Harbour pictures on a web page"
+    paras = [prose(110, 50), prose(111, 40), prose(112, 45)]
+
+    def img(pixels, size):
+        return '<img src="data:image/png;base64,%s" width="%d" height="%d" alt="">' % (
+            base64.b64encode(png(*pixels)).decode(), size[0], size[1])
+    html = ("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%s</title></head><body><h1>%s</h1><p>%s</p>"
+            "<p>%s</p><p>%s</p>%s<p>%s</p></body></html>\n"
+            % (head, head, paras[0], img((64, 40), (240, 150)), paras[1], img((40, 30), (160, 120)), paras[2]))
+    with open(os.path.join(folder, name + ".html"), "w", encoding="utf-8") as f:
+        f.write(html)
+    write_words(folder, name, [head] + paras)
+    return name
+
+
+def main(folder, names):
+    """Writes the documents (only those named, when names are given) and has LibreOffice make their PDFs."""
     os.makedirs(folder, exist_ok=True)
-    docs = documents()
+    docs = [d for d in documents() if not names or d.name in names]
     for d in docs:
         d.write(folder)
-    html = html_document(folder)
+    htmls = [make(folder) for make, name in ((html_document, "html-table"), (html_picture_document, "html-picture"))
+             if not names or name in names]
     with tempfile.TemporaryDirectory() as profile:
         env = dict(os.environ, HOME=profile)
         run = ["soffice", "--headless", "-env:UserInstallation=file://%s/profile" % profile]
-        subprocess.run(run + ["--convert-to", "pdf"] + [d.name + ".fodt" for d in docs], cwd=folder, env=env,
-                       check=True)
-        subprocess.run(run + ["--infilter=HTML (StarWriter)", "--convert-to", "pdf", html + ".html"], cwd=folder, env=env,
-                       check=True)
+        if docs:
+            subprocess.run(run + ["--convert-to", "pdf"] + [d.name + ".fodt" for d in docs], cwd=folder, env=env,
+                           check=True)
+        for html in htmls:
+            subprocess.run(run + ["--infilter=HTML (StarWriter)", "--convert-to", "pdf", html + ".html"], cwd=folder,
+                           env=env, check=True)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)))
+    main(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)), sys.argv[2:])
