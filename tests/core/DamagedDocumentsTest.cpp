@@ -57,17 +57,31 @@ int TextWords(const std::string& path) {
   return n;
 }
 
+// The numbers of the "MARKER-PAGE-n" lines each page of a fixture starts with, in the order of our text.
+std::vector<int> TextMarkers(const std::string& path) {
+  const std::string bytes = ReadBytes(path);
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += 2) text += bytes[i];  // the markers are ASCII
+  std::vector<int> numbers;
+  const std::string marker = "MARKER-PAGE-";
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
+    numbers.push_back(std::atoi(text.c_str() + at + marker.size()));
+  return numbers;
+}
+
 }  // namespace
 
 TEST(DamagedDocuments, KeepThePagesAndWordsThePeersRead) {
   struct Case {
     std::string file;
     std::vector<std::string> says;  // what the log says of the damage
+    bool everyMarker = false;       // the text holds the marker of every page (pdftotext's lacks some)
   };
   const Case cases[] = {
       {"damaged_rl_kids_broken.pdf",
        {"page 5 had been lost from the list of pages by damage: it was found again",
-        "page 10 had been lost from the list of pages by damage: it was found again"}},
+        "page 10 had been lost from the list of pages by damage: it was found again"},
+       true},
       {"damaged_lo_kids_broken.pdf", {"page 9 had been lost from the list of pages by damage: it was found again"}},
       {"damaged_lo_page_type_damaged.pdf", {}},
       {"damaged_rl_page_header_and_table.pdf", {"page 10 could not be read: it is left blank"}},
@@ -86,6 +100,13 @@ TEST(DamagedDocuments, KeepThePagesAndWordsThePeersRead) {
       {"damaged_gs_page_fonts_damaged.pdf",
        {"page 5: the font R7 is missing from its damaged resources: the font of that name on other pages is used"}},
       {"damaged_gs_page_dict_unclosed.pdf", {"page 9 is damaged: what could be read of it is kept"}},
+      {"damaged_lo_contents_reference_damaged.pdf", {"page 6 is damaged: what could be read of it is kept"}},
+      {"damaged_rl_kids_array_cut.pdf",
+       {"page 1 had been lost from the list of pages by damage: it was found again",
+        "page 10 had been lost from the list of pages by damage: it was found again"},
+       true},
+      {"damaged_rl_content_filter_array_damaged.pdf", {"page 7: its content is damaged; it was read to its end"}},
+      {"damaged_rl_font_name_damaged.pdf", {}},
   };
   // qpdf's words for what it met, and the text of a whole file's damage, stay out of the log.
   const char* const notSaid[] = {"object ", "QPDFFake", "xref", "LZWDecoder", "offset", "The file is damaged or is not"};
@@ -110,6 +131,10 @@ TEST(DamagedDocuments, KeepThePagesAndWordsThePeersRead) {
       std::vector<PageRange> all{{1, 0}};
       ASSERT_TRUE(doc.ConvertToText(U(dir / "out.txt").c_str(), 1, all.data())) << doc.GetLastError();
       EXPECT_GE(TextWords(dir / "out.txt"), p.words * 95 / 100) << "pdftotext reads " << p.words;
+      // The pages stand in their order: the marker each draws first comes after the last one's.
+      const std::vector<int> markers = TextMarkers(dir / "out.txt");
+      EXPECT_TRUE(std::is_sorted(markers.begin(), markers.end()));
+      if (c.everyMarker) EXPECT_EQ(markers.size(), size_t(pages));
       ASSERT_TRUE(doc.ExtractPages(U(dir / "all.pdf").c_str(), 1, all.data())) << doc.GetLastError();
     }
     CloseLog();

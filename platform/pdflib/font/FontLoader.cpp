@@ -104,7 +104,7 @@ double PDFontRec::SimpleWidth(uint32_t code) const {
   if (hasWidths) {
     int64_t i = int64_t(code) - firstChar;
     if (i >= 0 && i < int64_t(widths.size())) return widths[size_t(i)];
-  } else if (base14 != nullptr && code < 256) {
+  } else if (!type3 && code < 256) {
     return base14Widths[code];
   }
   return metrics.missingWidth;
@@ -114,9 +114,10 @@ namespace {
 
 // Looking a glyph name up for every character costs more than the rest of the width; do it once.
 void FillBase14Widths(PDFontRec& font) {
-  if (font.hasWidths || font.base14 == nullptr) return;
+  if (font.hasWidths || font.type3) return;
+  const Base14Font& widths = font.base14 ? *font.base14 : Base14StandIn(WithoutSubsetTag(font.name), font.metrics.flags);
   for (size_t code = 0; code < 256; ++code) {
-    const int w = font.glyphNameArray[code] ? font.base14->Width(font.glyphNameArray[code]) : -1;
+    const int w = font.glyphNameArray[code] ? widths.Width(font.glyphNameArray[code]) : -1;
     font.base14Widths[code] = w >= 0 ? w : font.metrics.missingWidth;
   }
 }

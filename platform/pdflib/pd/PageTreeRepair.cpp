@@ -49,6 +49,7 @@ class Mender {
       return 1;
     }
     int64_t pages = 0;
+    size_t kidsKept = 0;
     if (depth <= kMaxPageTreeDepth) {
       QPDFObjectHandle kept = QPDFObjectHandle::newArray();
       bool changed = false;
@@ -89,10 +90,15 @@ class Mender {
         node.replaceKey("/Kids", kept);
         damaged_ = true;
       }
+      kidsKept = static_cast<size_t>(kept.getArrayNItems());
     } else {
       damaged_ = true;
     }
     QPDFObjectHandle count = node.getKey("/Count");
+    // A node that counts more pages than it holds may have lost kids to damage (its /Kids cut short):
+    // pages naming it as their parent that the tree does not reach go after those it holds.
+    if (count.isInteger() && count.getIntValue() > pages && node.isIndirect() && !holes_.count(node.getObjGen()))
+      holes_[node.getObjGen()].insert(kidsKept);
     if (!count.isInteger() || count.getIntValue() != pages)
       node.replaceKey("/Count", QPDFObjectHandle::newInteger(pages));
     return pages;
@@ -117,6 +123,8 @@ class Mender {
     }
     for (auto& [node, pages] : orphans) {
       HangBack(q_.getObject(node), holes_[node], pages);
+      report_.nodes.push_back(node);
+      damaged_ = true;
       for (QPDFObjectHandle& page : pages) report_.found.push_back(page.getObjGen());
     }
     holes_.clear();

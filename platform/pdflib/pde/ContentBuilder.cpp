@@ -329,13 +329,14 @@ PDERef<PDEObjectRec> BuildContent(const std::shared_ptr<const ContentSource>& so
 
 namespace {
 
-// Whether the names of a stream's filters are missing or damaged (none the layer knows).
+// Whether the names of a stream's filters are missing or damaged (one the layer does not know, or
+// what the damage swept into their array).
 bool FiltersLost(QPDFObjectHandle stream) {
   QPDFObjectHandle filter = stream.getDict().getKey("/Filter");
   if (filter.isNull()) return true;
   std::vector<QPDFObjectHandle> names = filter.isArray() ? filter.getArrayAsVector() : std::vector{filter};
-  return std::none_of(names.begin(), names.end(), [](QPDFObjectHandle n) {
-    return n.isName() && (IsGeneralFilter(n.getName().substr(1)) || n.getName() == "/Crypt");
+  return names.empty() || std::any_of(names.begin(), names.end(), [](QPDFObjectHandle n) {
+    return !n.isName() || !(IsGeneralFilter(n.getName().substr(1)) || n.getName() == "/Crypt");
   });
 }
 

@@ -6,15 +6,17 @@ page tree, page objects, content streams cut by flate or LZW damage, trailers, f
 their characters to text). Each fixture is written into the fuzz corpora of the page operations and
 of the page reader (fuzz/corpus/pageops and fuzz/corpus/reader, named damaged_*.pdf); peers.txt here
 records what the peers read of each: qpdf's page count (- when qpdf refuses the file), mutool's and
-pdfinfo's page counts, and the words pdftotext reads. Run once; the files are committed.
+pdfinfo's page counts, and the words pdftotext reads. Run once; the files are committed. Names
+given (rl_kids_broken.pdf ...) make those fixtures only, the others left as they are.
 
-    /usr/bin/python3 tests/data/damaged/make_fixtures.py
+    /usr/bin/python3 tests/data/damaged/make_fixtures.py [name ...]
 """
 import os
 import random
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import zlib
 
@@ -335,6 +337,33 @@ def lo_page_resources_damaged(data):
     return replace(data, at + 1, b"FF\xe1\xb8\x9e")
 
 
+def lo_contents_reference_damaged(data):
+    """Bytes of no syntax right after the R of page 6's reference to its content."""
+    start, end = object_span(data, page_objects(data)[5])
+    at = start + re.search(rb"/Contents\s*\d+\s+0\s+R", data[start:end]).end()
+    return replace(data, at, b"\xff\xfe")
+
+
+def rl_kids_array_cut(data):
+    """The first reference of the page tree's /Kids overwritten by a "]" and noise: the array ends
+    before any page, which name the root as their parent."""
+    at = data.index(b"/Kids [") + len(b"/Kids [ ")
+    return replace(data, at, b"]" + noise(65, 3))
+
+
+def rl_content_filter_array_damaged(data):
+    """The end of the filter array of page 7's content overwritten: the array swallows /Length."""
+    start, _ = object_span(data, content_of(data, page_objects(data)[6]))
+    at = data.index(b"/FlateDecode ]", start) + len(b"/FlateDecod")
+    return replace(data, at, b"$" + noise(30, 1) + b"I`")
+
+
+def rl_font_name_damaged(data):
+    """Two bytes of the name of the standard font of the body text (which has no /Widths) changed."""
+    at = data.index(b"/Times-Roman") + len(b"/Times-Ro")
+    return replace(data, at, noise(26, 2))
+
+
 # ---------------------------------------------------------------- peers
 
 def peers(path):
@@ -349,7 +378,7 @@ def peers(path):
     return qpdf, mutool, pdfinfo, len(text.split())
 
 
-def main():
+def main(only):
     work = tempfile.mkdtemp()
     try:
         os.environ["HOME"] = work
@@ -378,14 +407,25 @@ def main():
             "lo_page_resources_damaged.pdf": lo_page_resources_damaged(lo),
             "gs_page_fonts_damaged.pdf": gs_page_fonts_damaged(gs),
             "gs_page_dict_unclosed.pdf": gs_page_dict_unclosed(gs),
+            "lo_contents_reference_damaged.pdf": lo_contents_reference_damaged(lo),
+            "rl_kids_array_cut.pdf": rl_kids_array_cut(rl),
+            "rl_content_filter_array_damaged.pdf": rl_content_filter_array_damaged(rl),
+            "rl_font_name_damaged.pdf": rl_font_name_damaged(rl),
         }
-        lines = ["# file qpdf-pages mutool-pages pdfinfo-pages pdftotext-words"]
+        if only:
+            fixtures = {name: data for name, data in fixtures.items() if name in only}
+        # What the peers read of the fixtures not made again stays as it was.
+        records = {}
+        if only:
+            with open(os.path.join(here, "peers.txt")) as f:
+                records = {line.split()[0]: line for line in f.read().splitlines()[1:]}
         for name, data in sorted(fixtures.items()):
             name = "damaged_" + name
             for corpus in corpora:
                 with open(os.path.join(corpus, name), "wb") as f:
                     f.write(data)
-            lines.append("%s %s %s %s %d" % ((name,) + peers(os.path.join(corpora[0], name))))
+            records[name] = "%s %s %s %s %d" % ((name,) + peers(os.path.join(corpora[0], name)))
+        lines = ["# file qpdf-pages mutool-pages pdfinfo-pages pdftotext-words"] + [records[n] for n in sorted(records)]
         with open(os.path.join(here, "peers.txt"), "w") as f:
             f.write("\n".join(lines) + "\n")
         print("\n".join(lines))
@@ -394,4 +434,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    main(set(sys.argv[1:]))
