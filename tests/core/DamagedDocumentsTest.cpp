@@ -107,6 +107,12 @@ TEST(DamagedDocuments, KeepThePagesAndWordsThePeersRead) {
        true},
       {"damaged_rl_content_filter_array_damaged.pdf", {"page 7: its content is damaged; it was read to its end"}},
       {"damaged_rl_font_name_damaged.pdf", {}},
+      {"damaged_rl_kids_key_and_page_header.pdf",
+       {"page 2 is damaged: what could be read of it is kept",
+        "page 10 had been lost from the list of pages by damage: it was found again"},
+       true},
+      {"damaged_lo_page_type_and_parent_damaged.pdf", {}},
+      {"damaged_gs_page_header_glued.pdf", {"page 1 is damaged: what could be read of it is kept"}, true},
   };
   // qpdf's words for what it met, and the text of a whole file's damage, stay out of the log.
   const char* const notSaid[] = {"object ", "QPDFFake", "xref", "LZWDecoder", "offset", "The file is damaged or is not"};

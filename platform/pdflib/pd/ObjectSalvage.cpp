@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -129,6 +130,26 @@ std::string PDDocData::ReadFileBytes(size_t offset, size_t count) const {
   return text;
 }
 
+qpdf_offset_t PDDocData::FindObjectHeader(QPDFObjGen og) {
+  constexpr size_t kMaxScannedFile = 64 << 20;
+  if (scannedText.empty()) {
+    std::error_code error;
+    const uintmax_t size = patchedBytes ? patchedBytes->size() : std::filesystem::file_size(path, error);
+    // A file too large (or gone) is not searched, nor tried again.
+    scannedText = !error && size <= kMaxScannedFile ? ReadFileBytes(0, static_cast<size_t>(size)) : " ";
+  }
+  if (scannedText.size() <= 1) return -1;
+  const std::string header = std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj";
+  for (size_t at = scannedText.rfind(header); at != std::string::npos;
+       at = at > 0 ? scannedText.rfind(header, at - 1) : std::string::npos) {
+    const size_t after = at + header.size();
+    const bool own = at == 0 || !std::isdigit(static_cast<unsigned char>(scannedText[at - 1]));
+    if (own && (after == scannedText.size() || !std::isalnum(static_cast<unsigned char>(scannedText[after]))))
+      return static_cast<qpdf_offset_t>(at);
+  }
+  return -1;
+}
+
 QPDFObjectHandle PDDocData::SalvageObject(QPDF& q, QPDFObjGen og) {
   constexpr size_t kMaxObjectText = 1 << 16;
   if (path.empty() && !patchedBytes) return QPDFObjectHandle::newNull();
@@ -136,13 +157,20 @@ QPDFObjectHandle PDDocData::SalvageObject(QPDF& q, QPDFObjGen og) {
     xref = q.getXRefTable();
     xrefOf = &q;
   }
-  auto entry = xref.find(og);
-  if (entry == xref.end() || entry->second.getType() != 1) return QPDFObjectHandle::newNull();
-  const size_t offset = static_cast<size_t>(entry->second.getOffset());
+  // Where repair found the object, else where the file's table put it (repair misses a damaged header).
+  qpdf_offset_t at = -1;
+  if (auto entry = xref.find(og); entry != xref.end() && entry->second.getType() == 1)
+    at = entry->second.getOffset();
+  else if (auto listed = listedOffsets.find(og); listed != listedOffsets.end())
+    at = listed->second;
+  else
+    at = FindObjectHeader(og);
+  if (at < 0) return QPDFObjectHandle::newNull();
+  const size_t offset = static_cast<size_t>(at);
   std::string text = ReadFileBytes(offset, kMaxObjectText);
-  // The object's own header, then its text.
+  // The object's own header, then its text; its keyword may be damaged where its numbers are not.
   const std::string header = std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj";
-  if (text.compare(0, header.size(), header) != 0) return QPDFObjectHandle::newNull();
+  if (text.compare(0, header.size() - 3, header, 0, header.size() - 3) != 0) return QPDFObjectHandle::newNull();
   QPDFObjectHandle object = SalvageObjectText(q, std::string_view(text).substr(header.size()));
   if (!object.isDictionary() || q.isEncrypted()) return object;
   // A stream whose dictionary is damaged: its data stand between its keywords, whatever /Length says.

@@ -171,7 +171,7 @@ void ProcessFile(PDDocData& data, std::unique_ptr<QPDF>& q, const char* password
 // found; or one whose number falls among theirs, whose header repair did not find for damage.
 class FileListing {
  public:
-  FileListing(const PDDocData& data, QPDF& q, const char* password) : data_(data), q_(q), password_(password) {}
+  FileListing(PDDocData& data, QPDF& q, const char* password) : data_(data), q_(q), password_(password) {}
   bool operator()(QPDFObjGen og) {
     if (!read_) {
       read_ = true;
@@ -186,7 +186,10 @@ class FileListing {
           ProcessBytes(*q, data_.path, *data_.patchedBytes, password_, false);
         else
           q->processFile(data_.path.c_str(), password_);
-        for (const auto& entry : q->getXRefTable()) listed_.insert(entry.first);
+        for (const auto& [og, entry] : q->getXRefTable()) {
+          listed_.insert(og);
+          if (entry.getType() == 1) data_.listedOffsets[og] = entry.getOffset();
+        }
       } catch (...) {
         // A table that needs repair lists nothing for certain.
       }
@@ -195,7 +198,7 @@ class FileListing {
   }
 
  private:
-  const PDDocData& data_;
+  PDDocData& data_;
   QPDF& q_;
   const char* password_;
   bool read_ = false;
@@ -206,6 +209,7 @@ class FileListing {
 // it; a document without one cannot be used.
 void CheckPages(QPDF& q, PDDocData& data, const char* password) {
   data.xrefOf = nullptr;  // q may stand where a document read before stood
+  data.listedOffsets.clear();
   FileListing listing(data, q, password);
   const PageTreeMending mending =
       MendPageTree(q, std::ref(listing), [&](QPDFObjGen og) { return data.SalvageObject(q, og); });

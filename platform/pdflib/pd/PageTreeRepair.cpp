@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int kMaxPageTreeDepth = 256;
+// Object numbers looked through for pages repair could not find.
+constexpr size_t kMaxObjectsSearched = 1000000;
 
 // Entries of /Kids that are no dictionaries (numbers, strings, nulls, references to missing objects)
 // or dictionaries of another type (the information dictionary, a font) are no pages: viewers skip
@@ -24,7 +26,14 @@ bool IsPageTreeNode(QPDFObjectHandle kid, QPDFObjectHandle node) {
   if (type.isName() && (type.getName() == "/Page" || type.getName() == "/Pages")) return true;
   QPDFObjectHandle parent = kid.getKey("/Parent");
   if (parent.isIndirect() && node.isIndirect() && parent.getObjGen() == node.getObjGen()) return true;
-  if (type.isName()) return false;
+  // Another type is another thing (the information dictionary, a font); a type the damage ran into
+  // ("/Page" and stray bytes, bytes of no name) says nothing.
+  if (type.isName()) {
+    const std::string& name = type.getName();
+    const bool damaged = name.rfind("/Page", 0) == 0 ||
+                         std::any_of(name.begin(), name.end(), [](char c) { return uint8_t(c) < 0x21 || uint8_t(c) > 0x7e; });
+    if (!damaged) return false;
+  }
   // Without a type: what only page tree nodes have.
   for (const char* key : {"/Parent", "/Contents", "/MediaBox", "/Resources"})
     if (kid.hasKey(key)) return true;
@@ -97,8 +106,10 @@ class Mender {
     QPDFObjectHandle count = node.getKey("/Count");
     // A node that counts more pages than it holds may have lost kids to damage (its /Kids cut short):
     // pages naming it as their parent that the tree does not reach go after those it holds.
-    if (count.isInteger() && count.getIntValue() > pages && node.isIndirect() && !holes_.count(node.getObjGen()))
-      holes_[node.getObjGen()].insert(kidsKept);
+    if (count.isInteger() && count.getIntValue() > pages && node.isIndirect()) {
+      if (!holes_.count(node.getObjGen())) holes_[node.getObjGen()].insert(kidsKept);
+      uncounted_[node.getObjGen()] = count.getIntValue() - pages;
+    }
     if (!count.isInteger() || count.getIntValue() != pages)
       node.replaceKey("/Count", QPDFObjectHandle::newInteger(pages));
     return pages;
@@ -115,11 +126,32 @@ class Mender {
       return false;  // a file too damaged to list its objects keeps the tree as mended
     }
     std::map<QPDFObjGen, std::vector<QPDFObjectHandle>> orphans;
+    auto orphanOf = [&](QPDFObjectHandle page) -> std::vector<QPDFObjectHandle>* {
+      QPDFObjectHandle parent = page.getKey("/Parent");
+      if (!parent.isIndirect() || !holes_.count(parent.getObjGen()) || !parent.getKey("/Kids").isArray()) return nullptr;
+      return &orphans[parent.getObjGen()];
+    };
     for (QPDFObjectHandle object : objects) {
       if (!IsPage(object) || pages_.count(object.getObjGen())) continue;
-      QPDFObjectHandle parent = object.getKey("/Parent");
-      if (!parent.isIndirect() || !holes_.count(parent.getObjGen()) || !parent.getKey("/Kids").isArray()) continue;
-      orphans[parent.getObjGen()].push_back(object);
+      if (auto* pages = orphanOf(object)) pages->push_back(object);
+    }
+    // Nodes still short of the pages they count: pages whose header the damage took, which repair did
+    // not find, are read where the file's table puts them.
+    int64_t short_ = 0;
+    for (const auto& [node, missing] : uncounted_)
+      short_ += std::max<int64_t>(0, missing - static_cast<int64_t>(orphans.count(node) ? orphans[node].size() : 0));
+    const size_t last = short_ > 0 && salvage_ ? q_.getObjectCount() : 0;
+    for (size_t number = 1; number <= last && number <= kMaxObjectsSearched; ++number) {
+      const QPDFObjGen og(static_cast<int>(number), 0);
+      if (pages_.count(og) || !q_.getObject(og).isNull() || !listed_ || !listed_(og)) continue;
+      QPDFObjectHandle page = salvage_(og);
+      if (!LooksLikePage(page)) continue;
+      auto* pages = orphanOf(page);
+      if (!pages) continue;
+      page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+      q_.replaceObject(og, page);
+      pages->push_back(q_.getObject(og));
+      report_.partly.push_back(og);
     }
     for (auto& [node, pages] : orphans) {
       HangBack(q_.getObject(node), holes_[node], pages);
@@ -128,6 +160,7 @@ class Mender {
       for (QPDFObjectHandle& page : pages) report_.found.push_back(page.getObjGen());
     }
     holes_.clear();
+    uncounted_.clear();
     return !orphans.empty();
   }
 
@@ -257,6 +290,7 @@ class Mender {
   std::set<QPDFObjGen> visited_;   // nodes
   std::set<QPDFObjGen> pages_;     // pages the tree reaches
   std::map<QPDFObjGen, std::set<size_t>> holes_;  // nodes that lost kids: where, among the kids kept
+  std::map<QPDFObjGen, int64_t> uncounted_;       // nodes that count more pages than they hold: how many
   bool damaged_ = false;
   PageTreeMending report_;
 };

@@ -364,6 +364,34 @@ def rl_font_name_damaged(data):
     return replace(data, at, noise(26, 2))
 
 
+def rl_kids_key_and_page_header(data):
+    """The name of the root's /Kids and the keyword of page 2's object header damaged: the pages are
+    found by their parent, page 2 where the cross-reference table puts it."""
+    second = page_objects(data)[1]
+    start, _ = object_span(data, second)
+    data = replace(data, start + len(b"%d 0 o" % second), b"\x89")
+    return replace(data, data.index(b"/Kids"), noise(17, 2))
+
+
+def lo_page_type_and_parent_damaged(data):
+    """A byte of no syntax between page 9's /Type /Page and its /Parent: the type is damaged and the
+    parent lost."""
+    start, _ = object_span(data, page_objects(data)[8])
+    at = data.index(b"/Type/Page/Parent", start) + len(b"/Type/Page")
+    return replace(data, at, b"\xfc")
+
+
+def gs_page_header_glued(data):
+    """The end of the object before page 1 overwritten, up to page 1's header, and an entry of the
+    cross-reference table damaged: repair cannot find page 1 by its header."""
+    start, _ = object_span(data, page_objects(data)[0])
+    end = data.rindex(b"endobj", 0, start)
+    data = replace(data, end, noise(7, start - end))
+    table = data.index(b"xref\n")
+    entry = data.index(b" n \n", table + 60)
+    return replace(data, entry - 5, b"V")
+
+
 # ---------------------------------------------------------------- peers
 
 def peers(path):
@@ -411,6 +439,9 @@ def main(only):
             "rl_kids_array_cut.pdf": rl_kids_array_cut(rl),
             "rl_content_filter_array_damaged.pdf": rl_content_filter_array_damaged(rl),
             "rl_font_name_damaged.pdf": rl_font_name_damaged(rl),
+            "rl_kids_key_and_page_header.pdf": rl_kids_key_and_page_header(rl),
+            "lo_page_type_and_parent_damaged.pdf": lo_page_type_and_parent_damaged(lo),
+            "gs_page_header_glued.pdf": gs_page_header_glued(gs),
         }
         if only:
             fixtures = {name: data for name, data in fixtures.items() if name in only}

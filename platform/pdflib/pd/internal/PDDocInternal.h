@@ -40,6 +40,13 @@ struct PDDocData : CosDocRec {
   // Where the objects of the document xrefOf stand in the file, for SalvageObject.
   const QPDF* xrefOf = nullptr;
   std::map<QPDFObjGen, QPDFXRefEntry> xref;
+  // Where the file's cross-reference table, read without repair, puts objects (repair forgets those
+  // whose header is damaged); filled when the page tree is mended.
+  std::map<QPDFObjGen, qpdf_offset_t> listedOffsets;
+  // Where the file's text last holds the header of an object that neither repair nor the table
+  // found (the header glued to damaged bytes before it); -1 where none, or the file is too large.
+  qpdf_offset_t FindObjectHeader(QPDFObjGen og);
+  std::string scannedText;  // the file's text, read once for FindObjectHeader
 
   std::string path;                            // UTF-8; empty for a created document
   std::string openPassword;
