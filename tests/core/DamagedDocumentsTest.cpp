@@ -113,6 +113,10 @@ TEST(DamagedDocuments, KeepThePagesAndWordsThePeersRead) {
        true},
       {"damaged_lo_page_type_and_parent_damaged.pdf", {}},
       {"damaged_gs_page_header_glued.pdf", {"page 1 is damaged: what could be read of it is kept"}, true},
+      {"damaged_gs_font_type_damaged.pdf",
+       {"the font Times-Roman is damaged: what kind of font it is was taken from what it holds"}},
+      {"damaged_rl_page_opening_damaged.pdf", {"page 10 is damaged: what could be read of it is kept"}},
+      {"damaged_gs_content_keyword_damaged.pdf", {}, true},
   };
   // qpdf's words for what it met, and the text of a whole file's damage, stay out of the log.
   const char* const notSaid[] = {"object ", "QPDFFake", "xref", "LZWDecoder", "offset", "The file is damaged or is not"};

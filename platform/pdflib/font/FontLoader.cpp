@@ -33,12 +33,21 @@ bool IsFontSubtype(const std::string& s) {
 const char* const kFontKeys[] = {"BaseFont", "FontDescriptor", "Widths", "FirstChar", "Encoding", "ToUnicode",
                                  "DescendantFonts", "CharProcs"};
 
+// Whether a /Type names what is no font; a type the damage changed into no known one says nothing.
+bool IsOtherType(const std::string& type) {
+  static const char* const kOthers[] = {"XObject", "Page",     "Pages",         "Catalog", "FontDescriptor",
+                                        "ExtGState", "Pattern", "Shading",       "Annot",   "Action",
+                                        "Encoding", "Metadata", "Outlines",      "Group",   "Mask",
+                                        "Filespec", "OCG",      "StructElem",    "CMap",    "ObjStm"};
+  return std::any_of(std::begin(kOthers), std::end(kOthers), [&](const char* other) { return type == other; });
+}
+
 // The kind of a font whose /Subtype is missing or damaged, from what its dictionary holds, as readers
 // take it; empty when the dictionary says it is no font.
 std::string SubtypeOf(CosObj dict, const std::string& type) {
+  if (IsOtherType(type)) return {};
   const std::string subtype = NameOf(Get(dict, "Subtype"));
   if (IsFontSubtype(subtype)) return subtype;
-  if (!type.empty() && type != "Font") return {};
   const bool fontLike = std::any_of(std::begin(kFontKeys), std::end(kFontKeys),
                                     [&](const char* key) { return !Is(Get(dict, key), CosNull); });
   if (!fontLike) return {};
@@ -178,7 +187,7 @@ PDFont PDFontFromCosObj(CosObj dict) {
     if (!IsDictLike(dict)) return nullptr;
     std::string type = NameOf(Get(dict, "Type"));
     std::string subtype = SubtypeOf(dict, type);
-    if ((!type.empty() && type != "Font") || subtype.empty()) return nullptr;
+    if (subtype.empty()) return nullptr;
     if (subtype != NameOf(Get(dict, "Subtype"))) {
       const std::string name = NameOf(Get(dict, "BaseFont"));
       if (auto doc = DocOfQpdf(CosHandle(dict).getOwningQPDF()))

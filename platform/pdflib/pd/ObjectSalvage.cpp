@@ -108,12 +108,21 @@ QPDFObjectHandle SalvageObjectText(QPDF& q, std::string_view text) {
     clean += ' ';
     open.pop_back();
   }
-  if (clean.empty()) return QPDFObjectHandle::newNull();
+  QPDFObjectHandle object = QPDFObjectHandle::newNull();
   try {
-    return QPDFObjectHandle::parse(&q, clean, "damaged object");
+    if (!clean.empty()) object = QPDFObjectHandle::parse(&q, clean, "damaged object");
   } catch (const std::exception&) {
-    return QPDFObjectHandle::newNull();
   }
+  if (object.isDictionary() || object.isArray()) return object;
+  // A dictionary that lost its "<<" with its first key starts with that key's value: it is read from
+  // its first name on, within its own text.
+  const std::string_view own = text.substr(0, text.find("endobj"));
+  const size_t name = own.find('/');
+  if (name != std::string_view::npos && name > 0 && own.find(">>", name) != std::string_view::npos) {
+    QPDFObjectHandle dictionary = SalvageObjectText(q, own.substr(name));
+    if (dictionary.isDictionary()) return dictionary;
+  }
+  return object;
 }
 
 PDDocData::PDDocData() {
@@ -175,19 +184,30 @@ QPDFObjectHandle PDDocData::SalvageObject(QPDF& q, QPDFObjGen og) {
   if (!object.isDictionary() || q.isEncrypted()) return object;
   // A stream whose dictionary is damaged: its data stand between its keywords, whatever /Length says.
   const size_t keyword = FindStreamKeyword(text, header.size());
-  if (keyword == std::string::npos) return object;
-  size_t end = text.find("endstream", keyword);
+  const size_t from = keyword == std::string::npos ? header.size() : keyword;
+  size_t end = text.find("endstream", from);
   if (end == std::string::npos && text.size() == kMaxObjectText) {
     text = ReadFileBytes(offset, MaxStreamBytes());
-    end = text.find("endstream", keyword);
+    end = text.find("endstream", from);
   }
   if (end == std::string::npos) return object;
-  size_t data = keyword + 6;
-  if (text.compare(data, 2, "\r\n") == 0) data += 2;
-  else if (data < end && (text[data] == '\n' || text[data] == '\r')) ++data;
+  if (keyword == std::string::npos && text.rfind("endobj", end) != std::string::npos) return object;  // another's
   size_t last = end;
-  if (last > data && text[last - 1] == '\n') --last;
-  if (last > data && text[last - 1] == '\r') --last;
+  if (last > from && text[last - 1] == '\n') --last;
+  if (last > from && text[last - 1] == '\r') --last;
+  size_t data = 0;
+  if (keyword != std::string::npos) {
+    data = keyword + 6;
+    if (text.compare(data, 2, "\r\n") == 0) data += 2;
+    else if (data < end && (text[data] == '\n' || text[data] == '\r')) ++data;
+  } else {
+    // Its "stream" keyword damaged too: the data are as long as /Length says, before "endstream".
+    QPDFObjectHandle length = object.getKey("/Length");
+    if (!length.isInteger() || length.getIntValue() <= 0 || static_cast<uint64_t>(length.getIntValue()) > last - from)
+      return object;
+    data = last - static_cast<size_t>(length.getIntValue());
+  }
+  if (data > last) return object;
   QPDFObjectHandle stream = QPDFObjectHandle::newStream(&q);
   stream.replaceStreamData(text.substr(data, last - data), object.getKey("/Filter"), object.getKey("/DecodeParms"));
   for (const auto& [key, value] : object.ditems())

@@ -392,6 +392,29 @@ def gs_page_header_glued(data):
     return replace(data, entry - 5, b"V")
 
 
+def gs_font_type_damaged(data):
+    """The /Type of the body text's font overwritten by bytes that open a string never closed."""
+    font = font_named(data, b"Times-Roman")
+    start, _ = object_span(data, font)
+    at = data.index(b"/Type/Font", start) + len(b"/Type/")
+    return replace(data, at, b"Ic(U")
+
+
+def rl_page_opening_damaged(data):
+    """The "<<" that opens page 10's dictionary and the "/" of its first key overwritten."""
+    start, _ = object_span(data, page_objects(data)[9])
+    at = data.index(b"<<", start)
+    return replace(data, at, noise(107, 4))
+
+
+def gs_content_keyword_damaged(data):
+    """The end of the dictionary of page 7's content and its "stream" keyword partly overwritten: the
+    data are found by their /Length before "endstream"."""
+    start, _ = object_span(data, content_of(data, page_objects(data)[6]))
+    at = data.index(b">>\nstream", start) + 1
+    return replace(data, at, b"\x0c)\x9cE")
+
+
 # ---------------------------------------------------------------- peers
 
 def peers(path):
@@ -442,6 +465,9 @@ def main(only):
             "rl_kids_key_and_page_header.pdf": rl_kids_key_and_page_header(rl),
             "lo_page_type_and_parent_damaged.pdf": lo_page_type_and_parent_damaged(lo),
             "gs_page_header_glued.pdf": gs_page_header_glued(gs),
+            "gs_font_type_damaged.pdf": gs_font_type_damaged(gs),
+            "rl_page_opening_damaged.pdf": rl_page_opening_damaged(rl),
+            "gs_content_keyword_damaged.pdf": gs_content_keyword_damaged(gs),
         }
         if only:
             fixtures = {name: data for name, data in fixtures.items() if name in only}
