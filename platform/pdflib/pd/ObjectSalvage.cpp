@@ -131,6 +131,7 @@ PDDocData::PDDocData() {
 
 std::string PDDocData::ReadFileBytes(size_t offset, size_t count) const {
   if (patchedBytes) return offset < patchedBytes->size() ? patchedBytes->substr(offset, count) : std::string();
+  if (!IsRegularFile(path)) return {};  // a pipe read once already
   std::ifstream in(path, std::ios::binary);
   in.seekg(static_cast<std::streamoff>(offset));
   std::string text(count, '\0');

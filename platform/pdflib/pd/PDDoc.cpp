@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -62,6 +63,8 @@ bool LacksKeyLength(QPDF& q) noexcept {
 constexpr int kKeyLengths[] = {40, 128, 48, 56, 64, 72, 80, 88, 96, 104, 112, 120};
 
 std::string ReadWholeFile(const std::string& path) {
+  // A pipe read once already has nothing more to give: opening it again would wait for a writer.
+  if (!IsRegularFile(path)) ASRaise(kASErrFileOpen, path);
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) ASRaise(kASErrFileOpen, path);
@@ -184,8 +187,10 @@ class FileListing {
         auto q = NewQpdf(false);
         if (data_.patchedBytes)
           ProcessBytes(*q, data_.path, *data_.patchedBytes, password_, false);
-        else
+        else if (IsRegularFile(data_.path))
           q->processFile(data_.path.c_str(), password_);
+        else
+          throw std::runtime_error("a pipe is read once");
         for (const auto& [og, entry] : q->getXRefTable()) {
           listed_.insert(og);
           if (entry.getType() == 1) data_.listedOffsets[og] = entry.getOffset();
@@ -309,6 +314,11 @@ std::vector<std::string> PasswordCandidates(const std::u16string& password, int 
 int64_t PDDocFileReadCount() { return g_fileReads.load(); }
 
 int64_t PDDocFileOpenCount() { return PooledFileInputSource::OpenCount(); }
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 bool GetFileIdentity(const std::string& path, FileIdentity* id) {
   struct stat st;

@@ -28,6 +28,9 @@ bool GetFileIdentity(const std::string& path, FileIdentity* id);
 // first.
 std::vector<std::string> PasswordCandidates(const std::u16string& password, int revision);
 
+// Whether path is a file that can be read again (a pipe gives its data once).
+bool IsRegularFile(const std::string& path);
+
 // One qpdf document and what the layer keeps beside it. Shared by the document handle, its pages and
 // the documents that copied from it (qpdf reads copied stream data from the source at save time).
 struct PDDocData : CosDocRec {
