@@ -184,7 +184,8 @@ void PDFDocument::FailToOpen(ASErrorCode error, const std::string& detail) {
     FailWithLibraryError(what.c_str(), error, detail);
     return;
   }
-  if (!detail.empty()) LogLine("[pdf] %s: %s", what.c_str(), detail.c_str());
+  // What the library said stays out of the log: the reason says it in plain words.
+  (void)detail;
   Fail(what + ": " + reason);
   lastErrorCode_ = error;
 }

@@ -85,7 +85,9 @@ TEST(PDFDocumentOpen, DamagedAndMissingFilesFailCleanly) {
   WritePdf(dir / "good.pdf", o);
   const std::string bytes = ReadBytes(dir / "good.pdf");
   WriteBytes(dir / "notpdf.pdf", "GIF89a this is a picture, not a document");
-  WriteBytes(dir / "truncated.pdf", bytes.substr(0, bytes.size() / 3));
+  // Cut before its first page: no scan of it finds one (a file cut later opens with the pages it has).
+  ASSERT_NE(bytes.find("/Page"), std::string::npos);
+  WriteBytes(dir / "truncated.pdf", bytes.substr(0, bytes.find("/Page")));
   WriteBytes(dir / "empty.pdf", "");
   std::string garbled = bytes;
   for (size_t i = 20; i < garbled.size(); i += 7) garbled[i] = '#';

@@ -58,16 +58,16 @@ TEST_F(MergeDialog, AddFilesGivesWholeDocumentRangesAndReportsFilesThatDoNotOpen
   std::u16string truncated = MakeFile("truncated.pdf", whole.substr(0, whole.size() / 3));
   std::u16string empty = MakeFile("empty.pdf", "");
   Add({a, damaged, b, text, truncated, empty, a});
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"a.pdf 1-3", "b.pdf 1-12", "a.pdf 1-3"}));
+  // A file cut short keeps the pages whose objects survive (four, and the one the cut ran into).
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"a.pdf 1-3", "b.pdf 1-12", "truncated.pdf 1-5", "a.pdf 1-3"}));
   const std::u16string broken = u"\": it is damaged and could not be repaired.";
   EXPECT_EQ(m_messages, (std::vector<std::u16string>{u"Cannot open file \"damaged.pdf" + broken,
                                                      u"Cannot open file \"notes.pdf\": it is not a PDF document.",
-                                                     u"Cannot open file \"truncated.pdf" + broken,
                                                      u"Cannot open file \"empty.pdf\": the file is empty."}));
   EXPECT_EQ(m_inputFolder, U(m_dir.string()));
   m_openAnswers.clear();
   m_dialog->OnAddFiles();  // cancelled
-  EXPECT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(Rows().size(), 4u);
 }
 
 TEST_F(MergeDialog, MovingBlocksKeepsTheirOrderAndTicks) {

@@ -4,8 +4,9 @@ a page operation carries over (bookmarks, links, named destinations, page labels
 a structure tree with object references, parent and ID trees, attachments), and damaged forms of
 them: loops in the outline, the structure and the page tree, references to missing objects, wrong
 types, a cut file, a page tree node of a wrong type, a page below a loop, a page object with a
-damaged header, pages nothing leads to; bookmarks through named destinations; encryption dictionaries without /Length (RC4
-with a 40-bit key, the default, and with a 128-bit key). Written by hand, uncompressed; qpdf --check
+damaged header, a page object of strings that never end, pages nothing leads to; bookmarks through
+named destinations; encryption dictionaries without /Length (RC4 with a 40-bit key, the default, and
+with a 128-bit key). Written by hand, uncompressed; qpdf --check
 accepts the undamaged one.
 
     /usr/bin/python3 tools/pageopsseeds/make_seeds.py fuzz/corpus/pageops
@@ -153,6 +154,14 @@ def page_header_damaged():
     return whole.replace(b"\n205 0 obj", b"\n205 0)obj")
 
 
+def page_of_parentheses():
+    """Three pages; the second page's dictionary is a run of strings that never end, which a reader
+    of the damaged object must pass in one go."""
+    o = marked_pages(3, [3], "/Pages")
+    o[202] = "<< /Type /Page /Parent 100 0 R /Contents 302 0 R " + "(" * 60000
+    return document([o.get(n, "null") for n in range(1, max(o) + 1)])
+
+
 def marked_pages(count, node_sizes, node_type):
     """count pages with their numbers as text, in intermediate nodes of node_sizes pages each; the
     second node has the type node_type."""
@@ -276,6 +285,8 @@ def main():
         f.write(page_header_damaged())
     with open(os.path.join(folder, "pages_lost_in_loop.pdf"), "wb") as f:
         f.write(pages_lost_in_loop())
+    with open(os.path.join(folder, "page_of_parentheses.pdf"), "wb") as f:
+        f.write(page_of_parentheses())
 
 
 if __name__ == "__main__":

@@ -207,6 +207,7 @@ void ContentInterpreter::Run(std::string_view data, const ContentResources& reso
 }
 
 CosObj ContentResources::Lookup(const char* category, const std::string& name) const {
+  const Elsewhere* elsewhere = nullptr;
   for (const ContentResources* r = this; r != nullptr; r = r->fallback_) {
     CosObj found;
     PDFLTry([&] {
@@ -215,6 +216,9 @@ CosObj ContentResources::Lookup(const char* category, const std::string& name) c
       if (CosObjGetType(group) == CosDict) found = CosDictGetKeyString(group, name.c_str());
     });
     if (CosObjGetType(found) != CosNull) return found;
+    if (r->elsewhere_) elsewhere = r->elsewhere_;
   }
-  return CosObj();
+  CosObj found;
+  if (elsewhere) PDFLTry([&] { found = (*elsewhere)(category, name); });
+  return found;
 }

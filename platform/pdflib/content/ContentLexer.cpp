@@ -1,5 +1,7 @@
 #include "internal/ContentLexer.h"
 
+#include "cos/internal/StreamFilters.h"
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFTokenizer.hh>
@@ -139,17 +141,39 @@ struct ContentLexer::Impl {
       case T::tt_dict_close: Close(OperandKind::Dict); return true;
       case T::tt_word: return false;
       default:
-        Warn("bad token in content: " + t.getErrorMessage());
+        if (!HexStringAgain()) Warn("damaged content: a token that is not PDF is skipped");
         return true;
     }
   }
 
-  // An operator inside an open array or dictionary: the damage ends them.
-  void DropOpenFrames() {
-    if (frames.empty() && skipDepth == 0) return;
+  // A hexadecimal string with a character that is no digit, read as other readers read it: up to its
+  // ">", each stray character a digit 0 (the tokenizer gives up at the first of them).
+  bool HexStringAgain() {
+    const int64_t start = input->getLastOffset();
+    if (start < 0 || static_cast<size_t>(start) + 1 >= data.size() || data[start] != '<' || data[start + 1] == '<')
+      return false;
+    Operand v{OperandKind::String};
+    bool stray = false;
+    const size_t end = start + 1 + HexToBytes(data.substr(start + 1), true, SIZE_MAX, &v.text, &stray);
+    input->seek(static_cast<qpdf_offset_t>(std::min(end + 1, data.size())), SEEK_SET);
+    Warn("damaged content: a string with characters that are no hexadecimal digits");
+    if (skipDepth == 0) Push(std::move(v));
+    return true;
+  }
+
+  // An operator inside an open array or dictionary: the damage ends them. Inside one array of its own
+  // (the text of a TJ, say), the operator is the damage, as other readers take it: it is skipped and
+  // the array goes on.
+  bool DropOpenFrames() {
+    if (frames.empty() && skipDepth == 0) return false;
+    if (frames.size() == 1 && skipDepth == 0 && frames.back().kind == OperandKind::Array) {
+      Warn("damaged content: an operator inside an array is skipped");
+      return true;
+    }
     Warn("operator inside an unterminated array or dictionary");
     frames.clear();
     skipDepth = 0;
+    return false;
   }
 
   // BI: the dictionary up to ID, then the data up to EI.
@@ -216,7 +240,7 @@ bool ContentLexer::Next(ContentOp& op) {
     }
     if (s.opStart < 0) s.opStart = s.input->getLastOffset();
     if (s.Value(t)) continue;
-    s.DropOpenFrames();
+    if (s.DropOpenFrames()) continue;
     op = ContentOp();
     op.index = s.index++;
     op.operands = &s.operands;

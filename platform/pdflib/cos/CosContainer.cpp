@@ -20,7 +20,7 @@ QPDFObjectHandle ArrayOf(const CosObj& obj) {
 }
 
 CosObj Get(const CosObj& dict, const std::string& key) {
-  QPDFObjectHandle value = DictionaryOf(dict).getKey(key);
+  QPDFObjectHandle value = SalvagedValue(DictionaryOf(dict).getKey(key));
   if (value.isNull()) return CosObj();
   return CosWrap(value);
 }
@@ -54,7 +54,7 @@ CosObj CosArrayGet(CosObj array, int32_t index) {
   return PDFLGuard([&] {
     QPDFObjectHandle a = ArrayOf(array);
     if (index < 0 || index >= a.getArrayNItems()) return CosObj();
-    QPDFObjectHandle item = a.getArrayItem(index);
+    QPDFObjectHandle item = SalvagedValue(a.getArrayItem(index));
     return item.isNull() ? CosObj() : CosWrap(item);
   });
 }

@@ -1,7 +1,9 @@
 // The document record: its qpdf and its own warnings.
 #include "internal/CosInternal.h"
 
+#include <cstdio>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -47,19 +49,93 @@ std::shared_ptr<CosDocRec> DocOfQpdf(QPDF* q) {
   return it == r.docs.end() ? nullptr : it->second.lock();
 }
 
+QPDFObjectHandle CosDocRec::Salvaged(QPDFObjectHandle value) {
+  if (!salvage || !qpdf || !value.isIndirect() || !value.isNull()) return value;
+  const QPDFObjGen og = value.getObjGen();
+  if (!salvageTried_.insert(og).second) return value;
+  QPDFObjectHandle found;
+  try {
+    found = salvage(og);
+  } catch (const std::exception&) {
+    return value;
+  }
+  if (!found.isInitialized() || found.isNull()) return value;
+  Told(og);
+  QPDFObjectHandle type = found.isDictionary() ? found.getKey("/Type") : QPDFObjectHandle::newNull();
+  const std::string kind = type.isName() ? type.getName() : "";
+  AddWarning(std::string("the file is damaged: ") +
+             (kind == "/Font"             ? "the description of a font"
+              : kind == "/FontDescriptor" ? "the description of a font program"
+              : kind == "/Page"           ? "the description of a page"
+                                          : "a part of it") +
+             " was read as far as the damage allowed");
+  // A stream is an object of its own already: it trades places with the unreadable one.
+  if (found.isIndirect())
+    qpdf->swapObjects(og, found.getObjGen());
+  else
+    qpdf->replaceObject(og, found);
+  return qpdf->getObject(og);
+}
+
+QPDFObjectHandle SalvagedValue(QPDFObjectHandle value) {
+  if (!value.isIndirect() || !value.isNull()) return value;
+  std::shared_ptr<CosDocRec> doc = DocOfQpdf(value.getOwningQPDF());
+  return doc ? doc->Salvaged(value) : value;
+}
+
 QPDF& CosDocRec::Q() {
   if (!qpdf) ASRaise(kPDErrNeedPassword);
   return *qpdf;
 }
 
 void CosDocRec::AddWarning(std::string text) {
+  // The same thing said again (a page read twice, a font met on every page) says nothing new.
+  if (said_.size() < kKeptWarnings && !said_.insert(text).second) return;
   ++warningCount_;
   if (warnings_.size() < kKeptWarnings) warnings_.push_back(std::move(text));
 }
 
+namespace {
+
+// The object qpdf's warning names ("object 12 0"); none (0 0) for other places.
+QPDFObjGen ObjectOf(const std::string& where) {
+  int number = 0, generation = 0;
+  if (std::sscanf(where.c_str(), "object %d %d", &number, &generation) != 2) return QPDFObjGen();
+  return QPDFObjGen(number, generation);
+}
+
+}  // namespace
+
 void CosDocRec::CollectQpdfWarnings() {
   if (!qpdf) return;
-  for (const QPDFExc& w : qpdf->getWarnings()) AddWarning(w.what());
+  // qpdf's own words name objects by number and its own ways; the log says what they mean, once.
+  bool rebuilt = false;
+  std::set<std::string> parts;
+  int64_t others = 0;
+  for (const QPDFExc& w : qpdf->getWarnings()) {
+    const std::string& detail = w.getMessageDetail();
+    const std::string& where = w.getObject();
+    if (detail.find("reconstruct") != std::string::npos || detail.find("startxref") != std::string::npos ||
+        where.find("xref") != std::string::npos)
+      rebuilt = true;
+    else if (!where.empty() && !told_.count(ObjectOf(where)))
+      parts.insert(where);
+    else if (!where.empty())
+      continue;
+    else
+      ++others;
+  }
+  if (rebuilt && !toldRebuilt_) {
+    toldRebuilt_ = true;
+    AddWarning("the file is damaged: where its parts are was found again by reading the whole file");
+  }
+  if (!parts.empty())
+    AddWarning("the file is damaged: " +
+               (parts.size() == 1 ? std::string("a part of it was") : std::to_string(parts.size()) + " parts of it were") +
+               " read as far as the damage allowed");
+  if (others > 0)
+    AddWarning("the file is damaged: " + (others == 1 ? std::string("a fault") : std::to_string(others) + " faults") +
+               " in it mended while reading it");
 }
 
 std::vector<std::string> CosDocRec::TakeWarnings() {

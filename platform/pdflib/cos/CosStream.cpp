@@ -48,7 +48,8 @@ std::string ReadStreamData(QPDFObjectHandle stream, bool decode) {
   bool filtered = false;
   bool ok = false;
   try {
-    ok = stream.pipeStreamData(&out, &filtered, 0, decode ? qpdf_dl_specialized : qpdf_dl_none, false, false);
+    // Failures raise here; qpdf's own warning about them would only repeat it in its words.
+    ok = stream.pipeStreamData(&out, &filtered, 0, decode ? qpdf_dl_specialized : qpdf_dl_none, true, false);
   } catch (...) {
     if (!out.Exceeded()) throw;
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The general filters of PDF (Flate and LZW with their predictors, ASCII85, ASCIIHex, RunLength),
-// decoded through qpdf on a scratch stream, stopping as soon as `wanted` bytes have come out.
+// decoded as far as they go, stopping as soon as `wanted` bytes have come out.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,4 +17,5 @@ struct FilterStep {
 std::string DecodeGeneralFilters(std::string_view encoded, const std::vector<FilterStep>& steps, size_t wanted,
                                  bool* truncated);
 
+// Defined with the stream filters of the object layer.
 bool IsGeneralFilter(const std::string& name);

@@ -66,3 +66,12 @@ const Base14Font* Base14FontFind(std::string_view name) {
   if (style < 0) return nullptr;
   return FindExact(StandardName(family, style));
 }
+
+const Base14Font& Base14StandIn(std::string_view name, int32_t flags) {
+  constexpr int32_t kFixedPitch = 1 << 0, kSerif = 1 << 1, kItalic = 1 << 6, kForceBold = 1 << 18;
+  std::string_view family = StandardFamily(name.substr(0, name.find_first_of(",-")));
+  if (family.empty()) family = (flags & kFixedPitch) ? "Courier" : (flags & kSerif) ? "Times" : "Helvetica";
+  const bool bold = name.find("Bold") != name.npos || (flags & kForceBold);
+  const bool italic = name.find("Italic") != name.npos || name.find("Oblique") != name.npos || (flags & kItalic);
+  return *FindExact(StandardName(family, (bold ? 1 : 0) + (italic ? 2 : 0)));
+}

@@ -32,3 +32,9 @@ std::span<const Base14Font> Base14Fonts();
 // The standard font a base-font name stands for: the 14 names themselves and the names writers use
 // for them ("Arial,Bold", "TimesNewRomanPS-ItalicMT", "CourierNew", ...). Null for any other name.
 const Base14Font* Base14FontFind(std::string_view baseFontName);
+
+// The standard font whose widths stand in, as readers take them, for those of a simple font that gives
+// none and whose name is no standard one (a name damage changed, say): of the family its name starts
+// with when that is a standard one, else by its descriptor flags (fixed pitch: Courier, serif: Times,
+// else Helvetica); bold and italic as its name or flags say.
+const Base14Font& Base14StandIn(std::string_view baseFontName, int32_t flags);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cos/internal/CosInternal.h"
+#include "cos/internal/StreamFilters.h"
 #include "ASText.h"
 
 namespace fontcos {
@@ -42,5 +43,12 @@ bool NumbersOf(CosObj array, std::vector<double>* values, size_t count, size_t m
 std::string StringOf(CosObj o) { return Is(o, CosString) ? CosStringValue(o) : std::string(); }
 
 std::string StreamBytes(CosObj stream) { return ReadStreamData(CosHandle(stream), true); }
+
+std::string TextStreamBytes(CosObj stream, bool* damaged) {
+  StreamDamage damage;
+  std::string bytes = ReadStreamDataAsFarAsPossible(CosHandle(stream), &damage);
+  *damaged = damage.any;
+  return bytes;
+}
 
 }  // namespace fontcos

@@ -23,5 +23,7 @@ bool NumbersOf(CosObj array, std::vector<double>* values, size_t count = 0, size
 std::string StringOf(CosObj o);
 // A stream's decoded bytes (the layer's size limit applies).
 std::string StreamBytes(CosObj stream);
+// The same for a stream of text read as far as it goes, around damage (*damaged tells there was some).
+std::string TextStreamBytes(CosObj stream, bool* damaged);
 
 }  // namespace fontcos

@@ -4,6 +4,7 @@
 
 #include "ASError.h"
 #include "CosRead.h"
+#include "cos/internal/CosInternal.h"
 #include "FontRecord.h"
 
 using namespace fontcos;
@@ -28,12 +29,47 @@ bool IsFontSubtype(const std::string& s) {
   return s == "Type1" || s == "MMType1" || s == "TrueType" || s == "Type3" || s == "Type0";
 }
 
-// The ToUnicode map; a damaged one is left out.
+// What only font dictionaries hold.
+const char* const kFontKeys[] = {"BaseFont", "FontDescriptor", "Widths", "FirstChar", "Encoding", "ToUnicode",
+                                 "DescendantFonts", "CharProcs"};
+
+// Whether a /Type names what is no font; a type the damage changed into no known one says nothing.
+bool IsOtherType(const std::string& type) {
+  static const char* const kOthers[] = {"XObject", "Page",     "Pages",         "Catalog", "FontDescriptor",
+                                        "ExtGState", "Pattern", "Shading",       "Annot",   "Action",
+                                        "Encoding", "Metadata", "Outlines",      "Group",   "Mask",
+                                        "Filespec", "OCG",      "StructElem",    "CMap",    "ObjStm"};
+  return std::any_of(std::begin(kOthers), std::end(kOthers), [&](const char* other) { return type == other; });
+}
+
+// The kind of a font whose /Subtype is missing or damaged, from what its dictionary holds, as readers
+// take it; empty when the dictionary says it is no font.
+std::string SubtypeOf(CosObj dict, const std::string& type) {
+  if (IsOtherType(type)) return {};
+  const std::string subtype = NameOf(Get(dict, "Subtype"));
+  if (IsFontSubtype(subtype)) return subtype;
+  const bool fontLike = std::any_of(std::begin(kFontKeys), std::end(kFontKeys),
+                                    [&](const char* key) { return !Is(Get(dict, key), CosNull); });
+  if (!fontLike) return {};
+  if (!Is(Get(dict, "DescendantFonts"), CosNull)) return "Type0";
+  if (!Is(Get(dict, "CharProcs"), CosNull)) return "Type3";
+  if (Is(Get(Get(dict, "FontDescriptor"), "FontFile2"), CosStream)) return "TrueType";
+  return "Type1";
+}
+
+// The ToUnicode map, as far as it reads; one that does not read at all is left out.
 CMapPtr LoadToUnicode(CosObj dict) {
   CosObj stream = Get(dict, "ToUnicode");
   if (!Is(stream, CosStream)) return nullptr;
   CMapPtr map;
-  PDFLTry([&] { map = CMap::Parse(StreamBytes(stream)); });
+  bool damaged = false;
+  PDFLTry([&] { map = CMap::Parse(TextStreamBytes(stream, &damaged)); });
+  if (damaged) {
+    const std::string name = NameOf(Get(dict, "BaseFont"));
+    if (auto doc = DocOfQpdf(CosHandle(stream).getOwningQPDF()))
+      doc->AddWarning("the font " + (name.empty() ? std::string("without a name") : name) +
+                      " is damaged: the text of some of its characters is lost");
+  }
   return map && map->HasUnicode() ? map : nullptr;
 }
 
@@ -77,7 +113,7 @@ double PDFontRec::SimpleWidth(uint32_t code) const {
   if (hasWidths) {
     int64_t i = int64_t(code) - firstChar;
     if (i >= 0 && i < int64_t(widths.size())) return widths[size_t(i)];
-  } else if (base14 != nullptr && code < 256) {
+  } else if (!type3 && code < 256) {
     return base14Widths[code];
   }
   return metrics.missingWidth;
@@ -87,9 +123,10 @@ namespace {
 
 // Looking a glyph name up for every character costs more than the rest of the width; do it once.
 void FillBase14Widths(PDFontRec& font) {
-  if (font.hasWidths || font.base14 == nullptr) return;
+  if (font.hasWidths || font.type3) return;
+  const Base14Font& widths = font.base14 ? *font.base14 : Base14StandIn(WithoutSubsetTag(font.name), font.metrics.flags);
   for (size_t code = 0; code < 256; ++code) {
-    const int w = font.glyphNameArray[code] ? font.base14->Width(font.glyphNameArray[code]) : -1;
+    const int w = font.glyphNameArray[code] ? widths.Width(font.glyphNameArray[code]) : -1;
     font.base14Widths[code] = w >= 0 ? w : font.metrics.missingWidth;
   }
 }
@@ -149,8 +186,14 @@ PDFont PDFontFromCosObj(CosObj dict) {
   return PDFLGuard([&]() -> PDFont {
     if (!IsDictLike(dict)) return nullptr;
     std::string type = NameOf(Get(dict, "Type"));
-    std::string subtype = NameOf(Get(dict, "Subtype"));
-    if ((!type.empty() && type != "Font") || !IsFontSubtype(subtype)) return nullptr;
+    std::string subtype = SubtypeOf(dict, type);
+    if (subtype.empty()) return nullptr;
+    if (subtype != NameOf(Get(dict, "Subtype"))) {
+      const std::string name = NameOf(Get(dict, "BaseFont"));
+      if (auto doc = DocOfQpdf(CosHandle(dict).getOwningQPDF()))
+        doc->AddWarning("the font " + (name.empty() ? std::string("without a name") : name) +
+                        " is damaged: what kind of font it is was taken from what it holds");
+    }
     auto font = std::make_unique<PDFontRec>();
     font->dict = dict;
     font->subtype = subtype;

@@ -47,7 +47,7 @@ struct PDFontRec {
   std::vector<double> widths;  // from firstChar; empty without /Widths
   bool hasWidths = false;
   const Base14Font* base14 = nullptr;
-  std::array<double, 256> base14Widths{};  // by code, for a standard font without /Widths
+  std::array<double, 256> base14Widths{};  // by code, for a font without /Widths but Type 3 (see Base14StandIn)
   std::array<std::string, 256> glyphNames;
   std::array<const char*, 256> glyphNameArray{};  // into glyphNames, null where none
   double fontMatrix[6] = {0.001, 0, 0, 0.001, 0, 0};

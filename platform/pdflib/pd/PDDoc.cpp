@@ -1,6 +1,7 @@
 #include "internal/PDDocInternal.h"
 #include "internal/PageTreeRepair.h"
 #include "internal/PooledFileInputSource.h"
+#include "internal/StructureScan.h"
 
 #include "TextEncoding.h"
 
@@ -18,7 +19,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -60,6 +63,8 @@ bool LacksKeyLength(QPDF& q) noexcept {
 constexpr int kKeyLengths[] = {40, 128, 48, 56, 64, 72, 80, 88, 96, 104, 112, 120};
 
 std::string ReadWholeFile(const std::string& path) {
+  // A pipe read once already has nothing more to give: opening it again would wait for a writer.
+  if (!IsRegularFile(path)) ASRaise(kASErrFileOpen, path);
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) ASRaise(kASErrFileOpen, path);
@@ -164,31 +169,42 @@ void ProcessFile(PDDocData& data, std::unique_ptr<QPDF>& q, const char* password
   ProcessPatched(data, *q, password);
 }
 
-// Whether the file's cross-reference table lists an object, read once more without repair when
-// first asked (qpdf's repair forgets the objects it could not read).
+// Whether the file lists an object: its cross-reference table, read once more without repair when
+// first asked (qpdf's repair forgets the objects it could not read), or the objects qpdf's repair
+// found; or one whose number falls among theirs, whose header repair did not find for damage.
 class FileListing {
  public:
-  FileListing(const PDDocData& data, const char* password) : data_(data), password_(password) {}
+  FileListing(PDDocData& data, QPDF& q, const char* password) : data_(data), q_(q), password_(password) {}
   bool operator()(QPDFObjGen og) {
     if (!read_) {
       read_ = true;
+      try {
+        for (const auto& entry : q_.getXRefTable()) listed_.insert(entry.first);
+      } catch (...) {
+      }
       try {
         g_fileReads.fetch_add(1);
         auto q = NewQpdf(false);
         if (data_.patchedBytes)
           ProcessBytes(*q, data_.path, *data_.patchedBytes, password_, false);
-        else
+        else if (IsRegularFile(data_.path))
           q->processFile(data_.path.c_str(), password_);
-        for (const auto& entry : q->getXRefTable()) listed_.insert(entry.first);
+        else
+          throw std::runtime_error("a pipe is read once");
+        for (const auto& [og, entry] : q->getXRefTable()) {
+          listed_.insert(og);
+          if (entry.getType() == 1) data_.listedOffsets[og] = entry.getOffset();
+        }
       } catch (...) {
         // A table that needs repair lists nothing for certain.
       }
     }
-    return listed_.count(og) != 0;
+    return listed_.count(og) != 0 || (og.getObj() > 0 && !listed_.empty() && og.getObj() < listed_.rbegin()->getObj());
   }
 
  private:
-  const PDDocData& data_;
+  PDDocData& data_;
+  QPDF& q_;
   const char* password_;
   bool read_ = false;
   std::set<QPDFObjGen> listed_;
@@ -197,9 +213,63 @@ class FileListing {
 // Mends the page tree of q (the file of data, opened with password) and reads it, which validates
 // it; a document without one cannot be used.
 void CheckPages(QPDF& q, PDDocData& data, const char* password) {
-  FileListing listing(data, password);
-  data.pageTreeDamaged = MendPageTree(q, std::ref(listing));
-  (void)q.getAllPages();
+  data.xrefOf = nullptr;  // q may stand where a document read before stood
+  data.listedOffsets.clear();
+  FileListing listing(data, q, password);
+  const PageTreeMending mending =
+      MendPageTree(q, std::ref(listing), [&](QPDFObjGen og) { return data.SalvageObject(q, og); });
+  data.pageTreeDamaged = mending.damaged;
+  const std::vector<QPDFObjectHandle>& pages = q.getAllPages();
+  if (!mending.damaged) return;
+  for (const auto* told : {&mending.blank, &mending.partly, &mending.nodes})
+    for (QPDFObjGen og : *told) data.Told(og);
+  // What was lost, page by page, in plain words.
+  std::map<QPDFObjGen, size_t> numbers;
+  for (size_t i = 0; i < pages.size(); ++i) numbers.emplace(pages[i].getObjGen(), i + 1);
+  auto tell = [&](const std::vector<QPDFObjGen>& which, const char* what) {
+    for (QPDFObjGen og : which)
+      if (auto it = numbers.find(og); it != numbers.end()) data.AddWarning("page " + std::to_string(it->second) + what);
+  };
+  tell(mending.blank, " could not be read: it is left blank");
+  tell(mending.partly, " is damaged: what could be read of it is kept");
+  tell(mending.found, " had been lost from the list of pages by damage: it was found again");
+  if (mending.leftOut > 0)
+    data.AddWarning("the list of pages is damaged: " + std::to_string(mending.leftOut) +
+                    (mending.leftOut == 1 ? " entry that is no page was" : " entries that are no pages were") +
+                    " left out");
+}
+
+// What readers do when repair cannot find the document in a file: its structure rebuilt from the
+// objects a scan of the file finds (see StructureUpdates), tried in turn until one gives pages. The
+// trailers the file has are blanked in the copy read, so that repair takes the new one.
+bool ReadScannedStructure(PDDocData& data, std::unique_ptr<QPDF>& q) noexcept {
+  try {
+    std::string bytes = data.patchedBytes ? *data.patchedBytes : ReadWholeFile(data.path);
+    for (size_t at = bytes.find("trailer"); at != std::string::npos; at = bytes.find("trailer", at + 7))
+      bytes.replace(at, 7, 7, ' ');
+    const std::shared_ptr<const std::string> before = data.patchedBytes;
+    for (const std::string& update : StructureUpdates(bytes)) {
+      data.patchedBytes = std::make_shared<const std::string>(bytes + update);
+      auto trial = NewQpdf(true);
+      try {
+        ProcessFile(data, trial, "", true);
+        CheckPages(*trial, data, "");
+        if (trial->getAllPages().empty()) continue;
+      } catch (...) {
+        continue;
+      }
+      // What repair met in the file is said by the line below.
+      (void)trial->getWarnings();
+      q = std::move(trial);
+      data.pageTreeDamaged = true;
+      data.AddWarning("the file is damaged: where its pages are could not be read, and they were found by reading "
+                      "the whole file");
+      return true;
+    }
+    data.patchedBytes = before;
+  } catch (...) {
+  }
+  return false;
 }
 
 // Raises the error being handled, for a file that could not be read as PDF: as empty, as no PDF
@@ -245,6 +315,11 @@ int64_t PDDocFileReadCount() { return g_fileReads.load(); }
 
 int64_t PDDocFileOpenCount() { return PooledFileInputSource::OpenCount(); }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool GetFileIdentity(const std::string& path, FileIdentity* id) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
@@ -285,19 +360,26 @@ PDDoc PDDocOpenEx(ASPathName path, ASFileSys, PDAuthProc authProc, void* clientD
     data->inputFiles.push_back(id);
 
     auto q = NewQpdf(doRepair);
-    try {
-      // The empty user password first: a file with only an owner password opens without asking.
-      ProcessFile(*data, q, "", doRepair);
-      CheckPages(*q, *data, "");
+    auto opened = [&] {
       data->encryptionRevision = q->isEncrypted() ? EncryptionRevisionOf(*q) : 0;
       data->ownerAuthorized = HasOwnerRights(*q);
       data->SetQpdf(std::move(q));
       return new PDDocRec{data};
+    };
+    try {
+      // The empty user password first: a file with only an owner password opens without asking.
+      ProcessFile(*data, q, "", doRepair);
+      CheckPages(*q, *data, "");
+      return opened();
     } catch (const QPDFExc& e) {
-      if (e.getErrorCode() != qpdf_e_password) RaiseUnreadable(file);
+      if (e.getErrorCode() != qpdf_e_password) {
+        if (!doRepair || !ReadScannedStructure(*data, q)) RaiseUnreadable(file);
+        return opened();
+      }
       data->encryptionRevision = EncryptionRevisionOf(*q);
     } catch (...) {
-      RaiseUnreadable(file);
+      if (!doRepair || !ReadScannedStructure(*data, q)) RaiseUnreadable(file);
+      return opened();
     }
 
     // Locked: the authorisation procedure unlocks it through PDDocPermRequest.

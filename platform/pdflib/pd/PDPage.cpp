@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -59,7 +60,7 @@ PDPage PDDocAcquirePage(PDDoc doc, int32_t pageNum) {
     const std::vector<QPDFObjectHandle>& pages = data.Q().getAllPages();
     if (pageNum < 0 || static_cast<size_t>(pageNum) >= pages.size())
       ASRaise(kASErrBadParm, "page " + std::to_string(pageNum) + " out of range");
-    return new PDPageRec{doc->data, doc, pages[pageNum], {}, 0};
+    return new PDPageRec{doc->data, doc, pages[pageNum], {}, 0, pageNum};
   });
 }
 
@@ -279,12 +280,20 @@ CosObj PDPageGetCosObj(PDPage page) {
 QPDFObjectHandle InheritedPageAttribute(QPDFObjectHandle page, const char* key) {
   // The page tree's /Parent links, followed a bounded number of steps: a loop among them ends the walk.
   constexpr int kMaxTreeDepth = 64;
+  // A value of the wrong kind (damage) counts as absent, as readers take it.
+  const std::string_view name = key;
+  auto usable = [&](QPDFObjectHandle v) {
+    if (name == "/Resources") return v.isDictionary();
+    if (name.size() > 4 && name.substr(name.size() - 3) == "Box") return v.isArray();
+    if (name == "/Rotate") return v.isNumber();
+    return !v.isNull();
+  };
   std::set<QPDFObjGen> visited;
   QPDFObjectHandle node = page;
   for (int depth = 0; depth < kMaxTreeDepth && node.isDictionary(); ++depth) {
     if (node.isIndirect() && !visited.insert(node.getObjGen()).second) break;
-    QPDFObjectHandle value = node.getKey(key);
-    if (!value.isNull()) return value;
+    QPDFObjectHandle value = SalvagedValue(node.getKey(key));
+    if (usable(value)) return value;
     node = node.getKey("/Parent");
   }
   return QPDFObjectHandle::newNull();

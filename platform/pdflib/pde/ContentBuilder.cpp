@@ -2,6 +2,7 @@
 #include "content/internal/ContentInterpreter.h"
 #include "internal/PDEInternal.h"
 
+#include "cos/internal/StreamFilters.h"
 #include "pd/internal/PDDocInternal.h"
 
 #include <memory>
@@ -261,14 +262,41 @@ CosObj ElementBuilder::ExpandInlineImageDict(const Operand& dict) {
 
 }  // namespace
 
-ResourceChain::ResourceChain(CosObj own, const std::vector<CosObj>& fallbacks) {
+namespace {
+
+const std::map<std::string, QPDFObjectHandle>& PageFontsByName(CosDocRec& doc) {
+  PDEDocCache& cache = PDECacheOf(doc);
+  if (cache.pageFontsByName) return *cache.pageFontsByName;
+  cache.pageFontsByName.emplace();
+  for (QPDFObjectHandle page : doc.Q().getAllPages()) {
+    QPDFObjectHandle fonts = InheritedPageAttribute(page, "/Resources").getKey("/Font");
+    if (fonts.isDictionary())
+      for (const auto& [key, value] : fonts.ditems()) cache.pageFontsByName->emplace(key.substr(1), value);
+  }
+  return *cache.pageFontsByName;
+}
+
+}  // namespace
+
+ResourceChain::ResourceChain(CosObj own, const std::vector<CosObj>& fallbacks, const DocPtr& doc, int32_t page) {
+  if (doc && page >= 0) {
+    elsewhere_ = [doc, page](const char* category, const std::string& name) -> CosObj {
+      if (std::string_view(category) != "Font") return CosObj();
+      const auto& fonts = PageFontsByName(*doc);
+      auto it = fonts.find(name);
+      if (it == fonts.end()) return CosObj();
+      doc->AddWarning(OnPage(page) + "the font " + name +
+                      " is missing from its damaged resources: the font of that name on other pages is used");
+      return CosWrap(it->second);
+    };
+  }
   std::vector<CosObj> all{own};
   all.insert(all.end(), fallbacks.begin(), fallbacks.end());
   chain_.reserve(all.size());
   // Outermost first, each pointing at the one made before it; the innermost ends up last.
   const ContentResources* next = nullptr;
   for (size_t i = all.size(); i-- > 0;) {
-    chain_.emplace_back(all[i], next);
+    chain_.emplace_back(all[i], next, next == nullptr && elsewhere_ ? &elsewhere_ : nullptr);
     next = &chain_.back();
   }
 }
@@ -278,40 +306,89 @@ ContentFontCache& ContentFontsOf(CosDocRec& doc) {
   return *static_cast<ContentFontCache*>(doc.contentFonts.get());
 }
 
+std::string OnPage(int32_t page) { return page >= 0 ? "page " + std::to_string(page + 1) + ": " : std::string(); }
+
 PDERef<PDEObjectRec> BuildContent(const std::shared_ptr<const ContentSource>& source) {
-  ResourceChain resources(source->resources, source->fallbackResources);
+  ResourceChain resources(source->resources, source->fallbackResources, source->doc, source->page);
   ElementBuilder builder(source, resources.Get());
   CosDocRec& doc = *source->doc;
-  ContentInterpreter interpreter(builder, [&](const std::string& w) { doc.AddWarning("content: " + w); },
-                                 &ContentFontsOf(doc));
+  // One line for the faults of one content, each kind named once; after damage to its data they only
+  // repeat that damage.
+  constexpr size_t kNamedFaults = 3;
+  std::vector<std::string> faults;
+  ContentInterpreter interpreter(builder, [&](const std::string& w) { faults.push_back(w); }, &ContentFontsOf(doc));
   interpreter.Run(source->data, resources.Get(), source->initial);
+  if (!faults.empty() && !source->damaged) {
+    std::string line = OnPage(source->page) + source->what + " has faults, skipped: ";
+    for (size_t i = 0; i < std::min(faults.size(), kNamedFaults); ++i) line += (i ? "; " : "") + faults[i];
+    if (faults.size() > kNamedFaults) line += "; and " + std::to_string(faults.size() - kNamedFaults) + " more";
+    doc.AddWarning(line);
+  }
   return builder.Take();
 }
 
-ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page) {
+namespace {
+
+// Whether the names of a stream's filters are missing or damaged (one the layer does not know, or
+// what the damage swept into their array).
+bool FiltersLost(QPDFObjectHandle stream) {
+  QPDFObjectHandle filter = stream.getDict().getKey("/Filter");
+  if (filter.isNull()) return true;
+  std::vector<QPDFObjectHandle> names = filter.isArray() ? filter.getArrayAsVector() : std::vector{filter};
+  return names.empty() || std::any_of(names.begin(), names.end(), [](QPDFObjectHandle n) {
+    return !n.isName() || !(IsGeneralFilter(n.getName().substr(1)) || n.getName() == "/Crypt");
+  });
+}
+
+}  // namespace
+
+std::string ReadContentStream(ContentSource& source, QPDFObjectHandle stream) {
+  StreamDamage damage;
+  std::string data;
+  try {
+    // Content whose filters the damage took is read by what its data look like: no content looks so.
+    if (FiltersLost(stream)) {
+      data = ReadStreamData(stream, false);
+      data = DecodeByItsLooks(data, &damage);
+    } else {
+      data = ReadStreamDataAsFarAsPossible(stream, &damage);
+    }
+  } catch (const PDFLException& e) {
+    if (e.code() == kASErrLimit || e.code() == kASErrNoMemory) throw;
+    damage.any = damage.cut = true;
+  }
+  if (damage.any) {
+    source.damaged = true;
+    const std::string what = OnPage(source.page) + source.what + " is damaged";
+    source.doc->AddWarning(data.empty()   ? what + " and none of it could be read"
+                           : damage.cut   ? what + "; what it draws after its first " + std::to_string(data.size()) +
+                                                " bytes is lost"
+                                          : what + "; it was read to its end, but some of what it draws may be wrong");
+  }
+  return data;
+}
+
+ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page, int32_t number) {
   ContentSource source;
   source.doc = doc;
   source.initial = DefaultGraphicsState();
+  source.page = number;
+  source.what = "its content";
   QPDFObjectHandle resources = InheritedPageAttribute(page, "/Resources");
   if (resources.isDictionary()) source.resources = CosWrap(resources);
   std::vector<QPDFObjectHandle> streams;
-  QPDFObjectHandle contents = page.getKey("/Contents");
+  QPDFObjectHandle contents = SalvagedValue(page.getKey("/Contents"));
   if (contents.isStream()) streams.push_back(contents);
   else if (contents.isArray())
     for (QPDFObjectHandle item : contents.aitems())
-      if (item.isStream()) streams.push_back(item);
+      if ((item = SalvagedValue(item)).isStream()) streams.push_back(item);
   for (QPDFObjectHandle& stream : streams) {
-    try {
-      std::string data = ReadStreamData(stream, true);
-      if (data.size() > MaxStreamBytes() - std::min(MaxStreamBytes(), source.data.size()))
-        ASRaise(kASErrLimit, "page content too large");
-      source.data += data;
-      // Streams of one page join as if one; a token must not run across the seam.
-      source.data += '\n';
-    } catch (const PDFLException& e) {
-      if (e.code() == kASErrLimit) throw;
-      doc->AddWarning(std::string("content stream skipped: ") + e.what());
-    }
+    std::string data = ReadContentStream(source, stream);
+    if (data.size() > MaxStreamBytes() - std::min(MaxStreamBytes(), source.data.size()))
+      ASRaise(kASErrLimit, "page content too large");
+    source.data += data;
+    // Streams of one page join as if one; a token must not run across the seam.
+    source.data += '\n';
   }
   return source;
 }

@@ -38,7 +38,7 @@ PDEContent PDPageAcquirePDEContent(PDPage page, int32_t) {
   return PDFLGuard([&] {
     QPDFObjectHandle pageObject = PageObject(page);
     if (!page->elements) {
-      auto source = std::make_shared<ContentSource>(PageContentSource(page->data, pageObject));
+      auto source = std::make_shared<ContentSource>(PageContentSource(page->data, pageObject, page->number));
       PDEObjectRec* content = BuildContent(source).Release();
       page->elements = std::shared_ptr<void>(content, [](void* p) { PDERelease(static_cast<PDEObjectRec*>(p)); });
     }
@@ -94,7 +94,8 @@ PDEContent PDEContentCreateFromCosObj(CosObj stream, CosObj resources) {
     if (!h.isInitialized() || !h.isStream() || h.getOwningQPDF() == nullptr) ASRaise(kASErrBadParm, "not a stream");
     auto source = std::make_shared<ContentSource>();
     source->doc = DocOfQpdf(h.getOwningQPDF());
-    source->data = ReadStreamData(h, true);
+    if (!source->doc) ASRaise(kASErrBadParm, "stream of a closed document");
+    source->data = ReadContentStream(*source, h);
     source->resources = resources;
     source->initial = DefaultGraphicsState();
     source->ancestors.push_back(h.getObjGen());

@@ -25,7 +25,12 @@ PDERef<PDEObjectRec> ReadFormContent(PDEFormRec& form) {
   } catch (const PDFLException& e) {
     if (e.code() != kASErrLimit) throw;
     // Drawn inside itself or nested beyond reason: read as empty, and counted on the document.
-    if (form.doc) form.doc->AddWarning(e.what());
+    const int32_t page = form.origin.source ? form.origin.source->page : -1;
+    const std::string name = CosObjGetType(form.name) == CosName ? ASAtomGetString(CosNameValue(form.name)) : "";
+    const bool loop = std::string_view(e.what()).find("inside itself") != std::string_view::npos;
+    if (form.doc)
+      form.doc->AddWarning(OnPage(page) + "the form " + (name.empty() ? "without a name" : name) +
+                           (loop ? ", drawn inside itself," : ", nested too deep,") + " is skipped");
     return PDERef<PDEObjectRec>::Adopt(new PDEContentRec());
   }
   return BuildContent(source);
@@ -88,7 +93,9 @@ std::shared_ptr<ContentSource> FormContentSource(const PDEFormRec& form) {
   auto source = std::make_shared<ContentSource>();
   source->doc = form.doc ? form.doc : DocOfQpdf(stream.getOwningQPDF());
   if (!source->doc) ASRaise(kASErrBadParm, "form of a closed document");
-  source->data = ReadStreamData(stream, true);
+  source->page = form.origin.source ? form.origin.source->page : -1;
+  source->what = source->page >= 0 ? "a form drawn on it" : "a form";
+  source->data = ReadContentStream(*source, stream);
   const CosObj resources = CosDictGetKeyString(form.stream, "Resources");
   if (CosObjGetType(resources) == CosDict) source->resources = resources;
   source->fallbackResources = form.fallbackResources;

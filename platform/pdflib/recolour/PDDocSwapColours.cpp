@@ -35,7 +35,7 @@ class Recolouring {
 
   void Page(int32_t index, QPDFObjectHandle page) {
     page_ = index;
-    const ContentSource source = PageContentSource(doc_.shared_from_this(), page);
+    const ContentSource source = PageContentSource(doc_.shared_from_this(), page, index);
     const ContentResources resources(source.resources, nullptr);
     std::vector<QPDFObjGen> ancestors;
     bool changed = false;

@@ -73,4 +73,26 @@ TEST(Base14Metrics, NamesWritersUseForTheStandardFonts) {
   }
 }
 
+// Fonts without widths of no standard name (a name damage changed, say) take a standard font's.
+TEST(Base14Metrics, StandInsForFontsWithoutWidths) {
+  constexpr int32_t kFixedPitch = 1, kSerif = 2, kItalic = 64, kForceBold = 1 << 18;
+  struct Case {
+    const char* name;
+    int32_t flags;
+    const char* standIn;
+  };
+  const Case cases[] = {
+      {"Times-Ro\xc6\x87n", 0, "Times-Roman"},         // the family still reads
+      {"Helvetica-Bo\xe1d", 0, "Helvetica"},
+      {"Arial,Bold\x9c", 0, "Helvetica-Bold"},
+      {"CourierNew-Ital\x81c", kItalic, "Courier-Oblique"},
+      {"Bookman", kSerif, "Times-Roman"},
+      {"Garamond-Bold", kSerif | kItalic, "Times-BoldItalic"},
+      {"Consolas", kFixedPitch | kForceBold, "Courier-Bold"},
+      {"Calibri", 0, "Helvetica"},
+      {"", 0, "Helvetica"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(Base14StandIn(c.name, c.flags).name, c.standIn) << c.name;
+}
+
 }  // namespace

@@ -229,12 +229,14 @@ TEST(PDFont, WhatIsNotAFont) {
   EXPECT_EQ(f.Font("M"), nullptr);
   EXPECT_EQ(f.Font("S"), nullptr);
   EXPECT_NE(PDFLTry([&] { PDEFontCreateFromCosObj(f.Dict("N")); }), kASErrNone);
-  // Entries of the wrong type are left out; the font itself still reads.
+  // Entries of the wrong type are left out; the font itself still reads, the widths of a standard font
+  // (Helvetica, for a name that says nothing) standing in for its own, as readers take them.
   PDFont d = f.Font("D");
   ASSERT_NE(d, nullptr);
   int16_t widths[256];
   PDFontGetWidths(d, widths);
-  EXPECT_EQ(widths['A'], 0);
+  EXPECT_EQ(widths['A'], 667);
+  EXPECT_EQ(widths['i'], 222);
   EXPECT_EQ(Text(d, "A"), u"A");
   EXPECT_EQ(PDFontGetName(d, nullptr, 0), 0);
 }

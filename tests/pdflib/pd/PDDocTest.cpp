@@ -7,11 +7,16 @@
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <thread>
 
 using namespace fixtures;
 
@@ -53,6 +58,38 @@ void Save(PDDoc doc, const std::string& path, bool keepExisting = false) {
 }
 
 }  // namespace
+
+// A file read through a named pipe gives its bytes once: a damaged one is not read again (which would
+// wait for a writer that never comes), whether it opens or is refused.
+TEST(PDDocOpen, APipeIsReadOnce) {
+  TempFolder dir;
+  PdfOptions options;
+  options.pages = 3;
+  WritePdf(dir / "plain.pdf", options);
+  const std::string whole = ReadBytes(dir / "plain.pdf");
+  // The reader may stop before the writer is done; the writer is told so by its write failing.
+  auto* previous = std::signal(SIGPIPE, SIG_IGN);
+  for (const std::string& bytes : {whole, whole.substr(0, whole.size() / 2)}) {
+    const std::string pipe = dir / "input.pdf";
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] { WriteBytes(pipe, bytes); });
+    auto opened = std::async(std::launch::async, [&] {
+      PDDoc doc = Open(pipe);
+      if (doc) PDDocClose(doc);
+    });
+    const bool ended = opened.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the open waits for the pipe again";
+    if (!ended) {
+      // Let a reader waiting for a writer see the end of the pipe.
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+    opened.wait();
+    writer.join();
+  }
+  std::signal(SIGPIPE, previous);
+}
 
 TEST(PDDocOpen, PlainEncryptedAndBrokenFiles) {
   TempFolder dir;

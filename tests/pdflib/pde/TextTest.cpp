@@ -139,3 +139,43 @@ TEST(PDEText, MarkedContentSplitsTextObjectsAndRunsCanBeRemoved) {
   EXPECT_EQ(PDETextRunGetCharOffset(after, 0), 0);
   EXPECT_EQ(PDFLTry([&] { PDETextRemove(after, kPDETextRun, 0, 2); }), kASErrBadParm);
 }
+
+// Damage inside a text array or a hexadecimal string costs only itself: the text is read as pdftotext
+// reads it.
+TEST(PDEText, DamageInsideTextReadsAsReadersReadIt) {
+  const std::string helvetica = FontResources("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const char* const damaged[] = {
+      "BT /F1 12 Tf 72 700 Td [(Hello) 0.1 w -250 (World)] TJ ET",          // an operator inside the array
+      "BT /F1 12 Tf 72 700 Td [<48656c6c6f> -250 <576f.72 6cx64>] TJ ET",  // stray characters in a string
+      "BT /F1 12 Tf 72 700 Td <48656c6c6f20576f726c64 q> Tj ET",            // the same outside an array
+  };
+  for (const char* content : damaged) {
+    SCOPED_TRACE(content);
+    fixtures::TempFolder dir;
+    const std::string path = dir / "doc.pdf";
+    layer::WritePages(path, {layer::PageSpec(content, helvetica)});
+    std::string theirs;
+    ASSERT_EQ(testsupport::Run("pdftotext -q " + testsupport::Quote(path) + " -", &theirs), 0);
+    theirs.erase(std::remove_if(theirs.begin(), theirs.end(), [](char c) { return std::isspace(uint8_t(c)); }),
+                 theirs.end());
+    ASSERT_EQ(theirs.substr(0, 7), "HelloWo");
+    PDDoc doc = layer::OpenDoc(path);
+    PDPage page = PDDocAcquirePage(doc, 0);
+    PDEContent elements = PDPageAcquirePDEContent(page, 0);
+    std::string ours;
+    for (int32_t e = 0; e < PDEContentGetNumElems(elements); ++e) {
+      const PDEElement text = PDEContentGetElem(elements, e);
+      if (PDEObjectGetType(text) != kPDEText) continue;
+      for (int32_t i = 0; i < PDETextGetNumChars(text); ++i) {
+        uint8_t bytes[4];
+        const int32_t n = PDETextGetText(text, kPDETextChar, i, bytes);
+        for (int32_t k = 0; k < n; ++k)
+          if (bytes[k] > ' ' && bytes[k] < 0x7F) ours += char(bytes[k]);  // what pdftotext shows
+      }
+    }
+    EXPECT_EQ(ours, theirs);
+    PDPageReleasePDEContent(page, 0);
+    PDPageRelease(page);
+    PDDocClose(doc);
+  }
+}

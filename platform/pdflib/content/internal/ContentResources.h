@@ -3,11 +3,16 @@
 // (or without the name asked for) the resources of the content that draws it.
 #include "CosObj.h"
 
+#include <functional>
 #include <string>
 
 class ContentResources {
  public:
-  ContentResources(CosObj dict, const ContentResources* fallback) : dict_(dict), fallback_(fallback) {}
+  // Where a name that none of the resources holds is looked up last: the document's other pages.
+  using Elsewhere = std::function<CosObj(const char* category, const std::string& name)>;
+
+  ContentResources(CosObj dict, const ContentResources* fallback, const Elsewhere* elsewhere = nullptr)
+      : dict_(dict), fallback_(fallback), elsewhere_(elsewhere) {}
 
   // The entry name of the category ("Font", "XObject", ...); null when there is none.
   CosObj Lookup(const char* category, const std::string& name) const;
@@ -17,4 +22,5 @@ class ContentResources {
  private:
   CosObj dict_;
   const ContentResources* fallback_;
+  const Elsewhere* elsewhere_;
 };

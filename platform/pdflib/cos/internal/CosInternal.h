@@ -6,7 +6,9 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,19 @@ struct CosDocRec : std::enable_shared_from_this<CosDocRec> {
 
   QPDF& Q();
   void AddWarning(std::string text);
-  // Moves the warnings qpdf collected into the document's list.
+  // Moves what qpdf warned of into the document's list, in plain words, leaving out what it says of
+  // objects whose damage the layer told of itself (Told).
   void CollectQpdfWarnings();
+  void Told(QPDFObjGen og) { told_.insert(og); }
   std::vector<std::string> TakeWarnings();
   int64_t WarningCount() const { return warningCount_; }
+
+  // Reads an object whose text is damaged as far as it goes, for objects of qpdf that it could not
+  // read (set by the document layer); null when it cannot.
+  std::function<QPDFObjectHandle(QPDFObjGen)> salvage;
+  // value; or, when it refers to an object that could not be read, that object as salvage reads it
+  // (tried once an object), from then on in its place.
+  QPDFObjectHandle Salvaged(QPDFObjectHandle value);
 
   // What the content elements of the document share (colour spaces, fonts), kept by that group,
   // and the fonts as the interpreter lays them out.
@@ -43,10 +54,16 @@ struct CosDocRec : std::enable_shared_from_this<CosDocRec> {
  private:
   std::vector<std::string> warnings_;
   int64_t warningCount_ = 0;
+  std::set<QPDFObjGen> salvageTried_;
+  std::set<QPDFObjGen> told_;
+  std::set<std::string> said_;
+  bool toldRebuilt_ = false;
 };
 
 // The document record of objects of q (null when it is gone).
 std::shared_ptr<CosDocRec> DocOfQpdf(QPDF* q);
+// value, or what the document's salvage reads of the object it refers to when that could not be read.
+QPDFObjectHandle SalvagedValue(QPDFObjectHandle value);
 
 // Decoded stream data with the layer's size limit; raises for undecodable filters.
 std::string ReadStreamData(QPDFObjectHandle stream, bool decode);

@@ -28,9 +28,29 @@ bool GetFileIdentity(const std::string& path, FileIdentity* id);
 // first.
 std::vector<std::string> PasswordCandidates(const std::u16string& password, int revision);
 
+// Whether path is a file that can be read again (a pipe gives its data once).
+bool IsRegularFile(const std::string& path);
+
 // One qpdf document and what the layer keeps beside it. Shared by the document handle, its pages and
 // the documents that copied from it (qpdf reads copied stream data from the source at save time).
 struct PDDocData : CosDocRec {
+  PDDocData();
+  // The object of the file (as q read it) whose text is damaged, as far as it reads: see
+  // CosDocRec::salvage.
+  QPDFObjectHandle SalvageObject(QPDF& q, QPDFObjGen og);
+  // Up to count bytes of the file as read (the patched bytes, when there are), from offset on.
+  std::string ReadFileBytes(size_t offset, size_t count) const;
+  // Where the objects of the document xrefOf stand in the file, for SalvageObject.
+  const QPDF* xrefOf = nullptr;
+  std::map<QPDFObjGen, QPDFXRefEntry> xref;
+  // Where the file's cross-reference table, read without repair, puts objects (repair forgets those
+  // whose header is damaged); filled when the page tree is mended.
+  std::map<QPDFObjGen, qpdf_offset_t> listedOffsets;
+  // Where the file's text last holds the header of an object that neither repair nor the table
+  // found (the header glued to damaged bytes before it); -1 where none, or the file is too large.
+  qpdf_offset_t FindObjectHeader(QPDFObjGen og);
+  std::string scannedText;  // the file's text, read once for FindObjectHeader
+
   std::string path;                            // UTF-8; empty for a created document
   std::string openPassword;
   // The file with its encryption's key length made explicit, read in its place; null when not needed.
@@ -70,6 +90,7 @@ struct PDPageRec {
   // The content tree handed out by PDPageAcquirePDEContent, and how many acquires are open.
   std::shared_ptr<void> elements;
   int elementUses = 0;
+  int32_t number = -1;  // zero-based, when acquired by number
 };
 
 PDDocData& DocData(PDDoc doc);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,9 @@ struct PDEDocCache {
   // kept here keeps that identity from being reused).
   std::vector<std::pair<QPDFObjectHandle, FontRef>> directFonts;
   std::map<QPDFObjGen, PDERef<PDEObjectRec>> patterns;
+  // Each font resource name of the pages and the font it names on the first page that has it; made
+  // when a page's own resources lack a name (damage).
+  std::optional<std::map<std::string, QPDFObjectHandle>> pageFontsByName;
 };
 
 using DocPtr = std::shared_ptr<CosDocRec>;
@@ -246,19 +250,32 @@ struct ContentSource {
   std::vector<CosObj> fallbackResources;
   GraphicsState initial;
   std::vector<QPDFObjGen> ancestors;  // forms around this content
+  int32_t page = -1;                  // zero-based number of the page it is drawn on, when known
+  const char* what = "a drawing";     // what it is, for the log: "its content", "a form drawn on it"
+  bool damaged = false;               // its data was damaged: faults in it follow from that
 };
+// "page 3: " before what is said of content drawn on that page (nothing when the page is unknown).
+std::string OnPage(int32_t page);
 PDERef<PDEObjectRec> BuildContent(const std::shared_ptr<const ContentSource>& source);
-// The resources of a source as the interpreter looks them up (own, then the fallbacks).
+// The resources of a source as the interpreter looks them up (own, then the fallbacks; for the
+// content of a page of doc, last the fonts of that name on its other pages, as readers find a font
+// whose entry the damage took).
 class ResourceChain {
  public:
-  ResourceChain(CosObj own, const std::vector<CosObj>& fallbacks);
+  ResourceChain(CosObj own, const std::vector<CosObj>& fallbacks, const DocPtr& doc = nullptr, int32_t page = -1);
+  ResourceChain(const ResourceChain&) = delete;
+  ResourceChain& operator=(const ResourceChain&) = delete;
   const ContentResources& Get() const { return chain_.back(); }
 
  private:
+  ContentResources::Elsewhere elsewhere_;
   std::vector<ContentResources> chain_;
 };
 // What a form's content is read from: its stream, resources and the state of the operator that
 // drew it. Raises for a form drawn inside itself or nested too deep (kASErrLimit).
 std::shared_ptr<ContentSource> FormContentSource(const PDEFormRec& form);
-// The page's content stream(s) joined, and its resources.
-ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page);
+// The page's content stream(s) joined, and its resources; page number zero-based, -1 when unknown.
+ContentSource PageContentSource(const DocPtr& doc, QPDFObjectHandle page, int32_t number);
+// The decoded data of a content stream of source (which says on which page it is drawn, and what it
+// is); damage loses only what follows it, is told to the document in plain words, and marks source.
+std::string ReadContentStream(ContentSource& source, QPDFObjectHandle stream);
