@@ -204,7 +204,10 @@ class LayoutPipeline {
     if (document_ != nullptr) document_->Statistics()[kStatProtectedRuns] += root_.CountProtectedRuns();
     if (type_ != PDFOUT_TEXT) root_.TrimLeadingWhitespaceRuns();
     root_.SplitMultiColumnDomains();
-    if (!root_.FlowBlocksInReadingOrder() && root_.SplitDomainsAtBlocks() > 0) root_.SortChildren();
+    // The merges leave a merged region in the slot of the one it grew from: the blocks are put in
+    // reading order again (a right column that grew from an earlier slot would lead).
+    if (!root_.FlowBlocksInReadingOrder() && (root_.SplitDomainsAtBlocks() > 0 || root_.BlocksInReadingOrder()))
+      root_.SortChildren();
     root_.TrimTrailingWhitespaceRuns();
     root_.RemoveEmptyPaths();
     root_.Compact();

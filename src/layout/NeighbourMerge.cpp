@@ -70,6 +70,16 @@ class NeighbourMerge {
       if (conflicts || !ColumnsJoin(pass, records_[a], records_[b])) continue;
       records_[b].mark = true;
     }
+    // Side by side, the nearest partner to the right that no gutter parts from A (looked at only
+    // for the one that would be taken).
+    for (;;) {
+      const int best = MarkedPartner(pass, a);
+      if (best < 0 || !SideBySidePass(pass) || !PartedByGutter(a, static_cast<size_t>(best))) return best;
+      records_[static_cast<size_t>(best)].mark = false;
+    }
+  }
+
+  int MarkedPartner(int pass, size_t a) const {
     int best = -1;
     const PDFRect& ar = records_[a].rect;
     for (size_t b = 0; b < records_.size(); ++b) {
@@ -134,6 +144,64 @@ class NeighbourMerge {
       if (ou[r].area > 2 * (oa[r].area + ob[r].area)) return true;
     }
     return false;
+  }
+
+  // Whether a clear vertical strip between the two runs up and down past them with the lines of a
+  // column part flush against it on both sides: a gutter between columns, whose lines are not read
+  // across however near it is (columns the map cut line by line, or word by word). The gaps between
+  // the words of justified lines do not line up so, nor do the gaps between cells of ragged width.
+  bool PartedByGutter(size_t a, size_t b) const {
+    const PDFRect& ar = records_[a].rect;
+    const PDFRect& br = records_[b].rect;
+    const PDFRect& left = ar.left <= br.left ? ar : br;
+    const PDFRect& right = ar.left <= br.left ? br : ar;
+    if (!IsValidRect(left) || !IsValidRect(right) || left.right >= right.left) return false;
+    const PDFRect u = Union(ar, br);
+    auto other = [&](size_t r) {
+      return r != a && r != b && !records_[r].domain->IsDeleted() && IsValidRect(records_[r].rect);
+    };
+    auto inRow = [&](const PDFRect& x) { return x.bottom > u.top && x.top < u.bottom; };
+    // Pieces of the row between the two part the gap into narrower strips; any may be the gutter.
+    std::vector<std::pair<int32_t, int32_t>> pieces;
+    for (size_t r = 0; r < records_.size(); ++r) {
+      const PDFRect& x = records_[r].rect;
+      if (other(r) && inRow(x) && x.right > left.right && x.left < right.left) pieces.emplace_back(x.left, x.right);
+    }
+    std::sort(pieces.begin(), pieces.end());
+    int32_t from = left.right;
+    for (const auto& [l, r] : pieces) {
+      if (l > from && IsGutter(a, b, u, from, l)) return true;
+      from = std::max(from, r);
+    }
+    return right.left > from && IsGutter(a, b, u, from, right.left);
+  }
+
+  // The strip from x0 to x1 beside the union u of records a and b: clear from the nearest box above
+  // that crosses it to the nearest below, with lines flush against both its edges in at least three
+  // rows each above or below u.
+  bool IsGutter(size_t a, size_t b, const PDFRect& u, int32_t x0, int32_t x1) const {
+    int64_t top = INT64_MIN, bottom = INT64_MAX;
+    for (size_t r = 0; r < records_.size(); ++r) {
+      const PDFRect& x = records_[r].rect;
+      if (r == a || r == b || records_[r].domain->IsDeleted() || !IsValidRect(x)) continue;
+      if (x.right <= x0 || x.left >= x1) continue;
+      if (x.bottom <= u.top) top = std::max<int64_t>(top, x.bottom);
+      else if (x.top >= u.bottom) bottom = std::min<int64_t>(bottom, x.top);
+    }
+    constexpr int32_t kFlush = 30;
+    std::vector<int32_t> leftRows, rightRows;
+    for (size_t r = 0; r < records_.size(); ++r) {
+      const PDFRect& x = records_[r].rect;
+      if (r == a || r == b || records_[r].domain->IsDeleted() || !IsValidRect(x)) continue;
+      if (x.top < top || x.bottom > bottom || (x.bottom > u.top && x.top < u.bottom)) continue;
+      if (std::abs(x.right - x0) <= kFlush) leftRows.push_back(x.top);
+      if (std::abs(x.left - x1) <= kFlush) rightRows.push_back(x.top);
+    }
+    auto rows = [](std::vector<int32_t>& tops) {
+      std::sort(tops.begin(), tops.end());
+      return std::unique(tops.begin(), tops.end()) - tops.begin();
+    };
+    return rows(leftRows) >= 3 && rows(rightRows) >= 3;
   }
 
   // What CollectSubDomains would give now, without measuring every sub-domain again: only merges

@@ -2,6 +2,7 @@
 // capitals, splitting and merging sub-domains, and boxes from content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -332,6 +333,40 @@ TEST(NeighbourMerge, SideBySideBlocksJoinTheirLines) {
   ASSERT_EQ(page.Root().CountSubDomains(nullptr), 1);
   EXPECT_EQ(ChainTexts(*SubDomain(page.Root(), 0)),
             (std::vector<std::string>{"left| |right", "left| |right", "left| |right"}));
+}
+
+// Lines of four words that the map cut one by one on each side of a 400-twip strip, too far apart
+// to be stacked before pieces side by side are joined. Where six lines on each side run flush
+// against the strip it is a gutter, and the lines are not joined across it; where the right pieces
+// start at staggered places (as after the gaps inside justified lines) they join their lines.
+TEST(NeighbourMerge, LinesAreNotJoinedAcrossAGutter) {
+  const std::u16string words = u"Lw0 Lw1 Lw2 Lw3";
+  const int width = RunWidth(words + u" ");
+  for (const int stagger : {0, 60}) {
+    SCOPED_TRACE(stagger);
+    TestPage page;
+    for (int i = 0; i < 6; ++i) {
+      const int top = 1800 + 600 * i, right = 1000 + width + 400 + stagger * (i % 3);
+      for (const int x : {1000, right}) {
+        PDFObjectDomain* line = page.Add(MakeDomain({x, top, x + width, top + 250}, {}));
+        int at = x;
+        for (const std::u16string word : {u"Lw0", u"Lw1", u"Lw2", u"Lw3"}) {
+          line->AddChild(MakeRun(word, at, top + 200));
+          at += RunWidth(word + u" ");
+        }
+      }
+    }
+    page.Root().SetParentLinks();
+    page.Root().MergeTextRecursive(false);
+    page.Root().MergeNeighbourDomains();
+    std::vector<std::string> lines;
+    for (int d = 0; d < page.Root().CountSubDomains(nullptr); ++d) {
+      const std::vector<std::string> chains = ChainTexts(*SubDomain(page.Root(), d));
+      lines.insert(lines.end(), chains.begin(), chains.end());
+    }
+    EXPECT_EQ(lines.size(), stagger == 0 ? 12u : 6u);
+    EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+  }
 }
 
 // Two columns of one text set on one baseline grid: lines of six words reaching the column's right

@@ -7,6 +7,7 @@
 // paragraphs in the source's order; the HTML file too, read in the order it gives its lines and cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -154,11 +155,17 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
 }
 
 // Pages whose reading order or paragraphs are easy to get wrong, made by LibreOffice (committed) and by
-// reportlab: columns ending at different heights, tables ruled across only with a wide gap inside
-// their rows, boxes floated beside a paragraph's lines, tables side by side in two columns, one-line
-// Chinese and Japanese paragraphs between Latin ones, paragraphs with every kind of indent.
+// reportlab: columns ending at different heights or parted by a narrow gutter, tables ruled across
+// only with a wide gap inside their rows, boxes floated beside a paragraph's lines, tables side by
+// side in two columns, one-line Chinese and Japanese paragraphs between Latin ones, paragraphs with
+// every kind of indent.
 const char* const kLayoutPatterns[] = {"columns-uneven", "columns-three", "hrules-table",  "partial-rules",
                                        "float-box",      "column-tables", "cjk-lines",     "indents"};
+
+// Two justified columns 20 pt apart in type leaded so loosely that the page's map cuts them line by
+// line and word by word (reportlab, in Times and in Helvetica, and cairo's copy without spaces): the
+// gutter parts the columns, which are read one after the other.
+const char* const kGutterPages[] = {"rl-columns-gutter", "rl-columns-gutter-sans", "cairo-rl-columns-gutter"};
 
 // The floated boxes in other type (LibreOffice): small sans, where the box's heading stands on the
 // baseline of the paragraph's line beside it, and larger Carlito.
@@ -184,7 +191,8 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
     for (const char* ext : {".pdf", ".words"}) std::filesystem::copy_file(kData + "/" + name + ext, dir / (name + ext));
     names.push_back(name);
   }
-  ASSERT_EQ(names.size(), 2 * std::size(kLayoutPatterns) + std::size(kLayoutVariants));
+  ASSERT_EQ(names.size(), 2 * std::size(kLayoutPatterns) + std::size(kLayoutVariants) + std::size(kGutterPages));
+  for (const char* gutter : kGutterPages) EXPECT_EQ(std::count(names.begin(), names.end(), gutter), 1) << gutter;
   for (const std::string& name : names) {
     std::set<std::string> outputs = {"txt", "html", "epub", "mobi"};
     if (ShortParagraphPattern(name)) outputs.insert("rtf");

@@ -21,9 +21,15 @@ a line; a table row is one line, its cells in order); then prints the names:
                      between Latin paragraphs, no space between paragraphs, the line before the first
                      Chinese one running to the right edge
   rl-indents         paragraphs with left, right, first-line and hanging indents
-Needs reportlab.
+  rl-columns-gutter  two justified columns 20 pt apart in 12.5 pt type, so loosely leaded that the
+                     lines stand apart; a full-width paragraph under them
+  rl-columns-gutter-sans  the same in 13 pt Helvetica
+  cairo-rl-columns-gutter  pdftocairo -pdf of rl-columns-gutter (no space characters)
+Needs reportlab and pdftocairo.
 """
 import os
+import shutil
+import subprocess
 import sys
 
 from reportlab.lib import colors
@@ -67,9 +73,21 @@ def column_lines(paras, width):
     return out
 
 
-def columns_document(folder, name, title, paras, columns, longer_by, after):
+def columns_document(folder, name, title, paras, columns, longer_by, after, font=None):
     """paras flowed through `columns` justified columns whose first columns hold longer_by lines more
-    than the last; a title above and a full-width paragraph after."""
+    than the last; a title above and a full-width paragraph after. font: (face, size, leading) of
+    the columns' type, when not the default."""
+    global FONT, SIZE, LEADING
+    kept = FONT, SIZE, LEADING
+    if font is not None:
+        FONT, SIZE, LEADING = font
+    try:
+        return set_columns(folder, name, title, paras, columns, longer_by, after)
+    finally:
+        FONT, SIZE, LEADING = kept
+
+
+def set_columns(folder, name, title, paras, columns, longer_by, after):
     c = canvas.Canvas(os.path.join(folder, name + ".pdf"), pagesize=A4)
     c.setFont("Helvetica-Bold", 15)
     c.drawString(LEFT, TOP, title)
@@ -103,6 +121,25 @@ def rl_columns_uneven(folder):
 def rl_columns_three(folder):
     return columns_document(folder, "rl-columns-three", "Three notes on the winter fodder",
                             [prose(210 + i, n) for i, n in enumerate((45, 60, 38, 52, 40))], 3, 2, prose(216, 45))
+
+
+def rl_columns_gutter(folder, name="rl-columns-gutter", font=("Times-Roman", 12.5, 15)):
+    """The columns' lines a few points further apart than their type is high: the map cuts them line by
+    line, the justified ones word by word, and only the narrow gutter parts the columns."""
+    return columns_document(folder, name, "Reports from the two harbours",
+                            [prose(300 + i, n) for i, n in enumerate((70, 95, 60, 50))], 2, 0, prose(304, 40), font)
+
+
+def rl_columns_gutter_sans(folder):
+    return rl_columns_gutter(folder, "rl-columns-gutter-sans", ("Helvetica", 13, 16))
+
+
+def cairo_copy(folder, source):
+    name = "cairo-" + source
+    subprocess.run(["pdftocairo", "-pdf", os.path.join(folder, source + ".pdf"), os.path.join(folder, name + ".pdf")],
+                   check=True)
+    shutil.copyfile(os.path.join(folder, source + ".words"), os.path.join(folder, name + ".words"))
+    return name
 
 
 def ruled_table_document(folder, name, title, seed, rows, widths, style):
@@ -231,7 +268,9 @@ def rl_indents(folder):
 
 def main(folder):
     names = [rl_columns_uneven(folder), rl_columns_three(folder), rl_hrules_table(folder), rl_partial_rules(folder),
-             rl_float_box(folder), rl_column_tables(folder), rl_cjk_lines(folder), rl_indents(folder)]
+             rl_float_box(folder), rl_column_tables(folder), rl_cjk_lines(folder), rl_indents(folder),
+             rl_columns_gutter(folder), rl_columns_gutter_sans(folder)]
+    names.append(cairo_copy(folder, "rl-columns-gutter"))
     print(" ".join(names))
 
 
