@@ -8,6 +8,7 @@
 #include "LayoutRect.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
+#include "UnicodeSpace.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ int CountWords(const PDFTextRun* head) {
   return words;
 }
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0x00A0; }
-
 // Where the cells of a line begin and end: the edges of its words at the gaps wider than two of its
 // spaces (a table's rows are set in cells with padding between them; the words of running text are
 // a space apart, or stretched evenly). A bullet or list number before its text starts no cell.
@@ -41,7 +40,7 @@ void AddCellEdges(PDFTextRun* head, int line, std::vector<std::pair<int32_t, int
   if (head->IsBullet(&start) || head->IsListNumber(&start)) return;
   int32_t inkRight = INT32_MIN;  // where the last visible run ended
   for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
-    if (r->text.empty() || std::all_of(r->text.begin(), r->text.end(), IsSpace)) continue;
+    if (r->text.empty() || std::all_of(r->text.begin(), r->text.end(), is_unicode_space)) continue;
     const PDFRect box = QuadBox(r->Quad());
     const int64_t wide = 2 * int64_t{std::max(r->spaceWidthTwips, 1)};
     if (inkRight != INT32_MIN && int64_t{box.left} - inkRight > wide) {

@@ -8,6 +8,7 @@
 #include "LayoutRect.h"
 #include "ParagraphBuilder.h"
 #include "TextLayoutStatistics.h"
+#include "UnicodeSpace.h"
 
 namespace {
 
@@ -90,8 +91,7 @@ bool IsEastAsian(char16_t c) {
 
 bool EndsSentence(char16_t c) { return c == u'.' || c == u'!' || c == u'?' || c == 0x3002 || c == 0xFF01 || c == 0xFF1F; }
 
-bool IsSpace(char16_t c) { return c == u' ' || c == 0x00A0 || c == 0x3000; }
-bool IsSpaceOrStop(char16_t c) { return IsSpace(c) || EndsSentence(c); }
+bool IsSpaceOrStop(char16_t c) { return is_unicode_space(c) || EndsSentence(c); }
 
 // The first (or last) character of the line's runs that skip passes over, and its run.
 const PDFTextRun* EdgeRun(const std::vector<PDFTextRun*>& runs, bool last, bool (*skip)(char16_t), char16_t* c) {
@@ -115,8 +115,8 @@ const PDFTextRun* EdgeRun(const std::vector<PDFTextRun*>& runs, bool last, bool 
 bool ParagraphBuilder::SentenceEndsBeforeOtherScript(int line) const {
   const std::vector<PDFTextRun*>& runs = lineRuns_[static_cast<size_t>(line)];
   char16_t end = 0, start = 0, letter = 0;  // the sentence's end is punctuation of either script
-  const PDFTextRun* a = EdgeRun(runs, true, IsSpace, &end);
-  const PDFTextRun* b = EdgeRun(lineRuns_[static_cast<size_t>(line) + 1], false, IsSpace, &start);
+  const PDFTextRun* a = EdgeRun(runs, true, is_unicode_space, &end);
+  const PDFTextRun* b = EdgeRun(lineRuns_[static_cast<size_t>(line) + 1], false, is_unicode_space, &start);
   if (a == nullptr || b == nullptr || a->font == b->font || !EndsSentence(end)) return false;
   return EdgeRun(runs, true, IsSpaceOrStop, &letter) != nullptr && IsEastAsian(letter) != IsEastAsian(start);
 }

@@ -141,12 +141,11 @@ std::string PDDocData::ReadFileBytes(size_t offset, size_t count) const {
 }
 
 qpdf_offset_t PDDocData::FindObjectHeader(QPDFObjGen og) {
-  constexpr size_t kMaxScannedFile = 64 << 20;
   if (scannedText.empty()) {
     std::error_code error;
     const uintmax_t size = patchedBytes ? patchedBytes->size() : std::filesystem::file_size(path, error);
     // A file too large (or gone) is not searched, nor tried again.
-    scannedText = !error && size <= kMaxScannedFile ? ReadFileBytes(0, static_cast<size_t>(size)) : " ";
+    scannedText = !error && size <= kMaxScannedFileBytes ? ReadFileBytes(0, static_cast<size_t>(size)) : " ";
   }
   if (scannedText.size() <= 1) return -1;
   const std::string header = std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj";

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -244,6 +245,9 @@ void CheckPages(QPDF& q, PDDocData& data, const char* password) {
 // trailers the file has are blanked in the copy read, so that repair takes the new one.
 bool ReadScannedStructure(PDDocData& data, std::unique_ptr<QPDF>& q) noexcept {
   try {
+    // A file too large (or gone: its size reads as the largest) is not scanned.
+    std::error_code error;
+    if (!data.patchedBytes && std::filesystem::file_size(data.path, error) > kMaxScannedFileBytes) return false;
     std::string bytes = data.patchedBytes ? *data.patchedBytes : ReadWholeFile(data.path);
     for (size_t at = bytes.find("trailer"); at != std::string::npos; at = bytes.find("trailer", at + 7))
       bytes.replace(at, 7, 7, ' ');

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The largest object number a PDF may use; a larger one is damage, and would size the table built.
+constexpr long long kMaxObjectNumber = 8388607;
+
 enum class Kind { other, catalog, pageTreeRoot, pageTreeNode, page };
 
 struct Found {
@@ -74,7 +77,8 @@ std::map<long long, Found> ScanObjects(std::string_view bytes) {
     i = start;
     if (!std::isspace(static_cast<unsigned char>(bytes[i - 1]))) continue;
     while (i > 0 && std::isspace(static_cast<unsigned char>(bytes[i - 1]))) --i;
-    if (!NumberBefore(bytes, i, &number, &start) || number <= 0 || generation > 65535) continue;
+    if (!NumberBefore(bytes, i, &number, &start) || number <= 0 || number > kMaxObjectNumber || generation > 65535)
+      continue;
     found[number] = Found{generation, start, KindOf(bytes, at + 3)};
   }
   return found;

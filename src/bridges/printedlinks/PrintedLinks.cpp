@@ -119,16 +119,17 @@ bool ReadJobHyperlinks(const std::string& pdfPath, std::vector<HyperlinkColorRec
 }
 
 JobLinksOutcome RestoreLinksOfJob(std::string& pdf, const std::string& pdfPath) {
-  std::vector<HyperlinkColorRecord> records;
-  std::string error;
-  if (!ReadJobHyperlinks(pdfPath, records, error)) return {true, "links not restored: " + error};
-  if (records.empty()) return {};
+  // Whatever goes wrong here (memory too), the job still prints, without its links.
   try {
+    std::vector<HyperlinkColorRecord> records;
+    std::string error;
+    if (!ReadJobHyperlinks(pdfPath, records, error)) return {true, "links not restored: " + error};
+    if (records.empty()) return {};
     RestoredLinks restored = RestorePrintedLinks(pdf, records);
     pdf = std::move(restored.pdf);
     return {false, std::to_string(restored.annotations) + " links restored (" + std::to_string(restored.coloursFound) +
                        " of the hyperlink file's colours found on the pages)"};
-  } catch (const std::runtime_error& e) {
+  } catch (const std::exception& e) {
     return {true, std::string("links not restored: ") + e.what()};
   }
 }

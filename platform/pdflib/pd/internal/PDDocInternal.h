@@ -31,6 +31,9 @@ std::vector<std::string> PasswordCandidates(const std::u16string& password, int 
 // Whether path is a file that can be read again (a pipe gives its data once).
 bool IsRegularFile(const std::string& path);
 
+// The largest file whose whole text is searched for the objects damage hid.
+constexpr unsigned long long kMaxScannedFileBytes = 64ull << 20;
+
 // One qpdf document and what the layer keeps beside it. Shared by the document handle, its pages and
 // the documents that copied from it (qpdf reads copied stream data from the source at save time).
 struct PDDocData : CosDocRec {
