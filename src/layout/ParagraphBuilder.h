@@ -67,6 +67,7 @@ class ParagraphBuilder {
   int32_t ColumnRight();
   bool NextWordFits(int line, int64_t right);
   bool SentenceEndsBeforeOtherScript(int line) const;
+  bool EndsWithFullStop(int line) const;
   void AddGroup(int first, int last);
   tParagraph Classified(int first, int count);
   void GroupLines();

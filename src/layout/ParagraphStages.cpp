@@ -174,23 +174,36 @@ bool ParagraphBuilder::NextWordFits(int line, int64_t right) {
 }
 
 // Lines set from the left run to the column's right edge, unless two of them show a narrower
-// measure of their own (a right indent): each was full there. Otherwise a line that ends well short
-// of the column (a quarter of its width) ends its paragraph when the next line's first word would
-// have fitted after it (a page of one-line paragraphs, without space between them, reads as such).
+// measure of their own (a right indent): each was full there. A line that ends a sentence says
+// nothing of the measure (a run of one-line paragraphs of one length, each ending with its full
+// stop, shows none), and it ends its paragraph when the next line's first word would have fitted
+// after it within the measure. Where no narrower measure shows, a line that ends well short of the
+// column (a quarter of its width) ends its paragraph so too (a page of one-line paragraphs, without
+// space between them, reads as such).
 void ParagraphBuilder::AddGroup(int first, int last) {
   tParagraph g = Classified(first, last - first + 1);
   const bool leftSet = g.kind == kParaLeft || g.kind == kParaJustified || g.kind == kParaJustifiedIndented;
-  int full = 0;
-  for (int k = first; leftSet && k < last && full < 2; ++k) full += !NextWordFits(k, g.right);
-  if (!leftSet || g.count < 2 || full >= 2) {
+  if (!leftSet || g.count < 2) {
     paragraphs_.push_back(g);
     return;
   }
+  std::vector<char> stops(static_cast<size_t>(last - first), 0);
+  int full = 0;
+  for (int k = first; k < last; ++k) {
+    stops[static_cast<size_t>(k - first)] = EndsWithFullStop(k);
+    if (!stops[static_cast<size_t>(k - first)] && full < 2) full += !NextWordFits(k, g.right);
+  }
+  const bool narrower = full >= 2;
+  const int64_t measure = narrower ? g.right : ColumnRight();
   int start = first;
   for (int k = first; k < last; ++k) {
     const FLOWING_LINE_DESC& line = *lines_[static_cast<size_t>(k)];
     const int64_t column = int64_t{ColumnRight()} - line.left;
-    if (int64_t{ColumnRight()} - line.textRight < column / 4 || !NextWordFits(k, ColumnRight())) continue;
+    const bool ends = stops[static_cast<size_t>(k - first)]
+                          ? NextWordFits(k, measure)
+                          : !narrower && int64_t{ColumnRight()} - line.textRight >= column / 4 &&
+                                NextWordFits(k, ColumnRight());
+    if (!ends) continue;
     paragraphs_.push_back(Classified(start, k - start + 1));
     start = k + 1;
   }
