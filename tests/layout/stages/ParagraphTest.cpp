@@ -224,6 +224,59 @@ TEST(Paragraphs, LineEndingWithAFullStopEndsItsParagraph) {
   }
 }
 
+// The rows of a table set without rules between its columns are paragraphs of their own, however
+// their cells fill the measure: cells that line up by their left or right edges, or only by the
+// gutters between their columns (figures flush right of different widths under centred headings,
+// empty cells). Justified lines whose spaces are stretched alike are one paragraph, though their
+// spaces line up.
+TEST(Paragraphs, RowsSetInCellsAreParagraphsOfTheirOwn) {
+  struct Cell {
+    int x;
+    const char16_t* text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<Cell>> lines;
+    size_t paragraphs;
+  };
+  // Three columns: words from 1000, figures ending at 2900 and at 3990 (120 twips a character).
+  const Case cases[] = {
+      {"cells aligned by their edges",
+       {{{1000, u"Timber"}, {2300, u"4,120"}, {3630, u"31%"}},
+        {{1000, u"Grain"}, {2300, u"1,780"}, {3630, u"12%"}},
+        {{1000, u"Coal"}, {2300, u"2,870"}, {3630, u"22%"}}},
+       3},
+      {"figures of other widths, empty cells, centred headings",
+       {{{1000, u"Cargo"}, {2115, u"Tonnes"}, {3175, u"Share"}},
+        {{1000, u"Timber"}, {2300, u"4,120"}, {3630, u"31%"}},
+        {{1000, u"Grain"}, {3630, u"nil"}},
+        {{1000, u"Coal"}, {2540, u"870"}, {3390, u"22.5%"}},
+        {{1000, u"Salt"}, {2660, u"96"}},
+        {{1000, u"Wool"}, {3750, u"5%"}}},
+       6},
+      {"justified lines whose stretched spaces line up",
+       {{{1000, u"aaaaa"}, {1900, u"bbbbb"}, {2800, u"cccc"}, {3580, u"ddd"}},
+        {{1000, u"eeeee"}, {1900, u"fffff"}, {2800, u"gggg"}, {3580, u"hhh"}},
+        {{1000, u"iiiii"}, {1900, u"jjjjj"}, {2800, u"kkkk"}, {3580, u"lll"}}},
+       1},
+  };
+  for (const Case& k : cases) {
+    Column c;
+    int baseline = 1192;
+    for (const std::vector<Cell>& line : k.lines) {
+      PDFTextRun* prev = nullptr;
+      for (const Cell& cell : line) {
+        PDFTextRun* head = c.Words(cell.x, baseline, cell.text);
+        if (prev != nullptr) prev->LinkNext(head);
+        for (prev = head; prev->NextRun() != nullptr;) prev = prev->NextRun();
+      }
+      baseline += 240;
+    }
+    c.Build();
+    EXPECT_EQ(c.Lines().size(), k.paragraphs) << k.what;
+  }
+}
+
 TEST(Paragraphs, HyphenEndingAJoinedLineBecomesSoftForBooks) {
   for (PDFDocumentOutputType type : {PDFOUT_EPUB, PDFOUT_DOC}) {
     Column c(type);

@@ -230,8 +230,9 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
     }
     for (const char* measure : {"lxml", "html5lib", "nesting"})
       EXPECT_EQ(scores.Get(n, "mobi", measure), 1.0) << measure;
-    // Each one-line paragraph and each indented paragraph is a paragraph of its own, whole.
-    if (ShortParagraphPattern(n)) {
+    // Each one-line paragraph and each indented paragraph is a paragraph of its own, whole; so is
+    // each row of a table ruled as reports rule them.
+    if (ShortParagraphPattern(n) || ReadInRtfToo(n)) {
       for (const char* out : {"rtf", "epub", "mobi"}) EXPECT_GE(scores.Get(n, out, "paras"), 0.95) << out;
     }
   }
