@@ -62,13 +62,22 @@ void FlagGutters(const LineCells& cells, int needed, std::vector<char>& flags) {
 
 }  // namespace
 
+bool HasCellGap(PDFTextRun* head) {
+  int32_t inkRight = INT32_MIN;
+  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
+    if (r->text.empty() || std::all_of(r->text.begin(), r->text.end(), is_unicode_space)) continue;
+    const PDFRect box = QuadBox(r->Quad());
+    if (inkRight != INT32_MIN && int64_t{box.left} - inkRight > 2 * int64_t{std::max(r->spaceWidthTwips, 1)}) return true;
+    inkRight = box.right;
+  }
+  return false;
+}
+
 bool AddCellLine(PDFTextRun* head, LineCells& cells) {
   const int line = cells.lines++;
-  PDFTextRun* start = nullptr;
-  const bool listed = head->IsBullet(&start) || head->IsListNumber(&start);
   int32_t inkRight = INT32_MIN;  // where the last visible run ended
   std::pair<int32_t, int32_t> span{INT32_MAX, INT32_MIN};
-  std::vector<LineCells::Gap> gaps;
+  const size_t firstGap = cells.gaps.size();
   int64_t narrowest = INT64_MAX, widest = 0;  // of the spaces between its words
   bool plainSpace = false;
   for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
@@ -80,22 +89,27 @@ bool AddCellLine(PDFTextRun* head, LineCells& cells) {
       narrowest = std::min(narrowest, gap);
       widest = std::max(widest, gap);
       plainSpace = plainSpace || gap <= 2 * space;
-      if (gap > 2 * space) gaps.push_back(LineCells::Gap{inkRight, box.left, line});
+      if (gap > 2 * space) cells.gaps.push_back(LineCells::Gap{inkRight, box.left, line});
     }
     cells.ink.emplace_back(box.left, box.right);
     span = {std::min(span.first, box.left), std::max(span.second, box.right)};
     inkRight = box.right;
   }
   cells.spans.push_back(span);
+  const size_t found = cells.gaps.size() - firstGap;
+  if (found == 0) return false;
   // A justified line stretches all its spaces alike: however wide, they part words, not cells.
-  const bool stretched = !plainSpace && gaps.size() >= 2 && widest - narrowest <= kSameStretch;
-  if (listed || stretched) return false;
-  for (const LineCells::Gap& g : gaps) {
-    cells.edges.emplace_back(g.from, line);
-    cells.edges.emplace_back(g.to, line);
-    cells.gaps.push_back(g);
+  const bool stretched = !plainSpace && found >= 2 && widest - narrowest <= kSameStretch;
+  PDFTextRun* start = nullptr;
+  if (stretched || head->IsBullet(&start) || head->IsListNumber(&start)) {
+    cells.gaps.resize(firstGap);
+    return false;
   }
-  return !gaps.empty();
+  for (size_t g = firstGap; g < cells.gaps.size(); ++g) {
+    cells.edges.emplace_back(cells.gaps[g].from, line);
+    cells.edges.emplace_back(cells.gaps[g].to, line);
+  }
+  return true;
 }
 
 std::vector<char> LinesSetInCells(const LineCells& cells) {

@@ -26,6 +26,9 @@ struct LineCells {
 // starts no cell. Whether the line has cells.
 bool AddCellLine(PDFTextRun* head, LineCells& cells);
 
+// Whether the line has a gap wider than two of its spaces: AddCellLine may find cells in it.
+bool HasCellGap(PDFTextRun* head);
+
 // The lines set in cells like most of theirs, flagged: those with a cell edge within a point of
 // where two in three of the lines (three at least) have one (cells aligned by their left or right
 // edge), and those whose cell gap holds a strip that no line's words cross and that the cell gaps of

@@ -181,23 +181,29 @@ void ParagraphBuilder::FindRows() {
   rows_.assign(lines_.size(), 0);
   LineCells run;
   size_t first = 0;
-  auto settle = [&](size_t end) {
-    if (end - first >= 3) {
+  auto settle = [&]() {
+    if (run.lines >= 3) {
       const std::vector<char> flags = LinesSetInCells(run);
       for (size_t k = 0; k < flags.size(); ++k) rows_[first + k] = flags[k];
     }
     run = LineCells{};
   };
   for (size_t k = 0; k < lines_.size(); ++k) {
-    LineCells line;
-    if (!AddCellLine(lines_[k]->head, line)) {
-      settle(k);
-      continue;
+    PDFTextRun* head = lines_[k]->head;
+    if (HasCellGap(head)) {
+      const size_t ink = run.ink.size();
+      if (AddCellLine(head, run)) {
+        if (run.lines == 1) first = k;
+        continue;
+      }
+      // Its words went in though it has no cells (a justified or listed line): it ends the run.
+      --run.lines;
+      run.ink.resize(ink);
+      run.spans.pop_back();
     }
-    if (run.lines == 0) first = k;
-    AddCellLine(lines_[k]->head, run);
+    settle();
   }
-  settle(lines_.size());
+  settle();
 }
 
 // Lines set from the left run to the column's right edge, unless two of them show a narrower
