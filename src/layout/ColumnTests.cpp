@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "CellEdges.h"
 #include "ChainHeads.h"
 #include "ChainSummary.h"
 #include "LayoutRect.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
-#include "UnicodeSpace.h"
 
 namespace {
 
@@ -32,51 +32,16 @@ int CountWords(const PDFTextRun* head) {
   return words;
 }
 
-// Where the cells of a line begin and end: the edges of its words at the gaps wider than two of its
-// spaces (a table's rows are set in cells with padding between them; the words of running text are
-// a space apart, or stretched evenly). A bullet or list number before its text starts no cell.
-void AddCellEdges(PDFTextRun* head, int line, std::vector<std::pair<int32_t, int>>& edges) {
-  PDFTextRun* start = nullptr;
-  if (head->IsBullet(&start) || head->IsListNumber(&start)) return;
-  int32_t inkRight = INT32_MIN;  // where the last visible run ended
-  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
-    if (r->text.empty() || std::all_of(r->text.begin(), r->text.end(), is_unicode_space)) continue;
-    const PDFRect box = QuadBox(r->Quad());
-    const int64_t wide = 2 * int64_t{std::max(r->spaceWidthTwips, 1)};
-    if (inkRight != INT32_MIN && int64_t{box.left} - inkRight > wide) {
-      edges.emplace_back(inkRight, line);
-      edges.emplace_back(box.left, line);
-    }
-    inkRight = box.right;
-  }
-}
-
-// Whether most lines of a group (two in three, at least three) have a cell edge at the same place
-// (within a point): the group is the rows of a table, however full its lines are.
-bool LooksLikeTableRows(PDFObject* const* group, int count, int lineCount) {
-  std::vector<std::pair<int32_t, int>> edges;
-  int line = 0;
+// Whether lines of a group are set in cells like most of theirs (LinesSetInCells): the group is the
+// rows of a table, however full its lines are.
+bool LooksLikeTableRows(PDFObject* const* group, int count) {
+  LineCells cells;
   for (int i = 0; i < count; ++i) {
     PDFTextRun* head = AsTextHead(group[i]);
     if (head == nullptr || head->IsChainWhitespace()) continue;
-    AddCellEdges(head, line++, edges);
+    AddCellLine(head, cells);
   }
-  const int needed = std::max(3, (2 * lineCount + 2) / 3);
-  if (static_cast<int>(edges.size()) < needed) return false;
-  std::sort(edges.begin(), edges.end());
-  std::vector<int> seen(static_cast<size_t>(lineCount), -1);
-  for (size_t a = 0; a < edges.size(); ++a) {
-    int lines = 0;
-    for (size_t b = a; b < edges.size() && int64_t{edges[b].first} - edges[a].first <= 20; ++b) {
-      int& mark = seen[static_cast<size_t>(edges[b].second)];
-      if (mark != static_cast<int>(a)) {
-        mark = static_cast<int>(a);
-        ++lines;
-      }
-    }
-    if (lines >= needed) return true;
-  }
-  return false;
+  return !LinesSetInCells(cells).empty();
 }
 
 // A group of lines is a column of running text when it holds at least three lines and at least
@@ -103,7 +68,7 @@ bool HoldsRunningText(PDFObject* const* group, int count) {
   const int64_t reach = int64_t{right} - (int64_t{right} - left) / 4;
   const auto full = std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return l.words >= 4 && l.right >= reach; });
   return 2 * static_cast<size_t>(full) >= lines.size() &&
-         !LooksLikeTableRows(group, count, static_cast<int>(lines.size()));
+         !LooksLikeTableRows(group, count);
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ class ParagraphBuilder {
   int32_t ColumnRight();
   bool NextWordFits(int line, int64_t right);
   bool SentenceEndsBeforeOtherScript(int line) const;
+  bool EndsWithFullStop(int line) const;
+  void FindRows();
   void AddGroup(int first, int last);
   tParagraph Classified(int first, int count);
   void GroupLines();
@@ -92,6 +94,7 @@ class ParagraphBuilder {
   std::vector<FLOWING_LINE_DESC*> lines_;
   std::vector<std::vector<PDFTextRun*>> lineRuns_;
   std::vector<char> leaders_;  // the line holds a leader
+  std::vector<char> rows_;     // the line is a row of a table set in cells
   std::vector<LineMeasure> measures_;
   int32_t columnRight_ = INT32_MIN;
   std::vector<int32_t> capOffsets_;  // how far a line beside a drop cap starts right of the letter

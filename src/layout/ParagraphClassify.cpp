@@ -89,9 +89,28 @@ bool IsEastAsian(char16_t c) {
          (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
-bool EndsSentence(char16_t c) { return c == u'.' || c == u'!' || c == u'?' || c == 0x3002 || c == 0xFF01 || c == 0xFF1F; }
+// Full stops of Latin text and of Chinese, Japanese and Korean: 。．！？ and the half-width ｡.
+bool EndsSentence(char16_t c) {
+  return c == u'.' || c == u'!' || c == u'?' || c == 0x3002 || c == 0xFF0E || c == 0xFF01 || c == 0xFF1F ||
+         c == 0xFF61;
+}
 
 bool IsSpaceOrStop(char16_t c) { return is_unicode_space(c) || EndsSentence(c); }
+
+// Quotation marks and brackets that close after a full stop: 。」 and ." end the sentence too.
+bool ClosesAfterStop(char16_t c) {
+  return c == u'"' || c == u'\'' || c == u')' || c == u']' || c == 0x2019 || c == 0x201D || c == 0x00BB ||
+         c == 0x300D || c == 0x300F || c == 0x3011 || c == 0x300B || c == 0x3009 || c == 0xFF09 || c == 0xFF3D;
+}
+
+bool IsSpaceOrCloser(char16_t c) { return is_unicode_space(c) || ClosesAfterStop(c); }
+
+// A line that begins so goes on with the sentence before it: a small Latin letter (the stop was an
+// abbreviation's), or a mark that never begins a line (a comma, a closing bracket or quote).
+bool GoesOnWithSentence(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= 0x00DF && c <= 0x00FF && c != 0x00F7) || ClosesAfterStop(c) ||
+         c == u',' || c == u';' || c == u':' || c == 0x3001 || c == 0xFF0C || c == 0xFF1B || c == 0xFF1A;
+}
 
 // The first (or last) character of the line's runs that skip passes over, and its run.
 const PDFTextRun* EdgeRun(const std::vector<PDFTextRun*>& runs, bool last, bool (*skip)(char16_t), char16_t* c) {
@@ -119,6 +138,16 @@ bool ParagraphBuilder::SentenceEndsBeforeOtherScript(int line) const {
   const PDFTextRun* b = EdgeRun(lineRuns_[static_cast<size_t>(line) + 1], false, is_unicode_space, &start);
   if (a == nullptr || b == nullptr || a->font == b->font || !EndsSentence(end)) return false;
   return EdgeRun(runs, true, IsSpaceOrStop, &letter) != nullptr && IsEastAsian(letter) != IsEastAsian(start);
+}
+
+// The line ends with a full stop of its script (closing quotes and brackets after it aside), and the
+// next line does not plainly go on with that sentence.
+bool ParagraphBuilder::EndsWithFullStop(int line) const {
+  char16_t end = 0, start = 0;
+  if (EdgeRun(lineRuns_[static_cast<size_t>(line)], true, IsSpaceOrCloser, &end) == nullptr || !EndsSentence(end))
+    return false;
+  return EdgeRun(lineRuns_[static_cast<size_t>(line) + 1], false, is_unicode_space, &start) == nullptr ||
+         !GoesOnWithSentence(start);
 }
 
 int32_t ParagraphBuilder::ColumnRight() {

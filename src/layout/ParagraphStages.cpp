@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "BlockReadingOrder.h"
+#include "CellEdges.h"
 #include "ChainHeads.h"
 #include "DocumentContext.h"
 #include "MSWordTextBox.h"
@@ -93,6 +94,7 @@ void PDFObjectDomain::BuildParagraphs(const PDFRect& rect, bool keepEdges) {
 void ParagraphBuilder::Build() {
   if (lines_.empty()) return;
   ReachOverDropCaps();
+  FindRows();
   GroupLines();
   CollectEdgePairs();
   SettleIndentedJustified();
@@ -173,24 +175,74 @@ bool ParagraphBuilder::NextWordFits(int line, int64_t right) {
   return right - lines_[static_cast<size_t>(line)]->left - above.width - above.tailSpace + 5 >= next.firstWord;
 }
 
+// The rows of tables set without rules between their columns: in each run of consecutive lines
+// that have cells, those set in cells like most of the run's (three lines at least).
+void ParagraphBuilder::FindRows() {
+  rows_.assign(lines_.size(), 0);
+  LineCells run;
+  size_t first = 0;
+  auto settle = [&]() {
+    if (run.lines >= 3) {
+      const std::vector<char> flags = LinesSetInCells(run);
+      for (size_t k = 0; k < flags.size(); ++k) rows_[first + k] = flags[k];
+    }
+    run = LineCells{};
+  };
+  for (size_t k = 0; k < lines_.size(); ++k) {
+    PDFTextRun* head = lines_[k]->head;
+    if (HasCellGap(head)) {
+      const size_t ink = run.ink.size();
+      if (AddCellLine(head, run)) {
+        if (run.lines == 1) first = k;
+        continue;
+      }
+      // Its words went in though it has no cells (a justified or listed line): it ends the run.
+      --run.lines;
+      run.ink.resize(ink);
+      run.spans.pop_back();
+    }
+    settle();
+  }
+  settle();
+}
+
 // Lines set from the left run to the column's right edge, unless two of them show a narrower
-// measure of their own (a right indent): each was full there. Otherwise a line that ends well short
-// of the column (a quarter of its width) ends its paragraph when the next line's first word would
-// have fitted after it (a page of one-line paragraphs, without space between them, reads as such).
+// measure of their own (a right indent): each was full there. A line that ends a sentence says
+// nothing of the measure (a run of one-line paragraphs of one length, each ending with its full
+// stop, shows none), and it ends its paragraph when the next line's first word would have fitted
+// after it within the measure. Where no narrower measure shows, a line that ends well short of the
+// column (a quarter of its width) ends its paragraph so too (a page of one-line paragraphs, without
+// space between them, reads as such). The rows of a table are paragraphs of their own, however
+// their cells fill the measure.
 void ParagraphBuilder::AddGroup(int first, int last) {
   tParagraph g = Classified(first, last - first + 1);
   const bool leftSet = g.kind == kParaLeft || g.kind == kParaJustified || g.kind == kParaJustifiedIndented;
-  int full = 0;
-  for (int k = first; leftSet && k < last && full < 2; ++k) full += !NextWordFits(k, g.right);
-  if (!leftSet || g.count < 2 || full >= 2) {
+  auto row = [&](int k) { return rows_[static_cast<size_t>(k)] != 0; };
+  bool rows = false;
+  for (int k = first; k <= last && !rows; ++k) rows = row(k);
+  if ((!leftSet || g.count < 2) && !rows) {
     paragraphs_.push_back(g);
     return;
   }
+  std::vector<char> stops(static_cast<size_t>(last - first), 0);
+  int full = 0;
+  for (int k = first; leftSet && k < last; ++k) {
+    stops[static_cast<size_t>(k - first)] = EndsWithFullStop(k);
+    if (!stops[static_cast<size_t>(k - first)] && full < 2) full += !NextWordFits(k, g.right);
+  }
+  const bool narrower = full >= 2;
+  const int64_t measure = narrower ? g.right : ColumnRight();
   int start = first;
   for (int k = first; k < last; ++k) {
     const FLOWING_LINE_DESC& line = *lines_[static_cast<size_t>(k)];
     const int64_t column = int64_t{ColumnRight()} - line.left;
-    if (int64_t{ColumnRight()} - line.textRight < column / 4 || !NextWordFits(k, ColumnRight())) continue;
+    bool ends = row(k) || row(k + 1);
+    if (!ends && leftSet) {
+      ends = stops[static_cast<size_t>(k - first)]
+                 ? NextWordFits(k, measure)
+                 : !narrower && int64_t{ColumnRight()} - line.textRight >= column / 4 && NextWordFits(k, ColumnRight());
+    }
+    if (!ends) continue;
     paragraphs_.push_back(Classified(start, k - start + 1));
     start = k + 1;
   }

@@ -35,6 +35,23 @@ class Column {
     return head;
   }
 
+  // A line of words and the spaces between them, a run each.
+  PDFTextRun* Words(int x, int baseline, const std::u16string& text) {
+    PDFTextRun* head = nullptr;
+    PDFTextRun* prev = nullptr;
+    for (size_t at = 0; at < text.size();) {
+      const size_t space = text.find(u' ', at);
+      const size_t end = space == at ? at + 1 : std::min(space, text.size());
+      PDFTextRun* r = Line(x, baseline, {text.substr(at, end - at)});
+      x += RunWidth(text.substr(at, end - at));
+      if (prev != nullptr) prev->LinkNext(r);
+      if (head == nullptr) head = r;
+      prev = r;
+      at = end;
+    }
+    return head;
+  }
+
   void Build(const PDFRect& rect = kColumn) {
     domain_->FitToRect(false, true, rect);
     domain_->BuildParagraphs(rect, false);
@@ -168,6 +185,95 @@ TEST(Paragraphs, RightIndentOfAParagraphInsideTheColumn) {
     ASSERT_EQ(c.Lines().size(), 1u) << k.inside;
     EXPECT_EQ(first->GetLineDesc()->alignment, 3) << k.inside;
     EXPECT_EQ(first->GetLineDesc()->rightIndent, k.indent) << k.inside;
+  }
+}
+
+// A line that ends with a full stop of its script ends its paragraph when the next line's first word
+// would have fitted after it, however long the lines beside it are (one-line paragraphs of one
+// length show no measure of their own); unless the next line plainly goes on with the sentence, or
+// the line is full at the narrower measure the other lines of its paragraph show. A paragraph of
+// full lines before them shows the column's measure.
+TEST(Paragraphs, LineEndingWithAFullStopEndsItsParagraph) {
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> lines;  // set from the column's left, each word a run
+    size_t paragraphs;                  // after the paragraph before them
+  };
+  const Case cases[] = {
+      {"Chinese", {u"港口的货运量明显增加。", u"码头的起重机工作到深夜。", u"委员会决定增加新设备。"}, 3},
+      {"Japanese, full-width stops", {u"倉庫は古い建物です！", u"多くの船が入港します？", u"食堂は昼に混みます．"}, 3},
+      {"Korean", {u"항구의 화물량은 늘었다.", u"크레인은 밤에 일한다.", u"새 크레인이 온다?"}, 3},
+      {"Latin", {u"Cranes work late.", u"Ships come early.", u"Gates open at six."}, 3},
+      {"closing quote after the stop", {u"\u300C港口增加了。\u300D", u"码头的起重机工作。", u"委员会决定设备。"}, 3},
+      {"abbreviation", {u"Cranes of the n. co.", u"at work in the north", u"gates."}, 1},
+      {"comma after the stop", {u"北方码头的起重机每天都一直工作到了深夜。", u"，工人们分成三个班次轮流值守到天明的时間", u"候。"}, 1},
+      {"full at a narrower measure",
+       {u"aaaaa bbbbb ccccc ddd", u"eeeee fffff ggggg hh.", u"iiiii jjjjj kkkkk lll", u"mmmm nnnn."}, 1},
+  };
+  for (const Case& k : cases) {
+    Column c;
+    c.Words(1000, 1192, u"aaaaa bbbbb ccccc ddddd eee");
+    c.Words(1000, 1432, u"fffff ggggg.");
+    int baseline = 1672;
+    for (const std::u16string& line : k.lines) {
+      c.Words(1000, baseline, line);
+      baseline += 240;
+    }
+    c.Build();
+    EXPECT_EQ(c.Lines().size(), 1 + k.paragraphs) << k.what;
+  }
+}
+
+// The rows of a table set without rules between its columns are paragraphs of their own, however
+// their cells fill the measure: cells that line up by their left or right edges, or only by the
+// gutters between their columns (figures flush right of different widths under centred headings,
+// empty cells). Justified lines whose spaces are stretched alike are one paragraph, though their
+// spaces line up.
+TEST(Paragraphs, RowsSetInCellsAreParagraphsOfTheirOwn) {
+  struct Cell {
+    int x;
+    const char16_t* text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<Cell>> lines;
+    size_t paragraphs;
+  };
+  // Three columns: words from 1000, figures ending at 2900 and at 3990 (120 twips a character).
+  const Case cases[] = {
+      {"cells aligned by their edges",
+       {{{1000, u"Timber"}, {2300, u"4,120"}, {3630, u"31%"}},
+        {{1000, u"Grain"}, {2300, u"1,780"}, {3630, u"12%"}},
+        {{1000, u"Coal"}, {2300, u"2,870"}, {3630, u"22%"}}},
+       3},
+      {"figures of other widths, empty cells, centred headings",
+       {{{1000, u"Cargo"}, {2115, u"Tonnes"}, {3175, u"Share"}},
+        {{1000, u"Timber"}, {2300, u"4,120"}, {3630, u"31%"}},
+        {{1000, u"Grain"}, {3630, u"nil"}},
+        {{1000, u"Coal"}, {2540, u"870"}, {3390, u"22.5%"}},
+        {{1000, u"Salt"}, {2660, u"96"}},
+        {{1000, u"Wool"}, {3750, u"5%"}}},
+       6},
+      {"justified lines whose stretched spaces line up",
+       {{{1000, u"aaaaa"}, {1900, u"bbbbb"}, {2800, u"cccc"}, {3580, u"ddd"}},
+        {{1000, u"eeeee"}, {1900, u"fffff"}, {2800, u"gggg"}, {3580, u"hhh"}},
+        {{1000, u"iiiii"}, {1900, u"jjjjj"}, {2800, u"kkkk"}, {3580, u"lll"}}},
+       1},
+  };
+  for (const Case& k : cases) {
+    Column c;
+    int baseline = 1192;
+    for (const std::vector<Cell>& line : k.lines) {
+      PDFTextRun* prev = nullptr;
+      for (const Cell& cell : line) {
+        PDFTextRun* head = c.Words(cell.x, baseline, cell.text);
+        if (prev != nullptr) prev->LinkNext(head);
+        for (prev = head; prev->NextRun() != nullptr;) prev = prev->NextRun();
+      }
+      baseline += 240;
+    }
+    c.Build();
+    EXPECT_EQ(c.Lines().size(), k.paragraphs) << k.what;
   }
 }
 

@@ -158,9 +158,12 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
 // reportlab: columns ending at different heights or parted by a narrow gutter, tables ruled across
 // only with a wide gap inside their rows, boxes floated beside a paragraph's lines, tables side by
 // side in two columns, one-line Chinese and Japanese paragraphs between Latin ones, paragraphs with
-// every kind of indent.
+// every kind of indent; tables of three to six columns ruled as reports rule them (a shaded header
+// between two rules, a rule under the last row), their figures flush right and a few cells empty;
+// one-line Chinese, Japanese and Korean paragraphs of one length, each ending with a full stop.
 const char* const kLayoutPatterns[] = {"columns-uneven", "columns-three", "hrules-table",  "partial-rules",
-                                       "float-box",      "column-tables", "cjk-lines",     "indents"};
+                                       "float-box",      "column-tables", "cjk-lines",     "indents",
+                                       "report-tables",  "cjk-stops"};
 
 // Two justified columns 20 pt apart in type leaded so loosely that the page's map cuts them line by
 // line and word by word (reportlab, in Times and in Helvetica, and cairo's copy without spaces): the
@@ -169,11 +172,24 @@ const char* const kGutterPages[] = {"rl-columns-gutter", "rl-columns-gutter-sans
 
 // The floated boxes in other type (LibreOffice): small sans, where the box's heading stands on the
 // baseline of the paragraph's line beside it, and larger Carlito.
-const char* const kLayoutVariants[] = {"lo-float-box-sans", "lo-float-box-carlito"};
+// The report tables in serif type and a report page whose table runs across the measure under its
+// heading (LibreOffice), and the one-line paragraphs in Ming, Mincho and Batang faces at a larger size.
+const char* const kLayoutVariants[] = {"lo-float-box-sans", "lo-float-box-carlito", "lo-report-tables-serif",
+                                       "lo-report-page", "lo-cjk-stops-serif"};
+
+// The report tables in reportlab's Times and as Ghostscript sets them in Helvetica and Times, the
+// one-line paragraphs in larger type beside Times (made with the test).
+const char* const kMadeVariants[] = {"rl-report-tables-times", "ps-report-tables", "ps-report-tables-times",
+                                     "rl-cjk-stops-times"};
+
+bool Shows(const std::string& name, const char* pattern) { return name.find(pattern) != std::string::npos; }
 
 bool ShortParagraphPattern(const std::string& name) {
-  return name.find("cjk-lines") != std::string::npos || name.find("indents") != std::string::npos;
+  return Shows(name, "cjk-lines") || Shows(name, "indents") || Shows(name, "cjk-stops");
 }
+
+// Pages read in every output, RTF too.
+bool ReadInRtfToo(const std::string& name) { return Shows(name, "report-") || Shows(name, "cjk-stops"); }
 
 TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder) {
   fixtures::TempFolder dir;
@@ -191,11 +207,13 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
     for (const char* ext : {".pdf", ".words"}) std::filesystem::copy_file(kData + "/" + name + ext, dir / (name + ext));
     names.push_back(name);
   }
-  ASSERT_EQ(names.size(), 2 * std::size(kLayoutPatterns) + std::size(kLayoutVariants) + std::size(kGutterPages));
+  ASSERT_EQ(names.size(), 2 * std::size(kLayoutPatterns) + std::size(kLayoutVariants) + std::size(kGutterPages) +
+                              std::size(kMadeVariants));
   for (const char* gutter : kGutterPages) EXPECT_EQ(std::count(names.begin(), names.end(), gutter), 1) << gutter;
+  for (const char* made : kMadeVariants) EXPECT_EQ(std::count(names.begin(), names.end(), made), 1) << made;
   for (const std::string& name : names) {
     std::set<std::string> outputs = {"txt", "html", "epub", "mobi"};
-    if (ShortParagraphPattern(name)) outputs.insert("rtf");
+    if (ShortParagraphPattern(name) || ReadInRtfToo(name)) outputs.insert("rtf");
     Convert(dir, name, outputs);
   }
   std::string log;
@@ -204,15 +222,17 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
   const Scores scores = ScoreOutputs(dir, names, &text);
   for (const std::string& n : names) {
     SCOPED_TRACE(n);
-    for (const char* out : {"txt", "html", "epub", "mobi"}) {
+    for (const char* out : {"txt", "html", "epub", "mobi", "rtf"}) {
+      if (std::string(out) == "rtf" && !ReadInRtfToo(n)) continue;
       EXPECT_EQ(scores.Get(n, out, "found"), 1.0) << out;
       EXPECT_GE(scores.Get(n, out, "chars"), 0.98) << out;
       EXPECT_GE(scores.Get(n, out, "tau"), 0.98) << out;
     }
     for (const char* measure : {"lxml", "html5lib", "nesting"})
       EXPECT_EQ(scores.Get(n, "mobi", measure), 1.0) << measure;
-    // Each one-line paragraph and each indented paragraph is a paragraph of its own, whole.
-    if (ShortParagraphPattern(n)) {
+    // Each one-line paragraph and each indented paragraph is a paragraph of its own, whole; so is
+    // each row of a table ruled as reports rule them.
+    if (ShortParagraphPattern(n) || ReadInRtfToo(n)) {
       for (const char* out : {"rtf", "epub", "mobi"}) EXPECT_GE(scores.Get(n, out, "paras"), 0.95) << out;
     }
   }

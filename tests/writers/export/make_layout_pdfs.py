@@ -25,7 +25,17 @@ a line; a table row is one line, its cells in order); then prints the names:
                      lines stand apart; a full-width paragraph under them
   rl-columns-gutter-sans  the same in 13 pt Helvetica
   cairo-rl-columns-gutter  pdftocairo -pdf of rl-columns-gutter (no space characters)
-Needs reportlab and pdftocairo.
+  rl-report-tables   four tables of three to six columns ruled as reports rule them (a shaded header
+                     with a rule above and below, a rule under the last row), the figures set flush
+                     right under centred headings, a few cells empty; in 9 pt Helvetica
+  rl-report-tables-times  the same in 11 pt Times
+  ps-report-tables   the same tables written as PostScript and made by ps2pdf, in 10 pt Helvetica
+  ps-report-tables-times  the same in 12 pt Times
+  rl-cjk-stops       one-line Chinese, Japanese and Korean paragraphs of the same length, each ending
+                     with a full stop of its script, between Latin paragraphs, no space between them
+                     (the PDF's own CID fonts, not embedded), in 9 pt beside Helvetica
+  rl-cjk-stops-times the same in 11 pt beside Times
+Needs reportlab, ps2pdf and pdftocairo.
 """
 import os
 import shutil
@@ -48,7 +58,8 @@ from make_order_pdfs import (BODY, HEAD, ROWS, column_frames, full_frame, prose,
 
 # The tables and lines of the LibreOffice documents of the same patterns.
 sys.path.insert(0, os.path.join(HERE, "..", "..", "data", "export", "order"))
-from make_fixtures import CHINESE_LINES, CRANES, JAPANESE_LINES, VESSELS  # noqa: E402
+from make_fixtures import (CHINESE_LINES, CRANES, JAPANESE_LINES, REPORT_TABLES, REPORT_TITLES,  # noqa: E402
+                           STOPPED_LINES, VESSELS)
 
 LEFT, RIGHT, TOP = 60, A4[0] - 60, A4[1] - 70
 FONT, SIZE, LEADING = "Times-Roman", 10.5, 13
@@ -266,11 +277,138 @@ def rl_indents(folder):
     return name
 
 
+def report_table_style(font, size):
+    """Rules above and below the shaded header and under the last row; figures flush right under
+    centred headings."""
+    return [("FONTNAME", (0, 0), (-1, -1), font), ("FONTSIZE", (0, 0), (-1, -1), size),
+            ("LEADING", (0, 0), (-1, -1), size * 1.2),
+            ("BACKGROUND", (0, 0), (-1, 0), colors.Color(0.85, 0.85, 0.85)),
+            ("LINEABOVE", (0, 0), (-1, 0), 0.5, colors.black), ("LINEBELOW", (0, 0), (-1, 0), 0.5, colors.black),
+            ("LINEBELOW", (0, -1), (-1, -1), 0.5, colors.black), ("ALIGN", (1, 0), (-1, 0), "CENTER"),
+            ("ALIGN", (1, 1), (-1, -1), "RIGHT")]
+
+
+def report_paras():
+    """The source's paragraphs of the report pages: per table a title, a paragraph and the rows (empty
+    cells left out); a paragraph after the last."""
+    out = []
+    for k, (rows, _) in enumerate(REPORT_TABLES):
+        out += [REPORT_TITLES[k], prose(270 + k, 30 + 7 * k)] + [" ".join(c for c in r if c) for r in rows]
+    return out + [prose(275, 35)]
+
+
+def rl_report_tables(folder, name="rl-report-tables", font=("Helvetica", 9)):
+    face, size = font
+    bold = {"Helvetica": "Helvetica-Bold", "Times-Roman": "Times-Bold"}[face]
+    title = ParagraphStyle("title", fontName=bold, fontSize=size + 3, leading=size + 6, spaceAfter=4)
+    body = ParagraphStyle("body", fontName=face, fontSize=size, leading=size * 1.25, spaceAfter=6)
+    story = []
+    for k, (rows, widths) in enumerate(REPORT_TABLES):
+        story += [Paragraph(REPORT_TITLES[k], title), Paragraph(prose(270 + k, 30 + 7 * k), body),
+                  Table(rows, colWidths=[w * size / 10 * 28.35 for w in widths], style=report_table_style(face, size),
+                        hAlign="LEFT"), Spacer(1, 8)]
+    story.append(Paragraph(prose(275, 35), body))
+    SimpleDocTemplate(os.path.join(folder, name + ".pdf"), pagesize=A4).build(story)
+    write_words(folder, name, report_paras())
+    return name
+
+
+def rl_report_tables_times(folder):
+    return rl_report_tables(folder, "rl-report-tables-times", ("Times-Roman", 11))
+
+
+def ps_string(text):
+    return "(%s)" % text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
+
+
+def ps_report_tables(folder, name="ps-report-tables", font=("Helvetica", 10)):
+    """The report tables drawn as PostScript: each cell's text shown at its place, the header's shading
+    a filled rectangle, the rules stroked lines; a table that would not fit starts a new page."""
+    face, size = font
+    bold = {"Helvetica": "Helvetica-Bold", "Times-Roman": "Times-Bold"}[face]
+    width = lambda s: pdfmetrics.stringWidth(s, face, size)
+    left, right, leading, row, pad = 60, A4[0] - 60, size * 1.25, size * 1.7, 4
+    out = ["%!PS"]
+    y = A4[1] - 70
+
+    def show(font_name, font_size, x, y, text):
+        out.append("/%s findfont %g scalefont setfont %.2f %.2f moveto %s show"
+                   % (font_name, font_size, x, y, ps_string(text)))
+    for k, (rows, widths) in enumerate(REPORT_TABLES):
+        lines = simpleSplit(prose(270 + k, 30 + 7 * k), face, size, right - left)
+        if y - (len(lines) + 2) * leading - (len(rows) + 1) * row < 60:
+            out.append("showpage")
+            y = A4[1] - 70
+        show(bold, size + 3, left, y, REPORT_TITLES[k])
+        y -= leading + 6
+        for line in lines:
+            show(face, size, left, y, line)
+            y -= leading
+        y -= 4
+        edges = [left]
+        for w in widths:
+            edges.append(edges[-1] + w * size / 10 * 28.35)
+        top = y + size
+        out.append("gsave 0.85 setgray %.2f %.2f %.2f %.2f rectfill grestore" % (left, top - row, edges[-1] - left, row))
+        for r, cells in enumerate(rows):
+            base = top - r * row - row + (row - size) / 2 + size * 0.2
+            for c, text in enumerate(cells):
+                if not text:
+                    continue
+                if c == 0:
+                    x = edges[0] + pad
+                elif r == 0:
+                    x = (edges[c] + edges[c + 1] - width(text)) / 2
+                else:
+                    x = edges[c + 1] - pad - width(text)
+                show(face, size, x, base, text)
+        bottom = top - len(rows) * row
+        out.append("0.5 setlinewidth")
+        for at in (top, top - row, bottom):
+            out.append("newpath %.2f %.2f moveto %.2f %.2f lineto stroke" % (left, at, edges[-1], at))
+        y = bottom - leading - 8
+    for line in simpleSplit(prose(275, 35), face, size, right - left):
+        show(face, size, left, y, line)
+        y -= leading
+    out.append("showpage")
+    ps = os.path.join(folder, name + ".ps")
+    with open(ps, "w") as f:
+        f.write("\n".join(out) + "\n")
+    subprocess.run(["ps2pdf", "-sPAPERSIZE=a4", ps, os.path.join(folder, name + ".pdf")], check=True)
+    write_words(folder, name, report_paras())
+    return name
+
+
+def ps_report_tables_times(folder):
+    return ps_report_tables(folder, "ps-report-tables-times", ("Times-Roman", 12))
+
+
+def rl_cjk_stops(folder, name="rl-cjk-stops", font=("Helvetica", 9, 11)):
+    face, size, leading = font
+    cid = ["STSong-Light", "HeiseiMin-W3", "HYSMyeongJo-Medium"]
+    for f in cid:
+        pdfmetrics.registerFont(UnicodeCIDFont(f))
+    plain = ParagraphStyle("plain", fontName=face, fontSize=size, leading=leading)
+    scripts = [ParagraphStyle("s%d" % k, parent=plain, fontName=f) for k, f in enumerate(cid)]
+    paras = [("Harbour notes in four languages", HEAD), (prose(280, 45), plain)]
+    for k, lines in enumerate(STOPPED_LINES):
+        paras += [(t, scripts[k]) for t in lines] + [(prose(281 + k, 35 + 5 * k), plain)]
+    SimpleDocTemplate(os.path.join(folder, name + ".pdf"), pagesize=A4).build([Paragraph(t, s) for t, s in paras])
+    write_words(folder, name, [t for t, _ in paras])
+    return name
+
+
+def rl_cjk_stops_times(folder):
+    return rl_cjk_stops(folder, "rl-cjk-stops-times", ("Times-Roman", 11, 14))
+
+
 def main(folder):
     names = [rl_columns_uneven(folder), rl_columns_three(folder), rl_hrules_table(folder), rl_partial_rules(folder),
              rl_float_box(folder), rl_column_tables(folder), rl_cjk_lines(folder), rl_indents(folder),
              rl_columns_gutter(folder), rl_columns_gutter_sans(folder)]
     names.append(cairo_copy(folder, "rl-columns-gutter"))
+    names += [rl_report_tables(folder), rl_report_tables_times(folder), ps_report_tables(folder),
+              ps_report_tables_times(folder), rl_cjk_stops(folder), rl_cjk_stops_times(folder)]
     print(" ".join(names))
 
 

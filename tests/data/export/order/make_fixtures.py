@@ -3,12 +3,15 @@
 
 Usage: make_fixtures.py [FOLDER [NAME...]]   (default: the folder of this script and every document)
 For each document NAME it writes NAME.fodt (or NAME.html) and NAME.words: the source's paragraphs in
-reading order, one a line (a table row is one line, its cells in order), NAME.turned where words are
-turned a quarter (those words), NAME.cells where a table's header cells are turned (their words, one
-cell a line), and then runs
+reading order, one a line (a table row is one line, its cells in order, empty ones left out),
+NAME.turned where words are turned a quarter (those words), NAME.cells where a table's header cells
+are turned (their words, one cell a line), and then runs
   soffice --headless --convert-to pdf
-on them. The PDFs are committed beside this script; the CJK page needs a font with Chinese and
-Japanese glyphs installed (WenQuanYi Zen Hei) when it is made.
+on them. The PDFs are committed beside this script; the CJK pages need fonts with Chinese, Japanese
+and Korean glyphs installed (WenQuanYi Zen Hei; AR PL UMing, IPAMincho and UnBatang) when they are
+made: the Debian packages fonts-wqy-zenhei, fonts-arphic-uming, fonts-ipafont-mincho and
+fonts-unfonts-core, which need not be installed system-wide (a fontconfig file naming their unpacked
+folder, given in FONTCONFIG_FILE, will do).
 """
 import base64
 import os
@@ -93,6 +96,7 @@ BASE_STYLES = [
                'style:font-name-asian="WenQuanYi Zen Hei" style:font-size-asian="11pt"', 'fo:margin-bottom="0cm"'),
     text_style("SansPlain", "Liberation Sans", "10pt", paragraph='fo:margin-bottom="0cm"'),
     text_style("SansRight", "Liberation Sans", "10pt", paragraph='fo:margin-bottom="0cm" fo:text-align="end"'),
+    text_style("SansCentre", "Liberation Sans", "10pt", paragraph='fo:margin-bottom="0cm" fo:text-align="center"'),
     '<style:style style:name="RuleBelow" style:family="table-cell"><style:table-cell-properties '
     'fo:padding="0.08cm" fo:border="none" fo:border-bottom="0.5pt solid #000000"/></style:style>',
     '<style:style style:name="RuleBoth" style:family="table-cell"><style:table-cell-properties '
@@ -100,6 +104,9 @@ BASE_STYLES = [
     'fo:border-bottom="0.5pt solid #000000"/></style:style>',
     '<style:style style:name="Bare" style:family="table-cell"><style:table-cell-properties fo:padding="0.08cm" '
     'fo:border="none"/></style:style>',
+    '<style:style style:name="ShadedBoth" style:family="table-cell"><style:table-cell-properties '
+    'fo:padding="0.08cm" fo:background-color="#d9d9d9" fo:border="none" fo:border-top="0.5pt solid #000000" '
+    'fo:border-bottom="0.5pt solid #000000"/></style:style>',
     '<style:style style:name="ShadedRule" style:family="table-cell"><style:table-cell-properties '
     'fo:padding="0.08cm" fo:background-color="#d0d8e8" fo:border="none" '
     'fo:border-bottom="1pt solid #000000"/></style:style>',
@@ -137,6 +144,7 @@ class Document:
     def __init__(self, name):
         self.name, self.body, self.paras, self.turned, self.cells, self.styles = name, [], [], [], [], []
         self.restyle = []  # (text, replacement) pairs applied to the faces and styles: other type
+        self.faces = dict(FACES)
 
     def para(self, text, style="Body", markup=None):
         self.body.append('<text:p text:style-name="%s">%s</text:p>' % (style, markup or escape(text)))
@@ -180,9 +188,10 @@ class Document:
         del self.body[start:]
         self.body.append('<text:section text:name="S%d" text:style-name="%s">%s</text:section>' % (start, style, inner))
 
-    def ruled_table(self, rows, cell_style, header_style, widths, right_from=None):
+    def ruled_table(self, rows, cell_style, header_style, widths, right_from=None, centred_header=False):
         """A table of rows whose cells carry the given styles (the header row header_style), its columns
-        widths (cm) wide, the text of the columns from right_from on aligned right."""
+        widths (cm) wide, the text of the columns from right_from on aligned right (the header's centred
+        when centred_header). Empty cells are left out of the row's line of the source."""
         cols = "".join('<table:table-column table:style-name="C%d_%d"/>' % (len(self.body), k)
                        for k in range(len(widths)))
         self.styles.append(
@@ -191,18 +200,29 @@ class Document:
             "".join('<style:style style:name="C%d_%d" style:family="table-column"><style:table-column-properties '
                     'style:column-width="%.2fcm"/></style:style>' % (len(self.body), k, w)
                     for k, w in enumerate(widths)))
+
+        def paragraph_style(r, k):
+            if right_from is None or k < right_from:
+                return "SansPlain"
+            return "SansCentre" if r == 0 and centred_header else "SansRight"
         out = ['<table:table table:name="T%d" table:style-name="T%d">%s' % (len(self.body), len(self.body), cols)]
         for r, row in enumerate(rows):
             style = header_style if r == 0 else cell_style(r) if callable(cell_style) else cell_style
             out.append("<table:table-row>" + "".join(
                 '<table:table-cell table:style-name="%s" office:value-type="string"><text:p '
                 'text:style-name="%s">%s</text:p></table:table-cell>'
-                % (style, "SansRight" if right_from is not None and k >= right_from else "SansPlain", escape(c))
-                for k, c in enumerate(row)) +
+                % (style, paragraph_style(r, k), escape(c)) for k, c in enumerate(row)) +
                 "</table:table-row>")
-            self.paras.append(" ".join(row))
+            self.paras.append(" ".join(c for c in row if c))
         out.append("</table:table>")
         self.body.append("".join(out))
+
+    def report_table(self, rows, widths):
+        """A table as reports rule it: a shaded header row with a rule above and below it, a rule under
+        the last row, none between the columns; the first column words, the others figures set
+        flush right under centred headings."""
+        self.ruled_table(rows, lambda r: "RuleBelow" if r == len(rows) - 1 else "Bare", "ShadedBoth", widths, 1,
+                         centred_header=True)
 
     def boxed_para(self, text, box, width="5.5cm", down="0cm", left=False, style="Body"):
         """A paragraph with a framed text box floated at its right (or left), down from its top, the
@@ -220,7 +240,7 @@ class Document:
                 with open(os.path.join(folder, self.name + ext), "w", encoding="utf-8") as f:
                     f.write("\n".join(lines) + "\n")
         faces = "".join('<style:font-face style:name="%s" svg:font-family="\'%s\'" style:font-family-generic="%s"/>'
-                        % (f, f, g) for f, g in FACES.items())
+                        % (f, f, g) for f, g in self.faces.items())
         with open(os.path.join(folder, self.name + ".fodt"), "w", encoding="utf-8") as f:
             f.write('<?xml version="1.0" encoding="UTF-8"?>\n<office:document %s office:version="1.2" '
                     'office:mimetype="application/vnd.oasis.opendocument.text"><office:font-face-decls>%s'
@@ -422,11 +442,52 @@ CHINESE_LINES = ["港口的货运量在春季明显增加。", "北方码头的�
 JAPANESE_LINES = ["港の北側にある倉庫は古い石造りの建物です。", "春になると多くの船が入港します。",
                   "倉庫の隣には小さな食堂があり、昼休みに人が集まります。"]
 
+# Tables as reports set them: horizontal rules only, a shaded header, figures flush right, a few cells
+# empty (and a word here and there in a column of figures); three to six columns. Widths in cm.
+REPORT_TABLES = [
+    ([["Harbour", "Arrivals", "Tonnes", "Berths"],
+      ["Kestrel wharf", "124", "18,250", "6"],
+      ["Heron quay", "closed", "", "4"],
+      ["Juniper pier", "87", "12,400", ""],
+      ["Marble basin", "211", "none", "9"],
+      ["Velvet inlet", "45", "none", "2"]], [4.0, 2.6, 2.6, 2.4]),
+    ([["Crane", "Jan", "Feb", "Mar", "Apr", "Total"],
+      ["North gantry", "312", "298", "", "344", "954"],
+      ["South gantry", "280", "", "301", "322", "903"],
+      ["Mobile one", "95", "102", "88", "", "285"],
+      ["Floating sheerleg", "12", "9", "14", "11", "46"]], [4.2, 1.9, 1.9, 1.9, 1.9, 2.2]),
+    ([["Cargo", "Tonnes", "Share"],
+      ["Timber", "4,120", "31%"],
+      ["Grain", "", "nil"],
+      ["Coal", "2,870", "22%"],
+      ["Salt", "960", ""],
+      ["Wool", "", "5%"]], [4.5, 3.0, 2.5]),
+    ([["Berth", "Length", "Depth", "Cranes", "Vessels"],
+      ["North one", "240 m", "12.5 m", "2", "31"],
+      ["North two", "180 m", "", "1", "18"],
+      ["South", "310 m", "14.0 m", "", "44"],
+      ["Coal jetty", "95 m", "8.0 m", "1", ""]], [3.6, 2.4, 2.4, 2.2, 2.4]),
+]
+REPORT_TITLES = ["Traffic of the harbours in the first quarter", "Lifts by crane", "Cargo by kind", "The berths"]
+
+# One-line paragraphs of the same length in each script, each ending with a full stop of its own
+# script (Korean sets spaces and Latin stops), one after another without space between them.
+STOPPED_LINES = [
+    ["港口的货运量在今年春季明显增加。", "北方码头的起重机每天工作到深夜。", "管理委员会决定下个月增加新设备。",
+     "新的起重机什么时候能够运到港口？"],
+    ["港の北側にある倉庫は古い建物です。", "春になると多くの船が入港します。", "港の食堂は昼休みにとても混みます！"],
+    ["항구의 화물량은 봄에 크게 늘었습니다.", "북쪽 부두의 크레인은 밤늦게까지 일합니다.",
+     "새 크레인은 언제 항구에 도착합니까?"],
+]
+
 
 def layout_documents():
     """Pages whose reading order and paragraphs are easy to get wrong: columns of unequal length, tables
     ruled one way, a box floated beside a paragraph, tables side by side in two columns, one-line Chinese
-    and Japanese paragraphs between Latin ones, paragraphs with every kind of indent."""
+    and Japanese paragraphs between Latin ones, paragraphs with every kind of indent; tables ruled as
+    reports rule them (in two faces and sizes, and one across the measure under its heading), one-line
+    Chinese, Japanese and Korean paragraphs of one length, each ending with a full stop (the faces
+    WenQuanYi Zen Hei, AR PL UMing, IPAMincho and UnBatang must be installed when they are made)."""
     out = []
 
     d = Document("lo-columns-uneven")
@@ -513,6 +574,45 @@ def layout_documents():
                                "HangRight", "FirstPlain", "FirstPlain", "LeftPlain", "Plain")):
         d.para(prose(150 + i, 38 + (i * 11) % 30), style)
     out.append(d)
+
+    for name, restyle in (("lo-report-tables", []),
+                          ("lo-report-tables-serif", [("Liberation Sans", "Liberation Serif"),
+                                                      ('fo:font-size="10pt"', 'fo:font-size="12pt"')])):
+        d = Document(name)
+        d.restyle = restyle
+        for k, (rows, widths) in enumerate(REPORT_TABLES):
+            d.para(REPORT_TITLES[k], "Sub")
+            d.para(prose(160 + k, 30 + 7 * k))
+            d.report_table(rows, widths)
+        d.para(prose(165, 35))
+        out.append(d)
+
+    # A report page: a table under its heading across the whole measure, its columns of one width.
+    d = Document("lo-report-page")
+    d.para("Harbour traffic in the first quarter", "Head")
+    d.para(prose(166, 40))
+    d.para(REPORT_TITLES[0], "Sub")
+    d.report_table(REPORT_TABLES[0][0], [17.0 / 4] * 4)
+    d.para(prose(167, 45))
+    out.append(d)
+
+    # Chinese, Japanese and Korean in one sans face at 11 points, and in Ming, Mincho and Batang faces
+    # at 12 points beside Carlito.
+    for name, faces, size, latin in (
+            ("lo-cjk-stops", ["WenQuanYi Zen Hei"] * 3, "11pt", "Liberation Serif"),
+            ("lo-cjk-stops-serif", ["AR PL UMing CN", "IPAMincho", "UnBatang"], "12pt", "Carlito")):
+        d = Document(name)
+        d.faces.update({f: "system" for f in faces})
+        d.styles += [text_style("Line%d" % k, face, size, 'style:font-name-asian="%s" style:font-size-asian="%s"'
+                                % (face, size), 'fo:margin-bottom="0cm"') for k, face in enumerate(faces)]
+        d.styles.append(text_style("Latin", latin, size, paragraph='fo:margin-bottom="0cm"'))
+        d.para("Harbour notes in four languages", "Head")
+        d.para(prose(170, 45), "Latin")
+        for k, lines in enumerate(STOPPED_LINES):
+            for line in lines:
+                d.para(line, "Line%d" % k)
+            d.para(prose(171 + k, 35 + 5 * k), "Latin")
+        out.append(d)
     return out
 
 
