@@ -5,7 +5,8 @@
 //    streams, made four ways by tests/support/make_repair_files.py (written there with a table, with
 //    a stream and object streams; reportlab's and Ghostscript's pages renumbered); each must open
 //    with its pages within max(1 s, 10x qpdf --check), and a few convert to text beside pdftotext;
-//    the same with every page's header damaged, which qpdf --check refuses;
+//    the same with every page's header damaged, which qpdf --check refuses; a page tree whose node
+//    lost every other page to damage, the pages naming it as their parent;
 //  - files no repair can root, of growing numbers of objects that call themselves object streams
 //    but carry none, made three ways: refused in time that grows as the file does.
 //
@@ -116,6 +117,10 @@ int main(int argc, char** argv) {
   for (int damaged : {1000, 5000, 20000})
     open("count-python", {"--pages " + std::to_string(damaged), "--free 20000 --megabytes 1 --damage-page-headers"},
          std::to_string(damaged) + " damaged pages", damaged);
+
+  std::printf("\n-- a page tree that lost every other page, which name it as their parent\n");
+  for (int all : {2000, 10000, 40000})
+    open("kids-cut", {"--pages " + std::to_string(all)}, std::to_string(all / 2) + " pages hung back", all);
 
   std::printf("\n-- /Count one more, 50,000 free entries, 5 MB: to plain text beside pdftotext\n");
   for (const char* kind : {"count-python", "count-xrefstream", "count-reportlab", "count-ghostscript"}) {

@@ -9,6 +9,10 @@ cross-reference section (object numbers spread wide) and megabytes of stream dat
     count-reportlab   reportlab's pages, rewritten through qpdf and renumbered here
     count-ghostscript Ghostscript's pages (ps2pdf), rewritten through qpdf and renumbered here
 
+A file whose page tree lost kids: its one node lists every other page, the pages between naming it
+as their parent, its /Count counting them all:
+    kids-cut          written here, with a cross-reference table
+
 Files no repair can root (no catalog, no page): many objects that call themselves object streams
 but carry no stream:
     objstm-bare       nothing but such objects, no table, no trailer
@@ -181,6 +185,21 @@ def count_python(path, pages, free, megabytes, xref_stream=False, damage_page_he
     w.write(path, catalog, size, xref_stream=xref_stream)
 
 
+def kids_cut(path, pages):
+    count = 3 + 2 * pages
+    w = Writer()
+    page_numbers = [4 + 2 * i for i in range(pages)]
+    kids = " ".join("%d 0 R" % n for n in page_numbers[::2])
+    w.add(1, "<< /Type /Catalog /Pages 2 0 R >>")
+    w.add(2, "<< /Type /Pages /Kids [%s] /Count %d /MediaBox [0 0 612 792] >>" % (kids, pages))
+    w.add(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    for i, page in enumerate(page_numbers):
+        w.add(page, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >>"
+              % (page + 1))
+        w.add(page + 1, Writer.stream("<< /Length LENGTH >>", marker_content(i + 1).encode()))
+    w.write(path, 1, count + 1)
+
+
 # ------------------------------------------------------------------ other producers, renumbered here
 
 
@@ -315,6 +334,8 @@ def main():
         count_python(a.out, a.pages, a.free, a.megabytes, xref_stream=True)
     elif a.kind in ("count-reportlab", "count-ghostscript"):
         count_from_producer(a.out, a.pages, a.free, a.megabytes, a.kind.split("-")[1])
+    elif a.kind == "kids-cut":
+        kids_cut(a.out, a.pages)
     elif a.kind.startswith("objstm-"):
         objstm_headers(a.out, a.objects, a.kind[len("objstm-"):])
     else:

@@ -213,7 +213,8 @@ class Mender {
       size_t i = 0;
       for (size_t hole : holes) placed.emplace_back(hole, pages[i++]);
     } else {
-      // Each page after the last kid numbered below it: the kids by number, passed as the pages' grow.
+      // Each page after the last kid numbered below it: the kids in order of number, passed once as the
+      // pages' numbers grow.
       std::vector<std::pair<QPDFObjGen, size_t>> byNumber;  // (kid, its index)
       for (size_t k = 0; k < kids.size(); ++k)
         if (kids[k].isIndirect()) byNumber.emplace_back(kids[k].getObjGen(), k);
@@ -225,11 +226,17 @@ class Mender {
         placed.emplace_back(at, page);
       }
     }
-    // From the back, so that the places still hold; pages for one place keep their order.
+    // Each before the kid at its place (after the last kid when there is none); pages for one place
+    // keep their order. One pass over both: inserting each would move the kids after it every time.
     std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto it = placed.rbegin(); it != placed.rend(); ++it)
-      kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(std::min(it->first, kids.size())), it->second);
-    node.replaceKey("/Kids", QPDFObjectHandle::newArray(kids));
+    std::vector<QPDFObjectHandle> merged;
+    merged.reserve(kids.size() + placed.size());
+    auto next = placed.begin();
+    for (size_t k = 0; k <= kids.size(); ++k) {
+      for (; next != placed.end() && (next->first <= k || k == kids.size()); ++next) merged.push_back(next->second);
+      if (k < kids.size()) merged.push_back(kids[k]);
+    }
+    node.replaceKey("/Kids", QPDFObjectHandle::newArray(merged));
   }
 
   // A kid that refers to an object the file has but that cannot be read: readers keep its place.
