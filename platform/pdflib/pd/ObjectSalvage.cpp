@@ -131,8 +131,8 @@ PDDocData::PDDocData() {
 
 FileText& PDDocData::Text() {
   // The text of the bytes read now: those of the file, or the patched ones that replaced them.
-  if (!text || text->Patched() != patchedBytes) text = std::make_unique<FileText>(path, patchedBytes);
-  return *text;
+  if (!fileText || fileText->Patched() != patchedBytes) fileText = std::make_unique<FileText>(path, patchedBytes);
+  return *fileText;
 }
 
 std::vector<QPDFObjGen> PDDocData::ObjectsWithText(QPDF& q) {

@@ -228,7 +228,7 @@ void CheckPages(QPDF& q, PDDocData& data, const char* password) {
         listing.Read();  // where the file's table puts them
         return data.ObjectsWithText(q);
       });
-  data.text.reset();  // a file held whole for the mending is not kept while the document is open
+  data.fileText.reset();  // a file held whole for the mending is not kept while the document is open
   data.pageTreeDamaged = mending.damaged;
   const std::vector<QPDFObjectHandle>& pages = q.getAllPages();
   if (!mending.damaged) return;

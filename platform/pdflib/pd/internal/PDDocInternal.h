@@ -73,7 +73,7 @@ struct PDDocData : CosDocRec {
   // While copies from this document are bracketed (PDDocBeginCopiesFrom): what they look up by page.
   int copyBrackets = 0;
   std::shared_ptr<DocLevelIndex> levelIndex;
-  std::unique_ptr<FileText> text;
+  std::unique_ptr<FileText> fileText;  // see Text()
 
   QPDFAcroFormDocumentHelper& AcroForm();
   QPDFOutlineDocumentHelper& Outlines();
