@@ -165,3 +165,76 @@ TEST(DamagedDocuments, KeepThePagesAndWordsThePeersRead) {
   }
   glyphdbuse({}, nullptr);
 }
+
+namespace {
+
+// Writes a fixture of tests/support/make_repair_files.py.
+void MakeRepairFile(const std::string& kind, const std::string& path, const std::string& options) {
+  std::string out;
+  ASSERT_EQ(testsupport::Run("/usr/bin/python3 " + Quote(VOZIVO_TEST_DATA "/../support/make_repair_files.py") + " " +
+                                 kind + " " + Quote(path) + " " + options,
+                             &out),
+            0)
+      << out;
+}
+
+}  // namespace
+
+// Files whose page tree counts one page more than it holds, their objects numbered wide apart over
+// many free entries of the cross-reference section, made four ways and once more with the header of
+// every page damaged (sized so that looking through the file's text for every free number never
+// ends): each opens with the pages it holds, as qpdf's walk of the tree finds them in the sound ones,
+// and they convert in their order.
+TEST(DamagedDocuments, ATreeCountingOnePageMoreOverManyFreeEntriesKeepsItsPages) {
+  struct Case {
+    const char* kind;
+    const char* options;
+    bool sound;  // the peers read it
+  } cases[] = {
+      {"count-python", "--pages 6 --free 100000 --megabytes 2", true},
+      {"count-xrefstream", "--pages 6 --free 100000 --megabytes 1", true},
+      {"count-reportlab", "--pages 6 --free 100000", true},
+      {"count-ghostscript", "--pages 6 --free 50000 --megabytes 1", true},
+      {"count-python", "--pages 6 --free 50000 --damage-page-headers", false},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.options);
+    const std::string file = dir / "counted.pdf";
+    MakeRepairFile(c.kind, file, c.options);
+    std::string qpdfPages, pdfinfo;
+    testsupport::Run("pdfinfo " + Quote(file) + " | grep '^Pages:' | tr -s ' '", &pdfinfo);
+    ASSERT_EQ(pdfinfo, "Pages: 7\n") << "the tree counts one page more";
+    if (c.sound) {
+      testsupport::Run("qpdf --json --json-key=pages " + Quote(file) +
+                           " | /usr/bin/python3 -c 'import json, sys; print(len(json.load(sys.stdin)[\"pages\"]))'",
+                       &qpdfPages);
+      ASSERT_EQ(qpdfPages, "6\n");
+    }
+    PDFDocument doc;
+    ASSERT_TRUE(doc.Open(U(file).c_str(), nullptr)) << doc.GetLastError();
+    EXPECT_EQ(doc.GetPageCount(), 6);
+    std::vector<PageRange> all{{1, 0}};
+    ASSERT_TRUE(doc.ConvertToText(U(dir / "out.txt").c_str(), 1, all.data())) << doc.GetLastError();
+    EXPECT_EQ(TextMarkers(dir / "out.txt"), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  }
+}
+
+// Files no repair can root (no catalog, no page), of 60,000 objects that call themselves object
+// streams but carry no stream, made three ways: bare, with one real stream at the file's end that
+// each would take as its own, with a table and a trailer without a root. Each is refused as damaged
+// beyond repair, as poppler refuses it.
+TEST(DamagedDocuments, ObjectsCallingThemselvesObjectStreamsWithoutStreamsAreRefused) {
+  TempFolder dir;
+  for (const char* kind : {"objstm-bare", "objstm-stream-end", "objstm-no-root"}) {
+    SCOPED_TRACE(kind);
+    const std::string file = dir / "headers.pdf";
+    MakeRepairFile(kind, file, "--objects 60000");
+    EXPECT_EQ(testsupport::Run("pdfinfo " + Quote(file)), 1);
+    PDFDocument doc;
+    EXPECT_FALSE(doc.Open(U(file).c_str(), nullptr));
+    EXPECT_EQ(doc.GetLastErrorCode(), kPDErrBadFile);
+    EXPECT_NE(doc.GetLastError().find("the file is damaged and could not be repaired"), std::string::npos)
+        << doc.GetLastError();
+  }
+}

@@ -44,7 +44,7 @@ QPDFObjectHandle SalvageObjectText(QPDF& q, std::string_view text) {
   using T = QPDFTokenizer::token_type_e;
   // A few stray bytes where the object starts, before the "<<" that opens it, are damage.
   const size_t start = text.find_first_not_of(" \t\r\n\f");
-  const size_t opening = text.find("<<");
+  const size_t opening = start == std::string_view::npos ? start : text.substr(0, start + 6).find("<<");
   if (start != std::string_view::npos && opening != std::string_view::npos && opening > start &&
       opening - start <= 4 && text[start] != '[' && text[start] != '(')
     text.remove_prefix(opening);
@@ -129,34 +129,20 @@ PDDocData::PDDocData() {
   salvage = [this](QPDFObjGen og) { return qpdf ? SalvageObject(*qpdf, og) : QPDFObjectHandle::newNull(); };
 }
 
-std::string PDDocData::ReadFileBytes(size_t offset, size_t count) const {
-  if (patchedBytes) return offset < patchedBytes->size() ? patchedBytes->substr(offset, count) : std::string();
-  if (!IsRegularFile(path)) return {};  // a pipe read once already
-  std::ifstream in(path, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(offset));
-  std::string text(count, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return text;
+FileText& PDDocData::Text() {
+  // The text of the bytes read now: those of the file, or the patched ones that replaced them.
+  if (!fileText || fileText->Patched() != patchedBytes) fileText = std::make_unique<FileText>(path, patchedBytes);
+  return *fileText;
 }
 
-qpdf_offset_t PDDocData::FindObjectHeader(QPDFObjGen og) {
-  if (scannedText.empty()) {
-    std::error_code error;
-    const uintmax_t size = patchedBytes ? patchedBytes->size() : std::filesystem::file_size(path, error);
-    // A file too large (or gone) is not searched, nor tried again.
-    scannedText = !error && size <= kMaxScannedFileBytes ? ReadFileBytes(0, static_cast<size_t>(size)) : " ";
-  }
-  if (scannedText.size() <= 1) return -1;
-  const std::string header = std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj";
-  for (size_t at = scannedText.rfind(header); at != std::string::npos;
-       at = at > 0 ? scannedText.rfind(header, at - 1) : std::string::npos) {
-    const size_t after = at + header.size();
-    const bool own = at == 0 || !std::isdigit(static_cast<unsigned char>(scannedText[at - 1]));
-    if (own && (after == scannedText.size() || !std::isalnum(static_cast<unsigned char>(scannedText[after]))))
-      return static_cast<qpdf_offset_t>(at);
-  }
-  return -1;
+std::vector<QPDFObjGen> PDDocData::ObjectsWithText(QPDF& q) {
+  std::vector<QPDFObjGen> objects = Text().ObjectsWithHeaders();
+  for (const auto& [og, entry] : q.getXRefTable())
+    if (entry.getType() == 1) objects.push_back(og);
+  for (const auto& entry : listedOffsets) objects.push_back(entry.first);
+  std::sort(objects.begin(), objects.end());
+  objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+  return objects;
 }
 
 QPDFObjectHandle PDDocData::SalvageObject(QPDF& q, QPDFObjGen og) {
@@ -173,25 +159,29 @@ QPDFObjectHandle PDDocData::SalvageObject(QPDF& q, QPDFObjGen og) {
   else if (auto listed = listedOffsets.find(og); listed != listedOffsets.end())
     at = listed->second;
   else
-    at = FindObjectHeader(og);
+    at = Text().LastHeader(og);
   if (at < 0) return QPDFObjectHandle::newNull();
   const size_t offset = static_cast<size_t>(at);
-  std::string text = ReadFileBytes(offset, kMaxObjectText);
+  FileText& file = Text();
+  std::string_view text = file.Read(offset, kMaxObjectText);
   // The object's own header, then its text; its keyword may be damaged where its numbers are not.
   const std::string header = std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj";
   if (text.compare(0, header.size() - 3, header, 0, header.size() - 3) != 0) return QPDFObjectHandle::newNull();
-  QPDFObjectHandle object = SalvageObjectText(q, std::string_view(text).substr(header.size()));
+  QPDFObjectHandle object = SalvageObjectText(q, text.substr(header.size()));
   if (!object.isDictionary() || q.isEncrypted()) return object;
   // A stream whose dictionary is damaged: its data stand between its keywords, whatever /Length says.
-  const size_t keyword = FindStreamKeyword(text, header.size());
+  // (The keywords' places come from the file's index: text.find would pass over the whole piece read
+  // for every object that has none.)
+  auto relative = [offset](size_t at) { return at == std::string::npos ? at : at - offset; };
+  const size_t ownEnd = relative(file.FindEndobj(offset + header.size(), offset + text.size()));
+  const size_t keyword = FindStreamKeyword(text.substr(0, ownEnd), header.size());
   const size_t from = keyword == std::string::npos ? header.size() : keyword;
-  size_t end = text.find("endstream", from);
-  if (end == std::string::npos && text.size() == kMaxObjectText) {
-    text = ReadFileBytes(offset, MaxStreamBytes());
-    end = text.find("endstream", from);
-  }
+  size_t end = relative(file.FindEndstream(offset + from, offset + text.size()));
+  if (end == std::string::npos && text.size() == kMaxObjectText)
+    end = relative(file.FindEndstream(offset + from, offset + MaxStreamBytes()));
   if (end == std::string::npos) return object;
-  if (keyword == std::string::npos && text.rfind("endobj", end) != std::string::npos) return object;  // another's
+  if (keyword == std::string::npos && relative(file.FindEndobj(offset, std::string::npos)) <= end) return object;  // another's
+  text = file.Read(offset, end + 9);
   size_t last = end;
   if (last > from && text[last - 1] == '\n') --last;
   if (last > from && text[last - 1] == '\r') --last;
@@ -209,7 +199,7 @@ QPDFObjectHandle PDDocData::SalvageObject(QPDF& q, QPDFObjGen og) {
   }
   if (data > last) return object;
   QPDFObjectHandle stream = QPDFObjectHandle::newStream(&q);
-  stream.replaceStreamData(text.substr(data, last - data), object.getKey("/Filter"), object.getKey("/DecodeParms"));
+  stream.replaceStreamData(std::string(text.substr(data, last - data)), object.getKey("/Filter"), object.getKey("/DecodeParms"));
   for (const auto& [key, value] : object.ditems())
     if (key != "/Length" && key != "/Filter" && key != "/DecodeParms") stream.getDict().replaceKey(key, value);
   return stream;

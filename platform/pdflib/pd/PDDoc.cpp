@@ -177,6 +177,12 @@ class FileListing {
  public:
   FileListing(PDDocData& data, QPDF& q, const char* password) : data_(data), q_(q), password_(password) {}
   bool operator()(QPDFObjGen og) {
+    Read();
+    return listed_.count(og) != 0 || (og.getObj() > 0 && !listed_.empty() && og.getObj() < listed_.rbegin()->getObj());
+  }
+
+  // Reads the file's table, once.
+  void Read() {
     if (!read_) {
       read_ = true;
       try {
@@ -200,7 +206,6 @@ class FileListing {
         // A table that needs repair lists nothing for certain.
       }
     }
-    return listed_.count(og) != 0 || (og.getObj() > 0 && !listed_.empty() && og.getObj() < listed_.rbegin()->getObj());
   }
 
  private:
@@ -217,8 +222,13 @@ void CheckPages(QPDF& q, PDDocData& data, const char* password) {
   data.xrefOf = nullptr;  // q may stand where a document read before stood
   data.listedOffsets.clear();
   FileListing listing(data, q, password);
-  const PageTreeMending mending =
-      MendPageTree(q, std::ref(listing), [&](QPDFObjGen og) { return data.SalvageObject(q, og); });
+  const PageTreeMending mending = MendPageTree(
+      q, std::ref(listing), [&](QPDFObjGen og) { return data.SalvageObject(q, og); },
+      [&] {
+        listing.Read();  // where the file's table puts them
+        return data.ObjectsWithText(q);
+      });
+  data.fileText.reset();  // a file held whole for the mending is not kept while the document is open
   data.pageTreeDamaged = mending.damaged;
   const std::vector<QPDFObjectHandle>& pages = q.getAllPages();
   if (!mending.damaged) return;

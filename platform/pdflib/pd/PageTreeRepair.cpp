@@ -48,7 +48,8 @@ bool IsPage(QPDFObjectHandle object) {
 
 class Mender {
  public:
-  Mender(QPDF& q, const ListedInFile& listed, const SalvageObject& salvage) : q_(q), listed_(listed), salvage_(salvage) {}
+  Mender(QPDF& q, const ListedInFile& listed, const SalvageObject& salvage, const ObjectsWithText& withText)
+      : q_(q), listed_(listed), salvage_(salvage), withText_(withText) {}
 
   // Mends the tree below node; returns the pages below it.
   int64_t Walk(QPDFObjectHandle node, int depth) {
@@ -140,9 +141,11 @@ class Mender {
     int64_t short_ = 0;
     for (const auto& [node, missing] : uncounted_)
       short_ += std::max<int64_t>(0, missing - static_cast<int64_t>(orphans.count(node) ? orphans[node].size() : 0));
-    const size_t last = short_ > 0 && salvage_ ? q_.getObjectCount() : 0;
-    for (size_t number = 1; number <= last && number <= kMaxObjectsSearched; ++number) {
-      const QPDFObjGen og(static_cast<int>(number), 0);
+    const size_t last = short_ > 0 && salvage_ && withText_ ? q_.getObjectCount() : 0;
+    // Only objects whose text the file holds can be read so: the numbers it leaves free cost nothing.
+    for (QPDFObjGen og : last > 0 ? withText_() : std::vector<QPDFObjGen>()) {
+      const size_t number = static_cast<size_t>(std::max(og.getObj(), 0));
+      if (og.getGen() != 0 || number < 1 || number > last || number > kMaxObjectsSearched) continue;
       if (pages_.count(og) || !q_.getObject(og).isNull() || !listed_ || !listed_(og)) continue;
       QPDFObjectHandle page = salvage_(og);
       if (!LooksLikePage(page)) continue;
@@ -210,18 +213,30 @@ class Mender {
       size_t i = 0;
       for (size_t hole : holes) placed.emplace_back(hole, pages[i++]);
     } else {
+      // Each page after the last kid numbered below it: the kids in order of number, passed once as the
+      // pages' numbers grow.
+      std::vector<std::pair<QPDFObjGen, size_t>> byNumber;  // (kid, its index)
+      for (size_t k = 0; k < kids.size(); ++k)
+        if (kids[k].isIndirect()) byNumber.emplace_back(kids[k].getObjGen(), k);
+      std::sort(byNumber.begin(), byNumber.end());
+      size_t below = 0, at = 0;
       for (QPDFObjectHandle& page : pages) {
-        size_t at = 0;
-        for (size_t k = 0; k < kids.size(); ++k)
-          if (kids[k].isIndirect() && kids[k].getObjGen() < page.getObjGen()) at = k + 1;
+        for (; below < byNumber.size() && byNumber[below].first < page.getObjGen(); ++below)
+          at = std::max(at, byNumber[below].second + 1);
         placed.emplace_back(at, page);
       }
     }
-    // From the back, so that the places still hold; pages for one place keep their order.
+    // Each before the kid at its place (after the last kid when there is none); pages for one place
+    // keep their order. One pass over both: inserting each would move the kids after it every time.
     std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto it = placed.rbegin(); it != placed.rend(); ++it)
-      kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(std::min(it->first, kids.size())), it->second);
-    node.replaceKey("/Kids", QPDFObjectHandle::newArray(kids));
+    std::vector<QPDFObjectHandle> merged;
+    merged.reserve(kids.size() + placed.size());
+    auto next = placed.begin();
+    for (size_t k = 0; k <= kids.size(); ++k) {
+      for (; next != placed.end() && (next->first <= k || k == kids.size()); ++next) merged.push_back(next->second);
+      if (k < kids.size()) merged.push_back(kids[k]);
+    }
+    node.replaceKey("/Kids", QPDFObjectHandle::newArray(merged));
   }
 
   // A kid that refers to an object the file has but that cannot be read: readers keep its place.
@@ -287,6 +302,7 @@ class Mender {
   QPDF& q_;
   const ListedInFile& listed_;
   const SalvageObject& salvage_;
+  const ObjectsWithText& withText_;
   std::set<QPDFObjGen> visited_;   // nodes
   std::set<QPDFObjGen> pages_;     // pages the tree reaches
   std::map<QPDFObjGen, std::set<size_t>> holes_;  // nodes that lost kids: where, among the kids kept
@@ -297,9 +313,10 @@ class Mender {
 
 }  // namespace
 
-PageTreeMending MendPageTree(QPDF& q, const ListedInFile& listed, const SalvageObject& salvage) {
+PageTreeMending MendPageTree(QPDF& q, const ListedInFile& listed, const SalvageObject& salvage,
+                             const ObjectsWithText& withText) {
   QPDFObjectHandle root = q.getRoot().getKey("/Pages");
-  Mender mender(q, listed, salvage);
+  Mender mender(q, listed, salvage, withText);
   if (!mender.PrepareRoot(root)) return {true};
   mender.MarkVisited(root);
   mender.Walk(root, 0);

@@ -2,6 +2,7 @@
 
 #include "cos/internal/CosInternal.h"
 #include "cos/internal/StreamFilters.h"
+#include "internal/KeywordIndex.h"
 #include "internal/ObjectSalvage.h"
 
 #include <algorithm>
@@ -63,8 +64,9 @@ Kind KindOf(std::string_view bytes, size_t body) {
   return Kind::other;
 }
 
-// Every "n g obj" of the file, the last of each number kept (as a reader of updates keeps it).
-std::map<long long, Found> ScanObjects(std::string_view bytes) {
+// Every "n g obj" of the file, the last of each number kept (as a reader of updates keeps it); where
+// each header stands, in *headers.
+std::map<long long, Found> ScanObjects(std::string_view bytes, std::vector<size_t>* headers) {
   std::map<long long, Found> found;
   for (size_t at = bytes.find("obj"); at != std::string_view::npos; at = bytes.find("obj", at + 3)) {
     if (at + 3 < bytes.size() && !IsDelimiter(bytes[at + 3])) continue;
@@ -80,23 +82,37 @@ std::map<long long, Found> ScanObjects(std::string_view bytes) {
     if (!NumberBefore(bytes, i, &number, &start) || number <= 0 || number > kMaxObjectNumber || generation > 65535)
       continue;
     found[number] = Found{generation, start, KindOf(bytes, at + 3)};
+    headers->push_back(start);
   }
   return found;
 }
 
-// The objects inside an object stream, as its header lists them, each classed by its text.
-void ScanObjectStream(std::string_view bytes, long long number, const Found& where, std::map<long long, Found>* found) {
+// What a scan of the file looks up object after object, found in one pass each.
+struct Places {
+  std::vector<size_t> headers;  // of every object, in order
+  KeywordIndex streams, endstreams;
+  // Where the header after the one at offset stands; the file's end when none does.
+  size_t NextHeader(size_t offset, size_t end) const {
+    auto it = std::upper_bound(headers.begin(), headers.end(), offset);
+    return it == headers.end() ? end : *it;
+  }
+};
+
+// The objects inside an object stream, as its header lists them, each classed by its text. Its
+// keywords stand before the next object's header: an object that carries no stream takes none of
+// another's. Dictionaries are read into scratch, an empty document.
+void ScanObjectStream(std::string_view bytes, const Places& places, QPDF& scratch, long long number,
+                      const Found& where, std::map<long long, Found>* found) {
   const size_t body = bytes.find("obj", where.offset) + 3;
-  const size_t keyword = bytes.find("stream", body);
+  const size_t next = places.NextHeader(where.offset, bytes.size());
+  const size_t keyword = places.streams.First(body, next);
   if (keyword == std::string_view::npos) return;
-  QPDF scratch;
-  scratch.emptyPDF();
   QPDFObjectHandle dict = SalvageObjectText(scratch, bytes.substr(body, keyword - body));
   if (!dict.isDictionary() || !dict.getKey("/N").isInteger() || !dict.getKey("/First").isInteger()) return;
   size_t data = keyword + 6;
   if (bytes.substr(data, 2) == "\r\n") data += 2;
   else if (data < bytes.size() && (bytes[data] == '\n' || bytes[data] == '\r')) ++data;
-  const size_t end = bytes.find("endstream", data);
+  const size_t end = places.endstreams.First(data, next);
   if (end == std::string_view::npos) return;
   StreamDamage damage;
   std::string decoded;
@@ -114,7 +130,7 @@ void ScanObjectStream(std::string_view bytes, long long number, const Found& whe
     char* next = nullptr;
     const long long member = std::strtoll(p, &next, 10);
     const long long offset = std::strtoll(next, &next, 10);
-    if (next == p || next > headerEnd || member <= 0) break;
+    if (next == p || next > headerEnd || member <= 0 || member > kMaxObjectNumber) break;
     members.emplace_back(member, offset);
     p = next;
   }
@@ -129,14 +145,20 @@ void ScanObjectStream(std::string_view bytes, long long number, const Found& whe
 // Every object of the file: those a scan finds by their headers, and those inside the object streams
 // among them.
 std::map<long long, Found> ScanFile(std::string_view bytes) {
-  std::map<long long, Found> found = ScanObjects(bytes);
+  Places places;
+  std::map<long long, Found> found = ScanObjects(bytes, &places.headers);
   std::vector<std::pair<long long, Found>> streams;
   for (const auto& [number, f] : found) {
     const size_t body = bytes.find("obj", f.offset) + 3;
     const std::string_view head = bytes.substr(body, 512);
     if (head.substr(0, head.find("stream")).find("/ObjStm") != std::string_view::npos) streams.emplace_back(number, f);
   }
-  for (const auto& [number, f] : streams) ScanObjectStream(bytes, number, f, &found);
+  if (streams.empty()) return found;
+  places.streams = KeywordIndex(bytes, "stream");
+  places.endstreams = KeywordIndex(bytes, "endstream");
+  QPDF scratch;
+  scratch.emptyPDF();
+  for (const auto& [number, f] : streams) ScanObjectStream(bytes, places, scratch, number, f, &found);
   return found;
 }
 
@@ -149,7 +171,8 @@ std::string Object(long long number, const std::string& body) {
 }
 
 // An update of the file: new objects, then a cross-reference stream for every object (so that qpdf
-// needs no repair to find them), leading to root.
+// needs no repair to find them), leading to root. The stream lists runs of numbers that objects have
+// (and 0): a file that numbers its objects sparsely or high costs no entry for the numbers between.
 std::string Update(size_t fileSize, std::map<long long, Found> found, const std::vector<std::string>& newObjects,
                    const std::string& root) {
   std::string update = "\n";
@@ -160,22 +183,32 @@ std::string Update(size_t fileSize, std::map<long long, Found> found, const std:
   }
   const long long xref = next, size = next + 1;
   found[xref] = Found{0, fileSize + update.size(), Kind::other, 0, 0};
-  std::string entries;
-  for (long long n = 0; n < size; ++n) {
-    auto it = found.find(n);
+  std::string entries, index;
+  long long runStart = 0, runLength = 0;
+  auto entry = [&](long long n, const Found* f) {
+    if (runLength > 0 && n != runStart + runLength) {
+      index += std::to_string(runStart) + " " + std::to_string(runLength) + " ";
+      runLength = 0;
+    }
+    if (runLength == 0) runStart = n;
+    ++runLength;
     unsigned long long field2 = 0, field3 = 0;
     unsigned char type = 0;
-    if (it != found.end()) {
-      type = it->second.stream ? 2 : 1;
-      field2 = it->second.stream ? static_cast<unsigned long long>(it->second.stream) : it->second.offset;
-      field3 = static_cast<unsigned long long>(it->second.stream ? it->second.index : it->second.generation);
+    if (f != nullptr) {
+      type = f->stream ? 2 : 1;
+      field2 = f->stream ? static_cast<unsigned long long>(f->stream) : f->offset;
+      field3 = static_cast<unsigned long long>(f->stream ? f->index : f->generation);
     }
     entries += static_cast<char>(type);
     for (int shift = 24; shift >= 0; shift -= 8) entries += static_cast<char>(field2 >> shift);
     for (int shift = 8; shift >= 0; shift -= 8) entries += static_cast<char>(field3 >> shift);
-  }
+  };
+  entry(0, nullptr);
+  for (const auto& [n, f] : found)
+    if (n > 0) entry(n, &f);
+  index += std::to_string(runStart) + " " + std::to_string(runLength);
   const size_t xrefOffset = fileSize + update.size();
-  update += std::to_string(xref) + " 0 obj\n<< /Type /XRef /W [1 4 2] /Size " + std::to_string(size) + " /Root " + root +
+  update += std::to_string(xref) + " 0 obj\n<< /Type /XRef /W [1 4 2] /Size " + std::to_string(size) + " /Index [" + index + "] /Root " + root +
             " /Length " + std::to_string(entries.size()) + " >>\nstream\n" + entries + "\nendstream\nendobj\n";
   update += "startxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n";
   return update;

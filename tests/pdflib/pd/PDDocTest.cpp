@@ -92,23 +92,26 @@ TEST(PDDocOpen, APipeIsReadOnce) {
 }
 
 // A file without its table and trailer is read by a scan of its objects; a damaged object number
-// far beyond what a PDF may use is not taken for an object (it would size the table rebuilt).
+// far beyond what a PDF may use is not taken for an object (it would size the table rebuilt), and
+// the highest one a PDF may use costs the table rebuilt no entry for each number below it.
 TEST(PDDocOpen, AScanPassesOverAnObjectNumberNoPdfMayUse) {
   TempFolder dir;
-  const std::string path = dir / "scanned.pdf";
-  WriteBytes(path,
-             "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-             "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
-             "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>\nendobj\n"
-             "9999999999 0 obj\n<< >>\nendobj\n");
-  auto opened = std::async(std::launch::async, [&] {
-    PDDoc doc = Open(path);
-    const int pages = doc ? PDDocGetNumPages(doc) : -1;
-    if (doc) PDDocClose(doc);
-    return pages;
-  });
-  ASSERT_EQ(opened.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the scan runs on";
-  EXPECT_EQ(opened.get(), 1);
+  for (const char* number : {"9999999999", "8388607"}) {
+    SCOPED_TRACE(number);
+    const std::string path = dir / "scanned.pdf";
+    WriteBytes(path, std::string("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                                 "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                                 "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>\nendobj\n") +
+                         number + " 0 obj\n<< >>\nendobj\n");
+    auto opened = std::async(std::launch::async, [&] {
+      PDDoc doc = Open(path);
+      const int pages = doc ? PDDocGetNumPages(doc) : -1;
+      if (doc) PDDocClose(doc);
+      return pages;
+    });
+    ASSERT_EQ(opened.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the scan runs on";
+    EXPECT_EQ(opened.get(), 1);
+  }
 }
 
 TEST(PDDocOpen, PlainEncryptedAndBrokenFiles) {

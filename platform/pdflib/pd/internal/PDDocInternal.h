@@ -2,6 +2,7 @@
 // The records behind PDDoc and PDPage, for the files of this layer only.
 #include "PDDoc.h"
 #include "cos/internal/CosInternal.h"
+#include "FileText.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
@@ -31,9 +32,6 @@ std::vector<std::string> PasswordCandidates(const std::u16string& password, int 
 // Whether path is a file that can be read again (a pipe gives its data once).
 bool IsRegularFile(const std::string& path);
 
-// The largest file whose whole text is searched for the objects damage hid.
-constexpr unsigned long long kMaxScannedFileBytes = 64ull << 20;
-
 // One qpdf document and what the layer keeps beside it. Shared by the document handle, its pages and
 // the documents that copied from it (qpdf reads copied stream data from the source at save time).
 struct PDDocData : CosDocRec {
@@ -41,18 +39,17 @@ struct PDDocData : CosDocRec {
   // The object of the file (as q read it) whose text is damaged, as far as it reads: see
   // CosDocRec::salvage.
   QPDFObjectHandle SalvageObject(QPDF& q, QPDFObjGen og);
-  // Up to count bytes of the file as read (the patched bytes, when there are), from offset on.
-  std::string ReadFileBytes(size_t offset, size_t count) const;
+  // The objects of q whose text the file holds, in order: where q's table or the file's table read
+  // without repair puts them, or where a header of theirs stands in the file's text.
+  std::vector<QPDFObjGen> ObjectsWithText(QPDF& q);
   // Where the objects of the document xrefOf stand in the file, for SalvageObject.
   const QPDF* xrefOf = nullptr;
   std::map<QPDFObjGen, QPDFXRefEntry> xref;
   // Where the file's cross-reference table, read without repair, puts objects (repair forgets those
   // whose header is damaged); filled when the page tree is mended.
   std::map<QPDFObjGen, qpdf_offset_t> listedOffsets;
-  // Where the file's text last holds the header of an object that neither repair nor the table
-  // found (the header glued to damaged bytes before it); -1 where none, or the file is too large.
-  qpdf_offset_t FindObjectHeader(QPDFObjGen og);
-  std::string scannedText;  // the file's text, read once for FindObjectHeader
+  // The text of the file as read (the patched bytes, when there are), for SalvageObject.
+  FileText& Text();
 
   std::string path;                            // UTF-8; empty for a created document
   std::string openPassword;
@@ -76,6 +73,7 @@ struct PDDocData : CosDocRec {
   // While copies from this document are bracketed (PDDocBeginCopiesFrom): what they look up by page.
   int copyBrackets = 0;
   std::shared_ptr<DocLevelIndex> levelIndex;
+  std::unique_ptr<FileText> fileText;  // see Text()
 
   QPDFAcroFormDocumentHelper& AcroForm();
   QPDFOutlineDocumentHelper& Outlines();

@@ -9,6 +9,8 @@
 using ListedInFile = std::function<bool(QPDFObjGen)>;
 // An object q could not read, as far as its text reads; null when nothing of it does.
 using SalvageObject = std::function<QPDFObjectHandle(QPDFObjGen)>;
+// The objects whose text the file holds (those salvage may read), in order.
+using ObjectsWithText = std::function<std::vector<QPDFObjGen>()>;
 
 // Leaves out the kids of the page tree that are no pages or nodes and the nodes met before (a loop,
 // a node hung twice); a kid whose object the file lists but that cannot be read becomes the page
@@ -23,4 +25,5 @@ struct PageTreeMending {
   std::vector<QPDFObjGen> nodes;    // nodes that lost kids
   int64_t leftOut = 0;              // kids that were no pages or nodes
 };
-PageTreeMending MendPageTree(QPDF& q, const ListedInFile& listed, const SalvageObject& salvage);
+PageTreeMending MendPageTree(QPDF& q, const ListedInFile& listed, const SalvageObject& salvage,
+                             const ObjectsWithText& withText);
