@@ -1,6 +1,7 @@
 // Pages that draw one long measured curve (reportlab, 10,000 to 300,000 points) and maps of many
 // medium paths (Ghostscript, and the same map redrawn by cairo), converted into every format, beside
-// poppler's pdftotext and MuPDF's mutool reading the same page into text, each side a fresh process.
+// poppler's pdftotext and MuPDF's mutool reading the same page into text (and pdftoppm drawing it at
+// 300 dpi, as our page images are), each side a fresh process.
 // Prints the times, ours over pdftotext's and mutool's, and our time per thousand points (flat when
 // the work grows with the path's length). Fails when a conversion fails or the 70,000-point page
 // takes longer than max(3 s, 20 x pdftotext) in any format.
@@ -35,7 +36,7 @@ int ConvertOnce(const char* format, const char* input, const char* output) {
   const std::filesystem::path out(output);
   std::u16string first;
   return doc.SavePagesAsImages(win::Utf8ToUtf16(out.parent_path().string()).c_str(), &first, 2, 1, &all, 0, false,
-                               win::Utf8ToUtf16(out.filename().string()).c_str(), false, 0)
+                               win::Utf8ToUtf16(out.string()).c_str(), false, 0)
              ? 0
              : 1;
 }
@@ -72,9 +73,9 @@ int main(int argc, char** argv) {
   };
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   bool ok = true;
-  std::printf("%-18s %9s %9s", "page (points)", "pdftotext", "mutool");
+  std::printf("%-18s %9s %9s %9s", "page (points)", "pdftotext", "mutool", "pdftoppm");
   for (const char* f : kFormats) std::printf(" %8s", f);
-  std::printf("  %s\n", "ours/pdftotext ours/mutool (slowest format), ms per 1,000 points (slowest)");
+  std::printf("  %s\n", "ours/pdftotext, ours/mutool (slowest but png), png/pdftoppm, ms per 1,000 points");
 
   bench::RunTimed(self + " --convert doc " + dir + "/none.pdf " + dir + "/none.doc");  // fills the font store
   for (size_t i = 0; i < pages.size(); ++i) {
@@ -90,22 +91,27 @@ int main(int argc, char** argv) {
     if (i == 0) bench::RunTimed(self + " --convert doc " + pdf + " " + dir + "/first.doc");
     const Timing text = Best(runs, "pdftotext " + pdf + " " + dir + "/peer.txt");
     const Timing mutool = Best(runs, "mutool draw -F txt -o " + dir + "/mutool.txt " + pdf);
-    std::printf("%-18s %8.3fs %8.3fs", p.name.c_str(), text.cpu, mutool.cpu);
-    double slowest = 0;
+    const Timing pictures = Best(runs, "pdftoppm -r 300 -png " + pdf + " " + dir + "/peer");
+    std::printf("%-18s %8.3fs %8.3fs %8.3fs", p.name.c_str(), text.cpu, mutool.cpu, pictures.cpu);
+    double slowest = 0, drawn = 0;
     for (const char* f : kFormats) {
       const std::string out = dir + "/out." + f;
       const Timing t = Best(runs, self + " --convert " + f + " " + pdf + " " + out);
       std::printf(" %7.3fs%s", t.cpu, t.ok ? "" : "!");
       ok = ok && t.ok;
-      slowest = std::max(slowest, t.cpu);
+      if (std::strcmp(f, "png") == 0) {
+        drawn = t.cpu;
+      } else {
+        slowest = std::max(slowest, t.cpu);
+      }
       if (p.kind == "curve-reportlab" && p.points == kCheckedPoints && t.cpu > std::max(3.0, 20 * text.cpu)) {
         std::printf("(over bound)");
         ok = false;
       }
     }
-    std::printf("  %.1fx %.1fx, %.3f ms\n", slowest / text.cpu, slowest / mutool.cpu,
+    std::printf("  %5.1fx %5.1fx %5.2fx %7.3f ms\n", slowest / text.cpu, slowest / mutool.cpu, drawn / pictures.cpu,
                 1000 * slowest / (double(p.points) * p.paths / 1000));
-    ok = ok && text.ok && mutool.ok;
+    ok = ok && text.ok && mutool.ok && pictures.ok;
   }
   std::printf("CPU seconds, least of the runs; '!' marks a failed conversion\n");
   std::filesystem::remove_all(dir);
