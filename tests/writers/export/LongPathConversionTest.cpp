@@ -93,4 +93,48 @@ TEST(LongPathConversion, WordDocumentOfALongCurveIsWrittenAndReadBackWithThePage
   }
 }
 
+// A long curve and a map of many paths (Ghostscript's, and the same map redrawn by cairo) convert
+// in every format of the writers.
+TEST(LongPathConversion, CurvesAndMapsConvertInEveryFormat) {
+  fixtures::TempFolder dir;
+  const struct {
+    const char* kind;
+    const char* options;
+  } pages[] = {{"curve-reportlab", "--points 20000"},
+               {"map-ghostscript", "--points 200 --paths 100"},
+               {"map-cairo", "--points 200 --paths 100"}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.kind);
+    const std::string pdf = dir / (std::string(page.kind) + ".pdf");
+    ASSERT_EQ(testsupport::Run("/usr/bin/python3 " VOZIVO_TEST_DATA "/../support/make_long_paths.py " +
+                               std::string(page.kind) + " " + testsupport::Quote(pdf) + " " + page.options),
+              0);
+    PDFDocument doc;
+    ASSERT_TRUE(doc.Open(win::Utf8ToUtf16(pdf).c_str(), nullptr));
+    const PageRange all{1, 1};
+    const auto out = [&](const char* extension) {
+      return win::Utf8ToUtf16(dir / (std::string(page.kind) + "." + extension));
+    };
+    EXPECT_TRUE(doc.ConvertToText(out("txt").c_str(), 1, &all)) << doc.GetLastError();
+    EXPECT_TRUE(doc.ConvertToRtf(out("rtf").c_str(), 1, &all)) << doc.GetLastError();
+    EXPECT_TRUE(doc.ConvertToDoc(out("doc").c_str(), 1, &all)) << doc.GetLastError();
+    EXPECT_TRUE(doc.ConvertToXls(out("xls").c_str(), 1, &all)) << doc.GetLastError();
+    EXPECT_TRUE(doc.ConvertToEpub(out("epub").c_str(), 1, &all)) << doc.GetLastError();
+    EXPECT_TRUE(doc.ConvertToMobi(out("mobi").c_str(), 1, &all)) << doc.GetLastError();
+    EXPECT_TRUE(doc.ConvertToHtml(out("html").c_str(), 1, &all, 0, false)) << doc.GetLastError();
+    std::u16string first;
+    EXPECT_TRUE(doc.SavePagesAsImages(win::Utf8ToUtf16(dir.path()).c_str(), &first, 2, 1, &all, 0, false,
+                                      out("png").c_str(), false, 0))
+        << doc.GetLastError();
+    std::string text;
+    ASSERT_EQ(testsupport::Run("antiword -w 0 " + testsupport::Quote(dir / (std::string(page.kind) + ".doc")), &text),
+              0)
+        << text;
+    EXPECT_NE(text.find(std::string(page.kind).rfind("map", 0) == 0 ? "Regions of the survey area"
+                                                                     : "Measured response of the test rig"),
+              std::string::npos)
+        << text;
+  }
+}
+
 }  // namespace
