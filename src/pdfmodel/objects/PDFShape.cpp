@@ -119,7 +119,7 @@ bool PDFShape::ReserveSegments(int n) {
   if (n <= static_cast<int>(capacity)) return true;
   try {
     // Doubling keeps a path added segment by segment linear in its length.
-    segments_.reserve(std::max((static_cast<size_t>(n) + 3) / 4 * 4, 2 * capacity));
+    segments_.reserve((std::max(static_cast<size_t>(n), 2 * capacity) + 3) / 4 * 4);
   } catch (const std::exception&) {
     return false;
   }
