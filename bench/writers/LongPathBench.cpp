@@ -1,9 +1,10 @@
-// Pages that draw one long measured curve (reportlab, 10,000 to 300,000 points) and maps of many
-// medium paths (Ghostscript, and the same map redrawn by cairo), converted into every format, beside
+// Pages that draw one long measured curve (reportlab, 10,000 to 300,000 points; Ghostscript's; one
+// clipped to a frame, as plots are to their axes) and maps of many medium paths (Ghostscript, and
+// the same map redrawn by cairo), converted into every format, beside
 // poppler's pdftotext and MuPDF's mutool reading the same page into text (and pdftoppm drawing it at
 // 300 dpi, as our page images are), each side a fresh process.
 // Prints the times, ours over pdftotext's and mutool's, and our time per thousand points (flat when
-// the work grows with the path's length). Fails when a conversion fails or the 70,000-point page
+// the work grows with the path's length). Fails when a conversion fails or a 70,000-point page
 // takes longer than max(3 s, 20 x pdftotext) in any format.
 //
 // LongPathBench --convert FORMAT in.pdf out: one conversion of ours in this process (FORMAT: txt,
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
   const std::vector<Page> pages = {
       {"curve 10,000", "curve-reportlab", 10000, 1},    {"curve 20,000", "curve-reportlab", 20000, 1},
       {"curve 70,000", "curve-reportlab", 70000, 1},    {"curve 300,000", "curve-reportlab", 300000, 1},
+      {"curve gs 70,000", "curve-ghostscript", 70000, 1},
+      {"clipped 70,000", "curve-clipped", 70000, 1},    {"clipped 300,000", "curve-clipped", 300000, 1},
       {"map gs 300x400", "map-ghostscript", 400, 300}, {"map cairo 300x400", "map-cairo", 400, 300},
   };
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
@@ -104,7 +107,7 @@ int main(int argc, char** argv) {
       } else {
         slowest = std::max(slowest, t.cpu);
       }
-      if (p.kind == "curve-reportlab" && p.points == kCheckedPoints && t.cpu > std::max(3.0, 20 * text.cpu)) {
+      if (p.points == kCheckedPoints && t.cpu > std::max(3.0, 20 * text.cpu)) {
         std::printf("(over bound)");
         ok = false;
       }

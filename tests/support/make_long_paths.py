@@ -2,6 +2,8 @@
 """Pages of long vector paths, the way plotting and mapping programs draw them, made several ways.
 
     curve-reportlab     a heading, a caption and one measured curve of --points points, stroked
+    curve-clipped       the reportlab page with the curve clipped to a frame inside its plot area, as
+                        plotting programs clip a line to its axes
     curve-ghostscript   the same page as a PostScript program turned into PDF by ps2pdf
     map-ghostscript     a heading and --paths regions of --points points each, filled and outlined,
                         by ps2pdf
@@ -45,7 +47,7 @@ def region_points(index, n, columns, rows):
         yield cx + r * w * math.cos(a), cy + r * h * math.sin(a)
 
 
-def curve_reportlab(out, points):
+def curve_reportlab(out, points, clipped=False):
     from reportlab.lib.pagesizes import letter
     from reportlab.pdfgen import canvas
 
@@ -54,6 +56,10 @@ def curve_reportlab(out, points):
     c.drawString(60, 720, HEADING)
     c.setFont("Times-Roman", 11)
     c.drawString(60, 170, CAPTION)
+    if clipped:
+        frame = c.beginPath()
+        frame.rect(100, 250, 400, 340)
+        c.clipPath(frame, stroke=0, fill=0)
     c.setLineWidth(0.5)
     c.setStrokeColorRGB(0.1, 0.2, 0.6)
     path = c.beginPath()
@@ -113,13 +119,13 @@ def map_cairo(out, points, paths):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("kind", choices=["curve-reportlab", "curve-ghostscript", "map-ghostscript", "map-cairo"])
+    parser.add_argument("kind", choices=["curve-reportlab", "curve-clipped", "curve-ghostscript", "map-ghostscript", "map-cairo"])
     parser.add_argument("out")
     parser.add_argument("--points", type=int, default=10000)
     parser.add_argument("--paths", type=int, default=300)
     a = parser.parse_args()
-    if a.kind == "curve-reportlab":
-        curve_reportlab(a.out, a.points)
+    if a.kind in ("curve-reportlab", "curve-clipped"):
+        curve_reportlab(a.out, a.points, a.kind == "curve-clipped")
     elif a.kind == "curve-ghostscript":
         curve_ghostscript(a.out, a.points)
     elif a.kind == "map-ghostscript":
