@@ -115,9 +115,11 @@ bool PDFShape::IsPathInside(const PDFPoint quad[4], bool usePagePoints) {
 }
 
 bool PDFShape::ReserveSegments(int n) {
-  if (n <= static_cast<int>(segments_.capacity())) return true;
+  const size_t capacity = segments_.capacity();
+  if (n <= static_cast<int>(capacity)) return true;
   try {
-    segments_.reserve((static_cast<size_t>(n) + 3) / 4 * 4);
+    // Doubling keeps a path added segment by segment linear in its length.
+    segments_.reserve((std::max(static_cast<size_t>(n), 2 * capacity) + 3) / 4 * 4);
   } catch (const std::exception&) {
     return false;
   }

@@ -44,7 +44,8 @@ class PDFShape : public PDFObject {
   PDF_IMAGE_DATA* GetFillImage() const { return fillImage_; }
   void SetFillImage(PDF_IMAGE_DATA* image) { fillImage_ = image; }
 
-  // Room for at least n segments; false when memory runs out.
+  // Room for at least n segments (a multiple of 4, at least twice what there was when it grows);
+  // false when memory runs out.
   bool ReserveSegments(int n);
   // Appends a segment. With PDF points they are taken as given or mapped through the shape's
   // matrix; the path is simplified on the way unless the shape is generated. False when memory

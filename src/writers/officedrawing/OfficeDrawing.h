@@ -38,6 +38,8 @@ class OfficeDrawing {
   static constexpr int32_t kFirstShapeId = 1026;
   // Longer paths are still written, but the drawing no longer counts as complete.
   static constexpr uint32_t kMaxCompleteVertices = 9216;
+  // Longer paths are written as their box alone, without their points.
+  static constexpr uint32_t kMaxWrittenVertices = 65535;
 
   OfficeDrawing();
   // Back to a new drawing: no shapes, no pictures, shape ids from 1026, complete, default styles.
@@ -94,6 +96,10 @@ class OfficeDrawing {
   static std::vector<uint8_t> MakeHyperlinkData(const char* link);
 
   bool IsComplete() const { return complete_; }
+  // Paths painted since the drawing was reset with more than kMaxCompleteVertices points, and
+  // those of them written without their points (more than kMaxWrittenVertices, or too many segments).
+  int32_t LongPaths() const { return longPaths_; }
+  int32_t PathsWithoutPoints() const { return pathsWithoutPoints_; }
   int32_t LastShapeId() const { return lastShapeId_; }
   const std::vector<PathPoint>& Path() const { return path_; }
   const std::vector<std::unique_ptr<OfficeDrawingShape>>& Shapes() const { return shapes_; }
@@ -139,6 +145,8 @@ class OfficeDrawing {
   std::vector<std::unique_ptr<OfficeDrawingShape>> shapes_;
   std::vector<BlipStoreEntry> blips_;
   bool complete_ = true;
+  int32_t longPaths_ = 0;
+  int32_t pathsWithoutPoints_ = 0;
   int32_t lastShapeId_ = kFirstShapeId - 1;
   int32_t textBoxCount_ = 0;
 };

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kMaxSegmentCount = 8191;
-constexpr uint32_t kMaxWrittenVertices = 65535;
 constexpr uint32_t kMaxWrittenSegments = 65528;
 
 uint16_t SegmentWord(int type, int count) { return uint16_t(type << 13 | (count & 0x1FFF)); }
@@ -139,8 +138,12 @@ bool OfficeDrawing::PaintPath(FSPA* anchor, bool anchoredToParagraph, int32_t pa
   uint32_t closes = uint32_t(std::count_if(path_.begin(), path_.end(),
                                            [](const PathPoint& p) { return p.Type() == kClose; }));
   uint32_t vertices = uint32_t(path_.size()) - closes;
-  if (vertices > kMaxCompleteVertices) complete_ = false;
+  if (vertices > kMaxCompleteVertices) {
+    complete_ = false;
+    ++longPaths_;
+  }
   bool geometry = vertices <= kMaxWrittenVertices && segments <= kMaxWrittenSegments;
+  if (!geometry) ++pathsWithoutPoints_;
   if (geometry) AppendGeometry(shape->primary, path_, b, vertices, segments);
 
   OfficeArtPropertyTable& p = shape->primary;

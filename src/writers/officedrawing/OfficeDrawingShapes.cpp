@@ -66,6 +66,8 @@ void OfficeDrawing::Reset() {
   shapes_.clear();
   blips_.clear();
   complete_ = true;
+  longPaths_ = 0;
+  pathsWithoutPoints_ = 0;
   lastShapeId_ = kFirstShapeId - 1;
   textBoxCount_ = 0;
 }

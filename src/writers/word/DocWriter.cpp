@@ -143,6 +143,7 @@ void DocWriter::ResetDocument() {
   totalCp_ = 0;
   pageWidth_ = pageHeight_ = 0;
   pageCount_ = 0;
+  longPathsBefore_ = pathsWithoutPointsBefore_ = 0;
   inFlow_ = false;
   flow_ = Rect();
   anchorTop_ = 0;
@@ -178,4 +179,6 @@ void DocWriter::SetTitle(const char16_t* text) {
   if (text) title_ = text; else title_.reset();
 }
 
-bool DocWriter::Succeeded() { return drawing_.IsComplete() && !failed_; }
+// A path too long for Word to draw whole is written as the drawing layer can and logged with its
+// page; it does not cost the user the document.
+bool DocWriter::Succeeded() { return !failed_; }

@@ -159,6 +159,8 @@ class DocWriter : public MSWordWriter {
   bool AnchoredToParagraph() const { return inFlow_ && !inTextBox_; }
   std::array<uint8_t, 4> NextAnchorIndex() const;
   void AnchorShape(const FSPA& fspa);
+  // A log line for a page whose drawing holds paths longer than Word draws whole.
+  void LogLongPaths();
   int32_t AddTextBoxShape(const MSWordTextBox& box, bool reserved);
 
   // Tables (DocWriterTable.cpp).
@@ -194,6 +196,8 @@ class DocWriter : public MSWordWriter {
 
   int32_t pageWidth_ = 0, pageHeight_ = 0;
   int32_t pageCount_ = 0;
+  // The drawing's long-path counts when the page began.
+  int32_t longPathsBefore_ = 0, pathsWithoutPointsBefore_ = 0;
   bool inFlow_ = false;
   Rect flow_;
   int32_t anchorTop_ = 0;

@@ -108,6 +108,8 @@ void DocWriter::BeginPage(int32_t width, int32_t height, int32_t marginLeft, int
   Current().StartParagraph();
   Current().StartSection(width, height, marginLeft, marginTop, marginRight, marginBottom);
   ++pageCount_;
+  longPathsBefore_ = drawing_.LongPaths();
+  pathsWithoutPointsBefore_ = drawing_.PathsWithoutPoints();
   OpenBookmark(u"bkmpage" + Number(pageCount_ - 1));
 }
 
@@ -123,6 +125,7 @@ void DocWriter::EndPage(bool isLastPage) {
   }
   CloseParagraph();
   CloseBookmark(u"bkmpage" + Number(pageCount_ - 1));
+  LogLongPaths();
   pageWidth_ = pageHeight_ = 0;
 }
 

@@ -2,6 +2,7 @@
 // character 8 in the text.
 #include "ClampedMath.h"
 #include "DocWriter.h"
+#include "EngineLog.h"
 #include "LittleEndian.h"
 #include "WordSprm.h"
 
@@ -52,6 +53,16 @@ void DocWriter::AnchorShape(const FSPA& fspa) {
   sprm::Add8(sprms, sprm::kCFNoProof, 1);
   AddRun(std::u16string(1, kShapeAnchor), std::move(sprms), false);
   current_ = saved;
+}
+
+void DocWriter::LogLongPaths() {
+  const int32_t longPaths = drawing_.LongPaths() - longPathsBefore_;
+  if (longPaths <= 0) return;
+  const int32_t withoutPoints = drawing_.PathsWithoutPoints() - pathsWithoutPointsBefore_;
+  EngineLogLine("Word document page %d: drawing simplified, %d path(s) of more than %u points, which Word may "
+                "draw in part; %d of them (more than %u points) written as their box alone",
+                pageCount_, longPaths, OfficeDrawing::kMaxCompleteVertices, withoutPoints,
+                OfficeDrawing::kMaxWrittenVertices);
 }
 
 int32_t DocWriter::PaintPath(bool behindText, const char* link) {

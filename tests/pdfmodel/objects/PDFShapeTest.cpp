@@ -101,6 +101,24 @@ TEST(PDFShape, PathsAreSimplifiedAsTheyAreRead) {
   EXPECT_EQ(merged.GetSegments(nullptr)[1].pdfPoints[0].h, DoubleToFixed(100));
 }
 
+// A path read point by point moves its segments a few dozen times, not once every few points: the
+// work of reading it grows with its length.
+TEST(PDFShape, SegmentsAddedOneByOneMoveRarely) {
+  PDFShape shape;
+  constexpr int kPoints = 300000;
+  ASSERT_TRUE(shape.AddSegment(Page(PDFSEG_MOVETO, {{0, 0}}), true));
+  int moves = 0;
+  const PDFPathSegment* at = shape.GetSegments(nullptr);
+  for (int i = 1; i < kPoints; ++i) {
+    ASSERT_TRUE(shape.AddSegment(Page(PDFSEG_LINETO, {{i, i % 2 * 50}}), true));
+    const PDFPathSegment* now = shape.GetSegments(nullptr);
+    if (now != at) ++moves;
+    at = now;
+  }
+  EXPECT_EQ(shape.GetSegmentCount(), kPoints);
+  EXPECT_LE(moves, 40);
+}
+
 TEST(PDFShape, ChecksumFollowsEveryEdit) {
   std::mt19937 rng(99);
   std::uniform_int_distribution<int> kind(0, 6);

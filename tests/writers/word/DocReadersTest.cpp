@@ -152,7 +152,8 @@ class Documents {
   Documents() {
     Write(TextDocument(), "text", true);
     Write(TableDocument(), "table", true);
-    Write(GraphicsDocument(), "graphics", false);  // the path of 10,000 points is too long for Word
+    Write(GraphicsDocument(), "graphics", true);  // its path of 10,000 points, though longer than Word
+                                                  // draws whole, costs no document
   }
   const fs::path& Folder() const { return folder_.path(); }
   fs::path operator/(const std::string& name) const { return folder_ / name; }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "../officedrawing/OfficeArtParse.h"
+#include "EngineLog.h"
 #include "OfficeArtRecords.h"
 #include "WordTestUtil.h"
 
@@ -176,7 +177,7 @@ TEST(DocWriterDocument, ASecondDocumentStartsAfresh) {
   w.MoveTo(0, 0);
   for (int i = 1; i < 10000; ++i) w.LineTo(i, i % 2 * 50);
   w.PaintPath(false, nullptr);
-  EXPECT_FALSE(w.Succeeded());  // the long path
+  EXPECT_TRUE(w.Succeeded());  // a long path is written, not a failed document
   w.EndPage(true);
   ASSERT_TRUE(w.Close());
 
@@ -200,6 +201,48 @@ TEST(DocWriterDocument, ASecondDocumentStartsAfresh) {
   std::vector<uint8_t> summary;
   reader.ReadStream(u"\x0005SummaryInformation", &summary);
   EXPECT_EQ(std::string(summary.begin(), summary.end()).find("First"), std::string::npos);
+}
+
+std::vector<std::string>& Logged() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+void PaintZigzag(DocWriter& w, int points) {
+  w.BeginPath();
+  w.MoveTo(0, 0);
+  for (int i = 1; i < points; ++i) w.LineTo(i, i % 2 * 50);
+  w.PaintPath(false, nullptr);
+}
+
+// Paths too long for Word to draw whole cost a log line naming their page, never the document; a
+// later document counts its own.
+TEST(DocWriterDocument, LongPathsAreLoggedWithTheirPageAndTheDocumentSucceeds) {
+  oletest::TempFolder folder;
+  Logged().clear();
+  SetEngineLogSink([](const char* line) { Logged().push_back(line); });
+  DocWriter w;
+  for (const char* name : {"first.doc", "second.doc"}) {
+    std::string path = (folder / name).string();
+    ASSERT_TRUE(w.Open(U16(path).c_str(), 0));
+    BeginLetterPage(w);
+    PaintZigzag(w, 9216);  // the longest drawn whole
+    w.EndPage(false);
+    BeginLetterPage(w);
+    PaintZigzag(w, 20000);
+    PaintZigzag(w, 70000);
+    w.EndPage(false);
+    BeginLetterPage(w);
+    w.EndPage(true);
+    EXPECT_TRUE(w.Succeeded());
+    ASSERT_TRUE(w.Close());
+    EXPECT_TRUE(AntiwordOpens(path));
+  }
+  SetEngineLogSink(nullptr);
+  const std::string line =
+      "Word document page 2: drawing simplified, 2 path(s) of more than 9216 points, which Word may draw in part; "
+      "1 of them (more than 65535 points) written as their box alone";
+  EXPECT_EQ(Logged(), (std::vector<std::string>{line, line}));
 }
 
 TEST(DocWriterDocument, PicturesOtherThanJpegAndPngLeaveNoAnchor) {
