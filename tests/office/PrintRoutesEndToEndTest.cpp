@@ -538,9 +538,9 @@ TEST_F(PrintRoutes, StopDuringTheSuitesExportEndsItWithoutAFile) {
 TEST_F(PrintRoutes, StopAtAnyMomentOfAnOfficeRoute) {
   fs::path page = MakeLongPage();
   std::vector<std::string> sheets;
-  for (int i = 0; i < 400; ++i) sheets.push_back("Ledger sheet " + std::to_string(i) + " of the harbour accounts");
+  for (int i = 0; i < 1600; ++i) sheets.push_back("Ledger sheet " + std::to_string(i) + " of the harbour accounts");
   ASSERT_TRUE(WriteOurWorkbook(Out("ledger.xls"), sheets));
-  fs::path deck = MakeDeck(MakeSlides(150));
+  fs::path deck = MakeDeck(MakeSlides(600));
   struct Case {
     const char* route;
     fs::path input;
