@@ -2,8 +2,12 @@
 // the office suite, its hyperlink records, the job's files left beside it. Checked with pdfminer
 // (annotations, character colours) and pdftotext (where the words are).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include <filesystem>
 #include <fstream>
@@ -216,6 +220,17 @@ TEST_F(PrintedLinks, AJobsHyperlinkFileIsReadOnlyWhenItIsTheUsersOwnWholeFile) {
          fs::create_symlink(folder_ / "settings.ini", settings);
        },
        false, 0},
+      // Nobody ever writes into it: a read that waited for a writer would wait for ever.
+      {"settings that are a pipe", [&] { write(good), mkfifo(settings.c_str(), 0600); }, false, 0},
+      {"settings too large to be settings",
+       [&] { nameCopy(), write(good), std::ofstream(settings, std::ios::app) << std::string(70000, ';') << "\r\n"; },
+       false, 0},
+      {"settings written by another program",
+       [&] {
+         write(good);
+         std::ofstream(settings, std::ios::binary) << "; job 12\n[pdf]\nFile0=x.pdf\n[DOCUMENT]\n  NAME = " << copy << "  \r\n";
+       },
+       true, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,7 +238,13 @@ TEST_F(PrintedLinks, AJobsHyperlinkFileIsReadOnlyWhenItIsTheUsersOwnWholeFile) {
     c.make();
     std::vector<HyperlinkColorRecord> records;
     error.clear();
-    EXPECT_EQ(ReadJobHyperlinks(pdf, records, error), c.ok) << error;
+    auto read = std::async(std::launch::async, [&] { return ReadJobHyperlinks(pdf, records, error); });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the read waits";
+      // A writer lets it go on.
+      close(open(settings.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_EQ(read.get(), c.ok) << error;
     EXPECT_EQ(records.size(), c.records);
     EXPECT_EQ(error.empty(), c.ok) << error;
   }
