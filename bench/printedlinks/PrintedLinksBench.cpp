@@ -62,7 +62,8 @@ constexpr uint32_t kTargetMarker = 0xFD0001;
 constexpr int kPerPage = 400;
 
 // The job's PDF: every record's character alone in its place, 20 rows of 20 a page; the first
-// page holds the bookmarks' place; each page draws form 0, and form k draws form k + 1 twice.
+// page holds the bookmarks' place; each page draws form 0 of depth forms, and form k draws form
+// k + 1 twice.
 std::string JobPdf(int records, int depth) {
   const int pages = (records + kPerPage - 1) / kPerPage;
   std::vector<std::string> objects;  // object n + 1
@@ -78,9 +79,9 @@ std::string JobPdf(int records, int depth) {
   const int font = add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   // Forms from the deepest up: each knows the next one's number.
   int next = 0;
-  for (int k = depth; k >= 0; --k) {
+  for (int k = depth - 1; k >= 0; --k) {
     std::string data, resources = "/Resources << >>";
-    if (k == depth || next == 0) {
+    if (k == depth - 1) {
       data = Rgb(Marker(0)) + " 0 0 1 1 re f";
     } else {
       data = "q 1 0 0 1 0 1 cm /X Do Q q 1 0 0 1 1 0 cm /X Do Q";
@@ -90,7 +91,7 @@ std::string JobPdf(int records, int depth) {
   }
   std::string kids;
   for (int p = 0; p < pages; ++p) {
-    std::string data = "q /X Do Q BT /F 10 Tf\n";
+    std::string data = depth > 0 ? "q /X Do Q BT /F 10 Tf\n" : "BT /F 10 Tf\n";
     if (p == 0) data += Rgb(kTargetMarker) + " 1 0 0 1 30 20 Tm (t) Tj\n";
     for (int i = 0; i < kPerPage && p * kPerPage + i < records; ++i) {
       data += Rgb(Marker(p * kPerPage + i)) + " 1 0 0 1 " + std::to_string(30 + i % 20 * 28) + " " +
@@ -99,8 +100,8 @@ std::string JobPdf(int records, int depth) {
     data += "ET";
     const int contents = add(stream("", data));
     const int page = add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(contents) +
-                         " 0 R /Resources << /Font << /F " + std::to_string(font) + " 0 R >> /XObject << /X " +
-                         std::to_string(next) + " 0 R >> >> >>");
+                         " 0 R /Resources << /Font << /F " + std::to_string(font) + " 0 R >>" +
+                         (depth > 0 ? " /XObject << /X " + std::to_string(next) + " 0 R >>" : "") + " >> >>");
     kids += std::to_string(page) + " 0 R ";
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";

@@ -76,7 +76,7 @@ class Recolouring {
       : doc_(doc), swaps_(swaps), bounds_(bounds) {}
 
   void Page(int32_t index, QPDFObjectHandle page) {
-    CheckBounds();
+    Halt();
     page_ = index;
     const ContentSource source = PageContentSource(doc_.shared_from_this(), page, index);
     const ContentResources resources(source.resources, nullptr);
@@ -84,6 +84,7 @@ class Recolouring {
     bool changed = false;
     std::vector<FoundGlyph> found;
     std::string data = Run(source.data, resources, ResourcesKey(source.resources, index), source.initial, ancestors, changed, found);
+    Halt();
     if (changed) pages_.emplace_back(page, std::move(data));
     for (const FoundGlyph& f : found) {
       PDSwappedGlyph glyph;
@@ -113,14 +114,23 @@ class Recolouring {
     bool changed = false;
   };
 
-  void CheckBounds() {
-    if (bounds_.stop && bounds_.stop()) ASRaise(kASErrLimit, "the colours were not swapped: stopped");
+  // The interpreter goes on past an operator that fails: a bound reached only makes the rest of the
+  // work do nothing, and the page raises it once its streams are done.
+  bool Bounded() {
+    if (!halted_ && bounds_.stop && bounds_.stop()) halted_ = "stopped";
+    return halted_ != nullptr;
+  }
+  void Halt() {
+    if (Bounded()) ASRaise(kASErrLimit, std::string("the colours were not swapped: ") + halted_);
   }
 
   // Every glyph kept counts, those kept for a form's later drawings too.
   void Keep(std::vector<FoundGlyph>& found, const FoundGlyph& glyph) {
-    if (++kept_ > bounds_.maxGlyphs) ASRaise(kASErrLimit, "the colours were not swapped: too many glyphs in them");
-    if (kept_ % 4096 == 0) CheckBounds();
+    if (halted_ || (kept_ % 4096 == 0 && Bounded())) return;
+    if (++kept_ > bounds_.maxGlyphs) {
+      halted_ = "too many glyphs in them";
+      return;
+    }
     found.push_back(glyph);
   }
 
@@ -142,7 +152,7 @@ class Recolouring {
   // its caller's space and put where each drawing puts them.
   void Form(const FormEvent& event, const std::string& callerResources, std::vector<QPDFObjGen>& ancestors,
             std::vector<FoundGlyph>& found) {
-    CheckBounds();
+    if (Bounded()) return;
     QPDFObjectHandle stream = CosHandle(event.stream);
     if (!stream.isInitialized() || !stream.isStream()) return;
     const QPDFObjGen id = stream.getObjGen();
@@ -189,6 +199,7 @@ class Recolouring {
   const PDSwapBounds& bounds_;
   int32_t page_ = 0;
   size_t kept_ = 0;
+  const char* halted_ = nullptr;
   std::vector<std::pair<QPDFObjectHandle, std::string>> pages_;
   std::map<QPDFObjGen, FormChange> forms_;
   // The glyphs of each form as drawn in one state with one set of resources.
