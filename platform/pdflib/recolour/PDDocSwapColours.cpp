@@ -55,13 +55,13 @@ std::string StateKey(const GraphicsState& state) {
   return key;
 }
 
-// Which resource dictionary this is, as long as the document is open.
-std::string ResourcesKey(const CosObj& dict, int32_t page) {
+// Which resource dictionary this is, as long as the document is open; one written within the
+// dictionary of its page or form is told by its owner.
+std::string ResourcesKey(const CosObj& dict, const std::string& owner) {
   if (CosObjGetType(dict) != CosDict) return "-";
   QPDFObjectHandle handle = CosHandle(dict);
   if (handle.isIndirect()) return std::to_string(handle.getObjectID()) + "," + std::to_string(handle.getGeneration());
-  // A dictionary within the page's: the page's own.
-  return "p" + std::to_string(page);
+  return owner;
 }
 
 // A glyph as a stream draws it, in the space of the stream's initial CTM's target.
@@ -83,7 +83,7 @@ class Recolouring {
     std::vector<QPDFObjGen> ancestors;
     bool changed = false;
     std::vector<FoundGlyph> found;
-    std::string data = Run(source.data, resources, ResourcesKey(source.resources, index), source.initial, ancestors, changed, found);
+    std::string data = Run(source.data, resources, ResourcesKey(source.resources, "p" + std::to_string(index)), source.initial, ancestors, changed, found);
     Halt();
     if (changed) pages_.emplace_back(page, std::move(data));
     for (const FoundGlyph& f : found) {
@@ -160,11 +160,12 @@ class Recolouring {
       doc_.AddWarning("content: a form drawn inside itself or nested too deep is left as it is");
       return;
     }
+    const std::string form = "f" + std::to_string(id.getObj()) + "," + std::to_string(id.getGen());
     const CosObj own = CosDictGetKeyString(event.stream, "Resources");
-    const std::string resourcesKey = callerResources + "/" + ResourcesKey(own, page_);
+    const std::string resourcesKey = callerResources + "/" + ResourcesKey(own, form);
     GraphicsState initial = event.state ? *event.state : DefaultGraphicsState();
     const Affine drawnAt = initial.ctm;
-    std::string key = std::to_string(id.getObj()) + "," + std::to_string(id.getGen()) + " " + resourcesKey + " ";
+    std::string key = form + " " + resourcesKey + " ";
     key += StateKey(initial);
     auto drawing = drawings_.find(key);
     if (drawing == drawings_.end()) {
