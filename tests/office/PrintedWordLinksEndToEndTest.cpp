@@ -118,7 +118,7 @@ TEST_F(PrintedWordLinks, ALinkToABookmarkThatMarksAPlaceGoesToItsPageAndHeightEx
   struct Case {
     const char* document;
     bool printed;
-  } cases[] = {{"placelinks.docx", false}, {"placelinks.docx", true}, {"placelinks.doc", true}};
+  } cases[] = {{"placelinks.docx", false}, {"placelinks.docx", true}, {"placelinks.doc", false}, {"placelinks.doc", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.document) + (c.printed ? " printed" : " exported"));
     testsupport::RunFolder folder("place-links");
