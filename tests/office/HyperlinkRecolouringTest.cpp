@@ -162,6 +162,25 @@ TEST(HyperlinkRecolouring, TwoLinksToOneBookmarkMarkItsFirstCharacterOnce) {
   EXPECT_EQ(run.Records()[2].address, "https://example.org/\xC3\xBC");
 }
 
+TEST(HyperlinkRecolouring, ALinkToABookmarkWithoutCharactersTakesNoOtherLinksPlace) {
+  // The model gives the bookmark no character (Word's for a place marked with nothing selected).
+  Recolouring run;
+  auto& doc = *run.doc;
+  doc.marks.push_back({u"chapter", doc.Add(u"Chapter", GREEN)});
+  doc.marks.push_back({u"place", doc.Add(u"", GREEN)});
+  doc.links.push_back({BookmarkLink(u"see", u"chapter"), doc.Add(u"see", BLUE)});
+  doc.links.push_back({BookmarkLink(u"there", u"place"), doc.Add(u"there", BLUE)});
+  doc.links.push_back({BookmarkLink(u"again", u"place"), doc.Add(u"again", BLUE)});
+  run.Go();
+  ASSERT_EQ(run.Records().size(), 3u);
+  EXPECT_NE(run.Records()[0].targetMarkerColor, 0);
+  for (size_t i : {1u, 2u}) {
+    EXPECT_EQ(run.Records()[i].isBookmarkLink, 1);
+    EXPECT_EQ(run.Records()[i].targetMarkerColor, 0) << i;
+    EXPECT_EQ(run.Records()[i].targetColor, 0) << i;
+  }
+}
+
 TEST(HyperlinkRecolouring, CopyIsPrivateAndGoesWithTheManager) {
   Recolouring run;
   auto& doc = *run.doc;

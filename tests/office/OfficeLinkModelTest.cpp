@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "CDocHyperlinksManager.h"
 #include "OfficeLinkModel.h"
@@ -170,4 +171,39 @@ TEST_F(OfficeLinkModelTest, CharactersPastTheSixteenBitLimitAreReadAndPaintedWhe
   EXPECT_EQ(CharsColoured(lines, RgbText(oddMarker)), "X");
   EXPECT_EQ(CharsColoured(lines, RgbText(RED)), "");
   EXPECT_EQ(CharsColoured(lines, RgbText(finalMarker)), "finallink");
+}
+
+TEST_F(OfficeLinkModelTest, ABookmarkThatMarksAPlaceHasTheCharacterPrintedThere) {
+  // Each place's character has its own colour: the one after it, the one before it at the end of
+  // its paragraph, the first after it past a blank; a bookmark of text keeps its text.
+  const fs::path source = folder_ / "places.fodt";
+  std::ofstream(source)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+         "office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
+         "<office:automatic-styles>"
+         "<style:style style:name=\"B\" style:family=\"text\"><style:text-properties fo:color=\"#0000ff\"/></style:style>"
+         "<style:style style:name=\"R\" style:family=\"text\"><style:text-properties fo:color=\"#ff0000\"/></style:style>"
+         "<style:style style:name=\"G\" style:family=\"text\"><style:text-properties fo:color=\"#008000\"/></style:style>"
+         "</office:automatic-styles>\n<office:body><office:text>\n"
+         "<text:p>Before <text:bookmark text:name=\"within\"/><text:span text:style-name=\"B\">after</text:span></text:p>\n"
+         "<text:p>Ends here<text:span text:style-name=\"R\">.</text:span><text:bookmark text:name=\"end\"/></text:p>\n"
+         "<text:p><text:bookmark text:name=\"blank\"/> <text:span text:style-name=\"G\">x</text:span>y</text:p>\n"
+         "<text:p><text:bookmark-start text:name=\"text\"/>Whole<text:bookmark-end text:name=\"text\"/></text:p>\n"
+         "</office:text></office:body></office:document>\n";
+  OfficeBatch batch;
+  std::unique_ptr<LinkDocModel> model = OpenOfficeLinkModel(U(source));
+  ASSERT_EQ(model->BookmarkCount(), 4);
+  const std::map<std::u16string, std::pair<int, int32_t>> expected = {
+      {u"within", {1, BLUE}}, {u"end", {1, RED}}, {u"blank", {1, GREEN}}, {u"text", {5, 0}}};
+  for (int b = 1; b <= 4; ++b) {
+    const std::u16string name = model->BookmarkName(b);
+    SCOPED_TRACE(win::Utf16ToUtf8(name));
+    ASSERT_EQ(expected.count(name), 1u);
+    EXPECT_EQ(model->BookmarkCharCount(b), expected.at(name).first);
+    EXPECT_EQ(model->BookmarkCharColor(b, 1), expected.at(name).second);
+  }
 }

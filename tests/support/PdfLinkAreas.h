@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -24,6 +25,7 @@ struct PdfBox {
 struct PdfLinkArea {
   PdfBox box;
   std::string target;  // the URI, or "#n" for page n (from 0)
+  std::optional<double> top;  // the height a destination shows at the top, when it says one
 };
 
 struct PdfWord {
@@ -38,9 +40,16 @@ inline std::vector<PdfLinkArea> ReadPdfLinkAreas(const std::string& pdf) {
   std::vector<PdfLinkArea> areas;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
-    const size_t first = line.find('|'), last = line.rfind('|');
+    // The target (a URI) may hold '|' itself: the fields after it are found from the end.
+    const size_t first = line.find('|');
+    size_t last = line.rfind('|');
     if (first == std::string::npos || first == last) continue;
     PdfLinkArea area;
+    if (line[first + 1] == '#' && std::count(line.begin(), line.end(), '|') == 3) {
+      area.top = std::stod(line.substr(last + 1));
+      line.erase(last);
+      last = line.rfind('|');
+    }
     area.box.page = std::stoi(line.substr(0, first));
     area.target = line.substr(first + 1, last - first - 1);
     std::sscanf(line.c_str() + last + 1, "%lf,%lf,%lf,%lf", &area.box.x0, &area.box.y0, &area.box.x1, &area.box.y1);

@@ -10,6 +10,10 @@ PrinterJobSettings::PrinterJobSettings(std::u16string path) : file_(Utf16ToUtf8(
 
 std::u16string PrinterJobSettings::GetDocumentName() const { return GetPrivateProfileText(file_, u"Document", u"Name"); }
 
+std::u16string JobDocumentNameIn(std::string_view settingsContents) {
+  return PrivateProfileTextIn(settingsContents, u"Document", u"Name");
+}
+
 bool PrinterJobSettings::SetDocumentName(const char16_t* name) {
   return WritePrivateProfileText(file_, u"Document", u"Name", name);
 }

@@ -3,6 +3,7 @@
 // document name, whether and what the program preprocesses, its outcome, and the PDF file.
 // Every accessor reads or writes the file at once; setters answer whether the file was written.
 #include <string>
+#include <string_view>
 
 class PrinterJobSettings {
  public:
@@ -24,6 +25,9 @@ class PrinterJobSettings {
  private:
   std::string file_;
 };
+
+// The document name that a settings file's contents hold (the file read by the caller).
+std::u16string JobDocumentNameIn(std::string_view settingsContents);
 
 // A job's settings file lies beside the PDF file its printer side is told to write, in the
 // program's private folder of that job; empty when the PDF file itself has that name.

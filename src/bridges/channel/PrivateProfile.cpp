@@ -32,16 +32,20 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::vector<std::string> ReadLines(const std::string& file, bool& found) {
+std::vector<std::string> LinesOf(std::istream& in) {
   std::vector<std::string> lines;
-  std::ifstream in(file, std::ios::binary);
-  found = bool(in);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
   return lines;
+}
+
+std::vector<std::string> ReadLines(const std::string& file, bool& found) {
+  std::ifstream in(file, std::ios::binary);
+  found = bool(in);
+  return LinesOf(in);
 }
 
 // The name of a "[section]" line, or nothing for another line.
@@ -60,9 +64,8 @@ std::optional<std::pair<std::string, size_t>> KeyOf(const std::string& line) {
   return std::make_pair(Trim(std::string_view(line).substr(0, equals)), equals + 1);
 }
 
-std::optional<std::string> Lookup(const std::string& file, std::string_view section, std::string_view key) {
-  bool found;
-  std::vector<std::string> lines = ReadLines(file, found);
+std::optional<std::string> LookupIn(const std::vector<std::string>& lines, std::string_view section,
+                                    std::string_view key) {
   bool inSection = false;
   for (const std::string& line : lines) {
     if (auto name = SectionOf(line)) {
@@ -76,6 +79,11 @@ std::optional<std::string> Lookup(const std::string& file, std::string_view sect
   return std::nullopt;
 }
 
+std::optional<std::string> Lookup(const std::string& file, std::string_view section, std::string_view key) {
+  bool found;
+  return LookupIn(ReadLines(file, found), section, key);
+}
+
 bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
 }  // namespace
@@ -83,6 +91,13 @@ bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n")
 std::u16string GetPrivateProfileText(const std::string& file, std::u16string_view section, std::u16string_view key,
                                      std::u16string_view fallback) {
   auto value = Lookup(file, Utf16ToUtf8(section), Utf16ToUtf8(key));
+  return value ? Utf8ToUtf16(*value) : std::u16string(fallback);
+}
+
+std::u16string PrivateProfileTextIn(std::string_view contents, std::u16string_view section, std::u16string_view key,
+                                    std::u16string_view fallback) {
+  std::istringstream in{std::string(contents)};
+  auto value = LookupIn(LinesOf(in), Utf16ToUtf8(section), Utf16ToUtf8(key));
   return value ? Utf8ToUtf16(*value) : std::u16string(fallback);
 }
 

@@ -8,6 +8,9 @@
 // The value, or fallback when the file, the section or the key is missing.
 std::u16string GetPrivateProfileText(const std::string& file, std::u16string_view section, std::u16string_view key,
                                      std::u16string_view fallback = u"");
+// The same from the file's contents, read by the caller.
+std::u16string PrivateProfileTextIn(std::string_view contents, std::u16string_view section, std::u16string_view key,
+                                    std::u16string_view fallback = u"");
 // The value's leading decimal number (0 when it has none), or fallback when the key is missing.
 int GetPrivateProfileNumber(const std::string& file, std::u16string_view section, std::u16string_view key,
                             int fallback);

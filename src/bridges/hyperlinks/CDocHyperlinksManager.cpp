@@ -148,6 +148,9 @@ void CDocHyperlinksManager::MarkBookmarkTarget(LinkDocModel& model, HyperlinkCol
     int bookmark = static_cast<int>(b) + 1;
     record.isBookmarkLink = 1;
     int characters = model.BookmarkCharCount(bookmark);
+    // A bookmark without a character has no place to mark: the record says none rather than the
+    // place of the link before it.
+    if (characters < 1) record.targetColor = record.targetMarkerColor = 0;
     if (bookmarkHandled_[b]) {
       if (characters >= 1) takeOver([&](const HyperlinkColorRecord& r) { return r.name == record.name; });
       record.carriesTarget = 1;

@@ -8,6 +8,7 @@
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
@@ -257,8 +258,31 @@ class OfficeLinkModel : public LinkDocModel {
       Reference<css::text::XTextContent> content(bookmarks->getByIndex(i), UNO_QUERY);
       Reference<css::container::XNamed> named(content, UNO_QUERY);
       if (!content.is() || !named.is()) continue;
-      bookmarks_.push_back({ToU16(named->getName()), content->getAnchor()});
+      Reference<css::text::XTextRange> anchor = content->getAnchor();
+      if (anchor.is() && anchor->getString().isEmpty()) anchor = PlaceCharacter(anchor);
+      bookmarks_.push_back({ToU16(named->getName()), anchor});
     }
+  }
+
+  // A bookmark that marks a place (one without text) is seen as the character printed there: the
+  // first one after it in its paragraph that is not blank, else the last one before it. The place
+  // itself when its paragraph has none.
+  Reference<css::text::XTextRange> PlaceCharacter(const Reference<css::text::XTextRange>& place) {
+    auto printed = [](const rtl::OUString& text) {
+      return text.getLength() == 1 && text[0] != u' ' && text[0] != u'\t' && text[0] != u'\u00A0';
+    };
+    for (bool forward : {true, false}) {
+      Reference<css::text::XTextCursor> cursor = place->getText()->createTextCursorByRange(place->getStart());
+      Reference<css::text::XParagraphCursor> paragraph(cursor, UNO_QUERY);
+      if (!paragraph.is()) return place;
+      while (forward ? !paragraph->isEndOfParagraph() : !paragraph->isStartOfParagraph()) {
+        if (!(forward ? cursor->goRight(1, true) : cursor->goLeft(1, true))) break;
+        if (printed(cursor->getString())) return Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW);
+        if (forward) cursor->collapseToEnd();
+        else cursor->collapseToStart();
+      }
+    }
+    return place;
   }
 
   void ScanShapes() {

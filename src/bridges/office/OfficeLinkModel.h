@@ -2,7 +2,7 @@
 // The hyperlink recolouring's document model over a word-processing document open in the suite.
 // Sentences are the paragraphs, those in table cells included, in document order, and words the
 // runs of one format in them (every colour of the text is still seen once); internal links
-// ("#name") point at bookmarks.
+// ("#name") point at bookmarks; a bookmark that marks a place has the character printed there.
 #include <memory>
 #include <string>
 

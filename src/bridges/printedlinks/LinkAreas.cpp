@@ -44,3 +44,25 @@ std::vector<LinkArea> AreasOfColour(const std::vector<PDSwappedGlyph>& glyphs, u
   }
   return areas;
 }
+
+void LinkAreaJoiner::Add(size_t link, const LinkArea& area) {
+  Band& band = bands_[{link, area.page}];
+  // One that overlaps the area by half a height has its bottom below the area's top and above the
+  // area's bottom less the tallest.
+  const auto from = band.byBottom.upper_bound(area.bottom - band.tallest - 1e-9);
+  const auto to = band.byBottom.lower_bound(area.top);
+  size_t latest = areas_.size();
+  for (auto it = from; it != to; ++it)
+    if ((latest == areas_.size() || it->second > latest) && ContinuesLine(areas_[it->second].second, area)) latest = it->second;
+  if (latest == areas_.size()) {
+    areas_.emplace_back(link, area);
+    entries_.push_back(band.byBottom.emplace(area.bottom, latest));
+  } else {
+    LinkArea& joined = areas_[latest].second;
+    Join(joined, area);
+    band.byBottom.erase(entries_[latest]);
+    entries_[latest] = band.byBottom.emplace(joined.bottom, latest);
+  }
+  const LinkArea& now = areas_[latest].second;
+  band.tallest = std::max(band.tallest, now.top - now.bottom);
+}

@@ -6,6 +6,10 @@ namespace {
 
 constexpr char kPlaceInDocument[] = "bkm://";
 
+// Markers are never grey: a bookmark record whose target marker is (0 when the bookmark had no
+// character to mark) says nothing of where its place was printed.
+bool IsGrey(uint32_t rgb) { return (rgb >> 16) == (rgb & 0xFF) && ((rgb >> 8) & 0xFF) == (rgb & 0xFF); }
+
 }  // namespace
 
 uint32_t RgbOfRecordColour(int32_t bgr) {
@@ -37,10 +41,12 @@ LinkPlan PlanLinks(const std::vector<HyperlinkColorRecord>& records) {
   };
   for (const HyperlinkColorRecord& record : records) {
     swap(record.markerColor, record.textColor);
-    if (record.isBookmarkLink) swap(record.targetMarkerColor, record.targetColor);
+    const bool placeKnown = record.isBookmarkLink && !IsGrey(RgbOfRecordColour(record.targetMarkerColor));
+    if (placeKnown) swap(record.targetMarkerColor, record.targetColor);
     PrintedLink link;
     link.marker = RgbOfRecordColour(record.markerColor);
     if (record.isBookmarkLink) {
+      if (!placeKnown) continue;
       link.targetMarker = RgbOfRecordColour(record.targetMarkerColor);
     } else if (!record.address.empty() && record.address.find(kPlaceInDocument) == std::string::npos) {
       link.uri = UriOfAddress(record.address);

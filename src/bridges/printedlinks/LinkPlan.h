@@ -19,8 +19,8 @@ struct LinkPlan {
   std::vector<PrintedLink> links;   // in the order of the records; records that go nowhere have none
 };
 
-// Addresses open as URIs; a bookmark record goes to its target's marker; an address that names a
-// place in the document ("bkm://") opens nothing by itself.
+// Addresses open as URIs; a bookmark record goes to its target's marker (none when that is grey, as
+// no marker is); an address that names a place in the document ("bkm://") opens nothing by itself.
 LinkPlan PlanLinks(const std::vector<HyperlinkColorRecord>& records);
 
 // A colour of the records (0x00BBGGRR) as 0xRRGGBB.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -21,6 +23,8 @@ namespace {
 
 // A settings file is a few lines.
 constexpr size_t kMaxSettingsBytes = 64 * 1024;
+// Far more than the text of 40,000 links, in a header on each of a thousand pages.
+constexpr size_t kMaxLinkGlyphs = 4'000'000;
 
 struct DocCloser {
   void operator()(PDDocRec* doc) const { PDDocClose(doc); }
@@ -45,13 +49,22 @@ struct Destination {
 
 }  // namespace
 
-RestoredLinks RestorePrintedLinks(const std::string& pdf, const std::vector<HyperlinkColorRecord>& records) {
+RestoredLinks RestorePrintedLinks(const std::string& pdf, const std::vector<HyperlinkColorRecord>& records,
+                                  LinksDeadline deadline) {
+  auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
+  auto checkTime = [&] {
+    if (late()) throw std::runtime_error("not done in the time allowed");
+  };
   const LinkPlan plan = PlanLinks(records);
   RestoredLinks result;
   try {
     DocHandle doc(PDDocOpenFromMemory(pdf));
+    checkTime();
     std::unordered_map<uint32_t, std::vector<PDSwappedGlyph>> glyphsOf;
-    for (const PDSwappedGlyph& glyph : PDDocSwapColours(doc.get(), plan.swaps)) glyphsOf[glyph.colour].push_back(glyph);
+    PDSwapBounds bounds;
+    bounds.stop = late;
+    bounds.maxGlyphs = kMaxLinkGlyphs;
+    for (const PDSwappedGlyph& glyph : PDDocSwapColours(doc.get(), plan.swaps, bounds)) glyphsOf[glyph.colour].push_back(glyph);
     result.coloursFound = static_cast<int>(glyphsOf.size());
     auto areasOfColour = [&](uint32_t colour) {
       auto it = glyphsOf.find(colour);
@@ -61,38 +74,48 @@ RestoredLinks RestorePrintedLinks(const std::string& pdf, const std::vector<Hype
     // The areas of each link, in the order of the records; those of the records of a link whose
     // text has several colours (one a character) join into one area a line, also where the link is
     // printed more than once (in a header, on every page).
-    std::vector<std::pair<Destination, LinkArea>> areas;
-    std::map<Destination, std::vector<size_t>> areasOf;
+    std::map<Destination, size_t> linkOf;
+    std::vector<Destination> destinations;
+    std::set<std::pair<uint32_t, size_t>> joined;
+    LinkAreaJoiner joiner;
     for (const PrintedLink& link : plan.links) {
-      const Destination destination{link.uri, link.targetMarker};
-      std::vector<size_t>& mine = areasOf[destination];
-      for (const LinkArea& area : areasOfColour(link.marker)) {
-        auto joined = std::find_if(mine.rbegin(), mine.rend(), [&](size_t i) { return ContinuesLine(areas[i].second, area); });
-        if (joined != mine.rend()) {
-          Join(areas[*joined].second, area);
-        } else {
-          mine.push_back(areas.size());
-          areas.emplace_back(destination, area);
-        }
-      }
+      checkTime();
+      const auto [at, added] = linkOf.emplace(Destination{link.uri, link.targetMarker}, destinations.size());
+      if (added) destinations.push_back(at->first);
+      // A record repeated adds nothing.
+      if (!joined.emplace(link.marker, at->second).second) continue;
+      for (const LinkArea& area : areasOfColour(link.marker)) joiner.Add(at->second, area);
     }
-    for (const auto& [destination, area] : areas) {
+    // A bookmark's place: the top left of its first character, where it was printed first.
+    std::map<int64_t, std::optional<LinkArea>> places;
+    auto placeOf = [&](int64_t marker) -> const std::optional<LinkArea>& {
+      auto [it, added] = places.emplace(marker, std::nullopt);
+      if (added) {
+        const std::vector<LinkArea> target = areasOfColour(static_cast<uint32_t>(marker));
+        if (!target.empty()) it->second = target.front();
+      }
+      return it->second;
+    };
+    for (const auto& [link, area] : joiner.Areas()) {
+      checkTime();
+      const Destination& destination = destinations[link];
       PageHandle page(PDDocAcquirePage(doc.get(), area.page));
       if (!destination.uri.empty()) {
         PDPageAddURILink(page.get(), FixedRect(area), destination.uri);
         ++result.annotations;
         continue;
       }
-      // A bookmark's place: the top left of its first character, where it was printed first.
-      const std::vector<LinkArea> target = areasOfColour(static_cast<uint32_t>(destination.targetMarker));
-      if (target.empty()) continue;
-      PageHandle targetPage(PDDocAcquirePage(doc.get(), target.front().page));
-      PDPageAddGoToLink(page.get(), FixedRect(area), targetPage.get(), FloatToASFixed(target.front().left),
-                        FloatToASFixed(target.front().top));
+      const std::optional<LinkArea>& place = placeOf(destination.targetMarker);
+      if (!place) continue;
+      PageHandle targetPage(PDDocAcquirePage(doc.get(), place->page));
+      PDPageAddGoToLink(page.get(), FixedRect(area), targetPage.get(), FloatToASFixed(place->left),
+                        FloatToASFixed(place->top));
       ++result.annotations;
     }
+    checkTime();
     result.pdf = PDDocSaveToMemory(doc.get());
   } catch (const std::exception& e) {
+    if (late()) throw std::runtime_error("not done in the time allowed");
     throw std::runtime_error(std::string("the printed document could not be read or written: ") + e.what());
   }
   return result;
@@ -108,7 +131,8 @@ bool ReadJobHyperlinks(const std::string& pdfPath, std::vector<HyperlinkColorRec
     error = "could not read the job's settings " + settings + ": " + std::strerror(errno);
     return false;
   }
-  const std::string document = win::Utf16ToUtf8(PrinterJobSettings(win::Utf8ToUtf16(settings)).GetDocumentName());
+  // The bytes read are the settings: the path is not opened again (what lies there may have changed).
+  const std::string document = win::Utf16ToUtf8(JobDocumentNameIn(bytes));
   if (document.empty()) return true;
   const size_t slash = document.find_last_of('/');
   if (document[0] != '/' || slash + 1 >= document.size()) {
@@ -118,14 +142,15 @@ bool ReadJobHyperlinks(const std::string& pdfPath, std::vector<HyperlinkColorRec
   return ReadHyperlinkFile(HyperlinkFilePath(document.substr(0, slash), document), records, error);
 }
 
-JobLinksOutcome RestoreLinksOfJob(std::string& pdf, const std::string& pdfPath) {
-  // Whatever goes wrong here (memory too), the job still prints, without its links.
+JobLinksOutcome RestoreLinksOfJob(std::string& pdf, const std::string& pdfPath, std::chrono::milliseconds allowed) {
+  const LinksDeadline deadline = std::chrono::steady_clock::now() + allowed;
+  // Whatever goes wrong here (memory and time too), the job still prints, without its links.
   try {
     std::vector<HyperlinkColorRecord> records;
     std::string error;
     if (!ReadJobHyperlinks(pdfPath, records, error)) return {true, "links not restored: " + error};
     if (records.empty()) return {};
-    RestoredLinks restored = RestorePrintedLinks(pdf, records);
+    RestoredLinks restored = RestorePrintedLinks(pdf, records, deadline);
     pdf = std::move(restored.pdf);
     return {false, std::to_string(restored.annotations) + " links restored (" + std::to_string(restored.coloursFound) +
                        " of the hyperlink file's colours found on the pages)"};

@@ -2,13 +2,19 @@
 // the office suite, its hyperlink records, the job's files left beside it. Checked with pdfminer
 // (annotations, character colours) and pdftotext (where the words are).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <future>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 
 #include "LinkAreas.h"
 #include "LinkPlan.h"
@@ -216,6 +222,17 @@ TEST_F(PrintedLinks, AJobsHyperlinkFileIsReadOnlyWhenItIsTheUsersOwnWholeFile) {
          fs::create_symlink(folder_ / "settings.ini", settings);
        },
        false, 0},
+      // Nobody ever writes into it: a read that waited for a writer would wait for ever.
+      {"settings that are a pipe", [&] { write(good), mkfifo(settings.c_str(), 0600); }, false, 0},
+      {"settings too large to be settings",
+       [&] { nameCopy(), write(good), std::ofstream(settings, std::ios::app) << std::string(70000, ';') << "\r\n"; },
+       false, 0},
+      {"settings written by another program",
+       [&] {
+         write(good);
+         std::ofstream(settings, std::ios::binary) << "; job 12\n[pdf]\nFile0=x.pdf\n[DOCUMENT]\n  NAME = " << copy << "  \r\n";
+       },
+       true, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,7 +240,13 @@ TEST_F(PrintedLinks, AJobsHyperlinkFileIsReadOnlyWhenItIsTheUsersOwnWholeFile) {
     c.make();
     std::vector<HyperlinkColorRecord> records;
     error.clear();
-    EXPECT_EQ(ReadJobHyperlinks(pdf, records, error), c.ok) << error;
+    auto read = std::async(std::launch::async, [&] { return ReadJobHyperlinks(pdf, records, error); });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the read waits";
+      // A writer lets it go on.
+      close(open(settings.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_EQ(read.get(), c.ok) << error;
     EXPECT_EQ(records.size(), c.records);
     EXPECT_EQ(error.empty(), c.ok) << error;
   }
@@ -236,4 +259,69 @@ TEST_F(PrintedLinks, AJobsHyperlinkFileIsReadOnlyWhenItIsTheUsersOwnWholeFile) {
     std::vector<HyperlinkColorRecord> records;
     EXPECT_FALSE(ReadJobHyperlinks(pdf, records, error));
   }
+}
+
+TEST(LinkPlans, ABookmarkLinkWhoseTargetHasNoMarkerGoesNowhere) {
+  // The bookmark had no character to mark: its record's target marker stayed 0 (black), which the
+  // text of the page is printed in.
+  HyperlinkColorRecord place = Record(u"to the place", "", 0x000080, 0x0A0B0C);
+  place.isBookmarkLink = 1;
+  const LinkPlan plan = PlanLinks({place});
+  EXPECT_TRUE(plan.links.empty());
+  ASSERT_EQ(plan.swaps.size(), 1u);
+  EXPECT_EQ(plan.swaps[0].from, 0x0A0B0Cu);
+}
+
+TEST(LinkPlans, AreasJoinAsASearchOfEveryEarlierAreaOfTheirLinkWouldJoinThem) {
+  // Glyph cells of three links strewn over two pages in lines of several heights, some
+  // overlapping: each joins the latest area of its link that it continues.
+  std::mt19937 random(55);
+  auto uniform = [&](double from, double to) { return std::uniform_real_distribution<double>(from, to)(random); };
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::pair<size_t, LinkArea>> added;
+    for (int i = 0; i < 400; ++i) {
+      const double height = std::array<double, 4>{6, 10, 12, 24}[random() % 4] * uniform(0.9, 1.1);
+      const double bottom = 100 + 14 * double(random() % 20) + uniform(-4, 4), left = uniform(50, 500);
+      added.push_back({random() % 3, {int32_t(random() % 2), left, bottom, left + uniform(1, 40), bottom + height}});
+    }
+    std::vector<std::pair<size_t, LinkArea>> expected;
+    for (const auto& [link, area] : added) {
+      auto joined = expected.rend();
+      for (auto it = expected.rbegin(); it != expected.rend() && joined == expected.rend(); ++it)
+        if (it->first == link && ContinuesLine(it->second, area)) joined = it;
+      if (joined != expected.rend()) Join(joined->second, area);
+      else expected.emplace_back(link, area);
+    }
+    LinkAreaJoiner joiner;
+    for (const auto& [link, area] : added) joiner.Add(link, area);
+    ASSERT_EQ(joiner.Areas().size(), expected.size()) << round;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const LinkArea &a = joiner.Areas()[i].second, &b = expected[i].second;
+      EXPECT_EQ(joiner.Areas()[i].first, expected[i].first);
+      EXPECT_TRUE(a.page == b.page && a.left == b.left && a.bottom == b.bottom && a.right == b.right && a.top == b.top)
+          << round << " " << i;
+    }
+  }
+}
+
+TEST_F(PrintedLinks, AJobWhoseLinksTakeLongerThanAllowedPrintsWithoutThem) {
+  const fs::path job = folder_ / "job", temp = folder_ / "temp";
+  fs::create_directories(job);
+  fs::create_directories(temp);
+  const std::string pdfPath = (job / "out.pdf").string(), copy = (temp / "__0A1B2C3D__.doc").string();
+  PrinterJobSettings(win::Utf8ToUtf16(PrinterJobSettingsPathFor(pdfPath))).SetDocumentName(win::Utf8ToUtf16(copy).c_str());
+  std::string error;
+  ASSERT_TRUE(WriteHyperlinkFile(HyperlinkFilePath(temp.string(), copy), PrintedRecords(), error)) << error;
+  const std::string printed = testsupport::ReadFile(kData / "recoloured-print.pdf");
+
+  std::string pdf = printed;
+  JobLinksOutcome outcome = RestoreLinksOfJob(pdf, pdfPath, std::chrono::milliseconds(0));
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_NE(outcome.note.find("time allowed"), std::string::npos) << outcome.note;
+  EXPECT_EQ(pdf, printed);
+  EXPECT_THROW(RestorePrintedLinks(printed, PrintedRecords(), std::chrono::steady_clock::now()), std::runtime_error);
+
+  outcome = RestoreLinksOfJob(pdf, pdfPath);
+  EXPECT_FALSE(outcome.failed) << outcome.note;
+  EXPECT_EQ(outcome.note.rfind("5 links restored", 0), 0u) << outcome.note;
 }

@@ -206,3 +206,95 @@ TEST_F(SwapColours, AFormThatDrawsItselfIsReadOnce) {
   std::string out;
   EXPECT_EQ(testsupport::Run("qpdf --check " + Quote(Dir() / "loop-swapped.pdf"), &out), 0) << out;
 }
+
+namespace {
+
+// A page that draws form 0 of depth forms, where form k draws form k + 1 twice (moved up by rise,
+// and right by run) and the last form draws leaf: 2^(depth - 1) times.
+layer::PageSpec NestedForms(int depth, const std::string& leaf, double rise, double run) {
+  layer::PageSpec page("q 1 0 0 1 72 500 cm /X Do Q");
+  page.edit = [=](QPDF& q, QPDFObjectHandle& pageObject) {
+    const std::string font = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+    QPDFObjectHandle next;
+    for (int k = depth - 1; k >= 0; --k) {
+      const std::string twice = "q 1 0 0 1 0 " + std::to_string(rise) + " cm /X Do Q q 1 0 0 1 " + std::to_string(run) +
+                                " 0 cm /X Do Q";
+      QPDFObjectHandle form = QPDFObjectHandle::newStream(&q, k == depth - 1 ? leaf : twice);
+      form.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+      form.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 612 792]"));
+      QPDFObjectHandle resources = QPDFObjectHandle::parse(font);
+      if (k < depth - 1) resources.replaceKey("/XObject", QPDFObjectHandle::parse("<< >>"));
+      if (k < depth - 1) resources.getKey("/XObject").replaceKey("/X", next);
+      form.getDict().replaceKey("/Resources", resources);
+      next = q.makeIndirectObject(form);
+    }
+    QPDFObjectHandle resources = QPDFObjectHandle::parse("<< /XObject << >> >>");
+    resources.getKey("/XObject").replaceKey("/X", next);
+    pageObject.replaceKey("/Resources", resources);
+  };
+  return page;
+}
+
+}  // namespace
+
+TEST_F(SwapColours, FormsDrawnInsideFormsAreReadOnceAndTheirGlyphsFoundAtEveryDrawing) {
+  // Eight drawings of the leaf, in a grid, below the marker and then below black.
+  const std::string marker = "0.6706 0.0667 0.3255 rg ";
+  auto swap = [&](const std::string& name, const std::string& leaf) {
+    layer::PageSpec page = NestedForms(4, leaf, 40, 100);
+    page.content = marker + "q 1 0 0 1 72 500 cm /X Do Q 0 g q 1 0 0 1 72 100 cm /X Do Q";
+    layer::WritePages(Dir() / (name + ".pdf"), {page});
+    return SwapInFile(Dir() / (name + ".pdf"), Dir() / (name + "-swapped.pdf"), {{kMarker, kNavy}});
+  };
+  // The leaf's text in the marker: at all sixteen drawings, where pdfminer finds the characters.
+  const std::vector<PDSwappedGlyph> everywhere = swap("nested-marker", "BT /F1 10 Tf " + marker + "0 0 Td (Ab) Tj ET");
+  EXPECT_EQ(everywhere.size(), 32u);
+  ExpectGlyphsWhereTheCharactersAre(everywhere, CharsOf(Dir() / "nested-marker.pdf"), 0, kMarker, "171,17,83");
+  EXPECT_EQ(Coloured(CharsOf(Dir() / "nested-marker-swapped.pdf"), 0, "171,17,83"), "");
+  // The leaf's text in its caller's colour (a form is drawn in the state of the operator that draws
+  // it): only where it is drawn below the marker, the same places.
+  const std::vector<PDSwappedGlyph> inherited = swap("nested-inherited", "BT /F1 10 Tf 0 0 Td (Ab) Tj ET");
+  std::vector<std::vector<int32_t>> expected, found;
+  for (const PDSwappedGlyph& g : everywhere)
+    if (FixedToDouble(g.cell.bl.v) > 300) expected.push_back({g.cell.bl.h, g.cell.bl.v, g.cell.tr.h, g.cell.tr.v});
+  for (const PDSwappedGlyph& g : inherited) found.push_back({g.cell.bl.h, g.cell.bl.v, g.cell.tr.h, g.cell.tr.v});
+  EXPECT_EQ(found.size(), 16u);
+  EXPECT_EQ(found, expected);
+}
+
+TEST_F(SwapColours, FormsThirtyTwoDeepAreDoneInTimeAndGlyphsBeyondTheBoundStopTheSwap) {
+  // 2^32 drawings of a square in the marker: the form's colour is swapped, once (readers that draw
+  // every drawing take for ever: qpdf reads the streams).
+  const std::string square = Dir() / "deep-square.pdf", swapped = Dir() / "deep-square-swapped.pdf";
+  layer::WritePages(square, {NestedForms(32, "0.6706 0.0667 0.3255 rg 0 0 1 1 re f", 0.5, 0.5)});
+  EXPECT_TRUE(SwapInFile(square, swapped, {{kMarker, kNavy}}).empty());
+  std::string out;
+  EXPECT_EQ(testsupport::Run("qpdf --check " + Quote(swapped), &out), 0) << out;
+  ASSERT_EQ(testsupport::Run("qpdf --qdf --object-streams=disable " + Quote(swapped) + " -", &out), 0);
+  EXPECT_EQ(out.find("0.6706 0.0667 0.3255 rg"), std::string::npos);
+  EXPECT_NE(out.find("0 0 0.502 rg"), std::string::npos);
+
+  // 2^32 drawings of a glyph in the marker are more than any bound; a stop is heard at once.
+  const std::string glyph = Dir() / "deep-glyph.pdf";
+  layer::WritePages(glyph, {NestedForms(32, "BT /F1 10 Tf 0.6706 0.0667 0.3255 rg 0 0 Td (A) Tj ET", 0.5, 0.5)});
+  PDSwapBounds bounded;
+  bounded.maxGlyphs = 100000;
+  PDSwapBounds stopped;
+  stopped.stop = [] { return true; };
+  for (const PDSwapBounds* bounds : {&bounded, &stopped}) {
+    layer::DocHolder doc(layer::OpenDoc(glyph));
+    ASErrorCode code = kASErrNone;
+    try {
+      PDDocSwapColours(doc.get(), {{kMarker, kNavy}}, *bounds);
+    } catch (const PDFLException& e) {
+      code = e.code();
+    }
+    EXPECT_EQ(code, kASErrLimit);
+    // The document is as it was.
+    const std::string path = Dir() / "deep-glyph-stopped.pdf";
+    std::ofstream(path, std::ios::binary) << PDDocSaveToMemory(doc.get());
+    std::string text;
+    ASSERT_EQ(testsupport::Run("qpdf --qdf --object-streams=disable " + Quote(path) + " -", &text), 0);
+    EXPECT_NE(text.find("0.6706 0.0667 0.3255 rg"), std::string::npos);
+  }
+}
