@@ -158,7 +158,7 @@ bool OfficeDrawing::PaintPath(FSPA* anchor, bool anchoredToParagraph, int32_t pa
   if (buttons) p.Add(officeart::kGroupShapeBooleans, false, false, buttons);
   shape->tertiary.Add(officeart::kPosRelH, false, false, officeart::kRelativeToPage);
   shape->tertiary.Add(officeart::kPosRelV, false, false,
-                      anchoredToParagraph ? officeart::kRelativeToLine : officeart::kRelativeToPage);
+                      anchoredToParagraph ? officeart::kRelativeToParagraph : officeart::kRelativeToPage);
   path_.clear();
   return true;
 }

@@ -208,7 +208,7 @@ bool OfficeDrawing::AddPicture(FSPA* anchor, const MSWordImage& image, const cha
   if (buttons) p.Add(officeart::kGroupShapeBooleans, false, false, buttons);
   shape->tertiary.Add(officeart::kPosRelH, false, false, officeart::kRelativeToPage);
   shape->tertiary.Add(officeart::kPosRelV, false, false,
-                      image.paragraphAnchor ? officeart::kRelativeToLine : officeart::kRelativeToPage);
+                      image.paragraphAnchor ? officeart::kRelativeToParagraph : officeart::kRelativeToPage);
   return true;
 }
 
@@ -291,7 +291,7 @@ bool OfficeDrawing::AddTextBox(FSPA* anchor, const MSWordTextBox* box, bool anch
   }
   shape->tertiary.Add(officeart::kPosRelH, false, false, officeart::kRelativeToPage);
   shape->tertiary.Add(officeart::kPosRelV, false, false,
-                      anchoredToParagraph ? officeart::kRelativeToLine : officeart::kRelativeToPage);
+                      anchoredToParagraph ? officeart::kRelativeToParagraph : officeart::kRelativeToPage);
   return true;
 }
 

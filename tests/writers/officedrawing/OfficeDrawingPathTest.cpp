@@ -118,7 +118,8 @@ TEST(OfficeDrawingPath, AnchorsOnThePageAndOnAParagraph) {
   EXPECT_EQ(para.yaBottom, 701);
   EXPECT_EQ(para.flags, 0x4072);
   const OfficeDrawingShape& shape = *d.Shapes().back();
-  EXPECT_EQ(shape.tertiary.Find(officeart::kPosRelV, 0), officeart::kRelativeToLine);
+  // The offsets are measured from the paragraph's top, and so is the position.
+  EXPECT_EQ(shape.tertiary.Find(officeart::kPosRelV, 0), officeart::kRelativeToParagraph);
   EXPECT_EQ(shape.primary.Find(officeart::kGroupShapeBooleans, 0), officeart::kBehindText);
 }
 
