@@ -65,6 +65,7 @@ class DomainExport {
     PDFRect area{};  // the area the indents of running text are measured from
     PDFRect columnRect{};
     bool runsOn = false;  // the last paragraph of running text was left open for the next region
+    std::vector<PDFRect> dropCaps;  // the page's drop capitals, which running text goes around
   };
 
   PDFDocumentOutputType OutputType() const;
@@ -79,6 +80,8 @@ class DomainExport {
   void WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect);
   void PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc, bool first,
                    MSWordParaFormat* para);
+  void CollectDropCaps(PDFObjectDomain* root);
+  bool BesideDropCap(const FLOWING_LINE_DESC& desc) const;
   void AdvanceFlow(const PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc);
   void WriteReservedFrames(PDFObjectDomain* domain, const PDFRect& rect);
 

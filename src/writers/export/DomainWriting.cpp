@@ -28,9 +28,12 @@ void DomainExport::WriteDomain(PDFObjectDomain* domain, bool asTextBox, bool asF
   const PDFRect area = *rect;
   const bool framed = asTextBox || inCell;
   if (framed) ++framed_;
+  if (domain->GetCutRegions()) CollectDropCaps(domain);
   if (asTextBox) {
     MSWordTextBox box;
     domain->GetTextBox(&box);
+    // The lines beside a drop capital begin after it: they go around its frame.
+    if (domain->IsDropCap()) box.wrapsText = 1;
     writer_->BeginTextBox(&box);
   } else if (asFlowRegion) {
     writer_->BeginFlowRegion(area.left, area.top, area.right, area.bottom);
@@ -119,6 +122,10 @@ void DomainExport::WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect)
   MSWordTextBox box;
   child->GetTextBox(&box);
   box.fitToText = 1;
+  // Lines fitted to the column's measure in the writer's own fonts break where they did only with
+  // a little room to spare: the frame reaches a little into the gutter.
+  constexpr int32_t kSlack = 120;
+  box.right = box.innerRight = int32_t(std::min<int64_t>(INT32_MAX, int64_t(box.right) + kSlack));
   const PageFlow saved = flow_;
   flow_.column = child;
   flow_.area = rect;
@@ -138,11 +145,32 @@ void DomainExport::WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect)
   flow_.columnRect = saved.columnRect;
 }
 
+void DomainExport::CollectDropCaps(PDFObjectDomain* root) {
+  flow_.dropCaps.clear();
+  for (int i = 0; i < root->GetChildCount(); ++i) {
+    PDFObject* child = root->GetChild(i);
+    if (child == nullptr || child->IsDeleted() || child->GetType() != PDFOBJ_DOMAIN) continue;
+    auto* domain = static_cast<PDFObjectDomain*>(child);
+    if (domain->IsDropCap()) flow_.dropCaps.push_back(domain->GetRect());
+  }
+}
+
+// A paragraph whose first line begins beside a drop capital: the capital's frame pushes the line
+// aside, so an indent would push it twice.
+bool DomainExport::BesideDropCap(const FLOWING_LINE_DESC& desc) const {
+  constexpr int32_t kSlack = 60;
+  for (const PDFRect& cap : flow_.dropCaps)
+    if (desc.top < cap.bottom && desc.bottom > cap.top && desc.left >= cap.right - kSlack) return true;
+  return false;
+}
+
 // The first paragraph of running text is spaced from the foot of the text set before it; a
 // column's paragraphs are measured from the column's edges.
 void DomainExport::PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc, bool first,
                                MSWordParaFormat* para) {
   if (domain == nullptr) return;
+  if ((domain == flow_.column || domain == flow_.domain) && para->firstLineIndent > 0 && BesideDropCap(desc))
+    para->firstLineIndent = 0;
   if (domain == flow_.column) {
     const int64_t left = int64_t(flow_.columnRect.left) - flow_.area.left;
     const int64_t right = int64_t(flow_.area.right) - flow_.columnRect.right;
@@ -200,6 +228,7 @@ void DomainExport::WriteGraphicObject(PDFObject* object) {
       if (domain->IsFlowing() && TracksPageFlow()) break;
       MSWordTextBox box;
       domain->GetTextBox(&box);
+      if (domain->IsDropCap()) box.wrapsText = 1;
       domain->SetTextBoxNumber(writer_->BeginTextBox(&box));
       break;
     }

@@ -267,6 +267,8 @@ bool OfficeDrawing::AddTextBox(FSPA* anchor, const MSWordTextBox* box, bool anch
     anchor->yaBottom = Clamped32(int64_t(box->bottom) - paragraphTop + 1);
     anchor->flags = FSPA::kParagraphAnchored;
   }
+  // Square wrapping on both sides, in front: the text beside the box goes around it.
+  if (box->wrapsText) anchor->flags = uint16_t((anchor->flags & ~0x5FE0) | 2 << 5);
   shape->SetClientAnchor(clientAnchor, anchorLength);
   shape->clientTextbox = ++textBoxCount_ << 16;
 

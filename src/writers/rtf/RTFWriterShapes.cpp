@@ -209,7 +209,7 @@ int32_t RTFWriter::BeginTextBox(const MSWordTextBox* box) {
   AppendControl(out, "\\shpright", box->right);
   AppendControl(out, "\\shptop", box->top);
   AppendControl(out, "\\shpbottom", box->bottom);
-  out += "\\shpbxpage\\shpbypage\\shpwr3\\shpfblwtxt1";
+  out += box->wrapsText ? "\\shpbxpage\\shpbypage\\shpwr2\\shpwrk0\\shpfblwtxt0" : "\\shpbxpage\\shpbypage\\shpwr3\\shpfblwtxt1";
   AppendShapeNumber(out, "shapeType", 202);
   AppendShapeNumber(out, "txflTextFlow", 0);
   AppendShapeNumber(out, "dxTextLeft", int64_t(box->marginLeft) * kEmuPerTwip);

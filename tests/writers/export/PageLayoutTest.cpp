@@ -1,7 +1,7 @@
 // RTF and Word outputs as a word processor lays them out: LibreOffice sets each output of everyday
 // pages (a report page with a list, a ruled table, two columns, a picture and a footnote; a table
 // over two pages with a merged and a turned header row; articles in two and three columns; tables
-// between paragraphs; a landscape page) and prints it to PDF. No word stands over another where the
+// between paragraphs; a landscape page; drop capitals) and prints it to PDF. No word stands over another where the
 // source has none (a frame over the running text, text run under a table), and the pages keep their
 // content: at most one page more than the source.
 #include <gtest/gtest.h>
@@ -24,8 +24,8 @@ const std::string kData = VOZIVO_TEST_DATA "/export";
 
 // Each made by LibreOffice from a flat ODT beside it (layout/make_fixtures.py, order/make_fixtures.py).
 const char* const kDocuments[] = {"layout/lo-report-columns", "layout/lo-table-pages", "layout/lo-columns-article",
-                                  "layout/lo-columns-pages", "layout/lo-landscape",   "order/lo-two-tables",
-                                  "order/lo-fullwidth",      "columns3"};
+                                  "layout/lo-columns-pages", "layout/lo-landscape",   "layout/lo-drop-cap",
+                                  "order/lo-two-tables",     "order/lo-fullwidth",    "columns3"};
 
 struct Layout {
   int pages = -1;
