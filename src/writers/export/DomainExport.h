@@ -59,7 +59,7 @@ class DomainExport {
   struct PageFlow {
     bool started = false;
     int32_t y = 0;  // below the last line of running text, with the space after its paragraph
-    PDFRect last{};  // the last flowing domain set as running text
+    std::vector<PDFRect> lines;  // the lines of running text set so far
     const PDFObjectDomain* domain = nullptr;  // the domain set as running text now
     const PDFObjectDomain* column = nullptr;  // the column set in a frame of its own now
     PDFRect area{};  // the area the indents of running text are measured from

@@ -90,7 +90,6 @@ void DomainExport::WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect) {
     WriteDomain(child, false, true, &rect, false);
     flow_.domain = saved.domain;
     flow_.area = saved.area;
-    if (flow_.started) flow_.last = child->GetRect();
   } else if (child->IsFlowing())
     WriteDomain(child, false, true, &rect, false);
   else if (child->IsSingleColumn())
@@ -106,14 +105,19 @@ bool DomainExport::TracksPageFlow() const {
   return (type == PDFOUT_RTF || type == PDFOUT_DOC) && framed_ == 0;
 }
 
-// A column that begins a line or more above the foot of the running text and stands clear of the
-// last region set, to its right or left: set after that text it would land below it.
+// A column that begins a line or more above the foot of the running text, clear of every line of
+// it at its height (to their right or left): set after that text it would land below it.
 bool DomainExport::StandsBesideFlow(PDFObjectDomain* child) const {
   if (!flow_.started) return false;
   constexpr int32_t kLine = 200, kSlack = 60;
   const PDFRect r = child->GetRect();
   if (int64_t(r.top) + kLine > flow_.y) return false;
-  return r.left >= flow_.last.right - kSlack || r.right <= flow_.last.left + kSlack;
+  for (const PDFRect& line : flow_.lines) {
+    if (line.bottom <= r.top || line.top >= r.bottom) continue;
+    if (line.right <= r.left + kSlack || line.left >= r.right - kSlack) continue;
+    return false;
+  }
+  return true;
 }
 
 // A column beside the running text: a frame at its place on the page, written where it is read,
@@ -180,15 +184,21 @@ void DomainExport::PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE
     return;
   }
   if (domain != flow_.domain) return;
+  // Lines fitted to a measure narrower than the page's break where they did only with a little
+  // room to spare, as in a column's frame.
+  constexpr int32_t kSlack = 100;
+  if (para->rightIndent > kSlack) para->rightIndent -= kSlack;
   if (first && flow_.started) para->spaceBefore = int32_t(std::max<int64_t>(0, int64_t(desc.top) - flow_.y));
 }
 
 void DomainExport::AdvanceFlow(const PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc) {
   if (domain == nullptr || domain != flow_.domain) return;
-  const int64_t height = desc.lineHeight > 0 ? desc.lineHeight : int64_t(desc.bottom) - desc.top;
+  // A descriptor may stand for all the lines of a paragraph joined into one chain.
+  const int64_t height = std::max<int64_t>(desc.lineHeight, int64_t(desc.bottom) - desc.top);
   const int64_t after = desc.endsParagraph ? std::max(0, desc.spaceAfter) : 0;
   flow_.y = int32_t(std::clamp<int64_t>(desc.top + height + after, INT32_MIN, INT32_MAX));
   flow_.started = true;
+  flow_.lines.push_back({desc.left, desc.top, desc.right, int32_t(std::min<int64_t>(INT32_MAX, desc.top + height))});
 }
 
 // Frames reserved inside paragraphs get their content once the enclosing bracket is closed.

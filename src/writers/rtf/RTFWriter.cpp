@@ -201,8 +201,9 @@ void RTFWriter::BeginPage(int32_t width, int32_t height, int32_t marginLeft, int
 void RTFWriter::EndPage(bool isLastPage) {
   CloseLinkField();
   // The paragraph that \sect ends is read into the next section, and a shape anchored in it
-  // with it: one written after the page's last paragraph gets a paragraph of its own.
-  std::string out = shapeAwaitsParagraph_ && !isLastPage ? "\\pard\\par\n" : "";
+  // with it: one written after the page's last paragraph gets a paragraph of its own, a line of
+  // one point that fits under a full page.
+  std::string out = shapeAwaitsParagraph_ && !isLastPage ? "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n" : "";
   shapeAwaitsParagraph_ = false;
   if (!isLastPage) out += "\\pard ";
   AppendControl(out, "{\\*\\bkmend bkmpage", pageCount_);

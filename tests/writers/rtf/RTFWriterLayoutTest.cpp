@@ -131,11 +131,12 @@ EndPage 0
 )");
   const size_t first = body.find("}\\sect\n");
   ASSERT_NE(first, std::string::npos) << body;
-  EXPECT_NE(body.rfind("}}}\\plain\n\\pard\\par\n\\pard {\\*\\bkmend bkmpage0}\\sect", first), std::string::npos)
+  EXPECT_NE(body.rfind("}}}\\plain\n\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n\\pard {\\*\\bkmend bkmpage0}\\sect", first),
+            std::string::npos)
       << body;
   // A shape followed by a paragraph on its page needs none.
   const std::string second = body.substr(first);
-  EXPECT_EQ(second.find("\\pard\\par"), std::string::npos) << second;
+  EXPECT_EQ(second.find("\\slmult0\\par"), std::string::npos) << second;
 }
 
 TEST(RTFWriterLayout, AFrameReservedInsideAParagraphLeavesNothingOpen) {
