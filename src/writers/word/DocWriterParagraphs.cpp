@@ -123,6 +123,11 @@ void DocWriter::EndPage(bool isLastPage) {
     AddRun(std::u16string(1, kParagraphMark), sprm::TwelvePoint(), true);
     CloseParagraph();
   }
+  // The document's last mark, alone in its paragraph, is a line of one point too: a full last page
+  // would otherwise end with an empty one.
+  DocWriterRun& closing = Current().GetParagraph();
+  if (isLastPage && current_ == kMainStory && closing.bytes.empty() && Current().GetCount() == closing.startCp)
+    sprm::Add32(closing.bytes, sprm::kPDyaLine, sprm::Clamp16(-20));  // exact
   AddRun(std::u16string(1, isLastPage ? kParagraphMark : kPageBreak), sprm::TwelvePoint(), true);
   if (current_ == kClosingStory) {
     const auto& mainParagraphs = stories_[kMainStory].ParagraphRuns();

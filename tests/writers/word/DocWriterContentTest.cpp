@@ -286,6 +286,7 @@ TEST(DocWriterContent, ParagraphsThatFlowOnWriteNoMark) {
 
 // A shape written after a page's last paragraph is anchored in a paragraph of its own, one point
 // high, so that it stays on its page: in the paragraph of the page break a reader carries it over.
+// The document's last mark alone in its paragraph is one point high too: a full page ends no page.
 TEST(DocWriterContent, AShapeAfterThePagesLastParagraphHasAOnePointParagraphOfItsOwn) {
   WrittenDoc d([](DocWriter& w) {
     w.BeginFlowRegion(1440, 1440, 10800, 14400);
@@ -311,6 +312,11 @@ TEST(DocWriterContent, AShapeAfterThePagesLastParagraphHasAOnePointParagraphOfIt
   ASSERT_NE(FindSprm(own->sprms, 0x6412), nullptr);
   EXPECT_EQ(FindSprm(own->sprms, 0x6412)->operand, (std::vector<uint8_t>{0xEC, 0xFF, 0, 0}));  // exactly 1 pt
   EXPECT_EQ(d.doc().Find(u"text\r\x08"), anchor - 5);
+  // The document's last mark, alone on its page, is a line of one point too.
+  const doctest::PropertyRun* last = d.doc().ParagraphAt(anchor + 3);
+  ASSERT_NE(last, nullptr);
+  ASSERT_NE(FindSprm(last->sprms, 0x6412), nullptr);
+  EXPECT_EQ(FindSprm(last->sprms, 0x6412)->operand, (std::vector<uint8_t>{0xEC, 0xFF, 0, 0}));
 }
 
 TEST(DocWriterContent, LinkTargetsCannotBreakTheFieldCode) {
