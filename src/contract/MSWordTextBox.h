@@ -29,4 +29,5 @@ struct MSWordTextBox {
   int32_t shadowOffsetY = 0;  // twips
   int32_t alignment = -1;     // default paragraph alignment inside: -1 none, 0 left, 1 centre, 2 right, 3 justified
   uint8_t fitToText = 0;      // the box grows with its content
+  uint8_t wrapsText = 0;      // running text beside the box goes around it, not under it
 };

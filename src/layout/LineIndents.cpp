@@ -46,6 +46,7 @@ struct Piece {
   PDFTextRun* first;
   PDFTextRun* last;
   PDFTextRun* after;  // the first run of the next piece, or null
+  PDFTextRun* gap = nullptr;  // the wide blank between this piece and the next, which spans it
 };
 
 std::vector<Piece> CutIntoPieces(PDFTextRun* head, bool rtl) {
@@ -54,16 +55,18 @@ std::vector<Piece> CutIntoPieces(PDFTextRun* head, bool rtl) {
   while (first != nullptr) {
     PDFTextRun* last = first;
     PDFTextRun* after = nullptr;
+    PDFTextRun* gap = nullptr;
     for (PDFTextRun* h = first->NextRun(); h != nullptr; h = h->NextRun()) {
       const Cut cut = CutBefore(*first, *h, rtl);
       if (cut == Cut::kNone) {
         last = h;
         continue;
       }
+      if (cut == Cut::kAround) gap = h;
       after = cut == Cut::kAround ? h->NextRun() : h;
       break;
     }
-    pieces.push_back({first, last, after});
+    pieces.push_back({first, last, after, gap});
     first = after;
   }
   return pieces;
@@ -86,7 +89,8 @@ class PieceFitter {
     int left = 0, top = 0, right = 0, bottom = 0;
     p.first->GetChainBounds(&left, &top, &right, &bottom, false);
     const int start = std::max(left, line_.left);
-    int end = p.after != nullptr ? p.after->origin.x : RunEnd(*p.last);
+    // A piece ends where the wide blank after it begins: the blank keeps the room to the next.
+    int end = p.gap != nullptr ? p.gap->origin.x : p.after != nullptr ? p.after->origin.x : RunEnd(*p.last);
     end = std::min(end, line_.textRight);
     const int W = end - start - 1;
     double stretch = 2.5;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ConversionOptions.h"
+#include "FlowingLineDesc.h"
+#include "MSWordParaFormat.h"
 #include "MSWordTextBox.h"
 #include "MSWordWriter.h"
 #include "PageGeometry.h"
@@ -48,6 +50,22 @@ class DomainExport {
     bool lastWasEmptyLine = true;  // books drop empty lines at the top of a domain
     bool paragraphOpen = false;
     bool paragraphNoBreak = false;
+    bool firstParagraph = true;  // no paragraph of the domain begun yet
+  };
+
+  // Where the page's running text stands: a word processor sets each flowing domain after the one
+  // before, so its first paragraph is spaced from there, not from the top of the text area; and a
+  // column that begins above that place (it stands beside text already set) is a frame of its own.
+  struct PageFlow {
+    bool started = false;
+    int32_t y = 0;  // below the last line of running text, with the space after its paragraph
+    std::vector<PDFRect> lines;  // the lines of running text set so far
+    const PDFObjectDomain* domain = nullptr;  // the domain set as running text now
+    const PDFObjectDomain* column = nullptr;  // the column set in a frame of its own now
+    PDFRect area{};  // the area the indents of running text are measured from
+    PDFRect columnRect{};
+    bool runsOn = false;  // the last paragraph of running text was left open for the next region
+    std::vector<PDFRect> dropCaps;  // the page's drop capitals, which running text goes around
   };
 
   PDFDocumentOutputType OutputType() const;
@@ -57,6 +75,14 @@ class DomainExport {
   void WriteChildren(PDFObjectDomain* domain, bool asTextBox, bool asFlowRegion, const PDFRect& rect,
                      bool inCell);
   void WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect);
+  bool TracksPageFlow() const;
+  bool StandsBesideFlow(PDFObjectDomain* child) const;
+  void WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect);
+  void PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc, bool first,
+                   MSWordParaFormat* para);
+  void CollectDropCaps(PDFObjectDomain* root);
+  bool BesideDropCap(const FLOWING_LINE_DESC& desc) const;
+  void AdvanceFlow(const PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc);
   void WriteReservedFrames(PDFObjectDomain* domain, const PDFRect& rect);
 
   void WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, bool asTextBox, bool asFlowRegion, bool inCell,
@@ -78,6 +104,8 @@ class DomainExport {
   DocumentContext* document_;
   double zoom_;
   bool frameTextArea_ = false;
+  PageFlow flow_;
+  int framed_ = 0;  // text boxes and table cells open around what is written now
   WriterPicture fillPicture_;  // the picture of the last SetFillStyle, kept until its path is painted
 };
 

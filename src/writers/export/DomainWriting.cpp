@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <climits>
+
 #include "DocumentContext.h"
 #include "DomainExport.h"
 #include "ExportStatistics.h"
@@ -23,9 +26,14 @@ void DomainExport::WriteDomain(PDFObjectDomain* domain, bool asTextBox, bool asF
                                bool inCell) {
   if (writer_ == nullptr || domain == nullptr || rect == nullptr) return;
   const PDFRect area = *rect;
+  const bool framed = asTextBox || inCell;
+  if (framed) ++framed_;
+  if (domain->GetCutRegions()) CollectDropCaps(domain);
   if (asTextBox) {
     MSWordTextBox box;
     domain->GetTextBox(&box);
+    // The lines beside a drop capital begin after it: they go around its frame.
+    if (domain->IsDropCap()) box.wrapsText = 1;
     writer_->BeginTextBox(&box);
   } else if (asFlowRegion) {
     writer_->BeginFlowRegion(area.left, area.top, area.right, area.bottom);
@@ -37,6 +45,7 @@ void DomainExport::WriteDomain(PDFObjectDomain* domain, bool asTextBox, bool asF
     writer_->EndFlowRegion();
 
   WriteReservedFrames(domain, area);
+  if (framed) --framed_;
 
   if (frameTextArea_ && domain->GetCutRegions()) {
     const PDFPoint corners[4] = {
@@ -63,16 +72,133 @@ void DomainExport::WriteChildren(PDFObjectDomain* domain, bool asTextBox, bool a
     }
   }
   // A paragraph whose last line did not end it is ended here, so that brackets stay nested.
-  if (lines.paragraphOpen) writer_->EndParagraph(lines.paragraphNoBreak);
+  if (lines.paragraphOpen) {
+    writer_->EndParagraph(lines.paragraphNoBreak);
+    if (domain == flow_.domain) flow_.runsOn = lines.paragraphNoBreak;
+  }
 }
 
 void DomainExport::WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect) {
-  if (child->IsFlowing())
+  if (child->IsFlowing() && TracksPageFlow()) {
+    if (StandsBesideFlow(child)) {
+      WriteColumnFrame(child, rect);
+      return;
+    }
+    const PageFlow saved = flow_;
+    flow_.domain = child;
+    flow_.area = rect;
+    WriteDomain(child, false, true, &rect, false);
+    flow_.domain = saved.domain;
+    flow_.area = saved.area;
+  } else if (child->IsFlowing())
     WriteDomain(child, false, true, &rect, false);
   else if (child->IsSingleColumn())
     WriteDomain(child, true, true, &rect, false);
   else
     WriteDomain(child, false, false, &rect, false);
+}
+
+// Word processors set running text where the text before it ends; only RTF and Word lay a page's
+// regions one after the other (books and worksheets have no page to keep).
+bool DomainExport::TracksPageFlow() const {
+  const PDFDocumentOutputType type = OutputType();
+  return (type == PDFOUT_RTF || type == PDFOUT_DOC) && framed_ == 0;
+}
+
+// A column that begins a line or more above the foot of the running text, clear of every line of
+// it at its height (to their right or left): set after that text it would land below it.
+bool DomainExport::StandsBesideFlow(PDFObjectDomain* child) const {
+  if (!flow_.started) return false;
+  constexpr int32_t kLine = 200, kSlack = 60;
+  const PDFRect r = child->GetRect();
+  if (int64_t(r.top) + kLine > flow_.y) return false;
+  for (const PDFRect& line : flow_.lines) {
+    if (line.bottom <= r.top || line.top >= r.bottom) continue;
+    if (line.right <= r.left + kSlack || line.left >= r.right - kSlack) continue;
+    return false;
+  }
+  return true;
+}
+
+// A column beside the running text: a frame at its place on the page, written where it is read,
+// whose paragraphs keep their indents from the column's edges; the frame grows with its text.
+void DomainExport::WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect) {
+  MSWordTextBox box;
+  child->GetTextBox(&box);
+  box.fitToText = 1;
+  // Lines fitted to the column's measure in the writer's own fonts break where they did only with
+  // a little room to spare: the frame reaches a little into the gutter.
+  constexpr int32_t kSlack = 120;
+  box.right = box.innerRight = int32_t(std::min<int64_t>(INT32_MAX, int64_t(box.right) + kSlack));
+  const PageFlow saved = flow_;
+  flow_.column = child;
+  flow_.area = rect;
+  flow_.columnRect = child->GetRect();
+  // The frame is read after the text before it: a paragraph left open for the next region is
+  // ended first, or the frame would be anchored in it and read before its lines.
+  if (flow_.runsOn) writer_->EndParagraph(false);
+  flow_.runsOn = false;
+  ++framed_;
+  writer_->BeginTextBox(&box);
+  WriteChildren(child, true, true, rect, false);
+  writer_->EndTextBox();
+  WriteReservedFrames(child, rect);
+  --framed_;
+  flow_.column = saved.column;
+  flow_.area = saved.area;
+  flow_.columnRect = saved.columnRect;
+}
+
+void DomainExport::CollectDropCaps(PDFObjectDomain* root) {
+  flow_.dropCaps.clear();
+  for (int i = 0; i < root->GetChildCount(); ++i) {
+    PDFObject* child = root->GetChild(i);
+    if (child == nullptr || child->IsDeleted() || child->GetType() != PDFOBJ_DOMAIN) continue;
+    auto* domain = static_cast<PDFObjectDomain*>(child);
+    if (domain->IsDropCap()) flow_.dropCaps.push_back(domain->GetRect());
+  }
+}
+
+// A paragraph whose first line begins beside a drop capital: the capital's frame pushes the line
+// aside, so an indent would push it twice.
+bool DomainExport::BesideDropCap(const FLOWING_LINE_DESC& desc) const {
+  constexpr int32_t kSlack = 60;
+  for (const PDFRect& cap : flow_.dropCaps)
+    if (desc.top < cap.bottom && desc.bottom > cap.top && desc.left >= cap.right - kSlack) return true;
+  return false;
+}
+
+// The first paragraph of running text is spaced from the foot of the text set before it; a
+// column's paragraphs are measured from the column's edges.
+void DomainExport::PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc, bool first,
+                               MSWordParaFormat* para) {
+  if (domain == nullptr) return;
+  if ((domain == flow_.column || domain == flow_.domain) && para->firstLineIndent > 0 && BesideDropCap(desc))
+    para->firstLineIndent = 0;
+  if (domain == flow_.column) {
+    const int64_t left = int64_t(flow_.columnRect.left) - flow_.area.left;
+    const int64_t right = int64_t(flow_.area.right) - flow_.columnRect.right;
+    if (para->leftIndent > 0) para->leftIndent = int32_t(std::max<int64_t>(0, para->leftIndent - left));
+    if (para->rightIndent > 0) para->rightIndent = int32_t(std::max<int64_t>(0, para->rightIndent - right));
+    if (first) para->spaceBefore = int32_t(std::max<int64_t>(0, int64_t(desc.top) - flow_.columnRect.top));
+    return;
+  }
+  if (domain != flow_.domain) return;
+  // Lines fitted to a measure narrower than the page's break where they did only with a little
+  // room to spare, as in a column's frame.
+  constexpr int32_t kSlack = 100;
+  if (para->rightIndent > kSlack) para->rightIndent -= kSlack;
+  if (first && flow_.started) para->spaceBefore = int32_t(std::max<int64_t>(0, int64_t(desc.top) - flow_.y));
+}
+
+void DomainExport::AdvanceFlow(const PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc) {
+  if (domain == nullptr || domain != flow_.domain) return;
+  // A descriptor may stand for all the lines of a paragraph joined into one chain.
+  const int64_t height = std::max<int64_t>(desc.lineHeight, int64_t(desc.bottom) - desc.top);
+  const int64_t after = desc.endsParagraph ? std::max(0, desc.spaceAfter) : 0;
+  flow_.y = int32_t(std::clamp<int64_t>(desc.top + height + after, INT32_MIN, INT32_MAX));
+  flow_.started = true;
+  flow_.lines.push_back({desc.left, desc.top, desc.right, int32_t(std::min<int64_t>(INT32_MAX, desc.top + height))});
 }
 
 // Frames reserved inside paragraphs get their content once the enclosing bracket is closed.
@@ -108,8 +234,11 @@ void DomainExport::WriteGraphicObject(PDFObject* object) {
     }
     case PDFOBJ_DOMAIN: {
       auto* domain = static_cast<PDFObjectDomain*>(object);
+      // Running text reserves no frame: it is set after the text it hangs on, or framed there.
+      if (domain->IsFlowing() && TracksPageFlow()) break;
       MSWordTextBox box;
       domain->GetTextBox(&box);
+      if (domain->IsDropCap()) box.wrapsText = 1;
       domain->SetTextBoxNumber(writer_->BeginTextBox(&box));
       break;
     }

@@ -127,12 +127,15 @@ void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, boo
     if (state.paragraphOpen) writer_->EndParagraph(state.paragraphNoBreak);
     state.paragraphOpen = false;
     WriteTablesBeforeLine(head);
-    const MSWordParaFormat para = ParagraphFormat(desc, head->orientation, domain->GetAlignment());
+    MSWordParaFormat para = ParagraphFormat(desc, head->orientation, domain->GetAlignment());
+    PlaceInFlow(domain, desc, state.firstParagraph, &para);
+    state.firstParagraph = false;
     if (!writer_->BeginParagraph(&para)) {
       Count(kStatsExportRefusedParagraphs);
       return;
     }
     state.paragraphOpen = true;
+    if (domain == flow_.domain) flow_.runsOn = false;
   } else {
     writer_->WriteText(u" ");
   }
@@ -146,7 +149,9 @@ void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, boo
   if (desc.endsParagraph) {
     writer_->EndParagraph(state.paragraphNoBreak);
     state.paragraphOpen = false;
+    if (domain == flow_.domain) flow_.runsOn = state.paragraphNoBreak;
   }
+  AdvanceFlow(domain, desc);
 }
 
 void DomainExport::WriteTurnedLineAsParagraph(PDFObjectDomain* domain, PDFTextRun* head, bool inCell) {

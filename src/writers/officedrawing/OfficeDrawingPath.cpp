@@ -160,8 +160,10 @@ bool OfficeDrawing::PaintPath(FSPA* anchor, bool anchoredToParagraph, int32_t pa
   if (behindText) buttons |= officeart::kBehindText;
   if (buttons) p.Add(officeart::kGroupShapeBooleans, false, false, buttons);
   shape->tertiary.Add(officeart::kPosRelH, false, false, officeart::kRelativeToPage);
-  shape->tertiary.Add(officeart::kPosRelV, false, false,
-                      anchoredToParagraph ? officeart::kRelativeToLine : officeart::kRelativeToPage);
+  // A shape set from its paragraph has no vertical reference of its own: readers take the
+  // anchor's (the paragraph, which its offsets are measured from), as the property's default is;
+  // a value written was read as the anchor's line by one reader and as the page by another.
+  if (!anchoredToParagraph) shape->tertiary.Add(officeart::kPosRelV, false, false, officeart::kRelativeToPage);
   path_.clear();
   return true;
 }

@@ -47,7 +47,6 @@ constexpr uint16_t kPosRelV = 0x0392;
 constexpr uint16_t kGroupShapeBooleans = 0x03BF;
 
 constexpr int32_t kRelativeToPage = 1;
-constexpr int32_t kRelativeToLine = 3;
 // Group-shape booleans: the shape is a hyperlink button; it lies behind the text.
 constexpr int32_t kLinkButton = 0x00080008;
 constexpr int32_t kBehindText = 0x00200020;

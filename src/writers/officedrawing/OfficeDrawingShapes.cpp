@@ -209,8 +209,10 @@ bool OfficeDrawing::AddPicture(FSPA* anchor, const MSWordImage& image, const cha
   if (image.behindDocument) buttons |= officeart::kBehindText;
   if (buttons) p.Add(officeart::kGroupShapeBooleans, false, false, buttons);
   shape->tertiary.Add(officeart::kPosRelH, false, false, officeart::kRelativeToPage);
-  shape->tertiary.Add(officeart::kPosRelV, false, false,
-                      image.paragraphAnchor ? officeart::kRelativeToLine : officeart::kRelativeToPage);
+  // A shape set from its paragraph has no vertical reference of its own: readers take the
+  // anchor's (the paragraph, which its offsets are measured from), as the property's default is;
+  // a value written was read as the anchor's line by one reader and as the page by another.
+  if (!image.paragraphAnchor) shape->tertiary.Add(officeart::kPosRelV, false, false, officeart::kRelativeToPage);
   return true;
 }
 
@@ -269,6 +271,8 @@ bool OfficeDrawing::AddTextBox(FSPA* anchor, const MSWordTextBox* box, bool anch
     anchor->yaBottom = Clamped32(int64_t(box->bottom) - paragraphTop + 1);
     anchor->flags = FSPA::kParagraphAnchored;
   }
+  // Square wrapping on both sides, in front: the text beside the box goes around it.
+  if (box->wrapsText) anchor->flags = uint16_t((anchor->flags & ~0x5FE0) | 2 << 5);
   shape->SetClientAnchor(clientAnchor, anchorLength);
   shape->clientTextbox = ++textBoxCount_ << 16;
 
@@ -292,8 +296,10 @@ bool OfficeDrawing::AddTextBox(FSPA* anchor, const MSWordTextBox* box, bool anch
     p.Add(officeart::kShadowBooleans, false, false, officeart::kShadowOn);
   }
   shape->tertiary.Add(officeart::kPosRelH, false, false, officeart::kRelativeToPage);
-  shape->tertiary.Add(officeart::kPosRelV, false, false,
-                      anchoredToParagraph ? officeart::kRelativeToLine : officeart::kRelativeToPage);
+  // A shape set from its paragraph has no vertical reference of its own: readers take the
+  // anchor's (the paragraph, which its offsets are measured from), as the property's default is;
+  // a value written was read as the anchor's line by one reader and as the page by another.
+  if (!anchoredToParagraph) shape->tertiary.Add(officeart::kPosRelV, false, false, officeart::kRelativeToPage);
   return true;
 }
 

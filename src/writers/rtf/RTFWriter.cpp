@@ -101,6 +101,7 @@ void RTFWriter::ResetDocument() {
   currentX_ = currentY_ = 0;
   flowDepth_ = 0;
   paragraphOpen_ = false;
+  shapeAwaitsParagraph_ = false;
   boxes_.clear();
   tables_.clear();
   title_ = subject_ = author_ = keywords_ = applicationName_ = std::nullopt;
@@ -199,7 +200,12 @@ void RTFWriter::BeginPage(int32_t width, int32_t height, int32_t marginLeft, int
 // The last page ends without a section break: readers would begin one more, empty page.
 void RTFWriter::EndPage(bool isLastPage) {
   CloseLinkField();
-  std::string out = isLastPage ? "" : "\\pard ";
+  // The paragraph that \sect ends is read into the next section, and a shape anchored in it
+  // with it: one written after the page's last paragraph gets a paragraph of its own, a line of
+  // one point that fits under a full page.
+  std::string out = shapeAwaitsParagraph_ && !isLastPage ? "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n" : "";
+  shapeAwaitsParagraph_ = false;
+  if (!isLastPage) out += "\\pard ";
   AppendControl(out, "{\\*\\bkmend bkmpage", pageCount_);
   out += isLastPage ? "}\n" : "}\\sect\n";
   Put(out);

@@ -111,6 +111,10 @@ class RTFWriter : public MSWordWriter {
   bool InFlowRegion() const { return flowDepth_ > 0; }
   bool InTable() const { return !tables_.empty() && tables_.back().boxDepth == boxes_.size(); }
   bool IsOnPage(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t rotation) const;
+  // A shape between paragraphs is anchored in the paragraph that comes next.
+  void NoteShapeOutsideParagraph() {
+    if (!paragraphOpen_ && !InTextBox()) shapeAwaitsParagraph_ = true;
+  }
 
   // Hyperlinks on text are fields; the formatting changed inside a field ends with it.
   void OpenLinkField(const std::string& link);
@@ -149,6 +153,7 @@ class RTFWriter : public MSWordWriter {
 
   int flowDepth_ = 0;
   bool paragraphOpen_ = false;
+  bool shapeAwaitsParagraph_ = false;  // a shape written since the last paragraph mark, outside any
   std::vector<BoxFrame> boxes_;
   std::vector<TableState> tables_;
 

@@ -113,6 +113,7 @@ int32_t RTFWriter::PaintPath(bool behindText, const char* link) {
   if (!path_.Bounds(&b)) return 0;
   CloseLinkField();
   path_.MergeRuns();
+  NoteShapeOutsideParagraph();
   std::string out = "{\\shp{\\*\\shpinst";
   AppendShapeFrame(out, b.left, b.top, b.right, b.bottom);
   out += "\\shpbxpage\\shpbypage\\shpwr3\\shpfblwtxt1";
@@ -136,6 +137,7 @@ int32_t RTFWriter::PaintPath(bool behindText, const char* link) {
 int32_t RTFWriter::InsertImage(MSWordImage* image, const char* link) {
   if (image == nullptr || !IsWriterPicture(image->format, image->data, image->dataSize)) return -1;
   CloseLinkField();
+  NoteShapeOutsideParagraph();
   std::string out = "{\\shp{\\*\\shpinst\\shpbxpage\\shpbypage\\shpwr3";
   AppendControl(out, "\\shpfblwtxt", image->inFront == 0 ? 1 : 0);
   AppendShapeFrame(out, image->left, image->top, int64_t(image->right) + 1, int64_t(image->bottom) + 1);
@@ -162,6 +164,7 @@ void RTFWriter::WriteTextShape(int32_t left, int32_t top, int32_t right, int32_t
                                const char16_t* text, const char* link) {
   if (text == nullptr || format == nullptr || !IsOnPage(left, top, right, bottom, rotation)) return;
   CloseLinkField();
+  NoteShapeOutsideParagraph();
   std::string out = "{\\shp{\\*\\shpinst";
   AppendShapeFrame(out, left, top, right, bottom);
   out += "\\shpbxpage\\shpbypage\\shpwr3\\shpfblwtxt1";
@@ -200,12 +203,13 @@ int32_t RTFWriter::BeginTextBox(const MSWordTextBox* box) {
   // as a box of its own, and nothing may be left open here.
   if (box == nullptr || paragraphOpen_) return -1;
   CloseLinkField();
+  NoteShapeOutsideParagraph();
   std::string out = "{\\shp{\\*\\shpinst";
   AppendControl(out, "\\shpleft", box->left);
   AppendControl(out, "\\shpright", box->right);
   AppendControl(out, "\\shptop", box->top);
   AppendControl(out, "\\shpbottom", box->bottom);
-  out += "\\shpbxpage\\shpbypage\\shpwr3\\shpfblwtxt1";
+  out += box->wrapsText ? "\\shpbxpage\\shpbypage\\shpwr2\\shpwrk0\\shpfblwtxt0" : "\\shpbxpage\\shpbypage\\shpwr3\\shpfblwtxt1";
   AppendShapeNumber(out, "shapeType", 202);
   AppendShapeNumber(out, "txflTextFlow", 0);
   AppendShapeNumber(out, "dxTextLeft", int64_t(box->marginLeft) * kEmuPerTwip);

@@ -144,5 +144,8 @@ void RTFWriter::WriteText(const char16_t* text) {
 void RTFWriter::EndParagraph(bool noBreak) {
   CloseLinkField();
   paragraphOpen_ = false;
-  if ((InTextBox() && !InTable()) || !InFlowRegion() || !noBreak) Put("\\par\n");
+  if ((InTextBox() && !InTable()) || !InFlowRegion() || !noBreak) {
+    Put("\\par\n");
+    if (!InTextBox()) shapeAwaitsParagraph_ = false;
+  }
 }

@@ -116,6 +116,20 @@ void DocWriter::BeginPage(int32_t width, int32_t height, int32_t marginLeft, int
 void DocWriter::EndPage(bool isLastPage) {
   if (!file_.IsOpen()) return;
   CloseHyperlink();
+  // Shapes anchored after the page's last paragraph get a paragraph of their own, a line of one
+  // point that fits under a full page: in the paragraph of the page break a reader moves them on to
+  // the next page.
+  DocWriterRun& anchors = Current().GetParagraph();
+  if (!isLastPage && current_ == kMainStory && anchors.bytes.empty() && Current().GetCount() > anchors.startCp) {
+    sprm::Add32(anchors.bytes, sprm::kPDyaLine, sprm::Clamp16(-20));  // exact
+    AddRun(std::u16string(1, kParagraphMark), sprm::TwelvePoint(), true);
+    CloseParagraph();
+  }
+  // The document's last mark, alone in its paragraph, is a line of one point too: a full last page
+  // would otherwise end with an empty one.
+  DocWriterRun& closing = Current().GetParagraph();
+  if (isLastPage && current_ == kMainStory && closing.bytes.empty() && Current().GetCount() == closing.startCp)
+    sprm::Add32(closing.bytes, sprm::kPDyaLine, sprm::Clamp16(-20));  // exact
   AddRun(std::u16string(1, isLastPage ? kParagraphMark : kPageBreak), sprm::TwelvePoint(), true);
   if (current_ == kClosingStory) {
     const auto& mainParagraphs = stories_[kMainStory].ParagraphRuns();

@@ -76,6 +76,7 @@ void VisitFields(MSWordTextBox& r, Visit&& v) {
   v("shadowOffsetY", r.shadowOffsetY);
   v("alignment", r.alignment);
   v("fitToText", r.fitToText);
+  v("wrapsText", r.wrapsText);
 }
 
 template <class Visit>

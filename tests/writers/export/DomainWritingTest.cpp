@@ -109,6 +109,50 @@ TEST(DomainWriting, SubDomainsByKind) {
                    "EndFlowRegion"}));
 }
 
+// A page of two columns under a heading, then a full-width paragraph: the second column begins
+// above the foot of the first, so a word processor setting it after the first would put it below;
+// it is a frame at its place, its indents measured from its own edges, and the paragraph after the
+// columns is spaced from the foot of the running text, not from the top of the page.
+TEST(DomainWriting, AColumnBesideRunningTextIsAFrameAndTheTextAfterItSpacedFromTheFoot) {
+  TestPage page(PDFOUT_RTF);
+  auto line = [](PDFTextRun* head, int32_t left, int32_t top, int32_t right, int32_t leftIndent, int32_t rightIndent) {
+    FLOWING_LINE_DESC* d = Describe(head);
+    d->left = left, d->right = right, d->top = top, d->bottom = top + 240, d->lineHeight = 240;
+    d->leftIndent = leftIndent, d->rightIndent = rightIndent;
+    d->spaceBefore = top - kArea.top;  // from the top of the text area, as the layout gives it
+  };
+  PDFTextRun* a = MakeRun(u"a", 1440, 2200);
+  line(a, 1417, 2000, 5500, 0, 6020);
+  PDFTextRun* b = MakeRun(u"b", 6500, 2200);
+  line(b, 6500, 2000, 11520, 5083, 0);
+  PDFTextRun* c = MakeRun(u"c", 1440, 5200);
+  line(c, 1417, 5000, 11520, 0, 0);
+  PDFObjectDomain* first = page.Add(MakeDomain({1417, 2000, 5500, 2240}, {a}));
+  PDFObjectDomain* beside = page.Add(MakeDomain({6500, 2000, 11520, 4000}, {b}));
+  PDFObjectDomain* after = page.Add(MakeDomain({1417, 5000, 11520, 5240}, {c}));
+  for (PDFObjectDomain* d : {first, beside, after}) d->SetFlowing(true);
+  RecordingWriter writer;
+  EXPECT_EQ(Write(page, writer),
+            (Lines{"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "EndFlowRegion", "BeginTextBox",
+                   "BeginParagraph", "WriteText b", "EndParagraph", "EndTextBox", "BeginFlowRegion", "BeginParagraph",
+                   "WriteText c", "EndParagraph", "EndFlowRegion"}));
+  std::vector<MSWordParaFormat> paragraphs;
+  for (const WriterCall& call : writer.calls) {
+    if (call.op == WriterOp::BeginParagraph) paragraphs.push_back(call.paraFormat);
+    if (call.op == WriterOp::BeginTextBox) {
+      EXPECT_EQ(call.textBox.left, 6500);
+      EXPECT_EQ(call.textBox.top, 2000);
+      EXPECT_GT(call.textBox.right, 11520);  // a little room into the margin for lines set wider
+      EXPECT_EQ(call.textBox.fitToText, 1);
+    }
+  }
+  ASSERT_EQ(paragraphs.size(), 3u);
+  EXPECT_EQ(paragraphs[0].spaceBefore, 2000 - kArea.top);
+  EXPECT_EQ(paragraphs[1].leftIndent, 0);  // from the frame's edge
+  EXPECT_EQ(paragraphs[1].spaceBefore, 0);
+  EXPECT_EQ(paragraphs[2].spaceBefore, 5000 - 2240);  // from the foot of the first column
+}
+
 TEST(DomainWriting, RightToLeftLinesAreWrittenInReadingOrder) {
   // Each line as drawn, one run a character, left to right; the runs in the order they are read.
   const struct {

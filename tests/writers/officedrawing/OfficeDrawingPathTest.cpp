@@ -118,7 +118,11 @@ TEST(OfficeDrawingPath, AnchorsOnThePageAndOnAParagraph) {
   EXPECT_EQ(para.yaBottom, 701);
   EXPECT_EQ(para.flags, 0x4072);
   const OfficeDrawingShape& shape = *d.Shapes().back();
-  EXPECT_EQ(shape.tertiary.Find(officeart::kPosRelV, 0), officeart::kRelativeToLine);
+  // The offsets are measured from the paragraph's top, and so is the position: the anchor's
+  // reference, with no vertical reference of the shape's own to override it.
+  EXPECT_EQ(shape.tertiary.Find(officeart::kPosRelV, -1), -1);
+  EXPECT_EQ(page.flags & 0x18, 0x08);  // by 1: the page
+  EXPECT_EQ(para.flags & 0x18, 0x10);  // by 2: the paragraph
   EXPECT_EQ(shape.primary.Find(officeart::kGroupShapeBooleans, 0), officeart::kBehindText);
 }
 

@@ -200,6 +200,25 @@ TEST(OfficeDrawingShapes, ATextBoxSetsTheStylesOfTheShapesAfterIt) {
   EXPECT_EQ(d.Shapes()[1]->clientTextbox, 0);
 }
 
+// Wrapping of the anchor (bits 5 to 8) and its sides (9 to 12): a box that the text goes around is
+// wrapped square on both sides and stands in front; the others let the text run under them.
+TEST(OfficeDrawingShapes, ATextBoxThatTextGoesAroundIsWrappedSquareOnBothSides) {
+  struct Case {
+    bool paragraph;
+    uint8_t wraps;
+    uint16_t flags;
+  } const cases[] = {{false, 0, 0x406A}, {false, 1, 0x004A}, {true, 0, 0x4072}, {true, 1, 0x0052}};
+  for (const Case& c : cases) {
+    OfficeDrawing d;
+    MSWordTextBox box;
+    box.left = 1000, box.top = 2000, box.right = 1600, box.bottom = 2900;
+    box.wrapsText = c.wraps;
+    FSPA anchor;
+    ASSERT_TRUE(d.AddTextBox(&anchor, &box, c.paragraph, 1500, nullptr, 0, 1 << 16));
+    EXPECT_EQ(anchor.flags, c.flags) << c.paragraph << " " << int(c.wraps);
+  }
+}
+
 TEST(OfficeDrawingShapes, DefaultStylesWriteOnlyWhatDiffers) {
   OfficeDrawing d;
   FSPA anchor;

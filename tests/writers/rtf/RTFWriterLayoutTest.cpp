@@ -94,6 +94,51 @@ EndTextBox
             "\\pard \\ql \\par\n}}}\\plain\n");
 }
 
+// A drop capital's frame pushes the lines beside it aside; other frames stand over the text.
+TEST(RTFWriterLayout, ABoxThatTextGoesAroundWrapsItOnBothSides) {
+  const std::string body = Body(R"(
+BeginTextBox {left=100 top=200 right=300 bottom=400 wrapsText=1}
+EndTextBox
+)");
+  EXPECT_EQ(body.find("{\\shp{\\*\\shpinst\\shpleft100\\shpright300\\shptop200\\shpbottom400\\shpbxpage\\shpbypage"
+                      "\\shpwr2\\shpwrk0\\shpfblwtxt0{"),
+            0u)
+      << body;
+}
+
+// The paragraph that a section break ends is read into the next section, and a shape in it with
+// it: a shape written after the page's last paragraph gets a paragraph of its own on its page.
+TEST(RTFWriterLayout, AShapeAfterThePagesLastParagraphStaysOnItsPage) {
+  const std::string body = Body(R"(
+BeginPage 12240 15840 1440 1440 1440 1440
+BeginFlowRegion 1440 1440 10800 14400
+BeginParagraph {}
+WriteText "a"
+EndParagraph 0
+EndFlowRegion
+BeginTextBox {left=1440 top=2000 right=5000 bottom=9000}
+EndTextBox
+EndPage 0
+BeginPage 12240 15840 1440 1440 1440 1440
+BeginTextBox {left=1440 top=2000 right=5000 bottom=9000}
+EndTextBox
+BeginFlowRegion 1440 1440 10800 14400
+BeginParagraph {}
+WriteText "b"
+EndParagraph 0
+EndFlowRegion
+EndPage 0
+)");
+  const size_t first = body.find("}\\sect\n");
+  ASSERT_NE(first, std::string::npos) << body;
+  EXPECT_NE(body.rfind("}}}\\plain\n\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n\\pard {\\*\\bkmend bkmpage0}\\sect", first),
+            std::string::npos)
+      << body;
+  // A shape followed by a paragraph on its page needs none.
+  const std::string second = body.substr(first);
+  EXPECT_EQ(second.find("\\slmult0\\par"), std::string::npos) << second;
+}
+
 TEST(RTFWriterLayout, AFrameReservedInsideAParagraphLeavesNothingOpen) {
   const std::string rtf = rtf_test::WriteRtf(R"(
 BeginFlowRegion 0 0 1000 1000

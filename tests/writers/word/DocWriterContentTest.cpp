@@ -284,6 +284,41 @@ TEST(DocWriterContent, ParagraphsThatFlowOnWriteNoMark) {
   EXPECT_NE(d.doc().Find(u"firstsecond\r"), -1);
 }
 
+// A shape written after a page's last paragraph is anchored in a paragraph of its own, one point
+// high, so that it stays on its page: in the paragraph of the page break a reader carries it over.
+// The document's last mark alone in its paragraph is one point high too: a full page ends no page.
+TEST(DocWriterContent, AShapeAfterThePagesLastParagraphHasAOnePointParagraphOfItsOwn) {
+  WrittenDoc d([](DocWriter& w) {
+    w.BeginFlowRegion(1440, 1440, 10800, 14400);
+    MSWordCharFormat f = Format();
+    w.SetCharFormat(&f);
+    MSWordParaFormat p = Frame(1440, 1440);
+    w.BeginParagraph(&p);
+    w.WriteText(u"text");
+    w.EndParagraph(false);
+    w.EndFlowRegion();
+    MSWordTextBox box;
+    box.left = 1440, box.top = 2000, box.right = 5000, box.bottom = 9000;
+    w.BeginTextBox(&box);
+    w.EndTextBox();
+    w.EndPage(false);
+    BeginLetterPage(w);
+  });
+  ASSERT_TRUE(d.ok());
+  const int32_t anchor = d.doc().Find(u"\x08\r\x0c");
+  ASSERT_NE(anchor, -1) << "the anchor, its own paragraph mark, then the page break";
+  const doctest::PropertyRun* own = d.doc().ParagraphAt(anchor);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(FindSprm(own->sprms, 0x6412), nullptr);
+  EXPECT_EQ(FindSprm(own->sprms, 0x6412)->operand, (std::vector<uint8_t>{0xEC, 0xFF, 0, 0}));  // exactly 1 pt
+  EXPECT_EQ(d.doc().Find(u"text\r\x08"), anchor - 5);
+  // The document's last mark, alone on its page, is a line of one point too.
+  const doctest::PropertyRun* last = d.doc().ParagraphAt(anchor + 3);
+  ASSERT_NE(last, nullptr);
+  ASSERT_NE(FindSprm(last->sprms, 0x6412), nullptr);
+  EXPECT_EQ(FindSprm(last->sprms, 0x6412)->operand, (std::vector<uint8_t>{0xEC, 0xFF, 0, 0}));
+}
+
 TEST(DocWriterContent, LinkTargetsCannotBreakTheFieldCode) {
   WrittenDoc d([](DocWriter& w) {
     MSWordCharFormat f = Format();
