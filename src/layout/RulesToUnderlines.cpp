@@ -1,6 +1,7 @@
 // Rules drawn under or through a line of text in the text's own colour become underline or
 // strike-through of the runs they span, and disappear from the drawing.
 #include <algorithm>
+#include <utility>
 
 #include "ChainWalk.h"
 #include "DocumentContext.h"
@@ -32,6 +33,7 @@ struct MeasuredChain {
   std::vector<PDFTextRun*> runs;
   std::vector<PDFRect> boxes;
   PDFRect box = EmptyExtent();
+  bool leftToRight = true;  // no box's left or right edge left of the one before
 };
 
 std::vector<MeasuredChain> MeasureChains(const std::vector<PDFTextRun*>& heads) {
@@ -44,6 +46,9 @@ std::vector<MeasuredChain> MeasureChains(const std::vector<PDFTextRun*>& heads) 
       c.runs.push_back(r);
       c.boxes.push_back(QuadBox(r->Quad()));
       ExtendRect(c.box, c.boxes.back());
+      const size_t n = c.boxes.size();
+      if (n > 1 && (c.boxes[n - 1].left < c.boxes[n - 2].left || c.boxes[n - 1].right < c.boxes[n - 2].right))
+        c.leftToRight = false;
     }
   }
   return chains;
@@ -66,6 +71,17 @@ class UnderlineMatcher {
   }
 
  private:
+  // The runs [from, to) whose grown boxes may hold a point at x: on a chain whose boxes run left
+  // to right (both edges never going back) a range found by halving, else every run.
+  std::pair<size_t, size_t> Span(int64_t x) const {
+    const std::vector<PDFRect>& boxes = chain_->boxes;
+    if (!chain_->leftToRight) return {0, boxes.size()};
+    const auto from = std::partition_point(boxes.begin(), boxes.end(),
+                                           [x](const PDFRect& b) { return int64_t{b.right} + kTolerance < x; });
+    const auto to = std::partition_point(from, boxes.end(), [x](const PDFRect& b) { return int64_t{b.left} - kTolerance <= x; });
+    return {static_cast<size_t>(from - boxes.begin()), static_cast<size_t>(to - boxes.begin())};
+  }
+
   void MatchRule(tHVLine& H, const PDFRect& chainBox) {
     const std::vector<PDFTextRun*>& runs = chain_->runs;
     const std::vector<PDFRect>& boxes = chain_->boxes;
@@ -74,10 +90,17 @@ class UnderlineMatcher {
     const PDFRect reach = Grown(chainBox, kTolerance);
     if (!BoxContains(reach, ends[0]) || !BoxContains(reach, ends[1])) return;
     size_t first = 0, last = runs.size() - 1;
-    for (size_t k = 0; k < runs.size(); ++k)
-      if (BoxContains(Grown(boxes[k], kTolerance), ends[0])) first = k;
-    for (size_t k = 0; k < runs.size(); ++k)
-      if (BoxContains(Grown(boxes[k], kTolerance), ends[1])) {
+    // The last run whose box holds the left end, the first whose box holds the right end.
+    auto holds = [&](size_t k, PDFPoint p) { return BoxContains(Grown(boxes[k], kTolerance), p); };
+    const auto [from0, to0] = Span(ends[0].x);
+    for (size_t k = to0; k > from0; --k)
+      if (holds(k - 1, ends[0])) {
+        first = k - 1;
+        break;
+      }
+    const auto [from1, to1] = Span(ends[1].x);
+    for (size_t k = from1; k < to1; ++k)
+      if (holds(k, ends[1])) {
         last = k;
         break;
       }

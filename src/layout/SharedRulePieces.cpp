@@ -1,6 +1,8 @@
 #include "SharedRulePieces.h"
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <new>
 
 #include "PDFObjectDomain.h"
@@ -48,7 +50,12 @@ void SharedRulePieces::CopyInto(const PDFRect& area, tHVLineList& list) const {
     const Entry& e = entries_[static_cast<size_t>(*it)];
     const tHVLine& p = *e.piece;
     if (int64_t{p.y} + p.height < area.top || p.x > area.right || int64_t{p.x} + p.width < area.left) continue;
-    if (StillDrawn(e)) met.push_back(*it);
+    if (!StillDrawn(e)) continue;
+    try {
+      met.push_back(*it);
+    } catch (const std::exception&) {
+      break;
+    }
   }
   std::sort(met.begin(), met.end());
   for (int i : met) {
@@ -89,6 +96,14 @@ void PDFObjectDomain::CloseRuleSharing() {
 
 SharedRulePieces* PDFObjectDomain::SharedRules() {
   if (!sharingRules_) return nullptr;
-  if (sharedRules_ == nullptr) sharedRules_.reset(new (std::nothrow) SharedRulePieces(*this));
+  if (sharedRules_ == nullptr) {
+    // Out of memory, each domain builds the rules for itself as without sharing.
+    try {
+      sharedRules_ = std::make_unique<SharedRulePieces>(*this);
+    } catch (const std::exception&) {
+      sharingRules_ = false;
+      return nullptr;
+    }
+  }
   return sharedRules_.get();
 }
