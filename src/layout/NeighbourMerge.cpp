@@ -313,6 +313,10 @@ class NeighbourMerge {
       }
       const size_t r = static_cast<size_t>(*it);
       const SubDomainRecord& record = records_[r];
+      // Clear of the union: no overlap, told before the domain itself is looked at.
+      if (record.rect.right < u.left || record.rect.left > u.right || record.rect.bottom < u.top ||
+          record.rect.top > u.bottom)
+        continue;
       if (r == a || r == b || record.domain == nullptr || record.domain->IsDeleted()) continue;
       PDFRect shared;
       if (!IntersectRects(record.rect, u, &shared)) continue;
