@@ -276,7 +276,11 @@ void MergeRowsOfThree(tHVLineList& list) {
     MoveHVLineSources(Q, O);
     MoveHVLineSources(Q, P);
     O.deleted = P.deleted = true;
-    PDFObjectDomain::RemoveDeletedHVLines(list);
+    // The two are the list's only deleted pieces: they go without a walk of the whole list.
+    for (tHVLine* gone : {&O, &P}) {
+      PDFObjectDomain::BlankHVLineSources(gone);
+      PDFObjectDomain::FreeHVLine(list, gone);
+    }
     p = Q.next;
   }
 }

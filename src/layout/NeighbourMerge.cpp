@@ -13,6 +13,7 @@
 #include "NeighbourMerge.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
+#include "SharedRulePieces.h"
 
 namespace {
 
@@ -29,6 +30,16 @@ class NeighbourMerge {
       : domain_(domain), mode_(mode), sheet_(domain.GetOutputType() == PDFOUT_XLS) {}
 
   void Run() {
+    RunPasses();
+    domain_.Compact();
+    if (lostColumn_) domain_.SplitMultiColumnDomains();
+  }
+
+ private:
+  void RunPasses() {
+    // Merges lay out the merged domains again; the root's shapes meanwhile change only by their
+    // rules taken as underlines.
+    SharedRulesScope sharing(&domain_);
     for (int pass = 0; pass < 6; ++pass) {
       // Every sweep that goes on merges two domains into one, so there are no more sweeps than
       // sub-domains.
@@ -36,11 +47,8 @@ class NeighbourMerge {
       for (int sweep = 0; sweep < cap && Sweep(pass); ++sweep) {
       }
     }
-    domain_.Compact();
-    if (lostColumn_) domain_.SplitMultiColumnDomains();
   }
 
- private:
   bool Sweep(int pass) {
     if (mode_ == NeighbourMergeMode::kPlain || !collected_) {
       records_ = domain_.CollectSubDomains();
@@ -268,7 +276,7 @@ class NeighbourMerge {
     return l.horizontal && FindBreakingLine(l.chains, nullptr, true, false, true) < 0;
   }
 
-  // The records by their tops, for ConflictsNear.
+  // The records by their tops, for ConflictsNear, with the lowest bottom of each block of them.
   void IndexRecords() {
     byTop_.resize(records_.size());
     tallest_ = 0;
@@ -279,6 +287,11 @@ class NeighbourMerge {
     }
     std::sort(byTop_.begin(), byTop_.end(),
               [this](int x, int y) { return records_[static_cast<size_t>(x)].rect.top < records_[static_cast<size_t>(y)].rect.top; });
+    blockBottom_.assign((byTop_.size() + kBlock - 1) / kBlock, INT64_MIN);
+    for (size_t i = 0; i < byTop_.size(); ++i) {
+      const PDFRect& r = records_[static_cast<size_t>(byTop_[i])].rect;
+      if (IsValidRect(r)) blockBottom_[i / kBlock] = std::max<int64_t>(blockBottom_[i / kBlock], r.bottom);
+    }
   }
 
   // Conflicts() without its three arrays: only the records that can meet the union are looked at
@@ -293,8 +306,17 @@ class NeighbourMerge {
                                [this](int x, int64_t top) { return records_[static_cast<size_t>(x)].rect.top < top; });
     int count = 0;
     for (; it != byTop_.end() && records_[static_cast<size_t>(*it)].rect.top <= int64_t{u.bottom} + 1; ++it) {
+      const size_t at = static_cast<size_t>(it - byTop_.begin());
+      if (at % kBlock == 0 && blockBottom_[at / kBlock] < u.top) {
+        it += std::min<std::ptrdiff_t>(kBlock, byTop_.end() - it) - 1;
+        continue;
+      }
       const size_t r = static_cast<size_t>(*it);
       const SubDomainRecord& record = records_[r];
+      // Clear of the union: no overlap, told before the domain itself is looked at.
+      if (record.rect.right < u.left || record.rect.left > u.right || record.rect.bottom < u.top ||
+          record.rect.top > u.bottom)
+        continue;
       if (r == a || r == b || record.domain == nullptr || record.domain->IsDeleted()) continue;
       PDFRect shared;
       if (!IntersectRects(record.rect, u, &shared)) continue;
@@ -490,7 +512,9 @@ class NeighbourMerge {
   NeighbourMergeMode mode_;
   bool sheet_;
   std::vector<SubDomainRecord> records_;
+  static constexpr size_t kBlock = 32;
   std::vector<int> byTop_;
+  std::vector<int64_t> blockBottom_;
   bool collected_ = false;
   std::unordered_map<const PDFObject*, int> slots_;
   mutable std::unordered_map<const PDFObjectDomain*, Lines> lines_;

@@ -10,6 +10,7 @@
 
 #include "ChainWalk.h"
 #include "DocumentContext.h"
+#include "SharedRulePieces.h"
 
 namespace {
 

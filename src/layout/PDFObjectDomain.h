@@ -22,6 +22,7 @@ class DocumentContext;
 class PDFTextRun;
 class PDFShape;
 class PDFTable;
+class SharedRulePieces;
 struct ObjectMoveOptions;
 class ChildBoxIndex;
 struct MSWordTextBox;
@@ -196,6 +197,11 @@ class PDFObjectDomain : public PDFObject {
   int UnlinkRunsAcrossDomains();
   void JoinShapes();
   void AppendTextMergeLog(const std::u16string& text) {}
+  // Sharing this root's rules with the domains under it (SharedRulePieces.h): open returns false
+  // when they are shared already; the shared rules are built at the first ask, null when not shared.
+  bool OpenRuleSharing();
+  void CloseRuleSharing();
+  SharedRulePieces* SharedRules();
 
   // ----- Regions and columns -----
   bool IsSingleColumn();
@@ -386,6 +392,8 @@ class PDFObjectDomain : public PDFObject {
   int32_t backgroundColor_ = -1;
   int32_t alignment_ = -1;
   std::vector<OwnedLink> links_;
+  bool sharingRules_ = false;
+  std::unique_ptr<SharedRulePieces> sharedRules_;
 };
 
 // A domain's type tells tables (3) and plain domains (4) apart; both are PDFObjectDomain.

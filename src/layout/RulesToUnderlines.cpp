@@ -1,6 +1,7 @@
 // Rules drawn under or through a line of text in the text's own colour become underline or
 // strike-through of the runs they span, and disappear from the drawing.
 #include <algorithm>
+#include <utility>
 
 #include "ChainWalk.h"
 #include "DocumentContext.h"
@@ -8,11 +9,16 @@
 #include "LayoutStatistics.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
+#include "RuleGeometry.h"
 #include "RulePointTests.h"
+#include "SharedRulePieces.h"
 
 namespace {
 
 constexpr int kTolerance = 20;
+// A joined rule's height may grow past its pieces', which are at most this tall, and a joined rule
+// reaches a piece 3 twips off.
+constexpr int kJoinedReach = 150 + 10;
 
 PDFRect Grown(const PDFRect& r, int by) {
   return PDFRect{r.left - by, r.top - by, r.right + by, r.bottom + by};
@@ -22,6 +28,32 @@ bool BoxContains(const PDFRect& r, PDFPoint p) {
   return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
 }
 
+// A chain's runs, their boxes and the chain's box.
+struct MeasuredChain {
+  std::vector<PDFTextRun*> runs;
+  std::vector<PDFRect> boxes;
+  PDFRect box = EmptyExtent();
+  bool leftToRight = true;  // no box's left or right edge left of the one before
+};
+
+std::vector<MeasuredChain> MeasureChains(const std::vector<PDFTextRun*>& heads) {
+  std::vector<MeasuredChain> chains;
+  for (PDFTextRun* head : heads) {
+    if (!head->IsChainHead()) continue;
+    MeasuredChain& c = chains.emplace_back();
+    int steps = 0;
+    for (PDFTextRun* r = head; r != nullptr && steps < kMaxChainSteps; r = r->NextRun(), ++steps) {
+      c.runs.push_back(r);
+      c.boxes.push_back(QuadBox(r->Quad()));
+      ExtendRect(c.box, c.boxes.back());
+      const size_t n = c.boxes.size();
+      if (n > 1 && (c.boxes[n - 1].left < c.boxes[n - 2].left || c.boxes[n - 1].right < c.boxes[n - 2].right))
+        c.leftToRight = false;
+    }
+  }
+  return chains;
+}
+
 class UnderlineMatcher {
  public:
   UnderlineMatcher(tHVLineList& rules, DocumentContext* document) : document_(document) {
@@ -29,31 +61,46 @@ class UnderlineMatcher {
     std::stable_sort(byTop_.begin(), byTop_.end(), [](const tHVLine* a, const tHVLine* b) { return a->y < b->y; });
   }
 
-  void MatchChain(PDFTextRun* head) {
-    std::vector<PDFTextRun*> runs;
-    PDFRect box = EmptyExtent();
-    int steps = 0;
-    for (PDFTextRun* r = head; r != nullptr && steps < kMaxChainSteps; r = r->NextRun(), ++steps) {
-      runs.push_back(r);
-      ExtendRect(box, QuadBox(r->Quad()));
-    }
+  void MatchChain(const MeasuredChain& chain) {
+    chain_ = &chain;
+    const PDFRect& box = chain.box;
     auto from = std::lower_bound(byTop_.begin(), byTop_.end(), int64_t{box.top} - kTolerance,
                                  [](const tHVLine* h, int64_t y) { return h->y < y; });
     for (auto it = from; it != byTop_.end() && (*it)->y <= int64_t{box.bottom} + kTolerance; ++it)
-      if (!(*it)->deleted) MatchRule(**it, runs, box);
+      if (!(*it)->deleted) MatchRule(**it, box);
   }
 
  private:
-  void MatchRule(tHVLine& H, const std::vector<PDFTextRun*>& runs, const PDFRect& chainBox) {
+  // The runs [from, to) whose grown boxes may hold a point at x: on a chain whose boxes run left
+  // to right (both edges never going back) a range found by halving, else every run.
+  std::pair<size_t, size_t> Span(int64_t x) const {
+    const std::vector<PDFRect>& boxes = chain_->boxes;
+    if (!chain_->leftToRight) return {0, boxes.size()};
+    const auto from = std::partition_point(boxes.begin(), boxes.end(),
+                                           [x](const PDFRect& b) { return int64_t{b.right} + kTolerance < x; });
+    const auto to = std::partition_point(from, boxes.end(), [x](const PDFRect& b) { return int64_t{b.left} - kTolerance <= x; });
+    return {static_cast<size_t>(from - boxes.begin()), static_cast<size_t>(to - boxes.begin())};
+  }
+
+  void MatchRule(tHVLine& H, const PDFRect& chainBox) {
+    const std::vector<PDFTextRun*>& runs = chain_->runs;
+    const std::vector<PDFRect>& boxes = chain_->boxes;
     const int32_t mid = static_cast<int32_t>(int64_t{H.y} + H.height / 2);
     const PDFPoint ends[2] = {{H.x, mid}, {static_cast<int32_t>(int64_t{H.x} + H.width), mid}};
     const PDFRect reach = Grown(chainBox, kTolerance);
     if (!BoxContains(reach, ends[0]) || !BoxContains(reach, ends[1])) return;
     size_t first = 0, last = runs.size() - 1;
-    for (size_t k = 0; k < runs.size(); ++k)
-      if (BoxContains(Grown(QuadBox(runs[k]->Quad()), kTolerance), ends[0])) first = k;
-    for (size_t k = 0; k < runs.size(); ++k)
-      if (BoxContains(Grown(QuadBox(runs[k]->Quad()), kTolerance), ends[1])) {
+    // The last run whose box holds the left end, the first whose box holds the right end.
+    auto holds = [&](size_t k, PDFPoint p) { return BoxContains(Grown(boxes[k], kTolerance), p); };
+    const auto [from0, to0] = Span(ends[0].x);
+    for (size_t k = to0; k > from0; --k)
+      if (holds(k - 1, ends[0])) {
+        first = k - 1;
+        break;
+      }
+    const auto [from1, to1] = Span(ends[1].x);
+    for (size_t k = from1; k < to1; ++k)
+      if (holds(k, ends[1])) {
         last = k;
         break;
       }
@@ -62,7 +109,7 @@ class UnderlineMatcher {
     PDFRect spanned = EmptyExtent();
     for (size_t k = first; k <= last; ++k) {
       if (runs[k]->origin.y != baseline) return;
-      ExtendRect(spanned, QuadBox(runs[k]->Quad()));
+      ExtendRect(spanned, boxes[k]);
     }
     const int64_t lineTop = int64_t{baseline} - kTolerance;
     const PDFRect band{spanned.left, static_cast<int32_t>(lineTop + 3 * (spanned.top - lineTop) / 5), spanned.right,
@@ -84,20 +131,68 @@ class UnderlineMatcher {
   }
 
   std::vector<tHVLine*> byTop_;
+  const MeasuredChain* chain_ = nullptr;
   DocumentContext* document_;
 };
+
+// Where the rules that can meet the chains lie: every rule a chain takes lies in its box grown by
+// the tolerance. Collinear rules are joined before they are matched, and a joined rule is only
+// taken when it lies in such a box, so the area reaches 4 twips further across (a rule joins one
+// within 3) and, down the page, as far as a joined rule whose middle stands in a box can reach,
+// with a rule's height (at most 150 twips) more both ways: every joined rule that can be taken is
+// then joined from rules in the area alone.
+PDFRect ReachOfChains(const std::vector<MeasuredChain>& chains, bool joined) {
+  PDFRect area = EmptyExtent();
+  for (const MeasuredChain& c : chains) {
+    const PDFRect& box = c.box;
+    if (box.left > box.right) continue;
+    const int64_t top = int64_t{box.top} - kTolerance, bottom = int64_t{box.bottom} + kTolerance;
+    int64_t reach[4] = {int64_t{box.left} - kTolerance, top, int64_t{box.right} + kTolerance, bottom};
+    if (joined) {
+      reach[0] -= 4;
+      reach[2] += 4;
+      reach[1] -= kJoinedReach;
+      reach[3] = 2 * bottom - top + kJoinedReach;
+    }
+    ExtendRect(area, PDFRect{ClampToInt32(reach[0]), ClampToInt32(reach[1]), ClampToInt32(reach[2]),
+                             ClampToInt32(reach[3])});
+  }
+  return area;
+}
 
 }  // namespace
 
 void PDFObjectDomain::ConvertRulesToUnderlines(bool mergeRules) {
   tHVLineList rules;
-  BuildHVLines(rules, true, true, false);
+  SharedRulePieces* shared = root_ != nullptr && root_ != this ? root_->SharedRules() : nullptr;
+  std::vector<MeasuredChain> chains;
+  bool sweep = true;
+  if (shared == nullptr) {
+    BuildHVLines(rules, true, true, false);
+    if (rules.first == nullptr) return;
+  } else {
+    // The page's rules come from the root, built once; this domain's own shapes add theirs.
+    tHVLineList own;
+    BuildHVLines(own, true, true, true);
+    if (own.first == nullptr && shared->Empty()) return;
+    chains = MeasureChains(GetSortedChainHeads(0));
+    shared->CopyInto(ReachOfChains(chains, mergeRules), rules);
+    while (own.first != nullptr) {
+      tHVLine* p = own.first;
+      own.first = p->next;
+      if (own.first == nullptr) own.last = nullptr;
+      AppendHVLine(rules, p);
+    }
+    sweep = shared->FirstUse();
+  }
   if (mergeRules) MergeCollinearHVLines(rules.first);
-  if (rules.first == nullptr) return;
-  UnderlineMatcher matcher(rules, document_);
-  for (PDFTextRun* run : GetSortedChainHeads(0))
-    if (run->IsChainHead()) matcher.MatchChain(run);
+  if (rules.first != nullptr) {
+    UnderlineMatcher matcher(rules, document_);
+    if (shared == nullptr) chains = MeasureChains(GetSortedChainHeads(0));
+    for (const MeasuredChain& chain : chains) matcher.MatchChain(chain);
+  }
+  for (tHVLine* p = rules.first; p != nullptr && !sweep; p = p->next) sweep = p->deleted && p->SourceCount() > 0;
   RemoveDeletedHVLines(rules);
   FreeHVLines(rules);
-  if (root_ != nullptr) root_->RemoveEmptyPaths();
+  if (sweep && root_ != nullptr) root_->RemoveEmptyPaths();
 }

@@ -10,11 +10,16 @@
 #include "PDFShape.h"
 #include "PDFTextRun.h"
 #include "RunGeometry.h"
+#include "SharedRulePieces.h"
 
 int PDFObjectDomain::MergeTextRecursive(bool joinAllOutputs) {
   SortByOrderNumber();  // compacts
-  for (PDFObject* o : children_)
-    if (IsLiveOfType(o, PDFOBJ_DOMAIN)) static_cast<PDFObjectDomain*>(o)->MergeTextRecursive(joinAllOutputs);
+  {
+    // The domains below change the root's shapes only by taking its rules as underlines.
+    SharedRulesScope sharing(root_ != nullptr ? root_ : this);
+    for (PDFObject* o : children_)
+      if (IsLiveOfType(o, PDFOBJ_DOMAIN)) static_cast<PDFObjectDomain*>(o)->MergeTextRecursive(joinAllOutputs);
+  }
   BuildRunChains(joinAllOutputs);
   ConvertThinRectsToLines();
   RemoveEmptyPaths();

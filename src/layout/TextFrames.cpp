@@ -32,6 +32,11 @@ void TextFrames::Collect() {
   CollectFrames(&domain_, area, frames_);
   // Frames are drawn on the page, around the regions of text they hold.
   for (PDFObjectDomain* up = domain_.GetParent(); up != nullptr; up = up->GetParent()) CollectFrames(up, area, frames_);
+  // Tallest first: a question looks no further than the frames tall enough for it (a ruled page
+  // strokes thousands of rules no taller than a line).
+  std::stable_sort(frames_.begin(), frames_.end(), [](const PDFRect& a, const PDFRect& b) {
+    return int64_t{a.bottom} - a.top > int64_t{b.bottom} - b.top;
+  });
 }
 
 bool TextFrames::Part(const PDFTextRun& P, const PDFTextRun& B) {
@@ -39,8 +44,9 @@ bool TextFrames::Part(const PDFTextRun& P, const PDFTextRun& B) {
   if (!collected_) Collect();
   const int64_t end = int64_t{P.origin.x} + RunLength(P);
   const int64_t lines = 2 * int64_t{std::max(P.fontSizeTwips, B.fontSizeTwips)};
-  for (const PDFRect& f : frames_)
-    if (int64_t{f.bottom} - f.top > lines && Inside(f, end, P.origin.y) != Inside(f, B.origin.x, B.origin.y))
-      return true;
+  for (const PDFRect& f : frames_) {
+    if (int64_t{f.bottom} - f.top <= lines) break;
+    if (Inside(f, end, P.origin.y) != Inside(f, B.origin.x, B.origin.y)) return true;
+  }
   return false;
 }

@@ -88,6 +88,27 @@ TEST(RuleLines, StackedStripsBecomeOnePiece) {
   EXPECT_EQ(Pieces(page.Root(), false, false), (std::vector<Piece>{{100, 100, 2000, 300}}));
 }
 
+// Tall bars drawn in three touching pieces, row after row, become one bar a row; a piece of
+// another colour between rows, and a fourth piece after a row, stay as they are.
+TEST(RuleLines, RowsOfThreeBecomeOneBarEach) {
+  TestPage page;
+  for (int row = 0; row < 4; ++row) {
+    const int y = 100 + 1000 * row;
+    page.Add(MakeRect(100, y, 500, 300, 0xFF0000));
+    page.Add(MakeRect(600, y + 1, 500, 302, 0xFF0000));
+    page.Add(MakeRect(1100, y, 500, 300, 0xFF0000));
+    if (row == 1) page.Add(MakeRect(5000, y, 400, 400, 0x00FF00));
+  }
+  page.Add(MakeRect(1600, 3100, 500, 300, 0xFF0000));
+  EXPECT_EQ(Pieces(page.Root(), false, false),
+            (std::vector<Piece>{{100, 100, 1500, 303},
+                                {100, 1100, 1500, 303},
+                                {5000, 1100, 400, 400},
+                                {100, 2100, 1500, 303},
+                                {100, 3100, 1500, 303},
+                                {1600, 3100, 500, 300}}));
+}
+
 TEST(RuleLines, StripsOfAnotherColourStayApart) {
   TestPage page;
   page.Add(MakeRect(100, 100, 2000, 100, 0x0000FF));
