@@ -1,6 +1,9 @@
-// Reading function objects into evaluators.
+// Reading function objects into evaluators, each indirect function once per document.
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "cos/internal/CosInternal.h"
@@ -66,16 +69,90 @@ class FunctionArray : public PdfFunction {
   std::vector<PdfFunctionPtr> parts_;
 };
 
+// The functions of a document read so far, by object, and those that could not be read with what
+// they raised: a shading's colour or an image's tint is asked for thousands of times, and each
+// reading inflates the function's stream. The evaluators are kept within a memory budget; the ones
+// used least lately go first.
+class FunctionCache {
+ public:
+  struct Found {
+    PdfFunctionPtr function;
+    std::exception_ptr failure;
+  };
+
+  bool Find(QPDFObjGen key, Found* found) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return false;
+    it->second.lastUse = ++clock_;
+    *found = it->second.found;
+    return true;
+  }
+
+  void Keep(QPDFObjGen key, Found found, size_t bytes) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (bytes > kBudget) return;
+    while (held_ + bytes > kBudget && !entries_.empty()) {
+      auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                     [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+      held_ -= oldest->second.bytes;
+      entries_.erase(oldest);
+    }
+    Entry& e = entries_[key];
+    held_ += bytes - e.bytes;
+    e = Entry{std::move(found), bytes, ++clock_};
+  }
+
+ private:
+  // Memory the kept evaluators may hold (a sampled function's table is the big part).
+  static constexpr size_t kBudget = size_t{256} << 20;
+  struct Entry {
+    Found found;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+  };
+  std::mutex lock_;
+  std::map<QPDFObjGen, Entry> entries_;
+  size_t held_ = 0;
+  uint64_t clock_ = 0;
+};
+
+FunctionCache* CacheOf(const QPDFObjectHandle& h) {
+  if (!h.isIndirect()) return nullptr;
+  std::shared_ptr<CosDocRec> doc = DocOfQpdf(h.getOwningQPDF());
+  if (!doc) return nullptr;
+  if (!doc->functions) doc->functions = std::make_shared<FunctionCache>();
+  return static_cast<FunctionCache*>(doc->functions.get());
+}
+
 class Reader {
  public:
+  // An indirect function is read once per document; one that contains itself is malformed wherever
+  // it is met, so functions on the way to it are not kept.
   PdfFunctionPtr Read(CosObj f, int depth) {
     if (depth > kMaxDepth) Malformed("nested too deeply");
     for (const CosObj& open : open_)
       if (CosObjEqual(open, f)) Malformed("contains itself");
+    const QPDFObjectHandle h = CosHandle(f);
+    FunctionCache* cache = CacheOf(h);
+    FunctionCache::Found found;
+    if (cache != nullptr && cache->Find(h.getObjGen(), &found)) {
+      if (found.failure) std::rethrow_exception(found.failure);
+      return found.function;
+    }
+    const size_t bytesBefore = bytes_;
     open_.push_back(f);
-    PdfFunctionPtr result = IsType(f, CosArray) ? ReadArray(f, depth) : ReadDictionary(f, depth);
+    try {
+      found.function = IsType(f, CosArray) ? ReadArray(f, depth) : ReadDictionary(f, depth);
+    } catch (...) {
+      open_.pop_back();
+      // Below the top a failure may be the way in (its depth, a cycle through it), not the object.
+      if (cache != nullptr && depth == 0) cache->Keep(h.getObjGen(), {nullptr, std::current_exception()}, 64);
+      throw;
+    }
     open_.pop_back();
-    return result;
+    if (cache != nullptr) cache->Keep(h.getObjGen(), found, 64 + bytes_ - bytesBefore);
+    return found.function;
   }
 
  private:
@@ -104,7 +181,10 @@ class Reader {
         spec.encode = Numbers(f, "Encode");
         spec.decode = Numbers(f, "Decode");
         spec.samples = ReadStreamData(CosHandle(f), true);
-        return MakeSampledFunction(spec);
+        PdfFunctionPtr sampled = MakeSampledFunction(spec);
+        // At most one four-byte sample per BitsPerSample bits of the data.
+        bytes_ += spec.samples.size() * 32 / size_t(spec.bitsPerSample);
+        return sampled;
       }
       case 2: {
         double n;
@@ -120,15 +200,19 @@ class Reader {
         for (int32_t i = 0; i < CosArrayLength(list); ++i) parts.push_back(Read(CosArrayGet(list, i), depth + 1));
         return MakeStitchingFunction(domain, range, std::move(parts), Numbers(f, "Bounds"), Numbers(f, "Encode"));
       }
-      case 4:
+      case 4: {
         if (!IsType(f, CosStream)) Malformed("calculator function without a program");
-        return MakePostScriptFunction(domain, range, ReadStreamData(CosHandle(f), true));
+        const std::string program = ReadStreamData(CosHandle(f), true);
+        bytes_ += program.size();
+        return MakePostScriptFunction(domain, range, program);
+      }
       default:
         Malformed("unknown FunctionType");
     }
   }
 
   std::vector<CosObj> open_;
+  size_t bytes_ = 0;  // what the sampled tables and programs read so far hold
 };
 
 // Functions read lately on this thread. Each entry holds its object, so an object that is still

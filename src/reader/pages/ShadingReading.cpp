@@ -114,18 +114,28 @@ class ShadingColours {
     if (!collector_->ToRGB(components, &colour)) colour = 0xFFFFFF;
     return colour;
   }
+  // The colours of the kBands evenly spaced points from t0 to t1, worked out once: the average
+  // colour and the band strip both ask for them.
+  const int32_t* Bands(float t0, float t1) const {
+    if (!banded_) {
+      for (int i = 0; i < kBands; ++i) bands_[i] = At(t0 + (t1 - t0) * float(i) / 255.0f);
+      banded_ = true;
+    }
+    return bands_;
+  }
 
  private:
   CosObj function_;
   PDFColorCollector* collector_;
+  mutable int32_t bands_[kBands] = {};
+  mutable bool banded_ = false;
 };
 
 int32_t AverageColour(const ShadingColours& colours, float t0, float t1) {
+  const int32_t* bands = colours.Bands(t0, t1);
   int64_t sums[3] = {};
-  for (int i = 0; i < kBands; ++i) {
-    const int32_t c = colours.At(t0 + (t1 - t0) * float(i) / 255.0f);
-    for (int b = 0; b < 3; ++b) sums[b] += (c >> (8 * b)) & 0xFF;
-  }
+  for (int i = 0; i < kBands; ++i)
+    for (int b = 0; b < 3; ++b) sums[b] += (bands[i] >> (8 * b)) & 0xFF;
   return int32_t(sums[0] / kBands) | int32_t(sums[1] / kBands) << 8 | int32_t(sums[2] / kBands) << 16;
 }
 
@@ -187,12 +197,9 @@ Extension ExtendStrip(Strip* strip, double a, double b, double lo, double hi, bo
 
 // The strip's bands as a one-row picture; null when it is of one colour (*uniform then holds it).
 BITMAPINFOHEADER* BandStrip(const ShadingColours& colours, const Strip& strip, float t0, float t1, int32_t* uniform) {
-  int32_t band[kBands];
+  const int32_t* band = colours.Bands(t0, t1);
   bool same = true;
-  for (int k = 0; k < kBands; ++k) {
-    band[k] = colours.At(t0 + (t1 - t0) * float(k) / 255.0f);
-    same = same && band[k] == band[0];
-  }
+  for (int k = 0; k < kBands; ++k) same = same && band[k] == band[0];
   if (same) {
     *uniform = band[0];
     return nullptr;
