@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "ASError.h"
 #include "CosObj.h"
@@ -94,22 +95,26 @@ bool FindRegion(const ShadingPlace& place, Region* region, DocumentContext* cont
 }
 
 // The shading's colour at t: its function (or one function per component) through the colour space.
+// The functions are read once, here.
 class ShadingColours {
  public:
-  ShadingColours(CosObj function, PDFColorCollector* collector) : function_(function), collector_(collector) {}
-  int32_t At(float t) const {
-    const int n = std::clamp(collector_->GetNumComponents(), 1, kMaxEvaluatedOutputs);
-    float outputs[kMaxEvaluatedOutputs] = {};
+  ShadingColours(CosObj function, PDFColorCollector* collector)
+      : collector_(collector), components_(std::clamp(collector->GetNumComponents(), 1, kMaxEvaluatedOutputs)) {
     PDFLTry([&] {
-      if (CosObjGetType(function_) == CosArray) {
-        for (int i = 0; i < n && i < CosArrayLength(function_); ++i)
-          pdffunctioneval(CosArrayGet(function_, i), &t, &outputs[i], 1, false);
+      if (CosObjGetType(function) == CosArray) {
+        for (int i = 0; i < components_ && i < CosArrayLength(function); ++i)
+          functions_.emplace_back(CosArrayGet(function, i), 1, false);
       } else {
-        pdffunctioneval(function_, &t, outputs, n, false);
+        functions_.emplace_back(function, components_, false);
       }
     });
+    perComponent_ = CosObjGetType(function) == CosArray;
+  }
+  int32_t At(float t) const {
+    float outputs[kMaxEvaluatedOutputs] = {};
+    for (size_t i = 0; i < functions_.size(); ++i) functions_[i].Evaluate(&t, perComponent_ ? &outputs[i] : outputs);
     ASFixed components[kMaxEvaluatedOutputs] = {};
-    for (int i = 0; i < n; ++i) components[i] = Saturate(double(outputs[i]) * 65536.0);
+    for (int i = 0; i < components_; ++i) components[i] = Saturate(double(outputs[i]) * 65536.0);
     int32_t colour = 0xFFFFFF;
     if (!collector_->ToRGB(components, &colour)) colour = 0xFFFFFF;
     return colour;
@@ -125,8 +130,10 @@ class ShadingColours {
   }
 
  private:
-  CosObj function_;
   PDFColorCollector* collector_;
+  int components_;
+  std::vector<PDFFunctionEvaluator> functions_;
+  bool perComponent_ = false;
   mutable int32_t bands_[kBands] = {};
   mutable bool banded_ = false;
 };
