@@ -78,6 +78,7 @@ class FunctionCache {
   struct Found {
     PdfFunctionPtr function;
     std::exception_ptr failure;
+    int height = 0;  // how deep its functions nest below it
   };
 
   bool Find(QPDFObjGen key, Found* found) {
@@ -138,9 +139,14 @@ class Reader {
     FunctionCache::Found found;
     if (cache != nullptr && cache->Find(h.getObjGen(), &found)) {
       if (found.failure) std::rethrow_exception(found.failure);
+      // A function kept from elsewhere still nests no deeper than one read here would.
+      if (depth + found.height > kMaxDepth) Malformed("nested too deeply");
+      deepest_ = std::max(deepest_, depth + found.height);
       return found.function;
     }
     const size_t bytesBefore = bytes_;
+    const int deepestOutside = deepest_;
+    deepest_ = depth;
     open_.push_back(f);
     try {
       found.function = IsType(f, CosArray) ? ReadArray(f, depth) : ReadDictionary(f, depth);
@@ -151,6 +157,8 @@ class Reader {
       throw;
     }
     open_.pop_back();
+    found.height = deepest_ - depth;
+    deepest_ = std::max(deepestOutside, deepest_);
     if (cache != nullptr) cache->Keep(h.getObjGen(), found, 64 + bytes_ - bytesBefore);
     return found.function;
   }
@@ -212,6 +220,7 @@ class Reader {
   }
 
   std::vector<CosObj> open_;
+  int deepest_ = 0;   // the deepest function met so far below the one being read
   size_t bytes_ = 0;  // what the sampled tables and programs read so far hold
 };
 
