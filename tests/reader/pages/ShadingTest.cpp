@@ -13,7 +13,10 @@
 #include "PDFShape.h"
 #include "RasterImage.h"
 #include "ReaderClipStatistics.h"
+#include "PDFFunctionEval.h"
+#include "PopplerPicture.h"
 #include "ReaderFixtures.h"
+#include "ShellCommand.h"
 
 namespace {
 
@@ -207,6 +210,100 @@ TEST(Shading, EveryKindOfFunctionGivesTheSameBands) {
   }
   EXPECT_EQ(reference.front(), 255);
   EXPECT_EQ(reference.back(), 0);
+}
+
+// Pages of shadings through sampled, stitched and calculator functions, written here, by
+// Ghostscript and by reportlab: the band strips of the axial shadings along a page axis hold the
+// colours poppler draws along the axis.
+TEST(Shading, BandsHoldTheColoursPopplerDrawsOnPagesOfThreeProducers) {
+  constexpr int kDpi = 144;
+  for (const char* producer : {"python", "ghostscript", "reportlab"}) {
+    SCOPED_TRACE(producer);
+    fixtures::TempFolder dir;
+    const std::string pdf = dir / "page.pdf";
+    ASSERT_EQ(testsupport::Run("/usr/bin/python3 " + testsupport::Quote(VOZIVO_TEST_DATA "/../support/make_shading_files.py") +
+                               " " + producer + " " + testsupport::Quote(pdf) + " --shadings 20 --samples 64"),
+              0);
+    const reader::Picture drawn = reader::Pdftoppm(pdf, kDpi);
+    ASSERT_GT(drawn.width, 0);
+    PDDoc doc = layer::OpenDoc(pdf);
+    PDPage page = PDDocAcquirePage(doc, 0);
+    PDEContent content = PDPageAcquirePDEContent(page, 0);
+    // Shadings painted by sh, with the matrix they are drawn in; and those that fill paths as
+    // patterns (Ghostscript's), in the pattern's space.
+    struct Painted {
+      PDEShading shading;
+      ASFixedMatrix matrix;
+      bool owned;
+    };
+    std::vector<Painted> painted;
+    std::vector<PDEElement> elements;
+    reader::CollectElements(content, kPDEShading, &elements);
+    for (PDEElement e : elements) {
+      painted.push_back({static_cast<PDEShading>(e), {}, false});
+      PDEElementGetMatrix(e, &painted.back().matrix);
+    }
+    elements.clear();
+    reader::CollectElements(content, kPDEPath, &elements);
+    for (PDEElement e : elements) {
+      PDEGraphicState state;
+      if (!PDEElementHasGState(e, &state, sizeof state) || state.fillColorSpec.value.colorObj == nullptr) continue;
+      const auto pattern = static_cast<PDEPattern>(state.fillColorSpec.value.colorObj);
+      if (PDEObjectGetType(pattern) != kPDEPattern) continue;
+      ASFixed v[6];
+      const CosObj dict = PDEPatternGetCosObj(pattern);
+      if (!dictgetfixedarray(dict, "Matrix", v, 6)) continue;
+      const ASFixedMatrix m{v[0], v[1], v[2], v[3], v[4], v[5]};
+      painted.push_back({PDEShadingCreateFromCosObj(CosDictGetKeyString(dict, "Shading"), &m), m, true});
+    }
+    DocumentContext context;
+    PDFImageList images;
+    images.SetContext(&context);
+    int strips = 0, compared = 0;
+    for (Painted& p : painted) {
+      PDEShading e = p.shading;
+      const ASFixedMatrix m = p.matrix;
+      ShadingPlace place;
+      place.matrix = &m;
+      place.pageBox = ASFixedRect{0, 792 << 16, 612 << 16, 0};
+      std::unique_ptr<PDFObject> o(ApproximateShading(e, place, &images, nullptr, &context));
+      ASFixed c[4];
+      if (o == nullptr || o->GetType() != PDFOBJ_IMAGE || !dictgetfixedarray(PDEShadingGetCosObj(e), "Coords", c, 4))
+        continue;
+      ++strips;
+      ASFixedPoint p0{c[0], c[1]}, p1{c[2], c[3]};
+      ASFixedMatrixTransform(&p0, &m, &p0);
+      ASFixedMatrixTransform(&p1, &m, &p1);
+      const bool vertical = p0.h == p1.h;
+      const auto* image = static_cast<PDFImage*>(o.get());
+      const ASFixedMatrix& im = image->GetMatrix();
+      // The strip runs along the axis from its origin over its length; the shading's cell lies on
+      // the far side of the axis from the page's origin.
+      const double start = (vertical ? im.v : im.h) / 65536.0, length = (vertical ? im.b : im.a) / 65536.0;
+      const double a = (vertical ? p0.v : p0.h) / 65536.0, b = (vertical ? p1.v : p1.h) / 65536.0;
+      const double across = (vertical ? p0.h : p0.v) / 65536.0 + 3;
+      std::vector<int> channels[3];
+      for (int ch = 0; ch < 3; ++ch) channels[ch] = ChannelBands(const_cast<PDFImage*>(image), ch);
+      const size_t n = channels[0].size();
+      for (size_t k = 0; k < n; ++k) {
+        const double at = start + length * (double(k) + 0.5) / double(n);
+        if (at < std::min(a, b) + 3 || at > std::max(a, b) - 3) continue;
+        const double x = vertical ? across : at, y = vertical ? at : across;
+        const int px = int(x * kDpi / 72), py = int((792 - y) * kDpi / 72);
+        const uint8_t* pixel = drawn.At(px, py);
+        for (int ch = 0; ch < 3; ++ch)
+          ASSERT_NEAR(channels[ch][k], pixel[ch], 16) << "band " << k << " of " << n << " at " << x << ", " << y;
+        ++compared;
+      }
+    }
+    EXPECT_GE(strips, 3);
+    EXPECT_GT(compared, 100 * strips);
+    for (const Painted& p : painted)
+      if (p.owned) PDERelease(p.shading);
+    PDPageReleasePDEContent(page, 0);
+    PDPageRelease(page);
+    PDDocClose(doc);
+  }
 }
 
 }  // namespace
