@@ -106,7 +106,7 @@ class FunctionCache {
 
  private:
   // Memory the kept evaluators may hold (a sampled function's table is the big part).
-  static constexpr size_t kBudget = size_t{256} << 20;
+  static constexpr size_t kBudget = size_t{128} << 20;
   struct Entry {
     Found found;
     size_t bytes = 0;
