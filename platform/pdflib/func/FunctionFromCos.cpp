@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <list>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -85,7 +86,7 @@ class FunctionCache {
     std::lock_guard<std::mutex> guard(lock_);
     auto it = entries_.find(key);
     if (it == entries_.end()) return false;
-    it->second.lastUse = ++clock_;
+    order_.splice(order_.begin(), order_, it->second.place);
     *found = it->second.found;
     return true;
   }
@@ -93,15 +94,11 @@ class FunctionCache {
   void Keep(QPDFObjGen key, Found found, size_t bytes) {
     std::lock_guard<std::mutex> guard(lock_);
     if (bytes > kBudget) return;
-    while (held_ + bytes > kBudget && !entries_.empty()) {
-      auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                     [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-      held_ -= oldest->second.bytes;
-      entries_.erase(oldest);
-    }
-    Entry& e = entries_[key];
-    held_ += bytes - e.bytes;
-    e = Entry{std::move(found), bytes, ++clock_};
+    Forget(key);
+    while (held_ + bytes > kBudget && !order_.empty()) Forget(order_.back());
+    order_.push_front(key);
+    entries_[key] = Entry{std::move(found), bytes, order_.begin()};
+    held_ += bytes;
   }
 
  private:
@@ -110,12 +107,19 @@ class FunctionCache {
   struct Entry {
     Found found;
     size_t bytes = 0;
-    uint64_t lastUse = 0;
+    std::list<QPDFObjGen>::iterator place;  // in order_
   };
+  void Forget(QPDFObjGen key) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return;
+    held_ -= it->second.bytes;
+    order_.erase(it->second.place);
+    entries_.erase(it);
+  }
   std::mutex lock_;
   std::map<QPDFObjGen, Entry> entries_;
+  std::list<QPDFObjGen> order_;  // the last used first
   size_t held_ = 0;
-  uint64_t clock_ = 0;
 };
 
 FunctionCache* CacheOf(const QPDFObjectHandle& h) {
