@@ -228,15 +228,6 @@ class Reader {
   size_t bytes_ = 0;  // what the sampled tables and programs read so far hold
 };
 
-// Functions read lately on this thread. Each entry holds its object, so an object that is still
-// cached can never be confused with a new one at the same place.
-struct CacheEntry {
-  CosObj object;
-  PDFunction function;
-};
-constexpr size_t kCacheSize = 16;
-thread_local std::vector<CacheEntry> cache;
-
 }  // namespace
 
 PDFunction PDFunctionFromCosObj(CosObj function) {
@@ -247,19 +238,7 @@ int32_t PDFunctionGetInputCount(const PDFunction& function) { return function ? 
 int32_t PDFunctionGetOutputCount(const PDFunction& function) { return function ? function->OutputCount() : 0; }
 
 int32_t PDApplyFunction(CosObj function, const float* inputs, int32_t inputCount, float* outputs, int32_t outputCapacity) {
-  PDFunction f;
-  for (size_t i = 0; i < cache.size(); ++i) {
-    if (CosObjEqual(cache[i].object, function)) {
-      f = cache[i].function;
-      std::rotate(cache.begin(), cache.begin() + long(i), cache.begin() + long(i) + 1);
-      break;
-    }
-  }
-  if (!f) {
-    f = PDFunctionFromCosObj(function);
-    if (cache.size() == kCacheSize) cache.pop_back();
-    cache.insert(cache.begin(), {function, f});
-  }
+  const PDFunction f = PDFunctionFromCosObj(function);
   double in[kMaxFunctionInputs] = {}, out[kMaxFunctionOutputs] = {};
   for (int32_t i = 0; i < std::min<int32_t>(inputCount, f->InputCount()); ++i) in[i] = inputs[i];
   PDFLGuard([&] { f->Evaluate(in, out); });
