@@ -13,8 +13,8 @@
 
 namespace bench {
 
-// format: rtf, doc, txt, xls, epub, mobi or html (anything else: rtf). The exit status of the
-// conversion.
+// format: rtf, doc, txt, xls, epub, mobi or html (one file; anything else: rtf). The exit status of
+// the conversion.
 inline int ConvertOnce(const char* format, const char* input, const char* output) {
   PDFDocument doc;
   if (!doc.Open(win::Utf8ToUtf16(input).c_str(), nullptr)) return 1;
@@ -32,7 +32,7 @@ inline int ConvertOnce(const char* format, const char* input, const char* output
   } else if (std::strcmp(format, "mobi") == 0) {
     ok = doc.ConvertToMobi(out.c_str(), 1, &all);
   } else if (std::strcmp(format, "html") == 0) {
-    ok = doc.ConvertToHtml(out.c_str(), 1, &all, 1, false);
+    ok = doc.ConvertToHtml(out.c_str(), 1, &all, 0, false);
   } else {
     ok = doc.ConvertToRtf(out.c_str(), 1, &all);
   }

@@ -1,6 +1,10 @@
-// Reading function objects into evaluators.
+// Reading function objects into evaluators, each indirect function once per document.
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <list>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "cos/internal/CosInternal.h"
@@ -66,16 +70,101 @@ class FunctionArray : public PdfFunction {
   std::vector<PdfFunctionPtr> parts_;
 };
 
+// The functions of a document read so far, by object, and those that could not be read with what
+// they raised: a shading's colour or an image's tint is asked for thousands of times, and each
+// reading inflates the function's stream. The evaluators are kept within a memory budget; the ones
+// used least lately go first.
+class FunctionCache {
+ public:
+  struct Found {
+    PdfFunctionPtr function;
+    std::exception_ptr failure;
+    int height = 0;  // how deep its functions nest below it
+  };
+
+  bool Find(QPDFObjGen key, Found* found) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return false;
+    order_.splice(order_.begin(), order_, it->second.place);
+    *found = it->second.found;
+    return true;
+  }
+
+  void Keep(QPDFObjGen key, Found found, size_t bytes) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (bytes > kBudget) return;
+    Forget(key);
+    while (held_ + bytes > kBudget && !order_.empty()) Forget(order_.back());
+    order_.push_front(key);
+    entries_[key] = Entry{std::move(found), bytes, order_.begin()};
+    held_ += bytes;
+  }
+
+ private:
+  // Memory the kept evaluators may hold (a sampled function's table is the big part).
+  static constexpr size_t kBudget = size_t{128} << 20;
+  struct Entry {
+    Found found;
+    size_t bytes = 0;
+    std::list<QPDFObjGen>::iterator place;  // in order_
+  };
+  void Forget(QPDFObjGen key) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return;
+    held_ -= it->second.bytes;
+    order_.erase(it->second.place);
+    entries_.erase(it);
+  }
+  std::mutex lock_;
+  std::map<QPDFObjGen, Entry> entries_;
+  std::list<QPDFObjGen> order_;  // the last used first
+  size_t held_ = 0;
+};
+
+FunctionCache* CacheOf(const QPDFObjectHandle& h) {
+  if (!h.isIndirect()) return nullptr;
+  std::shared_ptr<CosDocRec> doc = DocOfQpdf(h.getOwningQPDF());
+  if (!doc) return nullptr;
+  if (!doc->functions) doc->functions = std::make_shared<FunctionCache>();
+  return static_cast<FunctionCache*>(doc->functions.get());
+}
+
 class Reader {
  public:
+  // An indirect function is read once per document; one that contains itself is malformed wherever
+  // it is met, so functions on the way to it are not kept.
   PdfFunctionPtr Read(CosObj f, int depth) {
     if (depth > kMaxDepth) Malformed("nested too deeply");
     for (const CosObj& open : open_)
       if (CosObjEqual(open, f)) Malformed("contains itself");
+    const QPDFObjectHandle h = CosHandle(f);
+    FunctionCache* cache = CacheOf(h);
+    FunctionCache::Found found;
+    if (cache != nullptr && cache->Find(h.getObjGen(), &found)) {
+      if (found.failure) std::rethrow_exception(found.failure);
+      // A function kept from elsewhere still nests no deeper than one read here would.
+      if (depth + found.height > kMaxDepth) Malformed("nested too deeply");
+      deepest_ = std::max(deepest_, depth + found.height);
+      return found.function;
+    }
+    const size_t bytesBefore = bytes_;
+    const int deepestOutside = deepest_;
+    deepest_ = depth;
     open_.push_back(f);
-    PdfFunctionPtr result = IsType(f, CosArray) ? ReadArray(f, depth) : ReadDictionary(f, depth);
+    try {
+      found.function = IsType(f, CosArray) ? ReadArray(f, depth) : ReadDictionary(f, depth);
+    } catch (...) {
+      open_.pop_back();
+      // Below the top a failure may be the way in (its depth, a cycle through it), not the object.
+      if (cache != nullptr && depth == 0) cache->Keep(h.getObjGen(), {nullptr, std::current_exception()}, 64);
+      throw;
+    }
     open_.pop_back();
-    return result;
+    found.height = deepest_ - depth;
+    deepest_ = std::max(deepestOutside, deepest_);
+    if (cache != nullptr) cache->Keep(h.getObjGen(), found, 64 + bytes_ - bytesBefore);
+    return found.function;
   }
 
  private:
@@ -104,7 +193,10 @@ class Reader {
         spec.encode = Numbers(f, "Encode");
         spec.decode = Numbers(f, "Decode");
         spec.samples = ReadStreamData(CosHandle(f), true);
-        return MakeSampledFunction(spec);
+        PdfFunctionPtr sampled = MakeSampledFunction(spec);
+        // At most one four-byte sample per BitsPerSample bits of the data.
+        bytes_ += spec.samples.size() * 32 / size_t(spec.bitsPerSample);
+        return sampled;
       }
       case 2: {
         double n;
@@ -120,25 +212,21 @@ class Reader {
         for (int32_t i = 0; i < CosArrayLength(list); ++i) parts.push_back(Read(CosArrayGet(list, i), depth + 1));
         return MakeStitchingFunction(domain, range, std::move(parts), Numbers(f, "Bounds"), Numbers(f, "Encode"));
       }
-      case 4:
+      case 4: {
         if (!IsType(f, CosStream)) Malformed("calculator function without a program");
-        return MakePostScriptFunction(domain, range, ReadStreamData(CosHandle(f), true));
+        const std::string program = ReadStreamData(CosHandle(f), true);
+        bytes_ += program.size();
+        return MakePostScriptFunction(domain, range, program);
+      }
       default:
         Malformed("unknown FunctionType");
     }
   }
 
   std::vector<CosObj> open_;
+  int deepest_ = 0;   // the deepest function met so far below the one being read
+  size_t bytes_ = 0;  // what the sampled tables and programs read so far hold
 };
-
-// Functions read lately on this thread. Each entry holds its object, so an object that is still
-// cached can never be confused with a new one at the same place.
-struct CacheEntry {
-  CosObj object;
-  PDFunction function;
-};
-constexpr size_t kCacheSize = 16;
-thread_local std::vector<CacheEntry> cache;
 
 }  // namespace
 
@@ -150,19 +238,7 @@ int32_t PDFunctionGetInputCount(const PDFunction& function) { return function ? 
 int32_t PDFunctionGetOutputCount(const PDFunction& function) { return function ? function->OutputCount() : 0; }
 
 int32_t PDApplyFunction(CosObj function, const float* inputs, int32_t inputCount, float* outputs, int32_t outputCapacity) {
-  PDFunction f;
-  for (size_t i = 0; i < cache.size(); ++i) {
-    if (CosObjEqual(cache[i].object, function)) {
-      f = cache[i].function;
-      std::rotate(cache.begin(), cache.begin() + long(i), cache.begin() + long(i) + 1);
-      break;
-    }
-  }
-  if (!f) {
-    f = PDFunctionFromCosObj(function);
-    if (cache.size() == kCacheSize) cache.pop_back();
-    cache.insert(cache.begin(), {function, f});
-  }
+  const PDFunction f = PDFunctionFromCosObj(function);
   double in[kMaxFunctionInputs] = {}, out[kMaxFunctionOutputs] = {};
   for (int32_t i = 0; i < std::min<int32_t>(inputCount, f->InputCount()); ++i) in[i] = inputs[i];
   PDFLGuard([&] { f->Evaluate(in, out); });

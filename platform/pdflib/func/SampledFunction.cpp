@@ -72,7 +72,7 @@ class SampledFunction : public PdfFunction {
             weight *= 1 - frac[i];
           }
         }
-        if (weight != 0) value += weight * samples_[index * size_t(n) + size_t(j)];
+        if (weight != 0) value += weight * double(samples_[index * size_t(n) + size_t(j)]);
       }
       out[j] = Interpolate(value, 0, maxSample_, decode_[2 * j], decode_[2 * j + 1]);
     }
@@ -93,21 +93,21 @@ class SampledFunction : public PdfFunction {
       uint64_t v = 0;
       if (bits % 8 == 0) {
         for (int b = 0; b < bits / 8; ++b) v = (v << 8) | uint8_t(bytes[bit / 8 + uint64_t(b)]);
-        samples_[k] = double(v);
+        samples_[k] = uint32_t(v);
         continue;
       }
       for (int b = 0; b < bits; ++b) {
         uint64_t at = bit + uint64_t(b);
         v = (v << 1) | ((uint8_t(bytes[at / 8]) >> (7 - at % 8)) & 1);
       }
-      samples_[k] = double(v);
+      samples_[k] = uint32_t(v);
     }
   }
 
   std::vector<int> size_;
   std::vector<double> encode_;
   std::vector<double> decode_;
-  std::vector<double> samples_;
+  std::vector<uint32_t> samples_;  // exact for every sample size, half a table of doubles
   double maxSample_ = 255;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -45,99 +46,138 @@ bool ReadEndColour(CosObj function, const char* key, float out[], int n, float f
   return dictgetfloatarray(function, key, out, n);
 }
 
-void Evaluate(CosObj function, const float inputs[], float outputs[], int n, bool noLibrary, int depth);
-
-// Sampled and calculator functions: the library's function evaluators take them.
-void EvaluateByLibrary(CosObj function, const float inputs[], float outputs[], int n) {
-  PdfFunctionPtr loaded;
-  PDFLTry([&] { loaded = LoadPdfFunction(function); });
-  EvaluateLibraryFunction(loaded, inputs, 1, outputs, n);
-}
-
-void EvaluateExponential(CosObj function, float x, const float range[], float outputs[], int n) {
-  float c0[kMaxEvaluatedOutputs];
-  float c1[kMaxEvaluatedOutputs];
-  if (!ReadEndColour(function, "C0", c0, n, 0.0f) || !ReadEndColour(function, "C1", c1, n, 1.0f)) return;
-  double exponent = 0;
-  bool hasExponent = false;
-  PDFLTry([&] {
-    const CosObj e = CosDictGetKeyString(function, "N");
-    if (!IsNumber(e)) return;
-    exponent = CosFloatValue(e);
-    hasExponent = true;
-  });
-  if (!hasExponent) return;
-  const double power = std::pow(static_cast<double>(x), exponent);
-  for (int i = 0; i < n; ++i) {
-    const float v = static_cast<float>(c0[i] + power * (c1[i] - c0[i]));
-    outputs[i] = Clip(v, range[2 * i], range[2 * i + 1]);
-  }
-}
-
-void EvaluateStitching(CosObj function, float x, const float domain[2], float outputs[], int n, int depth) {
-  CosObj functions;
-  int k = 0;
-  bool boundsIsArray = false;
-  PDFLTry([&] {
-    functions = CosDictGetKeyString(function, "Functions");
-    boundsIsArray = CosObjGetType(CosDictGetKeyString(function, "Bounds")) == CosArray;
-    if (CosObjGetType(functions) == CosArray) k = CosArrayLength(functions);
-  });
-  if (k <= 0 || !boundsIsArray) return;
-  std::vector<float> encode(2 * static_cast<size_t>(k));
-  std::vector<float> bounds(static_cast<size_t>(k));
-  if (!dictgetfloatarray(function, "Encode", encode.data(), 2 * k)) return;
-  if (k > 1 && !dictgetfloatarray(function, "Bounds", bounds.data(), k - 1)) return;
-  float lo = domain[0];
-  float hi = domain[1];
-  int chosen = -1;
-  for (int j = 0; j + 1 < k; ++j) {
-    if (lo <= x && x < bounds[j]) {
-      chosen = j;
-      hi = bounds[j];
-      break;
-    }
-    lo = bounds[j];
-  }
-  if (chosen < 0) {
-    if (!(lo <= x && x <= domain[1])) return;
-    chosen = k - 1;
-    hi = domain[1];
-  }
-  const float e0 = encode[2 * chosen];
-  const float e1 = encode[2 * chosen + 1];
-  // An empty subdomain maps everything onto the start of its encoding.
-  const float input = hi == lo ? e0 : e0 + (x - lo) / (hi - lo) * (e1 - e0);
-  CosObj sub;
-  PDFLTry([&] { sub = CosArrayGet(functions, chosen); });
-  Evaluate(sub, &input, outputs, n, false, depth + 1);
-}
-
-void Evaluate(CosObj function, const float inputs[], float outputs[], int n, bool noLibrary, int depth) {
-  if (depth > kMaxStitchingDepth || n <= 0 || n > kMaxEvaluatedOutputs) return;
-  int type = -1;
-  PDFLTry([&] {
-    const CosObj t = CosDictGetKeyString(function, "FunctionType");
-    if (CosObjGetType(t) == CosInteger) type = CosIntegerValue(t);
-  });
-  if (type < 0) return;
-  float domain[2] = {0.0f, 1.0f};
-  if (!dictgetfloatarray(function, "Domain", domain, 2)) domain[0] = 0.0f, domain[1] = 1.0f;
-  float range[2 * kMaxEvaluatedOutputs];
-  if (!dictgetfloatarray(function, "Range", range, 2 * n)) {
-    for (int i = 0; i < n; ++i) range[2 * i] = 0.0f, range[2 * i + 1] = 1.0f;
-  }
-  const float x = Clip(inputs[0], domain[0], domain[1]);
-  switch (type) {
-    case 2: EvaluateExponential(function, x, range, outputs, n); break;
-    case 3: EvaluateStitching(function, x, domain, outputs, n, depth); break;
-    default:
-      if (!noLibrary) EvaluateByLibrary(function, inputs, outputs, n);
-      break;
-  }
-}
-
 }  // namespace
+
+// One function object with what its evaluation reads of it: its type, domain and range, an
+// exponential's ends and exponent, a stitching's bounds and encoding (the functions it stitches
+// read as they are first chosen), or the library's evaluator of a sampled or calculator function.
+// A function whose entries cannot be read writes nothing, as it did when they were read per call.
+struct PDFFunctionEvaluator::Node {
+  Node(CosObj f, int n, bool noLibrary, int depth) : function(f), outputs(n), depth(depth) {
+    if (depth > kMaxStitchingDepth || n <= 0 || n > kMaxEvaluatedOutputs) return;
+    PDFLTry([&] {
+      const CosObj t = CosDictGetKeyString(function, "FunctionType");
+      if (CosObjGetType(t) == CosInteger) type = CosIntegerValue(t);
+    });
+    if (type < 0) return;
+    if (!dictgetfloatarray(function, "Domain", domain, 2)) domain[0] = 0.0f, domain[1] = 1.0f;
+    if (!dictgetfloatarray(function, "Range", range, 2 * n)) {
+      for (int i = 0; i < n; ++i) range[2 * i] = 0.0f, range[2 * i + 1] = 1.0f;
+    }
+    switch (type) {
+      case 2: readable = ReadExponential(); break;
+      case 3: readable = ReadStitching(); break;
+      default:
+        if (noLibrary) break;
+        PDFLTry([&] { library = LoadPdfFunction(function); });
+        readable = true;
+        break;
+    }
+  }
+
+  bool ReadExponential() {
+    if (!ReadEndColour(function, "C0", c0, outputs, 0.0f) || !ReadEndColour(function, "C1", c1, outputs, 1.0f))
+      return false;
+    bool hasExponent = false;
+    PDFLTry([&] {
+      const CosObj e = CosDictGetKeyString(function, "N");
+      if (!IsNumber(e)) return;
+      exponent = CosFloatValue(e);
+      hasExponent = true;
+    });
+    return hasExponent;
+  }
+
+  bool ReadStitching() {
+    int k = 0;
+    bool boundsIsArray = false;
+    PDFLTry([&] {
+      functions = CosDictGetKeyString(function, "Functions");
+      boundsIsArray = CosObjGetType(CosDictGetKeyString(function, "Bounds")) == CosArray;
+      if (CosObjGetType(functions) == CosArray) k = CosArrayLength(functions);
+    });
+    if (k <= 0 || !boundsIsArray) return false;
+    encode.resize(2 * static_cast<size_t>(k));
+    bounds.resize(static_cast<size_t>(k));
+    if (!dictgetfloatarray(function, "Encode", encode.data(), 2 * k)) return false;
+    if (k > 1 && !dictgetfloatarray(function, "Bounds", bounds.data(), k - 1)) return false;
+    parts.resize(static_cast<size_t>(k));
+    return true;
+  }
+
+  void Evaluate(const float inputs[], float out[]) {
+    if (!readable) return;
+    const float x = Clip(inputs[0], domain[0], domain[1]);
+    switch (type) {
+      case 2: {
+        const double power = std::pow(static_cast<double>(x), exponent);
+        for (int i = 0; i < outputs; ++i) {
+          const float v = static_cast<float>(c0[i] + power * (c1[i] - c0[i]));
+          out[i] = Clip(v, range[2 * i], range[2 * i + 1]);
+        }
+        break;
+      }
+      case 3: EvaluateStitching(x, out); break;
+      default: EvaluateLibraryFunction(library, inputs, 1, out, outputs); break;
+    }
+  }
+
+  void EvaluateStitching(float x, float out[]) {
+    const int k = static_cast<int>(parts.size());
+    float lo = domain[0];
+    float hi = domain[1];
+    int chosen = -1;
+    for (int j = 0; j + 1 < k; ++j) {
+      if (lo <= x && x < bounds[j]) {
+        chosen = j;
+        hi = bounds[j];
+        break;
+      }
+      lo = bounds[j];
+    }
+    if (chosen < 0) {
+      if (!(lo <= x && x <= domain[1])) return;
+      chosen = k - 1;
+      hi = domain[1];
+    }
+    const float e0 = encode[2 * chosen];
+    const float e1 = encode[2 * chosen + 1];
+    // An empty subdomain maps everything onto the start of its encoding.
+    const float input = hi == lo ? e0 : e0 + (x - lo) / (hi - lo) * (e1 - e0);
+    std::unique_ptr<Node>& part = parts[static_cast<size_t>(chosen)];
+    if (!part) {
+      CosObj sub;
+      PDFLTry([&] { sub = CosArrayGet(functions, chosen); });
+      part = std::make_unique<Node>(sub, outputs, false, depth + 1);
+    }
+    part->Evaluate(&input, out);
+  }
+
+  CosObj function;
+  int outputs;
+  int depth;
+  int type = -1;
+  bool readable = false;
+  float domain[2] = {0.0f, 1.0f};
+  float range[2 * kMaxEvaluatedOutputs] = {};
+  float c0[kMaxEvaluatedOutputs] = {};
+  float c1[kMaxEvaluatedOutputs] = {};
+  double exponent = 0;
+  CosObj functions;
+  std::vector<float> encode, bounds;
+  std::vector<std::unique_ptr<Node>> parts;  // read when first chosen: a stitching may contain itself
+  PdfFunctionPtr library;
+};
+
+PDFFunctionEvaluator::PDFFunctionEvaluator(CosObj function, int outputCount, bool noLibrary)
+    : root_(std::make_unique<Node>(function, outputCount, noLibrary, 0)) {}
+
+PDFFunctionEvaluator::~PDFFunctionEvaluator() = default;
+PDFFunctionEvaluator::PDFFunctionEvaluator(PDFFunctionEvaluator&&) noexcept = default;
+
+void PDFFunctionEvaluator::Evaluate(const float inputs[], float outputs[]) const {
+  if (inputs != nullptr && outputs != nullptr) root_->Evaluate(inputs, outputs);
+}
 
 bool dictgetfloatarray(CosObj dict, const char* key, float out[], int n) {
   return ReadNumberArray(dict, key, out, n, [](CosObj o) { return static_cast<float>(CosFloatValue(o)); });
@@ -149,5 +189,5 @@ bool dictgetfixedarray(CosObj dict, const char* key, ASFixed out[], int n) {
 
 void pdffunctioneval(CosObj function, const float inputs[], float outputs[], int outputCount, bool noLibrary) {
   if (inputs == nullptr || outputs == nullptr) return;
-  Evaluate(function, inputs, outputs, outputCount, noLibrary, 0);
+  PDFFunctionEvaluator(function, outputCount, noLibrary).Evaluate(inputs, outputs);
 }

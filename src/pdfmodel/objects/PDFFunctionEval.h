@@ -1,6 +1,8 @@
 #pragma once
 // Reading numbers out of dictionaries, and evaluating the exponential and stitching functions of
 // colour spaces and shadings (other kinds go to the PDF library).
+#include <memory>
+
 #include "ASFixed.h"
 #include "CosObj.h"
 
@@ -16,3 +18,17 @@ bool dictgetfixedarray(CosObj dict, const char* key, ASFixed out[], int n);
 // evaluated here; other types by the library unless noLibrary is set. A function that cannot be read
 // writes nothing, and stitching that refers to itself ends at a fixed depth.
 void pdffunctioneval(CosObj function, const float inputs[], float outputs[], int outputCount, bool noLibrary);
+
+// The same evaluation with the function read once, for evaluating it at many points (a shading's
+// colour bands): results equal pdffunctioneval's. Used on one thread at a time.
+class PDFFunctionEvaluator {
+ public:
+  PDFFunctionEvaluator(CosObj function, int outputCount, bool noLibrary);
+  ~PDFFunctionEvaluator();
+  PDFFunctionEvaluator(PDFFunctionEvaluator&&) noexcept;
+  void Evaluate(const float inputs[], float outputs[]) const;
+
+ private:
+  struct Node;
+  std::unique_ptr<Node> root_;
+};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "ASError.h"
 #include "CosObj.h"
@@ -94,38 +95,54 @@ bool FindRegion(const ShadingPlace& place, Region* region, DocumentContext* cont
 }
 
 // The shading's colour at t: its function (or one function per component) through the colour space.
+// The functions are read once, here.
 class ShadingColours {
  public:
-  ShadingColours(CosObj function, PDFColorCollector* collector) : function_(function), collector_(collector) {}
-  int32_t At(float t) const {
-    const int n = std::clamp(collector_->GetNumComponents(), 1, kMaxEvaluatedOutputs);
-    float outputs[kMaxEvaluatedOutputs] = {};
+  ShadingColours(CosObj function, PDFColorCollector* collector)
+      : collector_(collector), components_(std::clamp(collector->GetNumComponents(), 1, kMaxEvaluatedOutputs)) {
     PDFLTry([&] {
-      if (CosObjGetType(function_) == CosArray) {
-        for (int i = 0; i < n && i < CosArrayLength(function_); ++i)
-          pdffunctioneval(CosArrayGet(function_, i), &t, &outputs[i], 1, false);
+      if (CosObjGetType(function) == CosArray) {
+        for (int i = 0; i < components_ && i < CosArrayLength(function); ++i)
+          functions_.emplace_back(CosArrayGet(function, i), 1, false);
       } else {
-        pdffunctioneval(function_, &t, outputs, n, false);
+        functions_.emplace_back(function, components_, false);
       }
     });
+    perComponent_ = CosObjGetType(function) == CosArray;
+  }
+  int32_t At(float t) const {
+    float outputs[kMaxEvaluatedOutputs] = {};
+    for (size_t i = 0; i < functions_.size(); ++i) functions_[i].Evaluate(&t, perComponent_ ? &outputs[i] : outputs);
     ASFixed components[kMaxEvaluatedOutputs] = {};
-    for (int i = 0; i < n; ++i) components[i] = Saturate(double(outputs[i]) * 65536.0);
+    for (int i = 0; i < components_; ++i) components[i] = Saturate(double(outputs[i]) * 65536.0);
     int32_t colour = 0xFFFFFF;
     if (!collector_->ToRGB(components, &colour)) colour = 0xFFFFFF;
     return colour;
   }
+  // The colours of the kBands evenly spaced points from t0 to t1, worked out once: the average
+  // colour and the band strip both ask for them.
+  const int32_t* Bands(float t0, float t1) const {
+    if (!banded_) {
+      for (int i = 0; i < kBands; ++i) bands_[i] = At(t0 + (t1 - t0) * float(i) / 255.0f);
+      banded_ = true;
+    }
+    return bands_;
+  }
 
  private:
-  CosObj function_;
   PDFColorCollector* collector_;
+  int components_;
+  std::vector<PDFFunctionEvaluator> functions_;
+  bool perComponent_ = false;
+  mutable int32_t bands_[kBands] = {};
+  mutable bool banded_ = false;
 };
 
 int32_t AverageColour(const ShadingColours& colours, float t0, float t1) {
+  const int32_t* bands = colours.Bands(t0, t1);
   int64_t sums[3] = {};
-  for (int i = 0; i < kBands; ++i) {
-    const int32_t c = colours.At(t0 + (t1 - t0) * float(i) / 255.0f);
-    for (int b = 0; b < 3; ++b) sums[b] += (c >> (8 * b)) & 0xFF;
-  }
+  for (int i = 0; i < kBands; ++i)
+    for (int b = 0; b < 3; ++b) sums[b] += (bands[i] >> (8 * b)) & 0xFF;
   return int32_t(sums[0] / kBands) | int32_t(sums[1] / kBands) << 8 | int32_t(sums[2] / kBands) << 16;
 }
 
@@ -187,12 +204,9 @@ Extension ExtendStrip(Strip* strip, double a, double b, double lo, double hi, bo
 
 // The strip's bands as a one-row picture; null when it is of one colour (*uniform then holds it).
 BITMAPINFOHEADER* BandStrip(const ShadingColours& colours, const Strip& strip, float t0, float t1, int32_t* uniform) {
-  int32_t band[kBands];
+  const int32_t* band = colours.Bands(t0, t1);
   bool same = true;
-  for (int k = 0; k < kBands; ++k) {
-    band[k] = colours.At(t0 + (t1 - t0) * float(k) / 255.0f);
-    same = same && band[k] == band[0];
-  }
+  for (int k = 0; k < kBands; ++k) same = same && band[k] == band[0];
   if (same) {
     *uniform = band[0];
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "MSWordImage.h"
 #include "PDFStatistics.h"
@@ -112,11 +113,8 @@ std::vector<uint8_t> EncodeForWriters(RasterImage& image, int32_t* format, int32
   return encode_image_to_memory(image, *format, sourceFormat, statistics);
 }
 
-}  // namespace
-
-bool PrepareWriterPicture(const WriterPictureSource& s, const WriterPicturePlacement& placement,
-                          PDFDocumentOutputType type, int32_t flags, int32_t* statistics, WriterPicture* out) {
-  if (s.data == nullptr || s.size <= 0 || out == nullptr) return false;
+bool Prepare(const WriterPictureSource& s, const WriterPicturePlacement& placement, PDFDocumentOutputType type,
+             int32_t flags, int32_t* statistics, WriterPicture* out) {
   if (IsBook(type) && IsTooSmallForABook(s, placement.angle)) return false;
   if (!IsRightAngle(placement.angle)) CountStatistic(statistics, kStatsPictureOddAngle);
 
@@ -156,4 +154,75 @@ bool PrepareWriterPicture(const WriterPictureSource& s, const WriterPicturePlace
     return false;
   }
   return true;
+}
+
+// Pictures drawn many times (one picture placed hundreds of times on a page, a logo on every page)
+// are made ready once: what is made depends only on the source's bytes and description, the
+// placement, the output and the flags. The last few made are kept on each thread, with their
+// source's bytes to compare and the counts they added, which each placement adds again.
+constexpr size_t kKeptPictures = 8;
+constexpr size_t kKeptBytes = size_t{32} << 20;
+constexpr int kPictureCounts = kStatsPicturesEnd - kStatsPicturesBase;
+
+struct PreparedPicture {
+  WriterPictureSource source;  // data points at bytes
+  std::vector<uint8_t> bytes;
+  WriterPicturePlacement placement;
+  PDFDocumentOutputType type;
+  int32_t flags;
+  bool ok;
+  bool sourceBytes;  // the result is the source's own bytes
+  WriterPicture result;
+  int32_t counts[kPictureCounts];
+  size_t Size() const { return bytes.size() + result.encoded.size(); }
+};
+
+thread_local std::vector<PreparedPicture> g_prepared;
+
+bool Same(const PreparedPicture& p, const WriterPictureSource& s, const WriterPicturePlacement& placement,
+          PDFDocumentOutputType type, int32_t flags) {
+  const WriterPictureSource& k = p.source;
+  return k.size == s.size && k.format == s.format && k.pixelWidth == s.pixelWidth &&
+         k.pixelHeight == s.pixelHeight && k.transparentColor == s.transparentColor && k.masked == s.masked &&
+         k.grey == s.grey && p.placement.angle == placement.angle && p.placement.mirrored == placement.mirrored &&
+         p.placement.frameWidth == placement.frameWidth && p.placement.frameHeight == placement.frameHeight &&
+         p.type == type && p.flags == flags && std::memcmp(p.bytes.data(), s.data, size_t(s.size)) == 0;
+}
+
+bool Replay(const PreparedPicture& p, const WriterPictureSource& s, int32_t* statistics, WriterPicture* out) {
+  for (int i = 0; i < kPictureCounts; ++i)
+    for (int32_t n = 0; n < p.counts[i]; ++n) CountStatistic(statistics, kStatsPicturesBase + i);
+  *out = p.result;
+  out->data = p.sourceBytes ? s.data : out->encoded.data();
+  return p.ok;
+}
+
+}  // namespace
+
+bool PrepareWriterPicture(const WriterPictureSource& s, const WriterPicturePlacement& placement,
+                          PDFDocumentOutputType type, int32_t flags, int32_t* statistics, WriterPicture* out) {
+  if (s.data == nullptr || s.size <= 0 || out == nullptr) return false;
+  for (size_t i = 0; i < g_prepared.size(); ++i) {
+    if (!Same(g_prepared[i], s, placement, type, flags)) continue;
+    std::rotate(g_prepared.begin(), g_prepared.begin() + long(i), g_prepared.begin() + long(i) + 1);
+    return Replay(g_prepared.front(), s, statistics, out);
+  }
+  PDFStatisticsBlock counted = {};
+  *out = WriterPicture{};
+  const bool ok = Prepare(s, placement, type, flags, counted, out);
+  for (int i = kStatsPicturesBase; i < kStatsPicturesEnd; ++i)
+    for (int32_t n = 0; n < counted[i]; ++n) CountStatistic(statistics, i);
+  if (size_t(s.size) > kKeptBytes / 4) return ok;
+  PreparedPicture kept{s, std::vector<uint8_t>(s.data, s.data + s.size), placement, type, flags, ok,
+                       out->data == s.data, *out, {}};
+  kept.source.data = nullptr;
+  for (int i = 0; i < kPictureCounts; ++i) kept.counts[i] = counted[kStatsPicturesBase + i];
+  size_t held = kept.Size();
+  for (const PreparedPicture& p : g_prepared) held += p.Size();
+  while (!g_prepared.empty() && (g_prepared.size() >= kKeptPictures || held > kKeptBytes)) {
+    held -= g_prepared.back().Size();
+    g_prepared.pop_back();
+  }
+  g_prepared.insert(g_prepared.begin(), std::move(kept));
+  return ok;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "../support/LayerFixtures.h"
 
 namespace {
@@ -108,10 +110,69 @@ TEST(PDFunction, MalformedFunctionsRaise) {
                       }
                       Put(page, "/Deep", deep);
                     });
-  for (const char* name : {"NoType", "Unknown", "SampledDict", "BadDomain", "Empty", "BadProgram", "Self", "Deep", "Missing"}) {
-    float in = 0.5f, out[4];
-    EXPECT_NE(PDFLTry([&] { PDApplyFunction(f.Get(name), &in, 1, out, 4); }), kASErrNone) << name;
+  // A second time too: what is kept of a function that could not be read still raises.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const char* name : {"NoType", "Unknown", "SampledDict", "BadDomain", "Empty", "BadProgram", "Self", "Deep", "Missing"}) {
+      float in = 0.5f, out[4];
+      EXPECT_NE(PDFLTry([&] { PDApplyFunction(f.Get(name), &in, 1, out, 4); }), kASErrNone) << name;
+      EXPECT_NE(PDFLTry([&] { PDFunctionFromCosObj(f.Get(name)); }), kASErrNone) << name;
+    }
   }
+}
+
+// Documents alike but for one sampled function's table: the stream at the same object number, used
+// directly, under a second name and inside a stitching function that reverses it.
+std::unique_ptr<FunctionFixture> SharedSampled(const std::string& samples) {
+  return std::make_unique<FunctionFixture>("", [&](QPDF& q, QPDFObjectHandle& page) {
+    QPDFObjectHandle sampled =
+        Stream(q, "<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 8 >>", samples);
+    Put(page, "/Sampled", sampled);
+    Put(page, "/Again", sampled);
+    QPDFObjectHandle reversed = q.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /FunctionType 3 /Domain [0 1] /Bounds [] /Encode [1 0] /Functions [null] >>"));
+    reversed.getKey("/Functions").setArrayItem(0, sampled);
+    Put(page, "/Reversed", reversed);
+    Put(page, "/Short", Stream(q, "<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [64] /BitsPerSample 8 >>", "ab"));
+  });
+}
+
+TEST(PDFunction, EachFunctionObjectIsReadOncePerDocument) {
+  std::unique_ptr<FunctionFixture> rising = SharedSampled(std::string("\x00\xFF", 2));
+  std::unique_ptr<FunctionFixture> falling = SharedSampled(std::string("\xFF\x00", 2));
+  // One evaluator for one object however it is reached, whichever reading came first.
+  EXPECT_EQ(Apply(rising->Get("Reversed"), {0.25f}), (std::vector<float>{0.75f}));
+  const PDFunction first = PDFunctionFromCosObj(rising->Get("Sampled"));
+  EXPECT_EQ(PDFunctionFromCosObj(rising->Get("Again")), first);
+  EXPECT_EQ(PDFunctionFromCosObj(rising->Get("Sampled")), first);
+  EXPECT_EQ(Apply(rising->Get("Again"), {0.25f}), (std::vector<float>{0.25f}));
+  // The other document's object of the same number is its own.
+  EXPECT_NE(PDFunctionFromCosObj(falling->Get("Sampled")), first);
+  EXPECT_EQ(Apply(falling->Get("Sampled"), {0.25f}), (std::vector<float>{0.75f}));
+  EXPECT_EQ(Apply(falling->Get("Reversed"), {0.25f}), (std::vector<float>{0.25f}));
+  EXPECT_EQ(Apply(rising->Get("Sampled"), {0.25f}), (std::vector<float>{0.25f}));
+  for (int pass = 0; pass < 2; ++pass)
+    EXPECT_EQ(PDFLTry([&] { PDFunctionFromCosObj(rising->Get("Short")); }), kPDErrBadFile);
+}
+
+TEST(PDFunction, FunctionsReadBeforeStillNestNoDeeper) {
+  // A chain of stitching functions, each an object of its own: L0 is exponential, Ln stitches Ln-1.
+  FunctionFixture f("", [](QPDF& q, QPDFObjectHandle& page) {
+    QPDFObjectHandle level = q.makeIndirectObject(QPDFObjectHandle::parse("<< /FunctionType 2 /Domain [0 1] /N 1 >>"));
+    for (int i = 1; i <= 12; ++i) {
+      QPDFObjectHandle outer = q.makeIndirectObject(
+          QPDFObjectHandle::parse("<< /FunctionType 3 /Domain [0 1] /Bounds [] /Encode [0 1] /Functions [null] >>"));
+      outer.getKey("/Functions").setArrayItem(0, level);
+      level = outer;
+      Put(page, ("/L" + std::to_string(i)).c_str(), level);
+    }
+  });
+  // Read from the middle first, then from the top and the middle's neighbours: the top nests too
+  // deep however much of it was read already, and a failure from above does not stick to the middle.
+  EXPECT_EQ(Apply(f.Get("L6"), {0.5f}), (std::vector<float>{0.5f}));
+  EXPECT_NE(PDFLTry([&] { PDFunctionFromCosObj(f.Get("L12")); }), kASErrNone);
+  EXPECT_NE(PDFLTry([&] { PDFunctionFromCosObj(f.Get("L9")); }), kASErrNone);
+  EXPECT_EQ(Apply(f.Get("L8"), {0.5f}), (std::vector<float>{0.5f}));
+  EXPECT_EQ(Apply(f.Get("L7"), {0.5f}), (std::vector<float>{0.5f}));
 }
 
 }  // namespace

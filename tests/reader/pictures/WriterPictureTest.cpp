@@ -266,3 +266,39 @@ TEST(EncodeImageToMemory, PackedBitmapsAsTheyAreOthersEncoded) {
 }
 
 }  // namespace
+
+// One picture placed many times is made ready once: each placement gets the same bytes and counts
+// what was done to it; another placement, other bytes of the same size or another output are not
+// taken for it.
+TEST(WriterPicture, APicturePlacedAgainIsTheSameAndCountedAgain) {
+  const std::vector<uint8_t>& red = Gradient300Png();
+  ASSERT_FALSE(red.empty());
+  int32_t statistics[kStatisticsCount] = {};
+  WriterPicture first, again, other;
+  ASSERT_TRUE(PrepareWriterPicture(Source(red, 2, 300, 300), {0, false, 144, 144}, PDFOUT_DOC, 0, statistics, &first));
+  ASSERT_TRUE(PrepareWriterPicture(Source(red, 2, 300, 300), {0, false, 144, 144}, PDFOUT_DOC, 0, statistics, &again));
+  EXPECT_EQ(std::vector<uint8_t>(again.data, again.data + again.size),
+            std::vector<uint8_t>(first.data, first.data + first.size));
+  EXPECT_NE(again.data, first.data);  // each its own bytes
+  EXPECT_EQ(statistics[kStatsPictureResampled], 2);
+  EXPECT_EQ(Identify(again), "JPEG 120x120 sRGB");
+  ASSERT_TRUE(PrepareWriterPicture(Source(red, 2, 300, 300), {0, false, 288, 288}, PDFOUT_DOC, 0, statistics, &other));
+  EXPECT_EQ(Identify(other), "JPEG 240x240 sRGB");
+  ASSERT_TRUE(PrepareWriterPicture(Source(red, 2, 300, 300), {0, false, 144, 144}, PDFOUT_XLS, 0, statistics, &other));
+  EXPECT_EQ(Identify(other), "JPEG 20x20 sRGB");
+  // Bitmaps of one size and description, red and blue: the second is not the first again.
+  const std::vector<uint8_t>& redDib = Fixture("red.bmp", "-size 32x32 xc:red -type TrueColor", "BMP3:");
+  const std::vector<uint8_t>& blueDib = Fixture("blue.bmp", "-size 32x32 xc:blue -type TrueColor", "BMP3:");
+  ASSERT_EQ(redDib.size(), blueDib.size());
+  WriterPicture redMade, blueMade;
+  ASSERT_TRUE(PrepareWriterPicture(Source(redDib, 0, 32, 32), {0, false, 1440, 1440}, PDFOUT_RTF, 0, nullptr, &redMade));
+  ASSERT_TRUE(PrepareWriterPicture(Source(blueDib, 0, 32, 32), {0, false, 1440, 1440}, PDFOUT_RTF, 0, nullptr, &blueMade));
+  EXPECT_EQ(PixelAt(redMade, 5, 5), "srgb(255,0,0)");
+  EXPECT_EQ(PixelAt(blueMade, 5, 5), "srgb(0,0,255)");
+  // A picture left as it is points at the bytes of the placement's own source.
+  const std::vector<uint8_t> copy = red;
+  WriterPicture kept;
+  ASSERT_TRUE(PrepareWriterPicture(Source(red, 2, 300, 300), {0, false, 0, 0}, PDFOUT_RTF, 0, nullptr, &kept));
+  ASSERT_TRUE(PrepareWriterPicture(Source(copy, 2, 300, 300), {0, false, 0, 0}, PDFOUT_RTF, 0, nullptr, &kept));
+  EXPECT_EQ(kept.data, copy.data());
+}

@@ -50,6 +50,8 @@ struct CosDocRec : std::enable_shared_from_this<CosDocRec> {
   // and the fonts as the interpreter lays them out.
   std::shared_ptr<void> elementCache;
   std::shared_ptr<void> contentFonts;
+  // Function objects read into evaluators, kept by the function group.
+  std::shared_ptr<void> functions;
 
  private:
   std::vector<std::string> warnings_;
