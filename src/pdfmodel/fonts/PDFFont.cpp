@@ -208,15 +208,23 @@ PDFFontFile* PDFFont::ChooseMeasuringFace(bool bold, bool italic) const {
 }
 
 double PDFFont::GetTextWidth(const std::u16string& text, bool bold, bool italic) const {
+  // One advance per character: a surrogate pair is one character beyond U+FFFF.
+  auto next = [&](size_t& i) -> int32_t {
+    const char16_t c = text[i++];
+    if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+      return 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+    return c;
+  };
   if (synthetic_) {
     double width = 0;
-    for (char16_t c : text) width += (c == u' ' ? synthetic_->spaceWidth : synthetic_->advance) / 1000.0;
+    for (size_t i = 0; i < text.size();) width += (next(i) == u' ' ? synthetic_->spaceWidth : synthetic_->advance) / 1000.0;
     return width;
   }
   const PDFFontFile* face = ChooseMeasuringFace(bold, italic);
   if (face == nullptr) return -1;
   double width = 0;
-  for (char16_t c : text) {
+  for (size_t i = 0; i < text.size();) {
+    const int32_t c = next(i);
     if (c == 0) break;
     const double advance = face->GetAdvanceByUnicode(c, false);
     if (advance < 0) return -1;

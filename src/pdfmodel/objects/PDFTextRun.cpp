@@ -153,6 +153,13 @@ bool PDFTextRun::IsWhitespace(bool includeProtected) const {
   return true;
 }
 
+int PDFTextRun::CharacterCount() const {
+  int count = static_cast<int>(text.size());
+  for (size_t i = 1; i < text.size(); ++i)
+    if (text[i] >= 0xDC00 && text[i] <= 0xDFFF && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF) --count;
+  return count;
+}
+
 bool PDFTextRun::IsPunctuation() const {
   if (text.size() != 1 || isProtected) return false;
   const char16_t c = text[0];

@@ -252,7 +252,9 @@ void ExcelWriter::WriteSharedStrings() {
         AppendU8(rec, wide ? 1 : 0);
         continue;
       }
-      const size_t end = std::min(units.size(), i + fit);
+      size_t end = std::min(units.size(), i + fit);
+      // A surrogate pair stays in one record: readers decode each piece on its own.
+      if (end < units.size() && end > i + 1 && units[end - 1].ch >= 0xD800 && units[end - 1].ch <= 0xDBFF) --end;
       for (; i < end; ++i) {
         AppendU8(rec, uint8_t(units[i].ch));
         if (wide) AppendU8(rec, uint8_t(units[i].ch >> 8));
