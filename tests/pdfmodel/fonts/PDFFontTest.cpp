@@ -241,6 +241,7 @@ TEST(SyntheticFont, FixedAdvancesWithoutPrograms) {
   m.bold = true;
   auto font = PDFFont::CreateSynthetic(m);
   EXPECT_NEAR(font->GetTextWidth(u"ab c", false, false), 2.1, 1e-9);
+  EXPECT_NEAR(font->GetTextWidth(u"a\U0001D45D", false, false), 1.2, 1e-9) << "a surrogate pair is one advance";
   EXPECT_TRUE(font->IsBold());
   EXPECT_EQ(font->GetFontFileSpaceWidth(), 300);
   double a, d, g;

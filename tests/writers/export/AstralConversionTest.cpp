@@ -1,5 +1,5 @@
 // Characters beyond U+FFFF (mathematical italics as Word and LaTeX write formulas, a historic script,
-// CJK extension B, emoji) reach every output: PDFs that LibreOffice, reportlab and cairo wrote,
+// CJK extension B, emoji) reach every output: PDFs that LibreOffice, reportlab, cairo and Ghostscript wrote,
 // converted to every format and read back by programs we did not write, counted against pdftotext.
 #include <gtest/gtest.h>
 
@@ -19,17 +19,21 @@ std::u16string U(const std::filesystem::path& p) { return win::Utf8ToUtf16(p.str
 
 // Made by make_fixtures.py beside them. Only lo-table has its characters in a table, the one
 // thing an Excel output holds; its RTF and Word outputs stand the table in a text box, which
-// LibreOffice's text export leaves out.
-const char* const kFixtures[] = {"lo-formula", "lo-table", "rl-math", "rl-scripts", "cairo-formula"};
+// LibreOffice's text export leaves out. Ghostscript's page names its characters only by glyph
+// name, which pdftotext does not read: the characters drawn are listed beside it.
+const char* const kFixtures[] = {"lo-formula", "lo-table", "rl-math", "rl-scripts", "cairo-formula", "gs-glyphnames"};
 
-TEST(AstralConversion, EveryFormatKeepsWhatPdftotextReadsBeyondTheFirstPlane) {
+TEST(AstralConversion, EveryFormatKeepsTheCharactersBeyondTheFirstPlane) {
   fixtures::TempFolder dir;
   std::string names;
   for (const char* name : kFixtures) {
     SCOPED_TRACE(name);
     names += std::string(" ") + name;
     const std::filesystem::path pdf = dir / (std::string(name) + ".pdf");
-    std::filesystem::copy_file(VOZIVO_TEST_DATA "/export/astral/" + std::string(name) + ".pdf", pdf);
+    const std::string source = VOZIVO_TEST_DATA "/export/astral/" + std::string(name);
+    std::filesystem::copy_file(source + ".pdf", pdf);
+    if (std::filesystem::exists(source + ".expected"))
+      std::filesystem::copy_file(source + ".expected", dir / (std::string(name) + ".expected"));
     PDFDocument doc;
     ASSERT_TRUE(doc.Open(U(pdf).c_str(), nullptr));
     const PageRange pages{1, doc.GetPageCount()};
@@ -61,7 +65,7 @@ TEST(AstralConversion, EveryFormatKeepsWhatPdftotextReadsBeyondTheFirstPlane) {
     int kept = 0, of = 0;
     ASSERT_TRUE(fields >> name >> format >> kept >> of) << line;
     ++counted[format];
-    EXPECT_GE(of, 10) << line << ": pdftotext reads the fixture's characters";
+    EXPECT_GE(of, 6) << line << ": the fixture's characters are counted";
     const bool table = name == "lo-table";
     if ((format == "xls" && !table) || (table && (format == "rtf" || format == "doc"))) continue;
     EXPECT_EQ(kept, of) << line << "\n" << scores;

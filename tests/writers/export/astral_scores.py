@@ -4,8 +4,9 @@ Usage: astral_scores.py WORKDIR NAME...
 WORKDIR holds NAME.pdf and its outputs: NAME.txt (UTF-16), NAME.xls, NAME.epub, NAME.mobi,
 NAME.html, and NAME-rtf.txt, NAME-doc.txt (LibreOffice's UTF-8 text of NAME-rtf.rtf and
 NAME-doc.doc). For each NAME and format prints "NAME FORMAT KEPT OF", where OF is the number of
-such characters pdftotext reads from the PDF and KEPT how many of them the format holds (each
-character counted as often as pdftotext reads it, at most). Each reader is a program we did not
+such characters pdftotext reads from the PDF (or NAME.expected holds, for a PDF whose text
+pdftotext cannot read) and KEPT how many of them the format holds (each character counted as
+often as the source has it, at most). Each reader is a program we did not
 write: xlrd, lxml (EPUB, after epubcheck finds no error), mobitool, html5lib (after tidy finds no
 error). A format whose check fails keeps nothing and prints the reason on a line of its own
 starting with "#".
@@ -100,8 +101,12 @@ def main(work, names):
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
         CHECKS.update(zip(books, pool.map(epubcheck, books)))
     for name in names:
-        source = astral(subprocess.run(["pdftotext", "-enc", "UTF-8", os.path.join(work, name + ".pdf"), "-"],
-                                       capture_output=True, check=True).stdout.decode("utf-8"))
+        expected = os.path.join(work, name + ".expected")
+        if os.path.exists(expected):
+            source = astral(open(expected, encoding="utf-8").read())
+        else:
+            source = astral(subprocess.run(["pdftotext", "-enc", "UTF-8", os.path.join(work, name + ".pdf"), "-"],
+                                           capture_output=True, check=True).stdout.decode("utf-8"))
         total = sum(source.values())
         for kind, read in FORMATS:
             try:

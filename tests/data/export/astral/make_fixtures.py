@@ -5,6 +5,9 @@
 #   lo-formula.pdf                LibreOffice from lo-formula.fodt (a formula object among them)
 #   lo-table.pdf                  LibreOffice from lo-table.fodt: the characters in a ruled table
 #   cairo-formula.pdf             lo-formula.pdf written again by cairo (pdftocairo)
+#   gs-glyphnames.pdf             Ghostscript from PostScript that shows glyphs by name (u1D45D):
+#                                 its ToUnicode maps leave them out, the glyph names tell them;
+#                                 gs-glyphnames.expected holds the characters drawn
 # Usage: make_fixtures.py FONTS-FOLDER, a folder that holds, or beside the system's fonts, at any
 # depth DejaVuSerif.ttf, DejaVuSans.ttf, NotoSansGothic-Regular.ttf, NotoSansLinearB-Regular.ttf,
 # NotoSansMath-Regular.ttf, HanaMinB.ttf and Symbola_hint.ttf (Debian: fonts-dejavu-core,
@@ -90,6 +93,27 @@ def reportlab_page(out, lines, fonts, prefix):
     c.save()
 
 
+GLYPHNAMES_PS = """%!PS
+/DejaVuSerif findfont 14 scalefont setfont
+72 700 moveto (Let ) show /u1D45D glyphshow ( = trim\\() show /u1D45D glyphshow (\\) and ) show
+/u1D465 glyphshow ( + ) show /u1D44E glyphshow
+72 670 moveto (Smile ) show
+/DejaVuSans findfont 14 scalefont setfont /u1F600 glyphshow ( and ) show /u1F601 glyphshow
+showpage
+"""
+GLYPHNAMES_TEXT = "Let \U0001D45D = trim(\U0001D45D) and \U0001D465 + \U0001D44E\nSmile \U0001F600 and \U0001F601\n"
+
+
+def ghostscript_page(out, fonts):
+    with tempfile.TemporaryDirectory() as tmp:
+        ps = os.path.join(tmp, "page.ps")
+        open(ps, "w").write(GLYPHNAMES_PS)
+        folder = os.path.dirname(find(fonts, "DejaVuSerif.ttf"))
+        subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-sFONTPATH=" + folder,
+                        "-sOutputFile=" + out, ps], check=True)
+    open(out.replace(".pdf", ".expected"), "w", encoding="utf-8").write(GLYPHNAMES_TEXT)
+
+
 def main():
     fonts = os.path.abspath(sys.argv[1])
     reportlab_page(os.path.join(HERE, "rl-math.pdf"), MATH, fonts, "M")
@@ -104,6 +128,7 @@ def main():
         env = dict(os.environ, HOME=tmp, FONTCONFIG_FILE=conf)
         subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://%s/profile" % tmp, "--convert-to",
                         "pdf", "--outdir", HERE, os.path.join(HERE, "lo-formula.fodt"), os.path.join(HERE, "lo-table.fodt")], env=env, check=True)
+    ghostscript_page(os.path.join(HERE, "gs-glyphnames.pdf"), fonts)
     subprocess.run(["pdftocairo", "-pdf", os.path.join(HERE, "lo-formula.pdf"), os.path.join(HERE, "cairo-formula.pdf")],
                    check=True)
 
