@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CFontEnumerator.h"
 #include "DocumentContext.h"
 #include "FontStatistics.h"
 #include "GlyphNames.h"
@@ -48,6 +49,7 @@ void PDFFont::Reset() {
   measureCount_ = 0;
   for (WINDOWS_FONT& face : installed_) face = WINDOWS_FONT{};
   std::fill(std::begin(installedFound_), std::end(installedFound_), false);
+  substitutedFace_ = false;
   embedded_ = false;
   cidToGid_.clear();
   identityH_ = false;
@@ -152,6 +154,24 @@ size_t PDFFont::CopyFaceName(char* out, size_t size) const {
   return n + 1;
 }
 
+size_t PDFFont::CopyFaceNameFor(const std::u16string& text, char* out, size_t size) const {
+  if (substitutedFace_) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+      const char16_t c = text[i], d = text[i + 1];
+      if (c < 0xD800 || c > 0xDBFF || d < 0xDC00 || d > 0xDFFF) continue;
+      const char32_t code = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+      if (HasGlyph(static_cast<int32_t>(code))) continue;
+      const std::string family = CFontEnumerator::Instance().FindFamilyWithCharacter(code);
+      if (family.empty() || out == nullptr || size == 0) break;
+      const size_t n = std::min(family.size(), size - 1);
+      std::memcpy(out, family.data(), n);
+      out[n] = '\0';
+      return n + 1;
+    }
+  }
+  return CopyFaceName(out, size);
+}
+
 void PDFFont::GetPanose(uint8_t out[10]) const {
   if (installedFound_[kRegular]) {
     std::copy(std::begin(installed_[kRegular].panose), std::end(installed_[kRegular].panose), out);
@@ -217,7 +237,8 @@ double PDFFont::GetTextWidth(const std::u16string& text, bool bold, bool italic)
   };
   if (synthetic_) {
     double width = 0;
-    for (size_t i = 0; i < text.size();) width += (next(i) == u' ' ? synthetic_->spaceWidth : synthetic_->advance) / 1000.0;
+    for (size_t i = 0; i < text.size();)
+      width += (next(i) == u' ' ? synthetic_->spaceWidth : synthetic_->advance) / 1000.0;
     return width;
   }
   const PDFFontFile* face = ChooseMeasuringFace(bold, italic);

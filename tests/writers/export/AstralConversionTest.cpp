@@ -1,6 +1,7 @@
 // Characters beyond U+FFFF (mathematical italics as Word and LaTeX write formulas, a historic script,
-// CJK extension B, emoji) reach every output: PDFs that LibreOffice, reportlab, cairo and Ghostscript wrote,
-// converted to every format and read back by programs we did not write, counted against pdftotext.
+// CJK extension B, emoji) reach every output: PDFs that LibreOffice, reportlab, cairo and Ghostscript
+// wrote, converted to every format and read back by programs we did not write, counted against
+// pdftotext.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +22,8 @@ std::u16string U(const std::filesystem::path& p) { return win::Utf8ToUtf16(p.str
 // thing an Excel output holds; its RTF and Word outputs stand the table in a text box, which
 // LibreOffice's text export leaves out. Ghostscript's page names its characters only by glyph
 // name, which pdftotext does not read: the characters drawn are listed beside it.
-const char* const kFixtures[] = {"lo-formula", "lo-table", "rl-math", "rl-scripts", "cairo-formula", "gs-glyphnames"};
+const char* const kFixtures[] = {"lo-formula",    "lo-table",     "rl-math", "rl-scripts",
+                                 "cairo-formula", "gs-glyphnames"};
 
 TEST(AstralConversion, EveryFormatKeepsTheCharactersBeyondTheFirstPlane) {
   fixtures::TempFolder dir;
