@@ -8,6 +8,7 @@
 #include "DocumentContext.h"
 #include "FontStatistics.h"
 #include "GlyphNames.h"
+#include "SurrogatePairs.h"
 
 PDFFont::PDFFont(DocumentContext* owner) : owner_(owner) { Reset(); }
 
@@ -156,11 +157,9 @@ size_t PDFFont::CopyFaceName(char* out, size_t size) const {
 
 size_t PDFFont::CopyFaceNameFor(const std::u16string& text, char* out, size_t size) const {
   if (substitutedFace_) {
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-      const char16_t c = text[i], d = text[i + 1];
-      if (c < 0xD800 || c > 0xDBFF || d < 0xDC00 || d > 0xDFFF) continue;
-      const char32_t code = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
-      if (HasGlyph(static_cast<int32_t>(code))) continue;
+    for (size_t i = 0; i < text.size();) {
+      const char32_t code = NextCharacter(text, i);
+      if (code <= 0xFFFF || HasGlyph(static_cast<int32_t>(code))) continue;
       const std::string family = CFontEnumerator::Instance().FindFamilyWithCharacter(code);
       if (family.empty() || out == nullptr || size == 0) break;
       const size_t n = std::min(family.size(), size - 1);
@@ -229,23 +228,17 @@ PDFFontFile* PDFFont::ChooseMeasuringFace(bool bold, bool italic) const {
 
 double PDFFont::GetTextWidth(const std::u16string& text, bool bold, bool italic) const {
   // One advance per character: a surrogate pair is one character beyond U+FFFF.
-  auto next = [&](size_t& i) -> int32_t {
-    const char16_t c = text[i++];
-    if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
-      return 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
-    return c;
-  };
   if (synthetic_) {
     double width = 0;
     for (size_t i = 0; i < text.size();)
-      width += (next(i) == u' ' ? synthetic_->spaceWidth : synthetic_->advance) / 1000.0;
+      width += (NextCharacter(text, i) == u' ' ? synthetic_->spaceWidth : synthetic_->advance) / 1000.0;
     return width;
   }
   const PDFFontFile* face = ChooseMeasuringFace(bold, italic);
   if (face == nullptr) return -1;
   double width = 0;
   for (size_t i = 0; i < text.size();) {
-    const int32_t c = next(i);
+    const int32_t c = static_cast<int32_t>(NextCharacter(text, i));
     if (c == 0) break;
     const double advance = face->GetAdvanceByUnicode(c, false);
     if (advance < 0) return -1;

@@ -6,6 +6,7 @@
 
 #include "FontNames.h"
 #include "PDFFont.h"
+#include "SurrogatePairs.h"
 #include "UnicodeSpace.h"
 
 namespace {
@@ -156,7 +157,7 @@ bool PDFTextRun::IsWhitespace(bool includeProtected) const {
 int PDFTextRun::CharacterCount() const {
   int count = static_cast<int>(text.size());
   for (size_t i = 1; i < text.size(); ++i)
-    if (text[i] >= 0xDC00 && text[i] <= 0xDFFF && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF) --count;
+    if (IsLowSurrogate(text[i]) && IsHighSurrogate(text[i - 1])) --count;
   return count;
 }
 

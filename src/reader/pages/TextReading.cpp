@@ -16,6 +16,7 @@
 #include "PageReader.h"
 #include "ReaderClipSeam.h"
 #include "ReaderStatistics.h"
+#include "SurrogatePairs.h"
 
 namespace {
 
@@ -27,9 +28,6 @@ constexpr ASFixed kType3DefaultSize = 7 * fixedOne;
 constexpr ASFixed kType3TinySize = 0x18000;  // 1.5
 
 using Quad = ASFixedPoint[4];
-
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // A valid surrogate pair is one character beyond U+FFFF and stays (counted); a lone surrogate
 // names no character and becomes a space. True when anything was replaced.

@@ -13,6 +13,7 @@
 #include "LittleEndian.h"
 #include "PaperSize.h"
 #include "PropertySetWriter.h"
+#include "SurrogatePairs.h"
 
 using ole::AppendU16;
 using ole::AppendU32;
@@ -254,7 +255,7 @@ void ExcelWriter::WriteSharedStrings() {
       }
       size_t end = std::min(units.size(), i + fit);
       // A surrogate pair stays in one record: readers decode each piece on its own.
-      if (end < units.size() && end > i + 1 && units[end - 1].ch >= 0xD800 && units[end - 1].ch <= 0xDBFF) --end;
+      if (end < units.size() && end > i + 1 && IsHighSurrogate(units[end - 1].ch)) --end;
       for (; i < end; ++i) {
         AppendU8(rec, uint8_t(units[i].ch));
         if (wide) AppendU8(rec, uint8_t(units[i].ch >> 8));
