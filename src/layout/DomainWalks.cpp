@@ -157,7 +157,7 @@ int PDFObjectDomain::CountTextCharacters() const {
     if (head == nullptr || !head->IsChainHead() || head->IsOversized()) continue;
     int steps = 0;
     for (const PDFTextRun* r = head; r != nullptr && steps < kMaxChainSteps; r = r->NextRun(), ++steps)
-      count += static_cast<int>(r->text.size());
+      count += r->CharacterCount();
   }
   return count;
 }

@@ -22,7 +22,7 @@ void CountMoved(ObjectMoveOptions& o, PDFObject* object) {
   ++o.moved;
   switch (object->GetType()) {
     case PDFOBJ_TEXTRUN:
-      o.textChars += static_cast<int32_t>(static_cast<PDFTextRun*>(object)->text.size());
+      o.textChars += static_cast<PDFTextRun*>(object)->CharacterCount();
       break;
     case PDFOBJ_SHAPE:
       ++o.shapes;

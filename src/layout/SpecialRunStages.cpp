@@ -138,10 +138,7 @@ void TrimChainWhitespace(PDFTextRun* head) {
   }
 }
 
-bool IsLoneSurrogateOrAstral(const std::u16string& t) {
-  if (t.size() == 1) return t[0] >= 0xD800 && t[0] <= 0xDFFF;
-  return t.size() == 2 && t[0] >= 0xD800 && t[0] <= 0xDBFF && t[1] >= 0xDC00 && t[1] <= 0xDFFF;
-}
+bool IsLoneSurrogate(const std::u16string& t) { return t.size() == 1 && t[0] >= 0xD800 && t[0] <= 0xDFFF; }
 
 // Pieces of protected text are where an outside recogniser could look again; nothing does here.
 void OnProtectedPiece(PDFTextRun* /*first*/, PDFTextRun* /*end*/, const std::u16string& /*text*/) {}
@@ -229,8 +226,8 @@ void PDFObjectDomain::RedecodeProtectedRuns() {
     if (text.empty()) continue;
     std::u16string normal = r->font->NormalizeText(text, nullptr);
     if (!normal.empty()) text = std::move(normal);
-    if (IsLoneSurrogateOrAstral(text)) {
-      // A character the writers' fonts cannot show alone keeps its place as a space.
+    if (IsLoneSurrogate(text)) {
+      // Half a pair names no character: it keeps its place as a space.
       text = u" ";
       unreliable = true;
     }

@@ -82,6 +82,7 @@ void CFontEnumerator::ScanInstalledFonts(void* /*window*/) {
 void CFontEnumerator::ScanFolders(const std::vector<std::string>& folders) {
   std::lock_guard<std::mutex> hold(lock_);
   fonts_.clear();
+  ForgetCharacters();
   FcConfig* config = FcConfigCreate();
   if (config == nullptr) return;
   for (const std::string& folder : folders)
@@ -91,6 +92,7 @@ void CFontEnumerator::ScanFolders(const std::vector<std::string>& folders) {
 }
 
 void CFontEnumerator::ScanWith(void* fontconfig, const std::filesystem::path& store) {
+  ForgetCharacters();
   const FontconfigListing listing = ListFonts(static_cast<FcConfig*>(fontconfig));
   std::vector<WINDOWS_FONT> faces = ReadCatalogueFilesCached(listing.files, store);
   std::move(faces.begin(), faces.end(), std::back_inserter(fonts_));
@@ -106,9 +108,50 @@ void CFontEnumerator::KeepListedFamilies(const std::vector<std::string>& familie
     if (f.gdiName.empty()) f.gdiName = WithoutBlanks(f.familyName);
 }
 
+void CFontEnumerator::ForgetCharacters() {
+  std::lock_guard<std::mutex> guard(characterLock_);
+  familyOfCharacter_.clear();
+}
+
 void CFontEnumerator::Clear() {
   std::lock_guard<std::mutex> hold(lock_);
   fonts_.clear();
+  ForgetCharacters();
+}
+
+std::string CFontEnumerator::FindFamilyWithCharacter(char32_t c) const {
+  std::lock_guard<std::mutex> guard(characterLock_);
+  auto known = familyOfCharacter_.find(c);
+  if (known != familyOfCharacter_.end()) return known->second;
+  std::set<std::pair<std::string, int>> faces;  // file and face index of every face that has it
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* set = FcCharSetCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+  if (pattern != nullptr && set != nullptr && objects != nullptr && FcCharSetAddChar(set, c) &&
+      FcPatternAddCharSet(pattern, FC_CHARSET, set)) {
+    if (FcFontSet* listed = FcFontList(nullptr, pattern, objects)) {
+      for (int i = 0; i < listed->nfont; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(listed->fonts[i], FC_FILE, 0, &file) != FcResultMatch || file == nullptr) continue;
+        FcPatternGetInteger(listed->fonts[i], FC_INDEX, 0, &index);
+        faces.emplace(reinterpret_cast<const char*>(file), index);
+      }
+      FcFontSetDestroy(listed);
+    }
+  }
+  if (objects) FcObjectSetDestroy(objects);
+  if (set) FcCharSetDestroy(set);
+  if (pattern) FcPatternDestroy(pattern);
+  std::string family;
+  for (const WINDOWS_FONT& f : fonts_) {
+    if (faces.count({f.path, f.faceIndex}) != 0) {
+      family = f.familyName;
+      break;
+    }
+  }
+  familyOfCharacter_.emplace(c, family);
+  return family;
 }
 
 const char* CFontEnumerator::FindFileByPostScriptName(const char* name, int32_t* faceIndex) const {

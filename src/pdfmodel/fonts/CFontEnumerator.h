@@ -4,6 +4,7 @@
 // New Roman, ...) backed by metric-compatible files. One instance serves the process; it is filled
 // before documents are read and only read afterwards.
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ class CFontEnumerator {
   // The best face for a name; null when none. The record is copied to *out.
   const char* FindFont(const char* name, int32_t weight, int32_t widthClass, bool italic, bool anyStyle,
                        bool stopEarly, bool exact, bool* found, WINDOWS_FONT* out) const;
+  // The family of the first face of the catalogue that has the character (fontconfig tells which
+  // files do); empty when none has it. Answers are kept for the process.
+  std::string FindFamilyWithCharacter(char32_t c) const;
   // The file of the first face with exactly this PostScript name; null when none.
   const char* FindFileByPostScriptName(const char* name, int32_t* faceIndex) const;
   void Clear();
@@ -47,9 +51,12 @@ class CFontEnumerator {
   void ScanWith(void* fontconfig, const std::filesystem::path& store);
   void KeepListedFamilies(const std::vector<std::string>& families);
   void AddWindowsFamilyAliases();
+  void ForgetCharacters();
 
   std::vector<WINDOWS_FONT> fonts_;
   std::mutex lock_;
+  mutable std::mutex characterLock_;
+  mutable std::map<char32_t, std::string> familyOfCharacter_;
 };
 
 // Style words of a PostScript name ("Arial-BoldItalicMT") applied to a face's weight, width class

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CFontEnumerator.h"
 #include "DocumentContext.h"
 #include "FontStatistics.h"
 #include "GlyphNames.h"
+#include "SurrogatePairs.h"
 
 PDFFont::PDFFont(DocumentContext* owner) : owner_(owner) { Reset(); }
 
@@ -48,6 +50,7 @@ void PDFFont::Reset() {
   measureCount_ = 0;
   for (WINDOWS_FONT& face : installed_) face = WINDOWS_FONT{};
   std::fill(std::begin(installedFound_), std::end(installedFound_), false);
+  substitutedFace_ = false;
   embedded_ = false;
   cidToGid_.clear();
   identityH_ = false;
@@ -152,6 +155,22 @@ size_t PDFFont::CopyFaceName(char* out, size_t size) const {
   return n + 1;
 }
 
+size_t PDFFont::CopyFaceNameFor(const std::u16string& text, char* out, size_t size) const {
+  if (substitutedFace_) {
+    for (size_t i = 0; i < text.size();) {
+      const char32_t code = NextCharacter(text, i);
+      if (code <= 0xFFFF || HasGlyph(static_cast<int32_t>(code))) continue;
+      const std::string family = CFontEnumerator::Instance().FindFamilyWithCharacter(code);
+      if (family.empty() || out == nullptr || size == 0) break;
+      const size_t n = std::min(family.size(), size - 1);
+      std::memcpy(out, family.data(), n);
+      out[n] = '\0';
+      return n + 1;
+    }
+  }
+  return CopyFaceName(out, size);
+}
+
 void PDFFont::GetPanose(uint8_t out[10]) const {
   if (installedFound_[kRegular]) {
     std::copy(std::begin(installed_[kRegular].panose), std::end(installed_[kRegular].panose), out);
@@ -208,15 +227,18 @@ PDFFontFile* PDFFont::ChooseMeasuringFace(bool bold, bool italic) const {
 }
 
 double PDFFont::GetTextWidth(const std::u16string& text, bool bold, bool italic) const {
+  // One advance per character: a surrogate pair is one character beyond U+FFFF.
   if (synthetic_) {
     double width = 0;
-    for (char16_t c : text) width += (c == u' ' ? synthetic_->spaceWidth : synthetic_->advance) / 1000.0;
+    for (size_t i = 0; i < text.size();)
+      width += (NextCharacter(text, i) == u' ' ? synthetic_->spaceWidth : synthetic_->advance) / 1000.0;
     return width;
   }
   const PDFFontFile* face = ChooseMeasuringFace(bold, italic);
   if (face == nullptr) return -1;
   double width = 0;
-  for (char16_t c : text) {
+  for (size_t i = 0; i < text.size();) {
+    const int32_t c = static_cast<int32_t>(NextCharacter(text, i));
     if (c == 0) break;
     const double advance = face->GetAdvanceByUnicode(c, false);
     if (advance < 0) return -1;

@@ -112,6 +112,10 @@ class PDFFont {
   const char* GetFamilyName() const { return cleanName_.c_str(); }
   // Copies the face name; the length with the terminator.
   size_t CopyFaceName(char* out, size_t size) const;
+  // The face name a writer gives a run of this text: the face name, unless the font stands in an
+  // installed face in place of its own that lacks a character beyond U+FFFF of the text; then the
+  // first installed family that has it, when one does.
+  size_t CopyFaceNameFor(const std::u16string& text, char* out, size_t size) const;
   const std::string& GetFaceName() const { return familyName_; }
   void GetPanose(uint8_t out[10]) const;
   bool GetCoverage(uint32_t out[6]) const;
@@ -237,6 +241,7 @@ class PDFFont {
   int32_t measureCount_ = 0;
   WINDOWS_FONT installed_[4];
   bool installedFound_[4] = {};
+  bool substitutedFace_ = false;  // the installed regular face is another family than the font's
   bool embedded_ = false;
   std::vector<int32_t> cidToGid_;
   bool identityH_ = false;

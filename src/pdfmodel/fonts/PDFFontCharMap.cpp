@@ -45,9 +45,9 @@ int32_t PDFFontCharMap::GetMaxGid() const {
 bool PDFFontCharMap::IsAdobeCustom() const { return platformId_ == 7 && encodingId_ == 2; }
 
 bool PDFFontCharMap::IsUnicode() const {
-  if (platformId_ == 0 && encodingId_ >= 0 && encodingId_ <= 3) return true;
+  if (platformId_ == 0 && ((encodingId_ >= 0 && encodingId_ <= 4) || encodingId_ == 6)) return true;
   if (platformId_ == 2 && encodingId_ == 1) return true;
-  if (platformId_ == 3 && (encodingId_ == 0 || encodingId_ == 1)) return true;
+  if (platformId_ == 3 && (encodingId_ == 0 || encodingId_ == 1 || encodingId_ == 10)) return true;
   return encodingTag_ == Tag('u', 'n', 'i', 'c');
 }
 
@@ -75,6 +75,11 @@ bool PDFFontCharMap::IsMacOrderSymbol() const {
     ++matched;
   }
   return matched > 6;
+}
+
+void PDFFontCharMap::CollectCodesBeyondBmp(std::unordered_map<int32_t, int32_t>& out) const {
+  for (const Pair& p : pairs_)
+    if (p.code > 0xFFFF && p.code <= 0x10FFFF) out.emplace(p.gid, p.code);
 }
 
 int PDFFontCharMap::FillTable(std::vector<int32_t>& table, bool lowByte) const {

@@ -21,6 +21,8 @@ class PDFFontCharMap {
   bool IsSymbol() const;
   // A symbol map whose digits and letters sit at the glyph ids of the standard Macintosh order.
   bool IsMacOrderSymbol() const;
+  // For each glyph id the first code beyond U+FFFF the map lists for it (kept where out has one).
+  void CollectCodesBeyondBmp(std::unordered_map<int32_t, int32_t>& out) const;
   // table[code] (or table[code & 0xFF]) = glyph id for every pair inside the table; the pair count.
   int FillTable(std::vector<int32_t>& table, bool lowByte) const;
 

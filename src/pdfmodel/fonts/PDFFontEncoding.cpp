@@ -23,9 +23,9 @@ int32_t SmallNumber(const char* s) {
   return static_cast<int32_t>(std::strtol(s, nullptr, 10));
 }
 
-int32_t UpperHex4(const char* s) {
+int32_t UpperHex(const char* s, int digits) {
   int32_t value = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < digits; ++i) {
     const char c = s[i];
     if (c >= '0' && c <= '9') {
       value = value * 16 + (c - '0');
@@ -38,7 +38,7 @@ int32_t UpperHex4(const char* s) {
   return value;
 }
 
-// Names that spell their value: C65, L65, MT65, uni0041, u0041, a single character, digits.
+// Names that spell their value: C65, L65, MT65, uni0041, u0041, u1D45D, a single character, digits.
 int32_t ValueByForm(const char* g) {
   const size_t len = std::strlen(g);
   const char* digits = nullptr;
@@ -48,8 +48,13 @@ int32_t ValueByForm(const char* g) {
     const int32_t n = SmallNumber(digits);
     if (n >= 0 && n < 256) return n;
   }
-  if (len == 7 && std::strncmp(g, "uni", 3) == 0 && UpperHex4(g + 3) >= 0) return UpperHex4(g + 3);
-  if (len == 5 && g[0] == 'u' && UpperHex4(g + 1) >= 0) return UpperHex4(g + 1);
+  if (len == 7 && std::strncmp(g, "uni", 3) == 0 && UpperHex(g + 3, 4) >= 0) return UpperHex(g + 3, 4);
+  if (len == 5 && g[0] == 'u' && UpperHex(g + 1, 4) >= 0) return UpperHex(g + 1, 4);
+  // u and five or six digits: a character beyond U+FFFF (u1D45D), as the glyph list's rule reads.
+  if ((len == 6 || len == 7) && g[0] == 'u') {
+    const int32_t value = UpperHex(g + 1, static_cast<int>(len - 1));
+    if (value > 0xFFFF && value <= 0x10FFFF) return value;
+  }
   if (len == 1) return static_cast<unsigned char>(g[0]);
   const int32_t number = SmallNumber(g);
   if (number >= 0 && number <= 0xFFFF) return number;

@@ -24,6 +24,7 @@ void PDFFontFile::Release() {
   codeTable_.clear();
   firstGidOfName_.clear();
   firstCodeOfGid_.clear();
+  codeBeyondBmpOfGid_.clear();
   std::fill(std::begin(panose_), std::end(panose_), 0);
   straightEdged_ = italic_ = fixedPitch_ = macOrderSymbol_ = false;
   codeNamesHexTemplate_ = codeNamesDecTemplate_ = codeNamesHexWinAnsi_ = codeNamesDecWinAnsi_ = false;
@@ -98,6 +99,11 @@ int32_t PDFFontFile::FindGlyphByName(const char* name) const {
 int32_t PDFFontFile::GetCodeOfGlyphName(const char* name) const {
   const int32_t gid = FindGlyphByName(name);
   if (gid < 0 || static_cast<size_t>(gid) >= firstCodeOfGid_.size()) return -2;
+  if (firstCodeOfGid_[gid] == -2) {
+    // A character beyond U+FFFF lies past the code table: its 32-bit map names it.
+    auto beyond = codeBeyondBmpOfGid_.find(gid);
+    if (beyond != codeBeyondBmpOfGid_.end()) return beyond->second;
+  }
   return firstCodeOfGid_[gid];
 }
 
@@ -109,6 +115,9 @@ void PDFFontFile::IndexGlyphNames() {
 
 void PDFFontFile::IndexCodesOfGlyphs() {
   firstCodeOfGid_.assign(static_cast<size_t>(std::max(glyphCount_, 0)), -2);
+  codeBeyondBmpOfGid_.clear();
+  for (const auto& cm : charMaps_)
+    if (cm->IsUnicode()) cm->CollectCodesBeyondBmp(codeBeyondBmpOfGid_);
   for (size_t code = 0; code < codeTable_.size(); ++code) {
     const int32_t gid = codeTable_[code];
     if (gid >= 0 && gid < glyphCount_ && firstCodeOfGid_[gid] == -2) firstCodeOfGid_[gid] = static_cast<int32_t>(code);
@@ -142,7 +151,14 @@ int32_t PDFFontFile::GetSymbolGid(int32_t code) const {
 int32_t PDFFontFile::GetUnicodeGid(int32_t unicode) const {
   if (unicode < 0) return -2;
   const PDFFontCharMap* map = FirstUnicodeMap();
-  return map == nullptr ? -1 : map->GetGid(unicode);
+  if (map == nullptr) return -1;
+  const int32_t gid = map->GetGid(unicode);
+  if (gid >= 0 || unicode <= 0xFFFF) return gid;
+  // Beyond U+FFFF only a 32-bit map (platform 3 encoding 10, or 0 with 4 or 6) may list it.
+  for (const auto& cm : charMaps_)
+    if (cm.get() != map && cm->IsUnicode())
+      if (const int32_t other = cm->GetGid(unicode); other >= 0) return other;
+  return -1;
 }
 
 int32_t PDFFontFile::GetAdvanceByGid(int32_t gid, FontGlyphBox* box) const {

@@ -139,6 +139,7 @@ class PDFFontFile {
   std::vector<int32_t> codeTable_;
   std::unordered_map<std::string_view, int32_t> firstGidOfName_;  // views into glyphNames_
   std::vector<int32_t> firstCodeOfGid_;                            // -2 where no code reaches the glyph
+  std::unordered_map<int32_t, int32_t> codeBeyondBmpOfGid_;       // from the Unicode maps, past the table
   uint8_t panose_[10] = {};
   bool straightEdged_ = false;
   bool italic_ = false;

@@ -112,6 +112,7 @@ bool PDFFont::FindStandardFamily(int variant, int32_t weight, bool italic) {
 }
 
 void PDFFont::FindInstalledVariants() {
+  const std::string own = WithoutBlanks(familyName_);
   const int32_t boldWeight = weight_ <= 500 ? 700 : weight_;
   const struct {
     int32_t weight;
@@ -129,6 +130,7 @@ void PDFFont::FindInstalledVariants() {
     substitutes_[v] = nullptr;
     substituteRead_[v] = false;
   }
+  substitutedFace_ = installedFound_[kRegular] && strcasecmp(WithoutBlanks(familyName_).c_str(), own.c_str()) != 0;
 }
 
 PDFFontFile* PDFFont::Substitute(int variant) const {

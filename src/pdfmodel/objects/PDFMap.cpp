@@ -138,7 +138,7 @@ void PDFMap::AddObject(PDFObject* object) {
   if (run->IsOversized() || (!run->isProtected && run->IsWhitespace())) return;
   PDFRect box;
   GetQuadRect(run->hasRotatedQuad ? run->rotatedQuad : run->Quad(), &box);
-  MarkText(box, run->fontSizeTwips, static_cast<int>(run->text.size()));
+  MarkText(box, run->fontSizeTwips, run->CharacterCount());
 }
 
 void PDFMap::MarkText(const PDFRect& box, int fontSizeTwips, int length) {

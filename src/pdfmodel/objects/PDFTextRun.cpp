@@ -6,6 +6,7 @@
 
 #include "FontNames.h"
 #include "PDFFont.h"
+#include "SurrogatePairs.h"
 #include "UnicodeSpace.h"
 
 namespace {
@@ -151,6 +152,13 @@ bool PDFTextRun::IsWhitespace(bool includeProtected) const {
   for (char16_t c : text)
     if (!is_unicode_space(c)) return false;
   return true;
+}
+
+int PDFTextRun::CharacterCount() const {
+  int count = static_cast<int>(text.size());
+  for (size_t i = 1; i < text.size(); ++i)
+    if (IsLowSurrogate(text[i]) && IsHighSurrogate(text[i - 1])) --count;
+  return count;
 }
 
 bool PDFTextRun::IsPunctuation() const {

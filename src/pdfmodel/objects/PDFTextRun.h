@@ -39,6 +39,8 @@ class PDFTextRun : public PDFObject {
   bool IsBold() const;
   bool IsItalic() const;
   bool IsWhitespace(bool includeProtected = false) const;
+  // Characters of the text: a surrogate pair counts once.
+  int CharacterCount() const;
   bool IsOversized() const { return oversized != 0; }
   bool IsPunctuation() const;
   bool HasBreakChar() const;

@@ -19,7 +19,7 @@ bool PDFTextRun::IsChainWhitespace(bool includeProtected) const {
 int PDFTextRun::CountChainTextChars() const {
   int count = 0;
   for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun())
-    if (!r->IsWhitespace()) count += static_cast<int>(r->text.size());
+    if (!r->IsWhitespace()) count += r->CharacterCount();
   return count;
 }
 

@@ -14,7 +14,7 @@ void PDFTextRun::GetCharFormat(MSWordCharFormat* format, int baseline) const {
   *format = MSWordCharFormat{};
   format->size = fontSizeTwips / 10;
   if (font != nullptr) {
-    font->CopyFaceName(format->faceName, sizeof format->faceName);
+    font->CopyFaceNameFor(text, format->faceName, sizeof format->faceName);
     font->GetPanose(format->panose);
     format->family = font->GetFamilyKind();
     uint32_t coverage[6];

@@ -55,7 +55,7 @@ enum PDFReaderStatistic : int32_t {
   kStatTextNormalized,
   kStatTextEmpty,
   kStatTextLigature,  // several characters for one code
-  kStatTextSurrogate,
+  kStatTextSurrogate,  // valid surrogate pairs kept
   kStatTextMatrixFailed,
   kStatTextStateFailed,
   kStatTextInvisible,

@@ -16,6 +16,7 @@
 #include "PageReader.h"
 #include "ReaderClipSeam.h"
 #include "ReaderStatistics.h"
+#include "SurrogatePairs.h"
 
 namespace {
 
@@ -28,30 +29,21 @@ constexpr ASFixed kType3TinySize = 0x18000;  // 1.5
 
 using Quad = ASFixedPoint[4];
 
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-// Surrogates become spaces: a valid pair one space (counted), a lone one a space too. True when
-// anything was replaced.
-bool ReplaceSurrogates(std::u16string* text, DocumentContext* context) {
+// A valid surrogate pair is one character beyond U+FFFF and stays (counted); a lone surrogate
+// names no character and becomes a space. True when anything was replaced.
+bool ReplaceLoneSurrogates(std::u16string* text, DocumentContext* context) {
   if (std::none_of(text->begin(), text->end(), [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; })) return false;
-  std::u16string out;
   bool replaced = false;
   for (size_t i = 0; i < text->size(); ++i) {
-    const char16_t u = (*text)[i];
+    char16_t& u = (*text)[i];
     if (IsHighSurrogate(u) && i + 1 < text->size() && IsLowSurrogate((*text)[i + 1])) {
       CountStatistic(context, kStatTextSurrogate);
-      out.push_back(u' ');
       ++i;
-      replaced = true;
     } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
-      out.push_back(u' ');
+      u = u' ';
       replaced = true;
-    } else {
-      out.push_back(u);
     }
   }
-  if (replaced) *text = std::move(out);
   return replaced;
 }
 
@@ -207,12 +199,13 @@ PDFTextRun* PageReader::BuildTextRun(const TextRunSource& source, int charIndex)
   }
   std::u16string normalized = font->NormalizeText(unicode, nullptr);
   if (normalized != unicode) CountStatistic(context_, kStatTextNormalized);
-  if (ReplaceSurrogates(&normalized, context_)) unreliable = true;
+  if (ReplaceLoneSurrogates(&normalized, context_)) unreliable = true;
   if (normalized.empty()) {
     CountStatistic(context_, kStatTextEmpty);
     return nullptr;
   }
-  if (normalized.size() > 1) CountStatistic(context_, kStatTextLigature);
+  const bool onePair = normalized.size() == 2 && IsHighSurrogate(normalized[0]) && IsLowSurrogate(normalized[1]);
+  if (normalized.size() > 1 && !onePair) CountStatistic(context_, kStatTextLigature);
 
   // Text matrix and text state.
   ASFixedMatrix tm;

@@ -13,6 +13,7 @@
 #include "LittleEndian.h"
 #include "PaperSize.h"
 #include "PropertySetWriter.h"
+#include "SurrogatePairs.h"
 
 using ole::AppendU16;
 using ole::AppendU32;
@@ -252,7 +253,9 @@ void ExcelWriter::WriteSharedStrings() {
         AppendU8(rec, wide ? 1 : 0);
         continue;
       }
-      const size_t end = std::min(units.size(), i + fit);
+      size_t end = std::min(units.size(), i + fit);
+      // A surrogate pair stays in one record: readers decode each piece on its own.
+      if (end < units.size() && end > i + 1 && IsHighSurrogate(units[end - 1].ch)) --end;
       for (; i < end; ++i) {
         AppendU8(rec, uint8_t(units[i].ch));
         if (wide) AppendU8(rec, uint8_t(units[i].ch >> 8));

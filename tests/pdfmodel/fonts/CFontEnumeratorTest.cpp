@@ -26,6 +26,16 @@ class Catalogue : public testing::Test {
   WINDOWS_FONT last_;
 };
 
+// Which installed family has a character: fontconfig names the files, the catalogue the family.
+TEST(CatalogueCharacters, TheFirstFaceThatHasTheCharacterNamesItsFamily) {
+  CFontEnumerator catalogue;
+  catalogue.ScanFolders({"/usr/share/fonts/truetype/dejavu"});
+  EXPECT_EQ(catalogue.FindFamilyWithCharacter(0x1F600), "DejaVu Sans");
+  EXPECT_EQ(catalogue.FindFamilyWithCharacter(0x10FFFD), "") << "a private-use character no face has";
+  catalogue.ScanFolders({FontFixturePath("installed")});
+  EXPECT_EQ(catalogue.FindFamilyWithCharacter(0x1F600), "") << "a new catalogue forgets the old answers";
+}
+
 TEST_F(Catalogue, OneRecordPerFaceAndWindowsAliases) {
   // Five files, six faces; Arial stands in for three Liberation Sans faces, Times New Roman for
   // one Liberation Serif face and Courier New for two Liberation Mono faces.

@@ -49,6 +49,20 @@ TEST(PDFFontFile, InstalledTrueTypeMetricsMatchTheFile) {
   }
 }
 
+// DejaVu Sans lists its emoji only in its 32-bit maps (platform 3 encoding 10, platform 0
+// encoding 4); its first Unicode map is the 16-bit one.
+TEST(PDFFontFile, CharactersBeyondTheFirstPlaneAreFoundInThe32BitMap) {
+  PDFFontFile f;
+  ASSERT_TRUE(f.LoadFromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0));
+  const int32_t gid = f.GetUnicodeGid(0x1F600);
+  ASSERT_GT(gid, 0);
+  EXPECT_EQ(f.FindGlyphByName("u1F600"), gid);
+  EXPECT_EQ(f.GetCodeOfGlyphName("u1F600"), 0x1F600) << "a substitute's glyph name gives the character";
+  EXPECT_GT(f.GetAdvanceByUnicode(0x1F600, true), 0.0);
+  EXPECT_EQ(f.GetUnicodeGid(0x1F680), -1) << "a character no map lists";
+  EXPECT_EQ(f.GetCodeOfGlyphName("A"), 'A');
+}
+
 TEST(PDFFontFile, GlyphBoxesAndMissingCharacters) {
   PDFFontFile f;
   ASSERT_TRUE(f.LoadFromFile(FontFixturePath("installed/sans.ttf"), 0));

@@ -223,6 +223,40 @@ TEST_F(FontLoad, InstalledFacesStandInForTheFont) {
   EXPECT_EQ(Load(mincho)->GetFaceName(), "Arial");
 }
 
+// A run's face name: the font's own family even where it lacks a character; an installed stand-in
+// that lacks a character beyond U+FFFF gives way to an installed family that has it.
+TEST_F(FontLoad, FaceNamesForCharactersBeyondTheFirstPlane) {
+  CFontEnumerator::Instance().ScanFolders({FontFixturePath("installed"), "/usr/share/fonts/truetype/dejavu"});
+  FakeFontSource unknown;
+  unknown.baseName = "QuiteUnknownFace";
+  auto standIn = Load(unknown);
+  FakeFontSource serif;
+  serif.baseName = "DejaVuSerif";
+  auto own = Load(serif);
+  CFontEnumerator::Instance().ScanFolders({FontFixturePath("installed")});
+  ASSERT_NE(standIn, nullptr);
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(standIn->GetFaceName(), "Arial");
+  ASSERT_EQ(own->GetFaceName(), "DejaVu Serif");
+  CFontEnumerator::Instance().ScanFolders({FontFixturePath("installed"), "/usr/share/fonts/truetype/dejavu"});
+  const struct {
+    const PDFFont* font;
+    std::u16string text;
+    const char* face;
+  } cases[] = {
+      {standIn.get(), u"A", "Arial"},
+      {standIn.get(), u"\U0001F600", "DejaVu Sans"},  // Arial's stand-in has no emoji
+      {standIn.get(), u"\U0010FFFD", "Arial"},        // a character no installed face has
+      {own.get(), u"\U0001F600", "DejaVu Serif"},     // the font's own family stays
+  };
+  for (const auto& c : cases) {
+    char face[64];
+    c.font->CopyFaceNameFor(c.text, face, sizeof face);
+    EXPECT_STREQ(face, c.face) << c.face;
+  }
+  CFontEnumerator::Instance().ScanFolders({FontFixturePath("installed")});
+}
+
 TEST(FontSubstitution, EveryChainEnds) {
   const char* keys[] = {"STSongStd", "Helv", "Symbol", "AGaramond", "ACaslonExp", "MyriadMM", "CourierStd",
                         "KozMinProVI", "AdobeMingStd", "Goudy", "HelveticaRounded"};
@@ -241,6 +275,7 @@ TEST(SyntheticFont, FixedAdvancesWithoutPrograms) {
   m.bold = true;
   auto font = PDFFont::CreateSynthetic(m);
   EXPECT_NEAR(font->GetTextWidth(u"ab c", false, false), 2.1, 1e-9);
+  EXPECT_NEAR(font->GetTextWidth(u"a\U0001D45D", false, false), 1.2, 1e-9) << "a surrogate pair is one advance";
   EXPECT_TRUE(font->IsBold());
   EXPECT_EQ(font->GetFontFileSpaceWidth(), 300);
   double a, d, g;

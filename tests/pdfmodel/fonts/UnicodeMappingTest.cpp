@@ -21,6 +21,9 @@ TEST(UnicodeMapping, GlyphNamesByListExtrasAndForm) {
       {".notdef", CODE_SPACE},                   {"Acyr", 0x410},    {"equal1", 0x3D},
       {"99999999999999999999", CODE_UNMAPPED},   {"zzunknown", CODE_UNMAPPED},
       {"", CODE_UNMAPPED},
+      // u and five or six digits: a character beyond U+FFFF, never a surrogate or past U+10FFFF.
+      {"u1D45D", 0x1D45D}, {"u1F600", 0x1F600}, {"u10FFFF", 0x10FFFF}, {"u110000", CODE_UNMAPPED},
+      {"u1d45d", CODE_UNMAPPED},                 {"u0D835", CODE_UNMAPPED}, {"u1D45D5A", CODE_UNMAPPED},
   };
   for (const auto& c : cases) EXPECT_EQ(font.GlyphNameToUnicode(c.name), c.value) << c.name;
   const std::string longName(5000, 'x');

@@ -404,6 +404,32 @@ TEST(ReadPage, TextRunsTakeSizeDirectionAndColourFromTheirMatrixAndMode) {
   }
 }
 
+// A ToUnicode pair is one character beyond U+FFFF and stays the run's text; half a pair names no
+// character and is read as an uncertain space.
+TEST(ReadPage, CharactersBeyondTheFirstPlaneStayWholeAndHalfPairsBecomeSpaces) {
+  layer::PageSpec page("BT /F1 12 Tf 100 700 Td (ABCD) Tj ET", kHelvetica);
+  page.edit = [](QPDF& q, QPDFObjectHandle& p) {
+    QPDFObjectHandle map = QPDFObjectHandle::newStream(
+        &q, "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+            "1 begincodespacerange <00> <FF> endcodespacerange\n"
+            "4 beginbfchar <41> <D835DC5D> <42> <D83DDE00> <43> <D835> <44> <0044> endbfchar\n"
+            "endcmap CMapName currentdict /CMap defineresource pop end end\n");
+    p.getKey("/Resources").getKey("/Font").getKey("/F1").replaceKey("/ToUnicode", q.makeIndirectObject(map));
+  };
+  ReadDocument doc({page});
+  ASSERT_TRUE(doc.reader.ReadPageObjects(0, nullptr, nullptr));
+  const std::vector<PDFTextRun*> runs = doc.Runs();
+  ASSERT_EQ(runs.size(), 4u);
+  const std::u16string expected[] = {u"\U0001D45D", u"\U0001F600", u" ", u"D"};
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i]->text, expected[i]) << i;
+    EXPECT_EQ(runs[i]->isProtected != 0, i == 2) << i;
+    EXPECT_EQ(runs[i]->CharacterCount(), 1) << i;
+  }
+  EXPECT_EQ(doc.Stat(kStatTextSurrogate), 2);
+  EXPECT_EQ(doc.Stat(kStatTextLigature), 0) << "a pair is one character, not a ligature";
+}
+
 // Each run of a text element keeps its own spacing and font.
 TEST(ReadPage, RunsOfOneTextElementKeepTheirOwnStateAndFont) {
   const char* fonts =

@@ -92,6 +92,30 @@ TEST_F(WorkbookRecords, ALongWideStringContinuesInRecordsThatRepeatItsWidthFlag)
   EXPECT_EQ(ole::GetU32(&extsst[0]->data[2]), uint32_t(records[sst].position + 12));
 }
 
+// Readers decode each record's piece of a string on its own: a surrogate pair never straddles two.
+TEST_F(WorkbookRecords, ALongStringOfCharactersBeyondTheFirstPlaneKeepsEveryPairInOneRecord) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "\xF0\x9F\x98\x80";  // U+1F600
+  const auto records = ReadRecords(Write(kPage + Paragraph(text, 1440) + "EndPage 1\n"));
+  size_t sst = 0;
+  while (sst < records.size() && records[sst].id != kSst) ++sst;
+  ASSERT_LT(sst, records.size());
+  auto unit = [](const std::vector<uint8_t>& data, size_t at) { return ole::GetU16(&data[at]); };
+  std::vector<std::pair<size_t, size_t>> pieces = {{sst, 8 + 5}};  // record, offset of its first unit
+  for (size_t i = sst + 1; i < records.size() && records[i].id == kContinue; ++i) pieces.emplace_back(i, 1);
+  ASSERT_EQ(pieces.size(), 3u);
+  size_t units = 0;
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    const std::vector<uint8_t>& data = records[pieces[p].first].data;
+    const size_t end = p + 1 < pieces.size() ? data.size() : data.size() - 4;  // the last ends with its run
+    ASSERT_EQ((end - pieces[p].second) % 2, 0u);
+    units += (end - pieces[p].second) / 2;
+    EXPECT_EQ(unit(data, pieces[p].second), 0xD83D) << "piece " << p << " starts with a pair";
+    EXPECT_EQ(unit(data, end - 2), 0xDE00) << "piece " << p << " ends with a pair";
+  }
+  EXPECT_EQ(units, 10000u);
+}
+
 TEST_F(WorkbookRecords, WithoutStringsTheSharedStringTableIsItsHeadAlone) {
   const auto records =
       ReadRecords(Write(kPage + TableScript(1440, 1440, {{"1", "2"}, {"3", "4.5"}}) + "EndPage 1\n"));
