@@ -310,26 +310,33 @@ void Sweep::InsertIntoActiveTable(Edge* edge) {
 // edge's, which is the first place where the running maximum of the keys is above it, found by
 // bisection. The bounds come in ascending key order, so a bound inserted before never stops a later
 // bound's scan: each later bound goes before the same edge of the table as it was, after the bounds
-// already there. NaN keys have no order; the plain scan places them.
+// already there. The table is read only as far as the last bound's place. NaN keys have no order;
+// from the first one met on, the plain scan places the bounds.
 void Sweep::InsertBounds(Edge* firstBound) {
   activeOrder_.clear();
   runningMax_.clear();
-  bool ordered = true;
-  for (Edge* e = active_; e != nullptr && ordered; e = e->next) {
-    EdgeKey key{e->xb, e->dx};
-    ordered = !HasNaN(key);
-    if (!runningMax_.empty() && KeyBelow(key, runningMax_.back())) key = runningMax_.back();
-    activeOrder_.push_back(e);
-    runningMax_.push_back(key);
-  }
-  for (Edge* b = firstBound; b != nullptr && ordered; b = b->nextBound) ordered = !HasNaN(EdgeKey{b->xb, b->dx});
-  if (!ordered) {
-    for (Edge* b = firstBound; b != nullptr; b = b->nextBound) InsertIntoActiveTable(b);
-    return;
-  }
-  Edge* tail = activeOrder_.empty() ? nullptr : activeOrder_.back();
+  Edge* unread = active_;
+  Edge* tail = nullptr;  // the table's last edge once it has all been read
+  // Reads the table until its running maximum is above key; false at a NaN key.
+  auto readPast = [&](const EdgeKey& key) {
+    while (unread != nullptr && (runningMax_.empty() || !KeyBelow(key, runningMax_.back()))) {
+      EdgeKey k{unread->xb, unread->dx};
+      if (HasNaN(k)) return false;
+      if (!runningMax_.empty() && KeyBelow(k, runningMax_.back())) k = runningMax_.back();
+      activeOrder_.push_back(unread);
+      runningMax_.push_back(k);
+      if (unread->next == nullptr) tail = unread;
+      unread = unread->next;
+    }
+    return true;
+  };
   for (Edge* edge = firstBound; edge != nullptr; edge = edge->nextBound) {
-    const auto place = std::upper_bound(runningMax_.begin(), runningMax_.end(), EdgeKey{edge->xb, edge->dx}, KeyBelow);
+    const EdgeKey key{edge->xb, edge->dx};
+    if (HasNaN(key) || !readPast(key)) {
+      for (; edge != nullptr; edge = edge->nextBound) InsertIntoActiveTable(edge);
+      return;
+    }
+    const auto place = std::upper_bound(runningMax_.begin(), runningMax_.end(), key, KeyBelow);
     Edge* at = place == runningMax_.end() ? nullptr : activeOrder_[place - runningMax_.begin()];
     Edge* before = at != nullptr ? at->prev : tail;
     edge->prev = before;
