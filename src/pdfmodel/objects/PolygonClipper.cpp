@@ -85,6 +85,16 @@ struct SortedEdge {
   SortedEdge* before;
 };
 
+// An active edge's place key: x at the beam's bottom, then dx.
+struct EdgeKey {
+  double xb;
+  double dx;
+};
+
+bool KeyBelow(const EdgeKey& a, const EdgeKey& b) { return a.xb < b.xb || (a.xb == b.xb && a.dx < b.dx); }
+
+bool HasNaN(const EdgeKey& k) { return std::isnan(k.xb) || std::isnan(k.dx); }
+
 struct Box {
   double xmin = DBL_MAX;
   double ymin = DBL_MAX;
@@ -170,6 +180,7 @@ class Sweep {
   void BuildLocalMinimumTable();
 
   void InsertIntoActiveTable(Edge* edge);
+  void InsertBounds(Edge* firstBound);
   void BundleAbove(double yb);
   void ClassifyBoundaries(double yb);
   void ApplyBoundaryAction(int vertexClass, Edge* edge, double yb, double& px, OutPolygon*& cf);
@@ -200,6 +211,8 @@ class Sweep {
   std::deque<VertexNode> vertices_;
   std::vector<Crossing> crossings_;
   std::deque<SortedEdge> sorted_;
+  std::vector<Edge*> activeOrder_;
+  std::vector<EdgeKey> runningMax_;
 };
 
 void Sweep::AddInput(const tPolygon* polygon, int kind, const std::vector<uint8_t>& use) {
@@ -290,6 +303,47 @@ void Sweep::InsertIntoActiveTable(Edge* edge) {
   edge->next = at;
   if (before != nullptr) before->next = edge; else active_ = edge;
   if (at != nullptr) at->prev = edge;
+}
+
+// Inserts the bounds of one local minimum where the scan of InsertIntoActiveTable puts them, without
+// scanning the table once per bound: that scan stops at the first edge whose key is above the new
+// edge's, which is the first place where the running maximum of the keys is above it, found by
+// bisection. The bounds come in ascending key order, so a bound inserted before never stops a later
+// bound's scan: each later bound goes before the same edge of the table as it was, after the bounds
+// already there. The table is read only as far as the last bound's place. NaN keys have no order;
+// from the first one met on, the plain scan places the bounds.
+void Sweep::InsertBounds(Edge* firstBound) {
+  activeOrder_.clear();
+  runningMax_.clear();
+  Edge* unread = active_;
+  Edge* tail = nullptr;  // the table's last edge once it has all been read
+  // Reads the table until its running maximum is above key; false at a NaN key.
+  auto readPast = [&](const EdgeKey& key) {
+    while (unread != nullptr && (runningMax_.empty() || !KeyBelow(key, runningMax_.back()))) {
+      EdgeKey k{unread->xb, unread->dx};
+      if (HasNaN(k)) return false;
+      if (!runningMax_.empty() && KeyBelow(k, runningMax_.back())) k = runningMax_.back();
+      activeOrder_.push_back(unread);
+      runningMax_.push_back(k);
+      if (unread->next == nullptr) tail = unread;
+      unread = unread->next;
+    }
+    return true;
+  };
+  for (Edge* edge = firstBound; edge != nullptr; edge = edge->nextBound) {
+    const EdgeKey key{edge->xb, edge->dx};
+    if (HasNaN(key) || !readPast(key)) {
+      for (; edge != nullptr; edge = edge->nextBound) InsertIntoActiveTable(edge);
+      return;
+    }
+    const auto place = std::upper_bound(runningMax_.begin(), runningMax_.end(), key, KeyBelow);
+    Edge* at = place == runningMax_.end() ? nullptr : activeOrder_[place - runningMax_.begin()];
+    Edge* before = at != nullptr ? at->prev : tail;
+    edge->prev = before;
+    edge->next = at;
+    if (before != nullptr) before->next = edge; else active_ = edge;
+    if (at != nullptr) at->prev = edge; else tail = edge;
+  }
 }
 
 // Coincident edges that continue above the beam's bottom join into bundles; the head carries them.
@@ -755,9 +809,7 @@ void Sweep::Run(tPolygon* result) {
       dy = yt - yb;
     }
     if (nextMinimum < minima_.size() && minima_[nextMinimum].y == yb) {
-      for (Edge* bound = minima_[nextMinimum].firstBound; bound != nullptr; bound = bound->nextBound) {
-        InsertIntoActiveTable(bound);
-      }
+      InsertBounds(minima_[nextMinimum].firstBound);
       ++nextMinimum;
     }
     BundleAbove(yb);

@@ -105,6 +105,37 @@ TEST(PolygonClipper, NestedContoursMakeAHole) {
   for (int i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(ContourArea(r.result.contour[i]), r.result.hole[i] ? 2500 : 10000);
 }
 
+// Triangles meeting in one vertex: where the second one's edges enter the sweep beside the first
+// one's decides whether their union is drawn as two contours or as one pinched at that vertex. Pages
+// keep these contours as drawn, so the drawing must stay exactly this one.
+TEST(PolygonClipper, UnionOfTrianglesMeetingInAVertexKeepsItsDrawing) {
+  struct Case {
+    Polygon subject;
+    Polygon clip;
+    std::vector<std::vector<tVertex>> expected;
+  };
+  const Case cases[] = {
+      {Polygon{Contour{{{10, 20}, {0, 30}, {10, 30}}}}, Polygon{Contour{{{10, 20}, {10, 0}, {0, 10}}}},
+       {{{10, 20}, {0, 30}, {10, 30}}, {{10, 0}, {0, 10}, {10, 20}}}},
+      {Polygon{Contour{{{10, 20}, {30, 30}, {30, 20}}}}, Polygon{Contour{{{20, 0}, {30, 10}, {30, 20}, {20, 0}}}},
+       {{{30, 20}, {10, 20}, {30, 30}}, {{30, 10}, {20, 0}, {30, 20}}}},
+  };
+  for (const Case& c : cases) {
+    Clipped r(CLIP_UNION, c.subject, c.clip);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.result.count, static_cast<int32_t>(c.expected.size()));
+    for (int32_t i = 0; i < r.result.count; ++i) {
+      EXPECT_EQ(r.result.hole[i], 0);
+      const tContour& got = r.result.contour[i];
+      ASSERT_EQ(got.count, static_cast<int32_t>(c.expected[i].size())) << "contour " << i;
+      for (int32_t k = 0; k < got.count; ++k) {
+        EXPECT_EQ(got.vertices[k].x, c.expected[i][k].x) << "contour " << i << " vertex " << k;
+        EXPECT_EQ(got.vertices[k].y, c.expected[i][k].y) << "contour " << i << " vertex " << k;
+      }
+    }
+  }
+}
+
 TEST(PolygonClipper, DisjointOrTouchingInputsLeaveNothing) {
   // Boxes apart: no sweep at all. Squares sharing an edge: the overlap is a line, a sliver dropped.
   for (const Polygon& clip : {Polygon{Box(50, 50, 60, 60)}, Polygon{Box(10, 0, 20, 10)}}) {
