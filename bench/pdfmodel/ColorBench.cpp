@@ -15,6 +15,7 @@
 #include "PDFColorCollector.h"
 #include "PDFColorTransformCollection.h"
 #include "PackedBitmap.h"
+#include "PdfFromObjects.h"
 
 namespace {
 
@@ -60,22 +61,7 @@ std::string WriteDocument(const std::filesystem::path& path) {
              std::string("\xff\xff\xff\x10\x60\x50", 6)),
       Stream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]",
              "{ 2 copy mul 3 1 roll add 2 div 1 exch sub exch 0.5 }")};
-  std::string pdf = "%PDF-1.5\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t o : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  std::ofstream(path, std::ios::binary) << pdf;
+  std::ofstream(path, std::ios::binary) << fixtures::PdfFromObjects(objects, "1.5");
   return path.string();
 }
 

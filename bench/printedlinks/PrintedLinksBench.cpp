@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string>
 
+#include "PdfFromObjects.h"
 #include "PrintedLinks.h"
 #include "PrinterJobSettings.h"
 #include "ProcessTiming.h"
@@ -105,22 +106,7 @@ std::string JobPdf(int records, int depth) {
     kids += std::to_string(page) + " 0 R ";
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return fixtures::PdfFromObjects(objects);
 }
 
 // The last thousand records go to the bookmark's place; the rest to one address.

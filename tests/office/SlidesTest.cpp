@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "CPptManager.h"
-#include "EngineLog.h"
+#include "EngineLogCapture.h"
 #include "LogLines.h"
 #include "ShellCommand.h"
 #include "SlideFit.h"
@@ -60,18 +60,9 @@ struct FakeDeck : SlideDeck {
 };
 
 // The lines the manager writes to the program's log.
-LogLines& Logged() {
-  static LogLines lines;
-  return lines;
-}
+LogLines& Logged() { return EngineLogCapture::Lines(); }
 
-struct LogCapture {
-  LogCapture() {
-    Logged().clear();
-    SetEngineLogSink([](const char* line) { Logged().push_back(line); });
-  }
-  ~LogCapture() { SetEngineLogSink(nullptr); }
-};
+using LogCapture = EngineLogCapture;
 
 std::filesystem::path TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "slides-XXXXXX").string();

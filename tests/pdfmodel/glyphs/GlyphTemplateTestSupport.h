@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineLog.h"
+#include "EngineLogCapture.h"
 #include "GlyphTemplateBuild.h"
 #include "GlyphTemplateRender.h"
 
@@ -180,23 +180,6 @@ class Face {
   FT_Face face_ = nullptr;
 };
 
-// Collects the engine's log lines while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    Lines().clear();
-    SetEngineLogSink([](const char* line) { Lines().push_back(line); });
-  }
-  ~LogCapture() { SetEngineLogSink(nullptr); }
-  static std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
-  std::string All() const {
-    std::string all;
-    for (const std::string& line : Lines()) all += line + "\n";
-    return all;
-  }
-};
+using LogCapture = EngineLogCapture;
 
 }  // namespace glyphtest
