@@ -31,6 +31,25 @@ void KeepFreedPageMemory() {
 #endif
 }
 
+// A page the fonts may load with, given back however their loading ends.
+class PageLentToFonts {
+ public:
+  PageLentToFonts(PDDoc doc, int32_t index, PDFFontCollection& fonts)
+      : page_(PDDocAcquirePage(doc, index)), fonts_(fonts) {
+    fonts_.SetPage(page_);
+  }
+  ~PageLentToFonts() {
+    fonts_.SetPage(nullptr);
+    PDFLTry([&] { PDPageRelease(page_); });
+  }
+  PageLentToFonts(const PageLentToFonts&) = delete;
+  PageLentToFonts& operator=(const PageLentToFonts&) = delete;
+
+ private:
+  PDPage page_;
+  PDFFontCollection& fonts_;
+};
+
 }  // namespace
 
 PageReader::PageReader(DocumentContext* context) : context_(context), images_(context) {
@@ -69,7 +88,14 @@ bool PageReader::AddDocumentFonts() {
     static_cast<PageReader*>(reader)->FontFor(PDFontGetCosObj(font));
     return true;
   };
-  return PDFLTry([&] { PDDocEnumFonts(doc_, 0, pageCount_ - 1, add, this, nullptr, nullptr); }) == kASErrNone;
+  // Page by page, each held while its fonts load: a Type 3 font reads its glyph procedures with the
+  // resources of the first page it is on, as when the pages themselves are read.
+  return PDFLTry([&] {
+    for (int32_t index = 0; index < pageCount_; ++index) {
+      PageLentToFonts page(doc_, index, fonts_);
+      PDDocEnumFonts(doc_, index, index, add, this, nullptr, nullptr);
+    }
+  }) == kASErrNone;
 }
 
 PDFFont* PageReader::FontFor(CosObj fontDict) {
