@@ -49,12 +49,14 @@ class RepeatedConversion : public testing::Test {
   void TearDown() override { glyphdbuse({}, nullptr); }
 };
 
-// Type 3 fonts drawn from bitmaps of a known font (its text beside it), and drawn as paths.
+// Type 3 fonts drawn from bitmaps of a known font (its text beside it) as ghostscript and cairo
+// write them, and drawn as paths.
 struct Type3Document {
   const char* pdf;
   const char* text;
 };
 const Type3Document kType3Documents[] = {{"/glyphs/type3-bitmaps.pdf", "/glyphs/known-text.txt"},
+                                         {"/glyphs/type3-bitmaps-cairo.pdf", "/glyphs/known-text.txt"},
                                          {"/pdfmodel/fonts/pdf/type3.pdf", nullptr}};
 
 TEST_F(RepeatedConversion, EveryConversionOfAnOpenDocumentGivesWhatAFreshOneGives) {
