@@ -69,14 +69,21 @@ class FontWalk {
 
 }  // namespace
 
-void PDDocEnumFonts(PDDoc doc, int32_t firstPage, int32_t lastPage, PDFontEnumProc proc, void* clientData, void*,
-                    void*) {
+void PDDocEnumFontsByPage(PDDoc doc, int32_t firstPage, int32_t lastPage, PDFontPageProc pageProc,
+                          PDFontEnumProc proc, void* clientData) {
   PDFLGuard([&] {
     if (proc == nullptr) ASRaise(kASErrBadParm, "null procedure");
     const std::vector<QPDFObjectHandle>& pages = DocData(doc).Q().getAllPages();
     const int32_t last = std::min<int32_t>(lastPage, static_cast<int32_t>(pages.size()) - 1);
     FontWalk walk(proc, clientData);
-    for (int32_t p = std::max(firstPage, 0); p <= last; ++p)
+    for (int32_t p = std::max(firstPage, 0); p <= last; ++p) {
+      if (pageProc != nullptr) pageProc(p, clientData);
       if (!walk.Resources(InheritedPageAttribute(pages[p], "/Resources"), 0)) return;
+    }
   });
+}
+
+void PDDocEnumFonts(PDDoc doc, int32_t firstPage, int32_t lastPage, PDFontEnumProc proc, void* clientData, void*,
+                    void*) {
+  PDDocEnumFontsByPage(doc, firstPage, lastPage, nullptr, proc, clientData);
 }

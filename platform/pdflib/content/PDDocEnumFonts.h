@@ -13,3 +13,10 @@ using PDFontEnumProc = bool (*)(PDFont font, void* clientData);
 // reached again is not walked again). Dictionaries that are no fonts are passed over.
 void PDDocEnumFonts(PDDoc doc, int32_t firstPage, int32_t lastPage, PDFontEnumProc proc, void* clientData,
                     void* progressMonitor, void* progressClientData);
+
+// Told which page (zero-based) the fonts that follow are met on, before each page's walk.
+using PDFontPageProc = void (*)(int32_t pageIndex, void* clientData);
+
+// The same walk, telling the pages as it goes: a font on several pages comes with the first.
+void PDDocEnumFontsByPage(PDDoc doc, int32_t firstPage, int32_t lastPage, PDFontPageProc pageProc,
+                          PDFontEnumProc proc, void* clientData);

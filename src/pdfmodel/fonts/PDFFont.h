@@ -80,6 +80,8 @@ class PDFFont {
   // Loading from a font dictionary of the document.
   bool Load(CosObj dict);
   void SetFontFileCollection(PDFFontFileCollection* files) { fontFiles_ = files; }
+  // The page whose resources a Type 3 font's procedures may use while it loads; none keeps its
+  // procedures unread.
   void SetPage(void* page) { page_ = page; }
   int32_t GetObjectId() const { return objectId_; }
   // Same dictionary: same object id, or for a direct dictionary the same base name.

@@ -20,7 +20,9 @@ PDFFont* PDFFontCollection::Create(const PDFFontSource& dict, DocumentContext* o
   auto font = std::make_unique<PDFFont>(owner);
   font->SetPage(page_);
   font->SetFontFileCollection(fontFiles_);
-  if (!font->Load(dict)) return nullptr;
+  const bool loaded = font->Load(dict);
+  font->SetPage(nullptr);  // lent for the loading only
+  if (!loaded) return nullptr;
   const int32_t id = font->GetObjectId();
   fonts_.push_back({std::move(font), id});
   return fonts_.back().font.get();

@@ -38,6 +38,8 @@ class PDFFontCollection {
   void ClearNames() { names_.clear(); }
   void TraceFonts() const;
   void SetFontFileCollection(PDFFontFileCollection* files) { fontFiles_ = files; }
+  // The page whose resources fonts loaded from now on may use; the caller holds it until it sets
+  // another or none.
   void SetPage(void* page) { page_ = page; }
 
  private:

@@ -31,6 +31,32 @@ void KeepFreedPageMemory() {
 #endif
 }
 
+// The page the fonts listed so far are on, lent to them while they load; the last one given back
+// however the listing ends.
+class PagesLentToFonts {
+ public:
+  PagesLentToFonts(PDDoc doc, PDFFontCollection& fonts) : doc_(doc), fonts_(fonts) {}
+  ~PagesLentToFonts() { GiveBack(); }
+  PagesLentToFonts(const PagesLentToFonts&) = delete;
+  PagesLentToFonts& operator=(const PagesLentToFonts&) = delete;
+
+  void Lend(int32_t index) {
+    GiveBack();
+    page_ = PDDocAcquirePage(doc_, index);
+    fonts_.SetPage(page_);
+  }
+
+ private:
+  void GiveBack() {
+    fonts_.SetPage(nullptr);
+    if (page_ != nullptr) PDFLTry([&] { PDPageRelease(page_); });
+    page_ = nullptr;
+  }
+  PDDoc doc_;
+  PDFFontCollection& fonts_;
+  PDPage page_ = nullptr;
+};
+
 }  // namespace
 
 PageReader::PageReader(DocumentContext* context) : context_(context), images_(context) {
@@ -65,11 +91,18 @@ void PageReader::ClearPageCaches() {
 
 bool PageReader::AddDocumentFonts() {
   if (doc_ == nullptr || pageCount_ <= 0) return true;
-  const PDFontEnumProc add = [](PDFont font, void* reader) {
-    static_cast<PageReader*>(reader)->FontFor(PDFontGetCosObj(font));
+  // Each font loads with the first page it is on held: a Type 3 font reads its glyph procedures
+  // with that page's resources, as when the pages themselves are read.
+  struct Listing {
+    PageReader* reader;
+    PagesLentToFonts pages;
+  } listing{this, PagesLentToFonts(doc_, fonts_)};
+  const PDFontPageProc page = [](int32_t index, void* data) { static_cast<Listing*>(data)->pages.Lend(index); };
+  const PDFontEnumProc add = [](PDFont font, void* data) {
+    static_cast<Listing*>(data)->reader->FontFor(PDFontGetCosObj(font));
     return true;
   };
-  return PDFLTry([&] { PDDocEnumFonts(doc_, 0, pageCount_ - 1, add, this, nullptr, nullptr); }) == kASErrNone;
+  return PDFLTry([&] { PDDocEnumFontsByPage(doc_, 0, pageCount_ - 1, page, add, &listing); }) == kASErrNone;
 }
 
 PDFFont* PageReader::FontFor(CosObj fontDict) {

@@ -30,22 +30,30 @@ ASFixedMatrix RotationBy(double angle) {
 }
 
 // The page and its content as far as they are held; both given back when the pass ends, however it
-// ends.
+// ends. The fonts load with the page's resources only while it is held: fonts met later (the
+// document's whole list of fonts, another conversion) must not reach a page given back.
 class HeldPage {
  public:
-  explicit HeldPage(int32_t* stats) : stats_(stats) {}
+  HeldPage(int32_t* stats, PDFFontCollection* fonts) : stats_(stats), fonts_(fonts) {}
   HeldPage(const HeldPage&) = delete;
   HeldPage& operator=(const HeldPage&) = delete;
   ~HeldPage() {
+    fonts_->SetPage(nullptr);
     if (content_ != nullptr) PDFLTry([&] { PDPageReleasePDEContent(page_, 0); });
     if (page_ != nullptr) PDFLTry([&] { PDPageRelease(page_); });
   }
   PDPage page_ = nullptr;
   PDEContent content_ = nullptr;
 
+  void Acquire(PDDoc doc, int pageIndex) {
+    page_ = PDDocAcquirePage(doc, pageIndex);
+    fonts_->SetPage(page_);
+  }
+
   // The normal end of a pass: the content under the thread's id, then the page. When that fails
   // nothing further is tried.
   bool Release() {
+    fonts_->SetPage(nullptr);
     const ASErrorCode error = PDFLTry([&] {
       PDPageReleasePDEContent(page_, ThreadClientId());
       content_ = nullptr;
@@ -60,6 +68,7 @@ class HeldPage {
 
  private:
   int32_t* stats_;
+  PDFFontCollection* fonts_;
 };
 
 }  // namespace
@@ -104,11 +113,8 @@ PageReader::PassResult PageReader::ReadPass(int pageIndex, PageSize* size) {
     CountStatistic(stats, kStatPageRefused);
     return PassResult::kFailed;
   }
-  HeldPage held(stats);
-  if (PDFLTry([&] {
-        held.page_ = PDDocAcquirePage(doc_, pageIndex);
-        fonts_.SetPage(held.page_);
-      }) != kASErrNone) {
+  HeldPage held(stats, &fonts_);
+  if (PDFLTry([&] { held.Acquire(doc_, pageIndex); }) != kASErrNone) {
     CountStatistic(stats, kStatPageAcquireFailed);
     return PassResult::kFailed;
   }

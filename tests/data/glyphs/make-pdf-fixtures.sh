@@ -5,6 +5,7 @@
 #    meaningless names and drops the ToUnicode maps; qpdf packs the result.
 #  - type3-bitmaps.pdf: a Type 3 font of glyph bitmaps of Liberation Sans (reportlab, pdftoppm),
 #    written as PostScript and turned into PDF by ghostscript.
+#  - type3-bitmaps-cairo.pdf: the same page as cairo writes it (pdftocairo), its Type 3 font anew.
 # The outputs are committed; run again only to change them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,5 +32,7 @@ done
 /usr/bin/python3 "$here/make_type3_bitmaps.py" "$here/known-text.txt" "$work" "$work/type3.ps"
 ps2pdf -dNOSAFER -dMonoImageFilter=/FlateEncode "$work/type3.ps" "$work/type3.pdf"
 qpdf --deterministic-id "$work/type3.pdf" "$here/type3-bitmaps.pdf"
+pdftocairo -pdf "$here/type3-bitmaps.pdf" "$work/cairo.pdf"
+qpdf --deterministic-id "$work/cairo.pdf" "$here/type3-bitmaps-cairo.pdf"
 
-for f in renamed-tt renamed-gdec type3-bitmaps; do qpdf --check "$here/$f.pdf" >/dev/null; pdffonts "$here/$f.pdf"; done
+for f in renamed-tt renamed-gdec type3-bitmaps type3-bitmaps-cairo; do qpdf --check "$here/$f.pdf" >/dev/null; pdffonts "$here/$f.pdf"; done

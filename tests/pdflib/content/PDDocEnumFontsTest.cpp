@@ -54,6 +54,15 @@ TEST(PDDocEnumFonts, EachFontOnceFromPagesFormsPatternsAndType3Glyphs) {
   };
   PDDocEnumFonts(doc.get(), 0, 1, collect, &names, nullptr, nullptr);
   EXPECT_EQ(names, (std::vector<std::string>{"Helvetica", "Courier", "", "Arial", "Symbol"}));
+  // Told page by page: each font after the first page it is on, F1 with page 1 only.
+  names.clear();
+  PDDocEnumFontsByPage(
+      doc.get(), 0, 1,
+      [](int32_t page, void* data) {
+        static_cast<std::vector<std::string>*>(data)->push_back("page " + std::to_string(page));
+      },
+      collect, &names);
+  EXPECT_EQ(names, (std::vector<std::string>{"page 0", "Helvetica", "Courier", "page 1", "", "Arial", "Symbol"}));
   // The procedure stops the walk; a page range past the end is cut.
   names.clear();
   PDDocEnumFonts(doc.get(), 1, 9, [](PDFont, void* data) {
