@@ -193,6 +193,7 @@ class PDFFont {
   bool FindStandardFamily(int variant, int32_t weight, bool italic);
   void RemapThroughSymbolFace(const PDFFontSource& source);
   void SettleSpaceWidth();
+  int32_t StatedWidth(int32_t code, int32_t gid, int32_t programAdvance) const;
   void SettleAscentFromFaces();
   // Glyph procedures of a Type 3 font, read by the Type 3 glyph code.
   void ReadCharProcs(const PDFFontSource& source);

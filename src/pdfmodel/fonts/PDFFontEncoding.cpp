@@ -161,7 +161,9 @@ void PDFFont::FillFromProgram() {
       unicode_[code] = CODE_UNMAPPED;
       const char* name = program_->GetGlyphNameForCode(static_cast<int32_t>(code));
       if (name != nullptr) unicode_[code] = ValueOfEncodingName(name);
-      widths_[code] = static_cast<int16_t>(program_->GetAdvanceForCode(static_cast<int32_t>(code)));
+      widths_[code] = static_cast<int16_t>(
+          StatedWidth(code, program_->GetGidForCode(static_cast<int32_t>(code)),
+                      program_->GetAdvanceForCode(static_cast<int32_t>(code))));
     }
     return;
   }
@@ -170,7 +172,7 @@ void PDFFont::FillFromProgram() {
     const int32_t gid = code < cidToGid_.size() ? cidToGid_[code] : static_cast<int32_t>(code);
     const char* name = program_->GetGlyphName(gid);
     if (name != nullptr) unicode_[code] = ValueOfEncodingName(name);
-    if (code < 256) widths_[code] = static_cast<int16_t>(program_->GetAdvanceByGid(gid));
+    if (code < 256) widths_[code] = static_cast<int16_t>(StatedWidth(code, gid, program_->GetAdvanceByGid(gid)));
   }
 }
 

@@ -20,6 +20,7 @@ void PDFFontFile::Release() {
   identifiedNames_.clear();
   advances_.clear();
   boxes_.clear();
+  statedAdvances_ = -1;
   glyphCount_ = 0;
   codeTable_.clear();
   firstGidOfName_.clear();
@@ -170,23 +171,28 @@ int32_t PDFFontFile::GetAdvanceByGid(int32_t gid, FontGlyphBox* box) const {
 
 int32_t PDFFontFile::GetAdvanceForCode(int32_t code) const { return GetAdvanceByGid(GetGidForCode(code)); }
 
-int32_t PDFFontFile::GetAdvanceByCode(int32_t code, FontGlyphBox* box) const {
+int32_t PDFFontFile::GetAdvanceByCode(int32_t code, FontGlyphBox* box, int32_t* gidOut) const {
   if (code < 0 || code > 255) return -1;
   const int32_t gid = GetSymbolGid(code);
   if (gid < 0) return -1;
+  if (gidOut) *gidOut = gid;
   return GetAdvanceByGid(gid, box);
 }
 
-int32_t PDFFontFile::GetAdvanceByName(const char* name, FontGlyphBox* box, bool* byName) const {
+int32_t PDFFontFile::GetAdvanceByName(const char* name, FontGlyphBox* box, bool* byName, int32_t* gidOut) const {
   if (byName) *byName = false;
   if (name == nullptr) return -1;
   const int32_t gid = GetUnicodeGid(glyphnametounicode(name));
-  if (gid >= 0) return GetAdvanceByGid(gid, box);
+  if (gid >= 0) {
+    if (gidOut) *gidOut = gid;
+    return GetAdvanceByGid(gid, box);
+  }
   const size_t len = std::strlen(name);
   for (size_t g = 0; g < glyphNames_.size(); ++g) {
     const char* own = glyphNames_[g].get();
     if (own == nullptr || std::strncmp(own, name, len) != 0 || (own[len] != '\0' && own[len] != '.')) continue;
     if (byName) *byName = true;
+    if (gidOut) *gidOut = static_cast<int32_t>(g);
     return GetAdvanceByGid(static_cast<int32_t>(g), box);
   }
   return -1;

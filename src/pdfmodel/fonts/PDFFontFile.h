@@ -66,8 +66,11 @@ class PDFFontFile {
   int32_t GetUnicodeGid(int32_t unicode) const;
   int32_t GetAdvanceByGid(int32_t gid, FontGlyphBox* box = nullptr) const;
   int32_t GetAdvanceForCode(int32_t code) const;
-  int32_t GetAdvanceByCode(int32_t code, FontGlyphBox* box = nullptr) const;
-  int32_t GetAdvanceByName(const char* name, FontGlyphBox* box, bool* byName) const;
+  int32_t GetAdvanceByCode(int32_t code, FontGlyphBox* box = nullptr, int32_t* gid = nullptr) const;
+  int32_t GetAdvanceByName(const char* name, FontGlyphBox* box, bool* byName, int32_t* gid = nullptr) const;
+  // The program gives this glyph no advance of its own: a TrueType glyph past the horizontal
+  // metrics takes the last one's.
+  bool AdvanceIsImplied(int32_t gid) const { return statedAdvances_ >= 0 && gid >= statedAdvances_; }
   double GetAdvanceByUnicode(int32_t unicode, bool strict, FontGlyphBox* box = nullptr) const;
   int32_t GetSpaceWidth() const;
 
@@ -135,6 +138,7 @@ class PDFFontFile {
   std::vector<std::unique_ptr<char[]>> identifiedNames_;  // empty until identification names glyphs
   std::vector<double> advances_;
   std::vector<FontGlyphBox> boxes_;
+  int32_t statedAdvances_ = -1;  // glyphs with an advance of their own; -1 when every glyph has one
   int32_t glyphCount_ = 0;
   std::vector<int32_t> codeTable_;
   std::unordered_map<std::string_view, int32_t> firstGidOfName_;  // views into glyphNames_

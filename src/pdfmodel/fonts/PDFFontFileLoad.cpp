@@ -147,6 +147,12 @@ class PDFFontFileLoader {
     if (post != nullptr) f_.italicAngle_ = static_cast<int32_t>(std::lround(post->italicAngle / 65536.0));
   }
 
+  void ReadHorizontalMetricsCount() {
+    if (!FT_IS_SFNT(face_)) return;
+    auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face_, FT_SFNT_HHEA));
+    if (hhea != nullptr && hhea->number_Of_HMetrics < f_.glyphCount_) f_.statedAdvances_ = hhea->number_Of_HMetrics;
+  }
+
   // One unscaled load per glyph gives the advance, the box and the outline facts.
   void ReadGlyphs() {
     const int32_t n = f_.glyphCount_;
@@ -354,6 +360,7 @@ bool PDFFontFile::LoadFromMemory(const uint8_t* bytes, size_t size, const char* 
   load.ReadType1Info();
   load.ReadVdmx();
   load.ReadOs2();
+  load.ReadHorizontalMetricsCount();
   load.ReadGlyphs();
   load.BuildCharMaps();
   load.ReadGlyphNames();

@@ -290,6 +290,13 @@ bool PDFFont::Load(const PDFFontSource& source) {
   return true;
 }
 
+// A glyph to which the program gives no advance of its own (a subset that wrote one horizontal
+// metric too few) is drawn at the font dictionary's width for its code, which readers follow.
+int32_t PDFFont::StatedWidth(int32_t code, int32_t gid, int32_t programAdvance) const {
+  if (!program_->AdvanceIsImplied(gid) || widths_[code] <= 0) return programAdvance;
+  return widths_[code];
+}
+
 int32_t PDFFont::GetCharWidth(int32_t code, FontGlyphBox* box) const {
   if (box) *box = {};
   if (code < 0) return 0;
@@ -301,15 +308,16 @@ int32_t PDFFont::GetCharWidth(int32_t code, FontGlyphBox* box) const {
   if (multiByte_ || code > 255) return 0;
   if (program_ != nullptr && !glyphNames_[code].empty()) {
     bool byName = false;
-    const int32_t byGlyphName = program_->GetAdvanceByName(glyphNames_[code].c_str(), box, &byName);
+    int32_t gid = -1;
+    const int32_t byGlyphName = program_->GetAdvanceByName(glyphNames_[code].c_str(), box, &byName, &gid);
     if (byGlyphName >= 0) {
       Count(byName ? kStatFontWidthByGlyphNamePrefix : kStatFontWidthByGlyphName);
-      return byGlyphName;
+      return StatedWidth(code, gid, byGlyphName);
     }
-    const int32_t byCode = program_->GetAdvanceByCode(code, box);
+    const int32_t byCode = program_->GetAdvanceByCode(code, box, &gid);
     if (byCode >= 0) {
       Count(kStatFontWidthByCode);
-      return byCode;
+      return StatedWidth(code, gid, byCode);
     }
   }
   Count(kStatFontWidthFromPdf);

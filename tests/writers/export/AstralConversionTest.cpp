@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "PDFDocument.h"
@@ -76,6 +77,46 @@ TEST(AstralConversion, EveryFormatKeepsTheCharactersBeyondTheFirstPlane) {
     EXPECT_EQ(counted[format], int(std::size(kFixtures))) << format << "\n" << scores;
   RecordProperty("scores", scores);
   std::cout << scores;
+}
+
+// Words of a text, split at white space.
+std::set<std::string> Words(const std::string& text) {
+  std::set<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.insert(w);
+  return words;
+}
+
+// Each character is as wide as the PDF draws it, so the plain text parts no word or formula that
+// pdftotext reads whole: a subset's last glyph, 𝑥 in "𝑓(𝑥)" or an ideograph, has no advance of its
+// own in the font program (it takes the one before it) while the font's Widths give the right one.
+TEST(AstralConversion, PlainTextPartsNoWordThatPdftotextReadsWhole) {
+  fixtures::TempFolder dir;
+  for (const char* name : kFixtures) {
+    SCOPED_TRACE(name);
+    // Its emoji stand apart by spaces that draw nothing, which pdftotext leaves out.
+    if (std::string(name) == "lo-table") continue;
+    const std::string source = VOZIVO_TEST_DATA "/export/astral/" + std::string(name);
+    std::string theirs;
+    if (std::filesystem::exists(source + ".expected")) {
+      theirs = fixtures::ReadBytes(source + ".expected");
+    } else {
+      ASSERT_EQ(testsupport::Run("pdftotext " + testsupport::Quote(source + ".pdf") + " -", &theirs), 0);
+    }
+    PDFDocument doc;
+    ASSERT_TRUE(doc.Open(U(source + ".pdf").c_str(), nullptr));
+    const PageRange pages{1, doc.GetPageCount()};
+    const std::filesystem::path txt = dir / (std::string(name) + ".txt");
+    ASSERT_TRUE(doc.ConvertToText(U(txt).c_str(), 1, &pages)) << doc.GetLastError();
+    const std::string bytes = fixtures::ReadBytes(txt.string());
+    ASSERT_TRUE(bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE');
+    std::u16string units;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      units += char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
+    const std::set<std::string> known = Words(theirs);
+    for (const std::string& word : Words(win::Utf16ToUtf8(units)))
+      EXPECT_TRUE(known.count(word)) << "'" << word << "' is no word that pdftotext reads";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@ of font. Run once from this folder; the outputs are committed.
 base14.pdf        Helvetica, Times-Bold, Courier-Oblique, Symbol, ZapfDingbats, not embedded (reportlab)
 type1.pdf         Nimbus Roman embedded as a Type 1 program (reportlab, from the URW font)
 truetype.pdf      Liberation Sans and DejaVu Serif embedded as TrueType subsets (reportlab)
+truetype-last.pdf the same fonts, each subset's last glyph a letter that no other glyph is built of:
+                  reportlab's subset gives that glyph no horizontal metric of its own (it takes the
+                  one before it), while the font's Widths hold the right width
 cff.pdf           Nimbus Sans embedded as a CFF subset (Ghostscript's ps2pdf)
 type3.pdf         a Type 3 font whose glyphs are drawn boxes, named by the standard encoding (ps2pdf)
 type0.pdf         Liberation fonts, Greek and Cyrillic as Type 0 Identity-H, with ToUnicode maps
@@ -70,6 +73,15 @@ def truetype():
     c = canvas.Canvas("truetype.pdf")
     y = draw_lines(c, "LibSans", 12, 760)
     draw_lines(c, "DejaSerif", 11, y - 10)
+    c.save()
+
+
+def truetype_last():
+    pdfmetrics.registerFont(TTFont("LibSans", LIB + "LiberationSans-Regular.ttf"))
+    pdfmetrics.registerFont(TTFont("DejaSerif", DEJAVU + "DejaVuSerif.ttf"))
+    c = canvas.Canvas("truetype-last.pdf", invariant=1)
+    draw_lines(c, "DejaSerif", 14, 760, ["Then h(\u03c9) = \u03c9 + 2 and g(\u0192) = \u0192 + 1, for all x."])
+    draw_lines(c, "LibSans", 14, 700, ["Sums \u03a3(\u03b1) = \u03b1 + 1 and \u03c0(\u0444) = \u0444 \u2013 1."])
     c.save()
 
 
@@ -152,6 +164,7 @@ def main():
     base14()
     type1()
     truetype()
+    truetype_last()
     cff()
     type3()
     type0()
