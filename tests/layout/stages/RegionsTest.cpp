@@ -624,3 +624,35 @@ TEST(Columns, SweepFindsWhatEveryPairFinds) {
 }
 
 }  // namespace
+
+// Text parted by a picture floated at its right, its lines beside the picture short: the two
+// regions are one text again, unless another block stands level with where they meet (a small
+// one reaching just into that stretch from above or below, or one taller than the page's others),
+// also among many blocks elsewhere on the page.
+TEST(FloatedBlocks, TextAroundAFloatJoinsUnlessAnotherBlockIsInTheWay) {
+  enum Obstacle { kNone, kSmallAbove, kSmallBelow, kTall };
+  for (const int elsewhere : {0, 30}) {
+    for (const Obstacle obstacle : {kNone, kSmallAbove, kSmallBelow, kTall}) {
+      TestPage page;
+      // Lines of 50 characters (6,000 twips) or short ones of 29, from x.
+      auto region = [&](int x, std::initializer_list<std::pair<int, bool>> lines) {
+        PDFObjectDomain* d = page.Add(MakeDomain({x, 1000, x + 1, 1001}, {}));
+        for (const auto& [baseline, full] : lines)
+          d->AddChild(MakeRun(std::u16string(full ? 50 : 29, u'w'), x, baseline));
+        d->SetDocument(&page.Context());
+        d->FitQuadToChildren(false);
+      };
+      region(1000, {{2000, true}, {2300, true}, {2600, false}, {2900, false}});
+      region(1000, {{3200, false}, {3500, false}, {3800, true}, {4100, true}});
+      page.Add(MakeImage(5000, 2450, 2000, 1100));
+      for (int i = 0; i < elsewhere; ++i) region(1000 + (i % 6) * 1700, {{9000 + (i / 6) * 1200, false}});
+      if (obstacle == kSmallAbove) page.Add(MakeImage(5200, 1700, 400, 200));
+      if (obstacle == kSmallBelow) page.Add(MakeImage(4600, 3100, 300, 100));
+      if (obstacle == kTall) page.Add(MakeImage(6000, 1000, 800, 13000));
+      page.Prepare();
+      page.Root().SetParentLinks();
+      EXPECT_EQ(page.Root().JoinTextAroundFloats(), obstacle == kNone ? 1 : 0)
+          << "blocks elsewhere " << elsewhere << ", obstacle " << obstacle;
+    }
+  }
+}
