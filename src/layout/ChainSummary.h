@@ -52,9 +52,15 @@ struct SideBySideGroup {
   std::vector<ChainSummary> chains;
 };
 
-SideBySideGroup DescribeSideBySideGroup(PDFObject* const* group, int count, DocumentContext* document);
+// Without runningText (left false) the group is described without looking whether it holds running
+// text, for a caller that asks that only when the other group does.
+SideBySideGroup DescribeSideBySideGroup(PDFObject* const* group, int count, DocumentContext* document,
+                                        bool runningText = true);
 
 // Whether the lines of two groups can be joined side by side: neither empty, not both running
 // text, every line measurable, and no line of one breaks the column with a line of the other
 // unless they share a baseline.
 bool CanJoinSideBySideGroups(const SideBySideGroup& a, const SideBySideGroup& b);
+
+// CanJoinSideBySideGroups without the running text test.
+bool LinesJoinSideBySide(const SideBySideGroup& a, const SideBySideGroup& b);

@@ -107,10 +107,11 @@ bool PDFObjectDomain::IsSingleColumnList(PDFObject* const* objects, int count, i
   return broken < 0;
 }
 
-SideBySideGroup DescribeSideBySideGroup(PDFObject* const* group, int count, DocumentContext* document) {
+SideBySideGroup DescribeSideBySideGroup(PDFObject* const* group, int count, DocumentContext* document,
+                                        bool runningText) {
   SideBySideGroup g;
   g.empty = count <= 0;
-  g.runningText = HoldsRunningText(group, count);
+  g.runningText = runningText && HoldsRunningText(group, count);
   for (int i = 0; i < count; ++i) {
     PDFTextRun* head = AsTextHead(group[i]);
     if (head == nullptr) continue;
@@ -126,9 +127,12 @@ SideBySideGroup DescribeSideBySideGroup(PDFObject* const* group, int count, Docu
 }
 
 bool CanJoinSideBySideGroups(const SideBySideGroup& a, const SideBySideGroup& b) {
-  if (a.empty || b.empty) return false;
   // Two columns of running text set on one baseline grid are columns, not pieces of the same lines.
-  if (a.runningText && b.runningText) return false;
+  return !(a.runningText && b.runningText) && LinesJoinSideBySide(a, b);
+}
+
+bool LinesJoinSideBySide(const SideBySideGroup& a, const SideBySideGroup& b) {
+  if (a.empty || b.empty) return false;
   if (!a.measurable || !b.measurable) return false;
   std::vector<ChainSummary> chains(a.chains);
   chains.insert(chains.end(), b.chains.begin(), b.chains.end());

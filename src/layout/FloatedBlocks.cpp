@@ -71,11 +71,55 @@ bool IsJoinableRegion(PDFObject* o) {
   return !d->HasFrame() && !d->IsDropCap() && d->CountTextCharacters() > 0;
 }
 
+// The blocks text may float around among a domain's children, by their tops, for finding those
+// level with a stretch of lines without walking every child. The few tallest are kept apart and
+// looked at always, so the window of tops to look at stays about as tall as the stretch.
+class FloatBlocks {
+ public:
+  explicit FloatBlocks(PDFObjectDomain& parent) {
+    std::vector<int64_t> heights;
+    for (int i = 0; i < parent.GetChildCount(); ++i) {
+      PDFObject* o = parent.GetChild(i);
+      PDFRect box{};
+      if (!FloatBox(o, &box)) continue;
+      blocks_.push_back(Block{box, o});
+      heights.push_back(int64_t{box.bottom} - box.top);
+    }
+    if (heights.size() > kApart) {
+      std::nth_element(heights.begin(), heights.end() - kApart - 1, heights.end());
+      tallest_ = *(heights.end() - kApart - 1);
+    }
+    std::vector<Block> kept;
+    for (const Block& b : blocks_) (int64_t{b.box.bottom} - b.box.top > tallest_ ? apart_ : kept).push_back(b);
+    blocks_ = std::move(kept);
+    std::sort(blocks_.begin(), blocks_.end(), [](const Block& x, const Block& y) { return x.box.top < y.box.top; });
+  }
+
+  // Calls f(object, box) for every block that may be level with near (a superset of them).
+  template <typename F>
+  void ForEachNear(const PDFRect& near, F f) const {
+    for (const Block& b : apart_) f(b.object, b.box);
+    const int64_t from = int64_t{near.top} + kSlack - tallest_;
+    auto it = std::lower_bound(blocks_.begin(), blocks_.end(), from,
+                               [](const Block& b, int64_t top) { return b.box.top < top; });
+    for (; it != blocks_.end() && int64_t{it->box.top} < int64_t{near.bottom} - kSlack; ++it) f(it->object, it->box);
+  }
+
+ private:
+  struct Block {
+    PDFRect box;
+    PDFObject* object;
+  };
+  static constexpr size_t kApart = 16;
+  std::vector<Block> blocks_, apart_;
+  int64_t tallest_ = 0;
+};
+
 // U above L, both regions of text: they are the lines of one text parted by a block floated
 // among them when they share the edge away from the block, L's first line follows U's last one
 // in the same type, without a gap wider than a line (a paragraph's spacing at most), their lines
 // are one column, the block floats among their lines, and nothing else stands in their way.
-bool JoinsAroundFloat(PDFObjectDomain& parent, PDFObjectDomain* U, PDFObjectDomain* L) {
+bool JoinsAroundFloat(const FloatBlocks& blocks, PDFObjectDomain* U, PDFObjectDomain* L) {
   const std::vector<Line> upper = LinesOf(*U), lower = LinesOf(*L);
   if (upper.empty() || lower.empty()) return false;
   const Line& last = *std::max_element(upper.begin(), upper.end(),
@@ -94,12 +138,15 @@ bool JoinsAroundFloat(PDFObjectDomain& parent, PDFObjectDomain* U, PDFObjectDoma
   // its own text wraps further down) are not in the way of this join.
   PDFRect near = ue;
   ExtendRect(near, first.box);
+  // Exactly one block may stand there, so the order the blocks are looked at in does not matter.
   PDFObject* floated = nullptr;
-  for (int i = 0; i < parent.GetChildCount(); ++i) {
-    PDFObject* o = parent.GetChild(i);
-    PDFRect box{};
-    if (o == U || o == L || !FloatBox(o, &box) || !Across(near, box) || !Level(near, box)) continue;
-    if (floated != nullptr || !FloatsAmongLines(lines, box)) return false;  // something else in the way
+  bool fails = false;
+  blocks.ForEachNear(near, [&](PDFObject* o, const PDFRect& box) {
+    if (fails || o == U || o == L || !Across(near, box) || !Level(near, box)) return;
+    if (floated != nullptr || !FloatsAmongLines(lines, box)) {  // something else in the way
+      fails = true;
+      return;
+    }
     // The text keeps its edge on the side away from the block: the left one exactly, the right one
     // within an eighth of the measure (ragged lines).
     const bool atRight = std::all_of(lines.begin(), lines.end(), [&](const PDFRect& line) {
@@ -107,10 +154,10 @@ bool JoinsAroundFloat(PDFObjectDomain& parent, PDFObjectDomain* U, PDFObjectDoma
     });
     const int64_t shift = atRight ? int64_t{ue.left} - le.left : int64_t{ue.right} - le.right;
     const int64_t allowed = atRight ? 20 : std::max<int64_t>(20, (int64_t{both.right} - both.left) / 8);
-    if (shift < -allowed || shift > allowed) return false;
+    if (shift < -allowed || shift > allowed) fails = true;
     floated = o;
-  }
-  if (floated == nullptr) return false;
+  });
+  if (fails || floated == nullptr) return false;
   std::vector<PDFObject*> all;
   for (PDFObjectDomain* d : {U, L})
     for (int i = 0; i < d->GetChildCount(); ++i) all.push_back(d->GetChild(i));
@@ -148,14 +195,29 @@ int PDFObjectDomain::JoinTextAroundFloats() {
     std::vector<std::pair<PDFObjectDomain*, PDFRect>> regions;
     for (PDFObject* o : children_)
       if (IsJoinableRegion(o)) regions.emplace_back(static_cast<PDFObjectDomain*>(o), static_cast<PDFObjectDomain*>(o)->GetRect());
+    // The regions by their tops: those closely below U are found by halving, then tried in the
+    // regions' order as a walk over every pair would try them.
+    std::vector<size_t> byTop(regions.size());
+    for (size_t i = 0; i < regions.size(); ++i) byTop[i] = i;
+    std::sort(byTop.begin(), byTop.end(), [&](size_t x, size_t y) { return regions[x].second.top < regions[y].second.top; });
+    std::vector<size_t> below;
+    const FloatBlocks blocks(*this);  // the children stay as they are until a join ends the round
     bool again = false;
     for (size_t u = 0; u < regions.size() && !again; ++u) {
       const auto& [U, ur] = regions[u];
-      for (size_t l = 0; l < regions.size() && !again; ++l) {
+      const int64_t from = int64_t{ur.bottom} - kSlack, to = int64_t{ur.bottom} + kNearBelow;
+      below.clear();
+      for (auto it = std::lower_bound(byTop.begin(), byTop.end(), from,
+                                      [&](size_t x, int64_t top) { return regions[x].second.top < top; });
+           it != byTop.end() && regions[*it].second.top <= to; ++it)
+        below.push_back(*it);
+      std::sort(below.begin(), below.end());
+      for (size_t k = 0; k < below.size() && !again; ++k) {
+        const size_t l = below[k];
         const auto& [L, lr] = regions[l];
         // Closely below, the lines themselves are looked at only then.
         if (l == u || lr.top < ur.bottom - kSlack || int64_t{lr.top} - ur.bottom > kNearBelow ||
-            !JoinsAroundFloat(*this, U, L))
+            !JoinsAroundFloat(blocks, U, L))
           continue;
         L->MoveChildrenTo(U, -1);
         U->MergeTextRecursive(false);

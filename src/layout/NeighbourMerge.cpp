@@ -70,38 +70,33 @@ class NeighbourMerge {
     return merged;
   }
 
+  // The partner taken is the nearest that qualifies: side by side the one whose left edge is
+  // nearest to the right of A's, below the one whose top is nearest below A's, in the last pass the
+  // first in the records' order; ties go to the earlier record. So the candidates are put in that
+  // order by their boxes first and the costly tests (conflicts, columns, a gutter) stop at the first
+  // that passes, where testing every pair made a page of many regions cost their square per sweep.
   int ChoosePartner(int pass, size_t a) {
-    for (SubDomainRecord& r : records_) r.mark = false;
+    const PDFRect ar = records_[a].rect;
+    const bool side = SideBySidePass(pass);
+    candidates_.clear();
     for (size_t b = 0; b < records_.size(); ++b) {
-      if (b == a || !records_[b].singleColumn || !FollowsRule(pass, records_[a], records_[b])) continue;
+      if (b == a || !records_[b].singleColumn) continue;
+      const PDFRect& br = records_[b].rect;
+      if (side ? br.left <= ar.left : pass != 5 && br.top <= ar.top) continue;
+      if (FollowsRule(pass, records_[a], records_[b])) candidates_.push_back(b);
+    }
+    if (pass != 5) {
+      auto key = [&](size_t b) { return side ? records_[b].rect.left : records_[b].rect.top; };
+      std::stable_sort(candidates_.begin(), candidates_.end(), [&](size_t x, size_t y) { return key(x) < key(y); });
+    }
+    for (size_t b : candidates_) {
       const bool conflicts = mode_ == NeighbourMergeMode::kPlain ? Conflicts(pass, a, b) : ConflictsNear(pass, a, b);
       if (conflicts || !ColumnsJoin(pass, records_[a], records_[b])) continue;
-      records_[b].mark = true;
+      // A gutter is looked for only between A and the one that would be taken.
+      if (side && PartedByGutter(a, b)) continue;
+      return static_cast<int>(b);
     }
-    // Side by side, the nearest partner to the right that no gutter parts from A (looked at only
-    // for the one that would be taken).
-    for (;;) {
-      const int best = MarkedPartner(pass, a);
-      if (best < 0 || !SideBySidePass(pass) || !PartedByGutter(a, static_cast<size_t>(best))) return best;
-      records_[static_cast<size_t>(best)].mark = false;
-    }
-  }
-
-  int MarkedPartner(int pass, size_t a) const {
-    int best = -1;
-    const PDFRect& ar = records_[a].rect;
-    for (size_t b = 0; b < records_.size(); ++b) {
-      if (!records_[b].mark) continue;
-      const PDFRect& br = records_[b].rect;
-      if (pass == 5) return static_cast<int>(b);
-      if (SideBySidePass(pass)) {
-        if (br.left > ar.left && (best < 0 || br.left < records_[static_cast<size_t>(best)].rect.left))
-          best = static_cast<int>(b);
-      } else if (br.top > ar.top && (best < 0 || br.top < records_[static_cast<size_t>(best)].rect.top)) {
-        best = static_cast<int>(b);
-      }
-    }
-    return best;
+    return -1;
   }
 
   bool FollowsRule(int pass, const SubDomainRecord& A, const SubDomainRecord& B) const {
@@ -254,16 +249,24 @@ class NeighbourMerge {
     if (added || it->second.document != document) {
       std::vector<PDFObject*> children(static_cast<size_t>(d->GetChildCount()));
       for (int i = 0; i < d->GetChildCount(); ++i) children[static_cast<size_t>(i)] = d->GetChild(i);
-      it->second.group = DescribeSideBySideGroup(children.data(), d->GetChildCount(), document);
+      it->second.group = DescribeSideBySideGroup(children.data(), d->GetChildCount(), document, false);
       it->second.document = document;
     }
     return it->second.group;
+  }
+
+  // Whether d holds running text, kept until a merge changes it.
+  bool RunningText(PDFObjectDomain* d) {
+    auto [it, added] = running_.try_emplace(d, false);
+    if (added) it->second = d->IsRunningTextColumn();
+    return it->second;
   }
 
   // A merge changed d: what was kept of it is measured again when next asked.
   void Forget(const PDFObjectDomain* d) {
     lines_.erase(d);
     sides_.erase(d);
+    running_.erase(d);
   }
 
   int LastLineFontSize(PDFObjectDomain* d) const {
@@ -276,62 +279,81 @@ class NeighbourMerge {
     return l.horizontal && FindBreakingLine(l.chains, nullptr, true, false, true) < 0;
   }
 
-  // The records by their tops, for ConflictsNear, with the lowest bottom of each block of them.
+  // The records by their tops, for ConflictsNear, with the lowest bottom of each block of them. A
+  // few tall records (a column of axis labels down a chart) would widen the window of tops to look
+  // at to most of the page, so the tallest are kept apart and looked at for every union, with any
+  // record whose box is not a box.
   void IndexRecords() {
-    byTop_.resize(records_.size());
+    std::vector<int64_t> heights;
+    heights.reserve(records_.size());
+    for (const SubDomainRecord& record : records_)
+      if (IsValidRect(record.rect)) heights.push_back(int64_t{record.rect.bottom} - record.rect.top);
     tallest_ = 0;
+    if (heights.size() > kTall) {
+      std::nth_element(heights.begin(), heights.end() - kTall - 1, heights.end());
+      tallest_ = *(heights.end() - kTall - 1);
+    } else if (!heights.empty()) {
+      tallest_ = *std::min_element(heights.begin(), heights.end());
+    }
+    byTop_.clear();
+    apart_.clear();
     for (size_t i = 0; i < records_.size(); ++i) {
-      byTop_[i] = static_cast<int>(i);
       const PDFRect& r = records_[i].rect;
-      if (IsValidRect(r)) tallest_ = std::max<int64_t>(tallest_, int64_t{r.bottom} - r.top);
+      const bool tall = !IsValidRect(r) || int64_t{r.bottom} - r.top > tallest_;
+      (tall ? apart_ : byTop_).push_back(static_cast<int>(i));
     }
     std::sort(byTop_.begin(), byTop_.end(),
               [this](int x, int y) { return records_[static_cast<size_t>(x)].rect.top < records_[static_cast<size_t>(y)].rect.top; });
     blockBottom_.assign((byTop_.size() + kBlock - 1) / kBlock, INT64_MIN);
     for (size_t i = 0; i < byTop_.size(); ++i) {
       const PDFRect& r = records_[static_cast<size_t>(byTop_[i])].rect;
-      if (IsValidRect(r)) blockBottom_[i / kBlock] = std::max<int64_t>(blockBottom_[i / kBlock], r.bottom);
+      blockBottom_[i / kBlock] = std::max<int64_t>(blockBottom_[i / kBlock], r.bottom);
     }
   }
 
   // Conflicts() without its three arrays: only the records that can meet the union are looked at
-  // (those whose tops lie within the tallest record's height above it, down to its bottom), and the
-  // first one that rejects ends the look. The answer is the same.
+  // (those kept apart, and those whose tops lie within the tallest other record's height above it,
+  // down to its bottom), and the first one that rejects ends the look. The answer is the same: it
+  // asks whether any record rejects, or whether two do, whatever the order they are looked at.
   bool ConflictsNear(int pass, size_t a, size_t b) const {
     const PDFRect& ar = records_[a].rect;
     const PDFRect& br = records_[b].rect;
     const PDFRect u = Union(ar, br);
+    int count = 0;
+    // Whether record r decides the conflict.
+    auto rejects = [&](size_t r) {
+      const SubDomainRecord& record = records_[r];
+      // Clear of the union: no overlap, told before the domain itself is looked at.
+      if (record.rect.right < u.left || record.rect.left > u.right || record.rect.bottom < u.top ||
+          record.rect.top > u.bottom)
+        return false;
+      if (r == a || r == b || record.domain == nullptr || record.domain->IsDeleted()) return false;
+      PDFRect shared;
+      if (!IntersectRects(record.rect, u, &shared)) return false;
+      if (pass <= 1) {
+        count += record.rect.top <= br.top ? 2 : 1;
+        return count > 1;
+      }
+      if (!record.singleColumn) return false;
+      PDFRect withA, withB;
+      const bool meetsA = IntersectRects(record.rect, ar, &withA);
+      const bool meetsB = IntersectRects(record.rect, br, &withB);
+      if (!meetsA && !meetsB) return true;
+      const double combined = (meetsA ? GetRectArea(withA) : 0) + (meetsB ? GetRectArea(withB) : 0);
+      return GetRectArea(shared) > 2 * combined;
+    };
+    for (int r : apart_)
+      if (rejects(static_cast<size_t>(r))) return true;
     const int64_t from = int64_t{u.top} - tallest_ - 1;
     auto it = std::lower_bound(byTop_.begin(), byTop_.end(), from,
                                [this](int x, int64_t top) { return records_[static_cast<size_t>(x)].rect.top < top; });
-    int count = 0;
     for (; it != byTop_.end() && records_[static_cast<size_t>(*it)].rect.top <= int64_t{u.bottom} + 1; ++it) {
       const size_t at = static_cast<size_t>(it - byTop_.begin());
       if (at % kBlock == 0 && blockBottom_[at / kBlock] < u.top) {
         it += std::min<std::ptrdiff_t>(kBlock, byTop_.end() - it) - 1;
         continue;
       }
-      const size_t r = static_cast<size_t>(*it);
-      const SubDomainRecord& record = records_[r];
-      // Clear of the union: no overlap, told before the domain itself is looked at.
-      if (record.rect.right < u.left || record.rect.left > u.right || record.rect.bottom < u.top ||
-          record.rect.top > u.bottom)
-        continue;
-      if (r == a || r == b || record.domain == nullptr || record.domain->IsDeleted()) continue;
-      PDFRect shared;
-      if (!IntersectRects(record.rect, u, &shared)) continue;
-      if (pass <= 1) {
-        count += record.rect.top <= br.top ? 2 : 1;
-        if (count > 1) return true;
-        continue;
-      }
-      if (!record.singleColumn) continue;
-      PDFRect withA, withB;
-      const bool meetsA = IntersectRects(record.rect, ar, &withA);
-      const bool meetsB = IntersectRects(record.rect, br, &withB);
-      if (!meetsA && !meetsB) return true;
-      const double combined = (meetsA ? GetRectArea(withA) : 0) + (meetsB ? GetRectArea(withB) : 0);
-      if (GetRectArea(shared) > 2 * combined) return true;
+      if (rejects(static_cast<size_t>(*it))) return true;
     }
     return false;
   }
@@ -347,8 +369,11 @@ class NeighbourMerge {
       joined_.insert(joined_.end(), lb.chains.begin(), lb.chains.end());
       return FindBreakingLine(joined_, nullptr, true, false, true) < 0;
     }
+    // Whether A holds running text matters only when B does: a region grown by many merges is not
+    // looked at for it again after each.
     if (mode_ == NeighbourMergeMode::kFast)
-      return CanJoinSideBySideGroups(SideGroupOf(a, a->GetDocument()), SideGroupOf(b, a->GetDocument()));
+      return LinesJoinSideBySide(SideGroupOf(a, a->GetDocument()), SideGroupOf(b, a->GetDocument())) &&
+             !(RunningText(b) && RunningText(a));
     std::vector<PDFObject*> ac, bc;
     for (int i = 0; i < a->GetChildCount(); ++i) ac.push_back(a->GetChild(i));
     for (int i = 0; i < b->GetChildCount(); ++i) bc.push_back(b->GetChild(i));
@@ -512,8 +537,11 @@ class NeighbourMerge {
   NeighbourMergeMode mode_;
   bool sheet_;
   std::vector<SubDomainRecord> records_;
+  std::vector<size_t> candidates_;  // ChoosePartner's, in the order it tries them
   static constexpr size_t kBlock = 32;
+  static constexpr size_t kTall = 16;  // records kept apart from byTop_ by their height
   std::vector<int> byTop_;
+  std::vector<int> apart_;  // the tallest records and those with no proper box
   std::vector<int64_t> blockBottom_;
   bool collected_ = false;
   std::unordered_map<const PDFObject*, int> slots_;
@@ -525,6 +553,7 @@ class NeighbourMerge {
     SideBySideGroup group;
   };
   std::unordered_map<const PDFObjectDomain*, SideGroup> sides_;
+  std::unordered_map<const PDFObjectDomain*, bool> running_;
   PDFObjectDomain* settling_ = nullptr;  // the column AppendBelow grows, not yet laid out
   int64_t tallest_ = 0;
   bool lostColumn_ = false;

@@ -34,7 +34,6 @@ struct SubDomainRecord {
   double amount = 0;  // characters of text
   PDFObjectDomain* domain = nullptr;
   bool singleColumn = false;
-  bool mark = false;
 };
 
 // How much of one sub-domain a rectangle covers.

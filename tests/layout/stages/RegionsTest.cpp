@@ -459,14 +459,16 @@ TEST(NeighbourMerge, SheetsOnlyMergeSideBySideAndOverlapping) {
   EXPECT_EQ(page.Root().CountSubDomains(nullptr), 3);
 }
 
-// Random small pages of line domains: the fast merge must end exactly where the plain one does.
-TEST(NeighbourMerge, FastMergeMatchesThePlainRules) {
-  std::mt19937 random(11);
+// Random small pages of line domains, up to most domains of them, every tallEvery-th a column of
+// lines (0: none); the fast merge must end exactly where the plain one does. Returns how many
+// domains the merges took.
+int MergeRandomPagesBothWays(unsigned seed, int most, int tallEvery) {
+  std::mt19937 random(seed);
   int merged = 0;
   for (int round = 0; round < 80; ++round) {
     const PDFDocumentOutputType type = round % 5 == 0 ? PDFOUT_XLS : PDFOUT_DOC;
     TestPage plain(type), fast(type);
-    const int count = 2 + static_cast<int>(random() % 24);
+    const int count = 2 + static_cast<int>(random() % static_cast<unsigned>(most - 1));
     for (int i = 0; i < count; ++i) {
       const int x = 1000 + static_cast<int>(random() % 4) * 2500 + static_cast<int>(random() % 3) * 15 +
                     (random() % 6 == 0 ? static_cast<int>(random() % 2000) : 0);
@@ -475,10 +477,12 @@ TEST(NeighbourMerge, FastMergeMatchesThePlainRules) {
       o.size = 200 + static_cast<int>(random() % 3) * 80;
       const std::u16string word(1 + random() % 6, u'w');
       const bool twoLines = random() % 4 == 0;
+      const int lines = tallEvery > 0 && random() % static_cast<unsigned>(tallEvery) == 0 ? 3 + static_cast<int>(random() % 10) : 0;
       for (TestPage* page : {&plain, &fast}) {
         PDFTextRun* r = MakeRun(word, x, y, o);
         PDFObjectDomain* d = page->Add(MakeDomain(r->GetBounds(), {r}));
         if (twoLines) d->AddChild(MakeRun(word, x, y + 300, o));
+        for (int k = 1; k <= lines; ++k) d->AddChild(MakeRun(word, x, y + 300 * k, o));
         d->SetDocument(&page->Context());
         d->FitQuadToChildren(false);
       }
@@ -491,9 +495,20 @@ TEST(NeighbourMerge, FastMergeMatchesThePlainRules) {
     RunNeighbourMerge(plain.Root(), NeighbourMergeMode::kPlain);
     RunNeighbourMerge(fast.Root(), NeighbourMergeMode::kFast);
     merged += before - plain.Root().CountSubDomains(nullptr);
-    ASSERT_EQ(DumpTree(fast.Root()), DumpTree(plain.Root())) << "round " << round;
+    EXPECT_EQ(DumpTree(fast.Root()), DumpTree(plain.Root())) << "round " << round;
+    if (::testing::Test::HasFailure()) break;
   }
-  EXPECT_GT(merged, 200);  // the pages give the merge work to do
+  return merged;
+}
+
+TEST(NeighbourMerge, FastMergeMatchesThePlainRules) {
+  EXPECT_GT(MergeRandomPagesBothWays(11, 25, 0), 200);  // the pages give the merge work to do
+}
+
+// Pages of more domains than the fast merge looks at apart for their height, some of them columns
+// of many lines, taller than the rest.
+TEST(NeighbourMerge, FastMergeMatchesThePlainRulesAmongTallColumns) {
+  EXPECT_GT(MergeRandomPagesBothWays(23, 60, 8), 400);
 }
 
 // Columns of many lines set close together, as the region cut leaves them (lines split out of
@@ -609,3 +624,35 @@ TEST(Columns, SweepFindsWhatEveryPairFinds) {
 }
 
 }  // namespace
+
+// Text parted by a picture floated at its right, its lines beside the picture short: the two
+// regions are one text again, unless another block stands level with where they meet (a small
+// one reaching just into that stretch from above or below, or one taller than the page's others),
+// also among many blocks elsewhere on the page.
+TEST(FloatedBlocks, TextAroundAFloatJoinsUnlessAnotherBlockIsInTheWay) {
+  enum Obstacle { kNone, kSmallAbove, kSmallBelow, kTall };
+  for (const int elsewhere : {0, 30}) {
+    for (const Obstacle obstacle : {kNone, kSmallAbove, kSmallBelow, kTall}) {
+      TestPage page;
+      // Lines of 50 characters (6,000 twips) or short ones of 29, from x.
+      auto region = [&](int x, std::initializer_list<std::pair<int, bool>> lines) {
+        PDFObjectDomain* d = page.Add(MakeDomain({x, 1000, x + 1, 1001}, {}));
+        for (const auto& [baseline, full] : lines)
+          d->AddChild(MakeRun(std::u16string(full ? 50 : 29, u'w'), x, baseline));
+        d->SetDocument(&page.Context());
+        d->FitQuadToChildren(false);
+      };
+      region(1000, {{2000, true}, {2300, true}, {2600, false}, {2900, false}});
+      region(1000, {{3200, false}, {3500, false}, {3800, true}, {4100, true}});
+      page.Add(MakeImage(5000, 2450, 2000, 1100));
+      for (int i = 0; i < elsewhere; ++i) region(1000 + (i % 6) * 1700, {{9000 + (i / 6) * 1200, false}});
+      if (obstacle == kSmallAbove) page.Add(MakeImage(5200, 1700, 400, 200));
+      if (obstacle == kSmallBelow) page.Add(MakeImage(4600, 3100, 300, 100));
+      if (obstacle == kTall) page.Add(MakeImage(6000, 1000, 800, 13000));
+      page.Prepare();
+      page.Root().SetParentLinks();
+      EXPECT_EQ(page.Root().JoinTextAroundFloats(), obstacle == kNone ? 1 : 0)
+          << "blocks elsewhere " << elsewhere << ", obstacle " << obstacle;
+    }
+  }
+}
