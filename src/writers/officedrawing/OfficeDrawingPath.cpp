@@ -79,6 +79,10 @@ bool Fits(uint32_t vertices, uint32_t segments) {
   return vertices <= OfficeDrawing::kMaxWrittenVertices && segments <= OfficeDrawing::kMaxWrittenSegments;
 }
 
+// LibreOffice joins the end of a cut piece of more than about 32,000 points back to its start with a
+// stray line; pieces of this size draw as the whole did.
+constexpr uint32_t kCutPieceVertices = 32000;
+
 // Cuts one subpath too long for a shape into consecutive open pieces that share their joining
 // points; a close becomes a line back to the subpath's start, as a piece has no start of its own.
 void CutSubpath(const std::vector<OfficeDrawing::PathPoint>& path, size_t begin, size_t end,
@@ -97,7 +101,7 @@ void CutSubpath(const std::vector<OfficeDrawing::PathPoint>& path, size_t begin,
     std::vector<Point> segment(path.begin() + std::ptrdiff_t(i), path.begin() + std::ptrdiff_t(next));
     if (segment.back().Type() == OfficeDrawing::kClose)
       segment.back() = Point{start.x, start.y, SegmentWord(OfficeDrawing::kLineTo, 1)};
-    if (!Fits(vertices + uint32_t(segment.size()), segments + 1)) {
+    if (vertices + uint32_t(segment.size()) > kCutPieceVertices || !Fits(vertices + uint32_t(segment.size()), segments + 1)) {
       pieces.push_back(std::move(piece));
       piece.assign(1, Point{current.x, current.y, SegmentWord(OfficeDrawing::kMoveTo, 0)});
       vertices = segments = 1;

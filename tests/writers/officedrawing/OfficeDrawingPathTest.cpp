@@ -185,8 +185,8 @@ TEST(OfficeDrawingPath, PathsBeyondOneShapeArePaintedInPieces) {
       {"many filled and stroked outlines that meet", true, true, 100, 1000, 50, true, 1, 0, 1},
       {"many filled outlines that meet, cut into bands", true, false, 100, 1000, 50, true, 2, 0, 0},
       {"one long filled outline too dense for bands", true, false, 1, 70000, 50, true, 1, 0, 1},
-      {"one long stroke", false, true, 1, 140000, 300, false, 3, 3, 0},
-      {"one long closed stroke and a short one", false, true, 2, 70000, 300, true, 3, 2, 0},
+      {"one long stroke", false, true, 1, 140000, 300, false, 5, 5, 0},
+      {"one long closed stroke and a short one", false, true, 2, 70000, 300, true, 4, 3, 0},
       {"one long filled and stroked outline among short ones", true, true, 3, 70000, 300, true, 1, 0, 1},
       {"many strokes that meet", false, true, 100, 1000, 50, false, 2, 0, 0},
   };
