@@ -191,12 +191,16 @@ void ExcelWriter::AddDrawingObject(ExcelOfficeDrawingObject object) {
 
 int32_t ExcelWriter::PaintPath(bool behindText, const char* link) {
   if (!sheet_) return -1;
-  FSPA fspa;
-  if (!drawing_.PaintPath(&fspa, false, 0, behindText, link, nullptr, 0)) return -1;
-  if (!noShapes_) {
-    AddDrawingObject(AnchoredObject(ExcelOfficeDrawingObject::kShape, fspa));
-  }
-  return fspa.spid;
+  int32_t first = -1;
+  do {  // a path too long for one shape comes as several
+    FSPA fspa;
+    if (!drawing_.PaintPath(&fspa, false, 0, behindText, link, nullptr, 0)) break;
+    if (!noShapes_) {
+      AddDrawingObject(AnchoredObject(ExcelOfficeDrawingObject::kShape, fspa));
+    }
+    if (first == -1) first = fspa.spid;
+  } while (drawing_.PathPiecesLeft());
+  return first;
 }
 
 void ExcelWriter::SetLineStyle(int32_t width, int32_t dash, int32_t join, int32_t cap, int32_t miterLimit,

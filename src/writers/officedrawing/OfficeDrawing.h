@@ -38,8 +38,9 @@ class OfficeDrawing {
   static constexpr int32_t kFirstShapeId = 1026;
   // Longer paths are still written, but the drawing no longer counts as complete.
   static constexpr uint32_t kMaxCompleteVertices = 9216;
-  // Longer paths are written as their box alone, without their points.
+  // The most points and segments one shape holds: a longer path is painted as several shapes.
   static constexpr uint32_t kMaxWrittenVertices = 65535;
+  static constexpr uint32_t kMaxWrittenSegments = 65528;
 
   OfficeDrawing();
   // Back to a new drawing: no shapes, no pictures, shape ids from 1026, complete, default styles.
@@ -60,9 +61,18 @@ class OfficeDrawing {
                     int32_t pictureSize);
 
   // Each adds a shape and fills *anchor; false when nothing was added. Client-anchor bytes
-  // longer than 32 are not stored.
+  // longer than 32 are not stored. A path beyond one shape's limits is painted in pieces: each
+  // PaintPath adds the next while PathPiecesLeft() says more remain.
   bool PaintPath(FSPA* anchor, bool anchoredToParagraph, int32_t paragraphTop, bool behindText,
                  const char* link, const uint8_t* clientAnchor, int anchorLength);
+  bool PathPiecesLeft() const { return !pieces_.empty(); }
+  // A path cut into pieces within one shape's limits: whole subpaths in order; not filled, a
+  // subpath too long on its own is cut into pieces sharing their joining points. Filled, the
+  // pieces must lie apart; else a path filled only (of straight edges) is cut into bands across
+  // the page, and any other stays whole.
+  static std::vector<std::vector<PathPoint>> SplitPath(const std::vector<PathPoint>& path, bool filled,
+                                                       bool stroked);
+  static std::vector<std::vector<PathPoint>> FilledInBands(const std::vector<PathPoint>& path);
   // Uses the placement fields of image (paragraphAnchor, paragraphTop, behindDocument). Only
   // JPEG and PNG pictures are taken.
   bool AddPicture(FSPA* anchor, const MSWordImage& image, const char* link,
@@ -96,9 +106,11 @@ class OfficeDrawing {
   static std::vector<uint8_t> MakeHyperlinkData(const char* link);
 
   bool IsComplete() const { return complete_; }
-  // Paths painted since the drawing was reset with more than kMaxCompleteVertices points, and
-  // those of them written without their points (more than kMaxWrittenVertices, or too many segments).
+  // Since the drawing was reset: paths painted with more than kMaxCompleteVertices points, paths
+  // painted as several shapes, and paths written without their points (filled, beyond one
+  // shape's limits, and not in pieces that lie apart: drawn as their box).
   int32_t LongPaths() const { return longPaths_; }
+  int32_t SplitPaths() const { return splitPaths_; }
   int32_t PathsWithoutPoints() const { return pathsWithoutPoints_; }
   int32_t LastShapeId() const { return lastShapeId_; }
   const std::vector<PathPoint>& Path() const { return path_; }
@@ -142,10 +154,12 @@ class OfficeDrawing {
   LineStyle line_;
   FillStyle fill_;
   std::vector<PathPoint> path_;
+  std::vector<std::vector<PathPoint>> pieces_;  // of a split path, the last to paint first
   std::vector<std::unique_ptr<OfficeDrawingShape>> shapes_;
   std::vector<BlipStoreEntry> blips_;
   bool complete_ = true;
   int32_t longPaths_ = 0;
+  int32_t splitPaths_ = 0;
   int32_t pathsWithoutPoints_ = 0;
   int32_t lastShapeId_ = kFirstShapeId - 1;
   int32_t textBoxCount_ = 0;

@@ -1,5 +1,6 @@
 // Collecting a path and turning it into a freeform shape.
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "ClampedMath.h"
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr int kMaxSegmentCount = 8191;
-constexpr uint32_t kMaxWrittenSegments = 65528;
 
 uint16_t SegmentWord(int type, int count) { return uint16_t(type << 13 | (count & 0x1FFF)); }
 
@@ -50,6 +50,206 @@ uint32_t MergeSegments(std::vector<OfficeDrawing::PathPoint>& path) {
   return segments;
 }
 
+// The segments MergeSegments would leave of points [begin, end), without changing them.
+uint32_t CountMergedSegments(const std::vector<OfficeDrawing::PathPoint>& path, size_t begin, size_t end) {
+  uint32_t segments = 0;
+  int previousType = -1;
+  int previousCount = 0;
+  for (size_t i = begin; i < end; ++i) {
+    int type = path[i].Type();
+    if (type == OfficeDrawing::kVertex) continue;
+    if ((type == OfficeDrawing::kLineTo || type == OfficeDrawing::kCurveTo) && previousType == type &&
+        previousCount + path[i].Count() <= kMaxSegmentCount) {
+      previousCount += path[i].Count();
+    } else {
+      ++segments;
+      previousCount = path[i].Count();
+    }
+    previousType = type;
+  }
+  return segments;
+}
+
+uint32_t CountVertices(const std::vector<OfficeDrawing::PathPoint>& path, size_t begin, size_t end) {
+  return uint32_t(std::count_if(path.begin() + std::ptrdiff_t(begin), path.begin() + std::ptrdiff_t(end),
+                                [](const OfficeDrawing::PathPoint& p) { return p.Type() != OfficeDrawing::kClose; }));
+}
+
+bool Fits(uint32_t vertices, uint32_t segments) {
+  return vertices <= OfficeDrawing::kMaxWrittenVertices && segments <= OfficeDrawing::kMaxWrittenSegments;
+}
+
+// LibreOffice joins the end of a cut piece of more than about 32,000 points back to its start with a
+// stray line; pieces of this size draw as the whole did.
+constexpr uint32_t kCutPieceVertices = 32000;
+
+// Cuts one subpath too long for a shape into consecutive open pieces that share their joining
+// points; a close becomes a line back to the subpath's start, as a piece has no start of its own.
+void CutSubpath(const std::vector<OfficeDrawing::PathPoint>& path, size_t begin, size_t end,
+                std::vector<std::vector<OfficeDrawing::PathPoint>>& pieces) {
+  using Point = OfficeDrawing::PathPoint;
+  const Point start = path[begin];
+  std::vector<Point> piece{path[begin]};
+  Point current = start;
+  // Raw segments never merge below their count, so counting them keeps a piece within bounds.
+  uint32_t vertices = 1, segments = 1;
+  size_t i = begin + 1;
+  while (i < end) {
+    size_t next = i;
+    while (next < end && path[next].Type() == OfficeDrawing::kVertex) ++next;  // curve control points
+    next = std::min(next + 1, end);
+    std::vector<Point> segment(path.begin() + std::ptrdiff_t(i), path.begin() + std::ptrdiff_t(next));
+    if (segment.back().Type() == OfficeDrawing::kClose)
+      segment.back() = Point{start.x, start.y, SegmentWord(OfficeDrawing::kLineTo, 1)};
+    if (vertices + uint32_t(segment.size()) > kCutPieceVertices || !Fits(vertices + uint32_t(segment.size()), segments + 1)) {
+      pieces.push_back(std::move(piece));
+      piece.assign(1, Point{current.x, current.y, SegmentWord(OfficeDrawing::kMoveTo, 0)});
+      vertices = segments = 1;
+    }
+    piece.insert(piece.end(), segment.begin(), segment.end());
+    vertices += uint32_t(segment.size());
+    ++segments;
+    current = segment.back();
+    i = next;
+  }
+  pieces.push_back(std::move(piece));
+}
+
+struct XY {
+  int32_t x, y;
+};
+using Outline = std::vector<XY>;
+
+// The part of a closed outline on one side of a horizontal line (edges cut where they cross it).
+Outline ClipAt(const Outline& in, int32_t limit, bool keepBelow) {
+  Outline out;
+  const auto inside = [&](const XY& p) { return keepBelow ? p.y >= limit : p.y <= limit; };
+  for (size_t i = 0; i < in.size(); ++i) {
+    const XY& previous = in[i == 0 ? in.size() - 1 : i - 1];
+    const XY& current = in[i];
+    if (inside(current) != inside(previous)) {
+      double t = double(limit - previous.y) / double(current.y - previous.y);
+      out.push_back({int32_t(std::lround(previous.x + t * (double(current.x) - previous.x))), limit});
+    }
+    if (inside(current)) out.push_back(current);
+  }
+  return out;
+}
+
+// A filled path of straight edges as its outlines; false when it has curves.
+bool Outlines(const std::vector<OfficeDrawing::PathPoint>& path, std::vector<Outline>& outlines) {
+  XY start{0, 0};
+  bool open = false;
+  for (const auto& p : path) {
+    int type = p.Type();
+    if (type == OfficeDrawing::kCurveTo || type == OfficeDrawing::kVertex) return false;
+    if (type == OfficeDrawing::kClose) {
+      open = false;
+    } else if (type == OfficeDrawing::kMoveTo || !open) {
+      start = type == OfficeDrawing::kMoveTo ? XY{p.x, p.y} : start;
+      outlines.emplace_back(1, type == OfficeDrawing::kMoveTo ? XY{p.x, p.y} : start);
+      if (type != OfficeDrawing::kMoveTo) outlines.back().push_back({p.x, p.y});
+      open = true;
+    } else {
+      outlines.back().push_back({p.x, p.y});
+    }
+  }
+  return true;
+}
+
+std::vector<OfficeDrawing::PathPoint> OutlinesAsPath(const std::vector<Outline>& outlines) {
+  std::vector<OfficeDrawing::PathPoint> path;
+  for (const Outline& o : outlines) {
+    path.push_back({o[0].x, o[0].y, SegmentWord(OfficeDrawing::kMoveTo, 0)});
+    for (size_t i = 1; i < o.size(); ++i) path.push_back({o[i].x, o[i].y, SegmentWord(OfficeDrawing::kLineTo, 1)});
+    path.push_back({0, 0, SegmentWord(OfficeDrawing::kClose, 1)});
+  }
+  return path;
+}
+
+// The outlines cut into bands across the page, each within one shape's limits: every band holds
+// the parts of all outlines inside it, so it fills exactly as the whole path does there. False
+// when a band too thin to cut again is still beyond the limits.
+bool CutIntoBands(const std::vector<Outline>& outlines, int32_t top, int32_t bottom,
+                  std::vector<std::vector<OfficeDrawing::PathPoint>>& pieces) {
+  std::vector<Outline> band;
+  for (const Outline& o : outlines) {
+    Outline clipped = ClipAt(ClipAt(o, top, true), bottom, false);
+    if (clipped.size() >= 3) band.push_back(std::move(clipped));
+  }
+  if (band.empty()) return true;
+  std::vector<OfficeDrawing::PathPoint> path = OutlinesAsPath(band);
+  if (Fits(CountVertices(path, 0, path.size()), CountMergedSegments(path, 0, path.size()))) {
+    pieces.push_back(std::move(path));
+    return true;
+  }
+  if (bottom - top < 2) return false;
+  int32_t middle = top + (bottom - top) / 2;
+  return CutIntoBands(band, top, middle, pieces) && CutIntoBands(band, middle, bottom, pieces);
+}
+
+}  // namespace
+
+// Whole subpaths in order, as many to a piece as the format's limits take; an open subpath too long
+// on its own is cut. A filled path stays whole (written as its box) unless its pieces lie apart.
+std::vector<std::vector<OfficeDrawing::PathPoint>> OfficeDrawing::SplitPath(const std::vector<PathPoint>& path,
+                                                                              bool filled, bool stroked) {
+  const bool cutSubpaths = !filled;
+  // Bands would show their cuts when stroked.
+  const auto whole = [&] { return stroked ? std::vector<std::vector<PathPoint>>{path} : FilledInBands(path); };
+  std::vector<std::vector<PathPoint>> pieces;
+  std::vector<PathPoint> piece;
+  uint32_t vertices = 0, segments = 0;
+  const auto flush = [&] {
+    if (piece.size() >= 2) pieces.push_back(std::move(piece));
+    piece.clear();
+    vertices = segments = 0;
+  };
+  size_t begin = 0;
+  while (begin < path.size()) {
+    size_t end = begin + 1;
+    while (end < path.size() && path[end].Type() != kMoveTo) ++end;
+    uint32_t v = CountVertices(path, begin, end);
+    uint32_t s = CountMergedSegments(path, begin, end);
+    if (!Fits(vertices + v, segments + s)) flush();
+    if (Fits(v, s)) {
+      piece.insert(piece.end(), path.begin() + std::ptrdiff_t(begin), path.begin() + std::ptrdiff_t(end));
+      vertices += v;
+      segments += s;
+    } else if (cutSubpaths) {
+      CutSubpath(path, begin, end, pieces);
+    } else {
+      return whole();
+    }
+    begin = end;
+  }
+  flush();
+  if (!cutSubpaths) {
+    // Outlines filled apart fill the same only where their pieces do not meet (a hole in another
+    // piece would be filled): otherwise the path is cut into bands.
+    std::vector<Bounds> boxes;
+    for (const auto& p : pieces) boxes.push_back(PathBounds(p));
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        if (boxes[i].left <= boxes[j].right && boxes[j].left <= boxes[i].right &&
+            boxes[i].top <= boxes[j].bottom && boxes[j].top <= boxes[i].bottom)
+          return whole();
+  }
+  return pieces;
+}
+
+// A filled path of straight edges cut into bands; one with curves, or too dense to cut, stays whole.
+std::vector<std::vector<OfficeDrawing::PathPoint>> OfficeDrawing::FilledInBands(const std::vector<PathPoint>& path) {
+  std::vector<Outline> outlines;
+  if (!Outlines(path, outlines)) return {path};
+  Bounds b = PathBounds(path);
+  std::vector<std::vector<PathPoint>> pieces;
+  if (!CutIntoBands(outlines, b.top, b.bottom, pieces) || pieces.empty()) return {path};
+  return pieces;
+}
+
+namespace {
+
 uint16_t Clamp16(int64_t v) { return uint16_t(std::clamp<int64_t>(v, 0, 0xFFFF)); }
 
 // The vertex and segment arrays (each with its 6-byte array header) as complex data.
@@ -73,7 +273,10 @@ void AppendGeometry(OfficeArtPropertyTable& table, const std::vector<OfficeDrawi
 
 }  // namespace
 
-void OfficeDrawing::BeginPath() { path_.clear(); }
+void OfficeDrawing::BeginPath() {
+  path_.clear();
+  pieces_.clear();
+}
 
 void OfficeDrawing::MoveTo(int32_t x, int32_t y) { AddPathPoint(x, y, kMoveTo, 0); }
 
@@ -116,9 +319,27 @@ void OfficeDrawing::AddPathPoint(int32_t x, int32_t y, int type, int count) {
 bool OfficeDrawing::PaintPath(FSPA* anchor, bool anchoredToParagraph, int32_t paragraphTop,
                               bool behindText, const char* link, const uint8_t* clientAnchor,
                               int anchorLength) {
-  if (path_.size() < 2 || path_[0].Type() == kClose) {
-    path_.clear();
-    return false;
+  if (!pieces_.empty()) {
+    path_ = std::move(pieces_.back());
+    pieces_.pop_back();
+  } else {
+    if (path_.size() < 2 || path_[0].Type() == kClose) {
+      path_.clear();
+      return false;
+    }
+    const uint32_t vertices = CountVertices(path_, 0, path_.size());
+    if (vertices > kMaxCompleteVertices) {
+      complete_ = false;
+      ++longPaths_;
+    }
+    if (!Fits(vertices, CountMergedSegments(path_, 0, path_.size()))) {
+      // Too long for one shape: painted piece by piece, the next ones by the calls to come.
+      pieces_ = SplitPath(path_, fill_.filled, line_.stroked);
+      if (pieces_.size() > 1) ++splitPaths_;
+      std::reverse(pieces_.begin(), pieces_.end());
+      path_ = std::move(pieces_.back());
+      pieces_.pop_back();
+    }
   }
   Bounds b = PathBounds(path_);
   OfficeDrawingShape* shape = NewShape(OfficeDrawingShape::kFreeform, OfficeDrawingShape::kAdded);
@@ -138,11 +359,7 @@ bool OfficeDrawing::PaintPath(FSPA* anchor, bool anchoredToParagraph, int32_t pa
   uint32_t closes = uint32_t(std::count_if(path_.begin(), path_.end(),
                                            [](const PathPoint& p) { return p.Type() == kClose; }));
   uint32_t vertices = uint32_t(path_.size()) - closes;
-  if (vertices > kMaxCompleteVertices) {
-    complete_ = false;
-    ++longPaths_;
-  }
-  bool geometry = vertices <= kMaxWrittenVertices && segments <= kMaxWrittenSegments;
+  bool geometry = Fits(vertices, segments);
   if (!geometry) ++pathsWithoutPoints_;
   if (geometry) AppendGeometry(shape->primary, path_, b, vertices, segments);
 

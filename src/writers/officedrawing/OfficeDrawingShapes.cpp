@@ -63,10 +63,12 @@ void OfficeDrawing::Reset() {
   line_ = LineStyle();
   fill_ = FillStyle();
   path_.clear();
+  pieces_.clear();
   shapes_.clear();
   blips_.clear();
   complete_ = true;
   longPaths_ = 0;
+  splitPaths_ = 0;
   pathsWithoutPoints_ = 0;
   lastShapeId_ = kFirstShapeId - 1;
   textBoxCount_ = 0;

@@ -197,7 +197,7 @@ class DocWriter : public MSWordWriter {
   int32_t pageWidth_ = 0, pageHeight_ = 0;
   int32_t pageCount_ = 0;
   // The drawing's long-path counts when the page began.
-  int32_t longPathsBefore_ = 0, pathsWithoutPointsBefore_ = 0;
+  int32_t longPathsBefore_ = 0, splitPathsBefore_ = 0, pathsWithoutPointsBefore_ = 0;
   bool inFlow_ = false;
   Rect flow_;
   int32_t anchorTop_ = 0;

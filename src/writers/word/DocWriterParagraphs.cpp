@@ -110,6 +110,7 @@ void DocWriter::BeginPage(int32_t width, int32_t height, int32_t marginLeft, int
   ++pageCount_;
   longPathsBefore_ = drawing_.LongPaths();
   pathsWithoutPointsBefore_ = drawing_.PathsWithoutPoints();
+  splitPathsBefore_ = drawing_.SplitPaths();
   OpenBookmark(u"bkmpage" + Number(pageCount_ - 1));
 }
 

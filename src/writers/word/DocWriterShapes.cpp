@@ -58,23 +58,30 @@ void DocWriter::AnchorShape(const FSPA& fspa) {
 void DocWriter::LogLongPaths() {
   const int32_t longPaths = drawing_.LongPaths() - longPathsBefore_;
   if (longPaths <= 0) return;
+  const int32_t split = drawing_.SplitPaths() - splitPathsBefore_;
   const int32_t withoutPoints = drawing_.PathsWithoutPoints() - pathsWithoutPointsBefore_;
   EngineLogLine("Word document page %d: drawing simplified, %d path(s) of more than %u points, which Word may "
-                "draw in part; %d of them (more than %u points) written as their box alone",
-                pageCount_, longPaths, OfficeDrawing::kMaxCompleteVertices, withoutPoints,
-                OfficeDrawing::kMaxWrittenVertices);
+                "draw in part; %d of them (more than %u points) written as several shapes, with %d filled "
+                "path(s) of more than %u points written as their box alone",
+                pageCount_, longPaths, OfficeDrawing::kMaxCompleteVertices, split,
+                OfficeDrawing::kMaxWrittenVertices, withoutPoints, OfficeDrawing::kMaxWrittenVertices);
 }
 
+// A path too long for one shape comes as several, each anchored as the whole would be.
 int32_t DocWriter::PaintPath(bool behindText, const char* link) {
   if (!file_.IsOpen()) return -1;
-  FSPA fspa;
-  std::array<uint8_t, 4> index = NextAnchorIndex();
   bool anchored = AnchoredToParagraph();
-  if (!drawing_.PaintPath(&fspa, anchored, anchored ? anchorTop_ : 0, behindText, link,
-                          index.data(), int(index.size())))
-    return -1;
-  AnchorShape(fspa);
-  return fspa.spid;
+  int32_t first = -1;
+  do {
+    FSPA fspa;
+    std::array<uint8_t, 4> index = NextAnchorIndex();
+    if (!drawing_.PaintPath(&fspa, anchored, anchored ? anchorTop_ : 0, behindText, link,
+                            index.data(), int(index.size())))
+      break;
+    AnchorShape(fspa);
+    if (first == -1) first = fspa.spid;
+  } while (drawing_.PathPiecesLeft());
+  return first;
 }
 
 int32_t DocWriter::InsertImage(MSWordImage* image, const char* link) {

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers of the drawing-layer tests: the segment words and properties of collected shapes.
+#include <utility>
 #include <vector>
 
 #include "OfficeArtParse.h"
@@ -25,6 +26,17 @@ inline std::vector<uint16_t> SegmentWords(const OfficeDrawingShape& shape) {
   for (size_t i = 6; i + 1 < info->complexData.size(); i += 2)
     words.push_back(ole::GetU16(&info->complexData[i]));
   return words;
+}
+
+// The vertices as written (relative to the shape's box); empty when the shape has none.
+inline std::vector<std::pair<int, int>> Vertices(const OfficeDrawingShape& shape) {
+  auto props = Properties(shape.primary);
+  const officearttest::Property* info = officearttest::FindProperty(props, 0x0145);
+  std::vector<std::pair<int, int>> vertices;
+  if (info == nullptr) return vertices;
+  for (size_t i = 6; i + 3 < info->complexData.size(); i += 4)
+    vertices.emplace_back(ole::GetU16(&info->complexData[i]), ole::GetU16(&info->complexData[i + 2]));
+  return vertices;
 }
 
 }  // namespace drawingtest

@@ -241,7 +241,8 @@ TEST(DocWriterDocument, LongPathsAreLoggedWithTheirPageAndTheDocumentSucceeds) {
   SetEngineLogSink(nullptr);
   const std::string line =
       "Word document page 2: drawing simplified, 2 path(s) of more than 9216 points, which Word may draw in part; "
-      "1 of them (more than 65535 points) written as their box alone";
+      "0 of them (more than 65535 points) written as several shapes, with 1 filled path(s) of more than 65535 "
+      "points written as their box alone";
   EXPECT_EQ(Logged(), (std::vector<std::string>{line, line}));
 }
 
