@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineLog.h"
+#include "EngineLogCapture.h"
 #include "OlefileDump.h"
 #include "PDFDocument.h"
 #include "PdfFixtures.h"
@@ -19,19 +19,6 @@
 #include "TextEncoding.h"
 
 namespace {
-
-std::vector<std::string>& Logged() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
-struct LogCapture {
-  LogCapture() {
-    Logged().clear();
-    SetEngineLogSink([](const char* line) { Logged().push_back(line); });
-  }
-  ~LogCapture() { SetEngineLogSink(nullptr); }
-};
 
 struct LongPathCase {
   const char* kind;
@@ -79,15 +66,14 @@ TEST(LongPathConversion, WordDocumentOfALongCurveIsWrittenAndReadBackWithThePage
     const std::string pdf = dir / Name(c) + "-page.pdf";
     const std::string out = dir / Name(c) + ".doc";
     ASSERT_TRUE(MakePage(c.kind, c.points, pdf));
-    LogCapture log;
+    EngineLogCapture log;
     {
       PDFDocument doc;
       ASSERT_TRUE(doc.Open(win::Utf8ToUtf16(pdf).c_str(), nullptr));
       const PageRange all{1, 1};
       EXPECT_TRUE(doc.ConvertToDoc(win::Utf8ToUtf16(out).c_str(), 1, &all)) << doc.GetLastError();
     }
-    std::string said;
-    for (const std::string& line : Logged()) said += line + "\n";
+    const std::string said = EngineLogCapture::All();
     EXPECT_NE(said.find("Word document page 1: drawing simplified, 1 path(s)"), std::string::npos) << said;
     EXPECT_NE(said.find(c.shapes == 1 ? "; 0 of them" : "; 1 of them (more than 65535 points) written as several shapes, "
                                                        "with 0 filled"),
