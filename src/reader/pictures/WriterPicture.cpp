@@ -216,6 +216,7 @@ bool PrepareWriterPicture(const WriterPictureSource& s, const WriterPicturePlace
   PreparedPicture kept{s, std::vector<uint8_t>(s.data, s.data + s.size), placement, type, flags, ok,
                        out->data == s.data, *out, {}};
   kept.source.data = nullptr;
+  kept.result.data = nullptr;  // set again from the kept bytes at each replay
   for (int i = 0; i < kPictureCounts; ++i) kept.counts[i] = counted[kStatsPicturesBase + i];
   size_t held = kept.Size();
   for (const PreparedPicture& p : g_prepared) held += p.Size();
