@@ -14,6 +14,7 @@
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
 #include "PDFTextRun.h"
+#include "PresortedSort.h"
 
 namespace {
 
@@ -162,21 +163,22 @@ void PDFObjectDomain::SortChildren() {
   } catch (const std::exception&) {
     return;
   }
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+  auto before = [](const auto& a, const auto& b) {
     const SortKey& x = a.first;
     const SortKey& y = b.first;
     if (x[0] != y[0]) return x[0] < y[0];
     if (x[1] != y[1]) return x[1] < y[1];
     return x[2] < y[2];
-  });
+  };
+  if (!SortIfPresorted(keyed, before)) std::sort(keyed.begin(), keyed.end(), before);
   for (size_t i = 0; i < keyed.size(); ++i) children_[i] = keyed[i].second;
   OrderCompactChildrenByChains();
 }
 
 void PDFObjectDomain::SortByOrderNumber() {
   Compact();
-  std::stable_sort(children_.begin(), children_.end(),
-                   [](PDFObject* a, PDFObject* b) { return a->GetOrderNumber() < b->GetOrderNumber(); });
+  auto earlier = [](PDFObject* a, PDFObject* b) { return a->GetOrderNumber() < b->GetOrderNumber(); };
+  if (!SortIfPresorted(children_, earlier)) std::stable_sort(children_.begin(), children_.end(), earlier);
   OrderCompactChildrenByChains();
 }
 

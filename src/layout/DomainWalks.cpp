@@ -8,6 +8,7 @@
 #include "ChainWalk.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
+#include "PresortedSort.h"
 
 namespace {
 
@@ -46,12 +47,15 @@ RunKey KeyInOrder(int order, const PDFTextRun* r) {
   }
 }
 
-}  // namespace
-
-std::vector<PDFTextRun*> PDFObjectDomain::CollectTextRuns(int key, bool skipOversized) const {
+// The live runs of one orientation (key 4: any) among children, heads of chains only when asked.
+std::vector<PDFTextRun*> CollectRuns(const std::vector<PDFObject*>& children, int key, bool skipOversized,
+                                     bool headsOnly) {
   std::vector<PDFTextRun*> runs;
   try {
-    for (PDFObject* o : children_) {
+    for (PDFObject* o : children) {
+      // The link is looked at before the kind: most runs of a region grown by merges are inside long
+      // lines, and a region's heads are asked for several times after every merge.
+      if (headsOnly && (o == nullptr || o->GetPrev() != nullptr)) continue;
       PDFTextRun* r = AsLiveRun(o);
       if (r == nullptr || (key != 4 && r->orientation != key)) continue;
       if (skipOversized && r->IsOversized()) continue;
@@ -63,6 +67,12 @@ std::vector<PDFTextRun*> PDFObjectDomain::CollectTextRuns(int key, bool skipOver
   return runs;
 }
 
+}  // namespace
+
+std::vector<PDFTextRun*> PDFObjectDomain::CollectTextRuns(int key, bool skipOversized) const {
+  return CollectRuns(children_, key, skipOversized, false);
+}
+
 std::vector<PDFTextRun*> PDFObjectDomain::GetSortedTextRuns(int order) const { return SortedRuns(order, false); }
 
 std::vector<PDFTextRun*> PDFObjectDomain::GetSortedChainHeads(int order) const { return SortedRuns(order, true); }
@@ -70,8 +80,7 @@ std::vector<PDFTextRun*> PDFObjectDomain::GetSortedChainHeads(int order) const {
 std::vector<PDFTextRun*> PDFObjectDomain::SortedRuns(int order, bool headsOnly) const {
   if (order < 0 || order > 7) return {};
   const RunKeys& k = kOrders[order];
-  std::vector<PDFTextRun*> runs = CollectTextRuns(k.key, k.skipOversized);
-  if (headsOnly) std::erase_if(runs, [](const PDFTextRun* r) { return r->GetPrev() != nullptr; });
+  std::vector<PDFTextRun*> runs = CollectRuns(children_, k.key, k.skipOversized, headsOnly);
   if (order == 6) {
     // By text, then in drawing order.
     std::stable_sort(runs.begin(), runs.end(), [](const PDFTextRun* a, const PDFTextRun* b) {
@@ -89,12 +98,13 @@ std::vector<PDFTextRun*> PDFObjectDomain::SortedRuns(int order, bool headsOnly) 
   std::vector<Keyed> keyed;
   keyed.reserve(runs.size());
   for (size_t i = 0; i < runs.size(); ++i) keyed.push_back({KeyInOrder(order, runs[i]), i, runs[i]});
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+  auto before = [](const Keyed& a, const Keyed& b) {
     if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
     if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
     if (a.key[2] != b.key[2]) return a.key[2] < b.key[2];
     return a.position < b.position;
-  });
+  };
+  if (!SortIfPresorted(keyed, before)) std::sort(keyed.begin(), keyed.end(), before);
   for (size_t i = 0; i < runs.size(); ++i) runs[i] = keyed[i].run;
   return runs;
 }

@@ -47,18 +47,22 @@ bool PDFTextRun::GetTextWidth(double* width, DocumentContext* stats) const {
   *width = 0;
   if (font == nullptr || text.size() >= 64) return false;
   if (text.empty()) return true;
-  MSWordCharFormat format;
-  GetCharFormat(&format, origin.y);
-  std::u16string measured = text;
+  // The three parts of the character format that a width depends on, without building the whole
+  // format (names, panose, coverage): a merge measures every line of a region again.
+  const int32_t size = fontSizeTwips / 10;
+  const bool allCaps = font->IsAllCaps();
+  const bool smallCaps = smallCapitals || font->IsSmallCaps();
+  std::u16string capitals;
   bool converted = false;
-  if (format.allCaps || format.smallCaps) {
-    for (char16_t& c : measured)
+  if (allCaps || smallCaps) {
+    capitals = text;
+    for (char16_t& c : capitals)
       if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
-    converted = !format.allCaps;
+    converted = !allCaps;
   }
-  const double em = font->GetTextWidth(measured, IsBold(), IsItalic());
+  const double em = font->GetTextWidth(allCaps || smallCaps ? capitals : text, IsBold(), IsItalic());
   if (em < 0) return false;
-  *width = em * format.size * 10;
+  *width = em * size * 10;
   if (subscript && !IsWhitespace()) {
     *width = *width * font->GetSubscriptSize() / 1000;
     CountStatistic(stats, kStatTextRunSubscriptScaled);

@@ -152,6 +152,10 @@ TEST_F(Chain, WidthsThroughTheFont) {
   runs_[1]->subscript = 1;
   ASSERT_TRUE(runs_[1]->GetTextWidth(&width, nullptr));
   EXPECT_DOUBLE_EQ(width, 120 * 0.7);
+  runs_[1]->subscript = 0;
+  runs_[1]->smallCapitals = 1;  // capitals of the smaller size
+  ASSERT_TRUE(runs_[1]->GetTextWidth(&width, nullptr));
+  EXPECT_DOUBLE_EQ(width, 120 * 0.81);
 }
 
 TEST_F(Chain, SpacingIsSpreadOneTwipAtATime) {
