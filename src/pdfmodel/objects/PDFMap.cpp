@@ -245,30 +245,45 @@ void PDFMap::FindRegions(DocumentContext* owner) {
 // reaches gap columns sideways but only two rows up or down.
 bool PDFMap::GrowOnce(PDFRect& r) {
   bool grew = false;
+  // The first cell that is not empty along one column (rows first..last) or one row (columns
+  // first..last), the grid read directly: a region grows many times and each time looks along all
+  // its sides. Cells off the grid are empty. -1 when every cell is empty.
+  auto firstFilled = [&](int line, int first, int last, bool columns) -> int {
+    if (columns) {
+      if (line < 0 || line >= width_) return -1;
+      const int from = std::max(first, 0), to = std::min(last, height_ - 1);
+      const uint8_t* cell = grid_.data() + static_cast<size_t>(from) * width_ + line;
+      for (int k = from; k <= to; ++k, cell += width_)
+        if (*cell != kMapEmpty) return k;
+      return -1;
+    }
+    if (line < 0 || line >= height_) return -1;
+    const int from = std::max(first, 0), to = std::min(last, width_ - 1);
+    const uint8_t* row = grid_.data() + static_cast<size_t>(line) * width_;
+    for (int k = from; k <= to; ++k)
+      if (row[k] != kMapEmpty) return k;
+    return -1;
+  };
   auto look = [&](int from, int to, int step, bool columns) {
     for (int line = from; line != to + step; line += step) {
-      const int first = columns ? r.top : r.left;
-      const int last = columns ? r.bottom : r.right;
-      for (int k = first; k <= last; ++k) {
-        const int x = columns ? line : k;
-        const int y = columns ? k : line;
-        const uint8_t c = GetCell(x, y);
-        if (c == kMapEmpty) continue;
-        if (c != kMapContent) return;
-        // Out to the end of the unbroken run of content in that direction.
-        int ex = x;
-        int ey = y;
-        while (GetCell(columns ? ex + step : ex, columns ? ey : ey + step) == kMapContent) {
-          if (columns) ex += step; else ey += step;
-        }
-        if (columns) {
-          (step < 0 ? r.left : r.right) = ex;
-        } else {
-          (step < 0 ? r.top : r.bottom) = ey;
-        }
-        grew = true;
-        return;
+      const int k = firstFilled(line, columns ? r.top : r.left, columns ? r.bottom : r.right, columns);
+      if (k < 0) continue;
+      const int x = columns ? line : k;
+      const int y = columns ? k : line;
+      if (GetCell(x, y) != kMapContent) return;
+      // Out to the end of the unbroken run of content in that direction.
+      int ex = x;
+      int ey = y;
+      while (GetCell(columns ? ex + step : ex, columns ? ey : ey + step) == kMapContent) {
+        if (columns) ex += step; else ey += step;
       }
+      if (columns) {
+        (step < 0 ? r.left : r.right) = ex;
+      } else {
+        (step < 0 ? r.top : r.bottom) = ey;
+      }
+      grew = true;
+      return;
     }
   };
   look(r.left - 1, r.left - gap_, -1, true);
