@@ -162,21 +162,28 @@ void PDFObjectDomain::SortChildren() {
   } catch (const std::exception&) {
     return;
   }
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+  auto before = [](const auto& a, const auto& b) {
     const SortKey& x = a.first;
     const SortKey& y = b.first;
     if (x[0] != y[0]) return x[0] < y[0];
     if (x[1] != y[1]) return x[1] < y[1];
     return x[2] < y[2];
-  });
-  for (size_t i = 0; i < keyed.size(); ++i) children_[i] = keyed[i].second;
+  };
+  // Keys are unique (the slot ends each), so children already in order stay as they are; the
+  // stages sort the same domains again and again.
+  if (!std::is_sorted(keyed.begin(), keyed.end(), before)) {
+    std::sort(keyed.begin(), keyed.end(), before);
+    for (size_t i = 0; i < keyed.size(); ++i) children_[i] = keyed[i].second;
+  }
   OrderCompactChildrenByChains();
 }
 
 void PDFObjectDomain::SortByOrderNumber() {
   Compact();
-  std::stable_sort(children_.begin(), children_.end(),
-                   [](PDFObject* a, PDFObject* b) { return a->GetOrderNumber() < b->GetOrderNumber(); });
+  // Children mostly stand in drawing order already: a stable sort would leave them as they are.
+  auto earlier = [](PDFObject* a, PDFObject* b) { return a->GetOrderNumber() < b->GetOrderNumber(); };
+  if (!std::is_sorted(children_.begin(), children_.end(), earlier))
+    std::stable_sort(children_.begin(), children_.end(), earlier);
   OrderCompactChildrenByChains();
 }
 

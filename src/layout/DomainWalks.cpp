@@ -89,12 +89,16 @@ std::vector<PDFTextRun*> PDFObjectDomain::SortedRuns(int order, bool headsOnly) 
   std::vector<Keyed> keyed;
   keyed.reserve(runs.size());
   for (size_t i = 0; i < runs.size(); ++i) keyed.push_back({KeyInOrder(order, runs[i]), i, runs[i]});
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+  auto before = [](const Keyed& a, const Keyed& b) {
     if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
     if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
     if (a.key[2] != b.key[2]) return a.key[2] < b.key[2];
     return a.position < b.position;
-  });
+  };
+  // Runs often stand in this order already; the position makes every key unique, so there is
+  // nothing to sort then.
+  if (std::is_sorted(keyed.begin(), keyed.end(), before)) return runs;
+  std::sort(keyed.begin(), keyed.end(), before);
   for (size_t i = 0; i < runs.size(); ++i) runs[i] = keyed[i].run;
   return runs;
 }
