@@ -25,6 +25,32 @@ bool SameRect(const PDFRect& a, const PDFRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// The first cell of row[from, to) that is not empty, else to; eight cells at a time where they
+// are all empty, as most of a page is.
+int FirstFilled(const uint8_t* row, int from, int to) {
+  static_assert(kMapEmpty == 0);
+  int x = from;
+  for (uint64_t eight = 0; x + 8 <= to; x += 8) {
+    std::memcpy(&eight, row + x, sizeof eight);
+    if (eight != 0) break;
+  }
+  for (; x < to; ++x)
+    if (row[x] != kMapEmpty) return x;
+  return to;
+}
+
+// The last cell of row[from, to) that is not empty, else from - 1.
+int LastFilled(const uint8_t* row, int from, int to) {
+  int x = to;
+  for (uint64_t eight = 0; x - 8 >= from; x -= 8) {
+    std::memcpy(&eight, row + x - 8, sizeof eight);
+    if (eight != 0) break;
+  }
+  for (; x > from; --x)
+    if (row[x - 1] != kMapEmpty) return x - 1;
+  return from - 1;
+}
+
 // The grid of the last map this thread dropped: the next map (the next page's, mostly) takes it
 // rather than allocating and faulting in a fresh half megabyte. Grids of huge pages are not kept.
 constexpr size_t kMaxSpareCells = size_t{1} << 21;
@@ -176,18 +202,8 @@ void PDFMap::MarkMargins() {
   int last = -1;
   for (int y = 0; y < height_; ++y) {
     const uint8_t* row = &Cell(0, y);
-    for (int x = 0; x < first; ++x) {
-      if (row[x] != kMapEmpty) {
-        first = x;
-        break;
-      }
-    }
-    for (int x = width_ - 1; x > last; --x) {
-      if (row[x] != kMapEmpty) {
-        last = x;
-        break;
-      }
-    }
+    first = FirstFilled(row, 0, first);
+    last = std::max(last, LastFilled(row, last + 1, width_));
   }
   if (first == width_) {
     FillCells(0, 0, width_ - 1, height_ - 1, kMapMargin);
@@ -196,12 +212,7 @@ void PDFMap::MarkMargins() {
   }
   FillCells(0, 0, first - 1, height_ - 1, kMapMargin);
   FillCells(last + 1, 0, width_ - 1, height_ - 1, kMapMargin);
-  auto rowEmpty = [&](int y) {
-    for (int x = first; x <= last; ++x) {
-      if (Cell(x, y) != kMapEmpty) return false;
-    }
-    return true;
-  };
+  auto rowEmpty = [&](int y) { return FirstFilled(&Cell(0, y), first, last + 1) > last; };
   int top = 0;
   while (rowEmpty(top)) ++top;  // some column holds something: the loop ends inside the grid
   int bottom = height_ - 1;
@@ -259,10 +270,8 @@ bool PDFMap::GrowOnce(PDFRect& r) {
     }
     if (line < 0 || line >= height_) return -1;
     const int from = std::max(first, 0), to = std::min(last, width_ - 1);
-    const uint8_t* row = grid_.data() + static_cast<size_t>(line) * width_;
-    for (int k = from; k <= to; ++k)
-      if (row[k] != kMapEmpty) return k;
-    return -1;
+    const int k = FirstFilled(grid_.data() + static_cast<size_t>(line) * width_, from, to + 1);
+    return k <= to ? k : -1;
   };
   auto look = [&](int from, int to, int step, bool columns) {
     for (int line = from; line != to + step; line += step) {
