@@ -1,9 +1,11 @@
 // Text drawn more than once: exact copies, overprints that make stroked text filled, and slightly
 // offset copies that stand for synthetic bold or a shadow.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
-#include "BoxGrid.h"
 #include "DocumentContext.h"
 #include "LayoutRect.h"
 #include "LayoutStatistics.h"
@@ -37,23 +39,25 @@ bool RotatedBoxesMeet(const PDFTextRun& a, const PDFTextRun& b) {
 }
 
 // One group of runs with the same text, in drawing order. Only pairs whose boxes meet can be
-// copies of each other, so each run asks a bucket grid for its neighbours instead of scanning the
-// whole group; the pairs are still taken in the group's order.
+// copies of each other, so the pairs that may meet are found first, by one sweep across the page,
+// instead of comparing every run with the whole group (a letter has hundreds of runs on a page);
+// the pairs are still taken in the group's order. The scan changes no run's box.
 class DuplicateScan {
  public:
   DuplicateScan(std::vector<PDFTextRun*>& group, DocumentContext* document)
       : group_(group), dropped_(group.size(), false), document_(document) {
-    for (PDFTextRun* r : group_) grid_.Add(r->GetBounds());
+    FindPairsThatMayMeet();
   }
 
   int Run() {
-    std::vector<int> near;
+    size_t p = 0;
     for (size_t a = 0; a < group_.size(); ++a) {
+      while (p < pairs_.size() && pairs_[p].first < a) ++p;
       if (dropped_[a] || group_[a]->IsDeleted()) continue;
-      grid_.Query(group_[a]->GetBounds(), near);
-      for (int b : near) {
-        if (static_cast<size_t>(b) <= a || dropped_[static_cast<size_t>(b)]) continue;
-        if (Compare(a, static_cast<size_t>(b))) break;
+      for (size_t q = p; q < pairs_.size() && pairs_[q].first == a; ++q) {
+        const size_t b = pairs_[q].second;
+        if (dropped_[b]) continue;
+        if (Compare(a, b)) break;
       }
     }
     return deleted_;
@@ -112,9 +116,30 @@ class DuplicateScan {
     ++deleted_;
   }
 
+  // Every pair (a, b), a < b, whose boxes meet by RectsIntersect, with some that only touch, by
+  // pair: the runs by left edge, each against those starting no further right than it ends.
+  void FindPairsThatMayMeet() {
+    std::vector<size_t> byLeft;
+    byLeft.reserve(group_.size());
+    for (size_t i = 0; i < group_.size(); ++i)
+      if (IsValidRect(group_[i]->GetBounds())) byLeft.push_back(i);
+    std::sort(byLeft.begin(), byLeft.end(),
+              [this](size_t a, size_t b) { return group_[a]->GetBounds().left < group_[b]->GetBounds().left; });
+    for (size_t i = 0; i < byLeft.size(); ++i) {
+      const PDFRect& a = group_[byLeft[i]]->GetBounds();
+      for (size_t j = i + 1; j < byLeft.size(); ++j) {
+        const PDFRect& b = group_[byLeft[j]]->GetBounds();
+        if (b.left > a.right) break;
+        if (b.top <= a.bottom && a.top <= b.bottom)
+          pairs_.emplace_back(std::min(byLeft[i], byLeft[j]), std::max(byLeft[i], byLeft[j]));
+      }
+    }
+    std::sort(pairs_.begin(), pairs_.end());
+  }
+
   std::vector<PDFTextRun*>& group_;
   std::vector<bool> dropped_;
-  BoxGrid grid_;
+  std::vector<std::pair<size_t, size_t>> pairs_;  // ascending
   DocumentContext* document_;
   int deleted_ = 0;
 };

@@ -57,11 +57,26 @@ inline bool RectsIntersect(const PDFRect& a, const PDFRect& b) { return Intersec
 // never divides by zero.
 double RatioArea(const PDFRect& r);
 
-// The box of four corners.
-PDFRect QuadBox(const PDFPoint quad[4]);
+// The box of four corners. Inline, as the two below: the bounds of every run are gathered
+// again by many stages.
+inline PDFRect QuadBox(const PDFPoint quad[4]) {
+  PDFRect r;
+  GetQuadRect(quad, &r);
+  return r;
+}
 
 // A rectangle that any box widens: left and top at the largest value, right and bottom at the
 // smallest.
-PDFRect EmptyExtent();
-void ExtendRect(PDFRect& r, const PDFRect& by);
-void ExtendRect(PDFRect& r, int32_t x, int32_t y);
+inline PDFRect EmptyExtent() { return PDFRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}; }
+inline void ExtendRect(PDFRect& r, const PDFRect& by) {
+  r.left = by.left < r.left ? by.left : r.left;
+  r.top = by.top < r.top ? by.top : r.top;
+  r.right = by.right > r.right ? by.right : r.right;
+  r.bottom = by.bottom > r.bottom ? by.bottom : r.bottom;
+}
+inline void ExtendRect(PDFRect& r, int32_t x, int32_t y) {
+  r.left = x < r.left ? x : r.left;
+  r.top = y < r.top ? y : r.top;
+  r.right = x > r.right ? x : r.right;
+  r.bottom = y > r.bottom ? y : r.bottom;
+}

@@ -54,10 +54,6 @@ bool PDFObjectDomain::AddChild(PDFObject* object) {
   return true;
 }
 
-PDFObject* PDFObjectDomain::GetChild(int i) const {
-  return i >= 0 && i < GetChildCount() ? children_[static_cast<size_t>(i)] : nullptr;
-}
-
 int PDFObjectDomain::SetChild(int i, PDFObject* object) {
   if (i >= 0 && i < GetChildCount()) children_[static_cast<size_t>(i)] = object;
   return i;

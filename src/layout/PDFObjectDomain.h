@@ -56,7 +56,9 @@ class PDFObjectDomain : public PDFObject {
   // Appends and adopts; false (nothing added, the caller still owns the object) when memory runs out.
   bool AddChild(PDFObject* object);
   bool ReserveChildren(int n);
-  PDFObject* GetChild(int i) const;
+  PDFObject* GetChild(int i) const {
+    return i >= 0 && i < GetChildCount() ? children_[static_cast<size_t>(i)] : nullptr;
+  }
   // Replaces slot i without deleting what was there; returns i.
   int SetChild(int i, PDFObject* object);
   int GetChildCount() const { return static_cast<int>(children_.size()); }

@@ -25,6 +25,32 @@ bool SameRect(const PDFRect& a, const PDFRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// The first cell of row[from, to) that is not empty, else to; eight cells at a time where they
+// are all empty, as most of a page is.
+int FirstFilled(const uint8_t* row, int from, int to) {
+  static_assert(kMapEmpty == 0);
+  int x = from;
+  for (uint64_t eight = 0; x + 8 <= to; x += 8) {
+    std::memcpy(&eight, row + x, sizeof eight);
+    if (eight != 0) break;
+  }
+  for (; x < to; ++x)
+    if (row[x] != kMapEmpty) return x;
+  return to;
+}
+
+// The last cell of row[from, to) that is not empty, else from - 1.
+int LastFilled(const uint8_t* row, int from, int to) {
+  int x = to;
+  for (uint64_t eight = 0; x - 8 >= from; x -= 8) {
+    std::memcpy(&eight, row + x - 8, sizeof eight);
+    if (eight != 0) break;
+  }
+  for (; x > from; --x)
+    if (row[x - 1] != kMapEmpty) return x - 1;
+  return from - 1;
+}
+
 // The grid of the last map this thread dropped: the next map (the next page's, mostly) takes it
 // rather than allocating and faulting in a fresh half megabyte. Grids of huge pages are not kept.
 constexpr size_t kMaxSpareCells = size_t{1} << 21;
@@ -176,18 +202,8 @@ void PDFMap::MarkMargins() {
   int last = -1;
   for (int y = 0; y < height_; ++y) {
     const uint8_t* row = &Cell(0, y);
-    for (int x = 0; x < first; ++x) {
-      if (row[x] != kMapEmpty) {
-        first = x;
-        break;
-      }
-    }
-    for (int x = width_ - 1; x > last; --x) {
-      if (row[x] != kMapEmpty) {
-        last = x;
-        break;
-      }
-    }
+    first = FirstFilled(row, 0, first);
+    last = std::max(last, LastFilled(row, last + 1, width_));
   }
   if (first == width_) {
     FillCells(0, 0, width_ - 1, height_ - 1, kMapMargin);
@@ -196,12 +212,7 @@ void PDFMap::MarkMargins() {
   }
   FillCells(0, 0, first - 1, height_ - 1, kMapMargin);
   FillCells(last + 1, 0, width_ - 1, height_ - 1, kMapMargin);
-  auto rowEmpty = [&](int y) {
-    for (int x = first; x <= last; ++x) {
-      if (Cell(x, y) != kMapEmpty) return false;
-    }
-    return true;
-  };
+  auto rowEmpty = [&](int y) { return FirstFilled(&Cell(0, y), first, last + 1) > last; };
   int top = 0;
   while (rowEmpty(top)) ++top;  // some column holds something: the loop ends inside the grid
   int bottom = height_ - 1;
@@ -245,30 +256,43 @@ void PDFMap::FindRegions(DocumentContext* owner) {
 // reaches gap columns sideways but only two rows up or down.
 bool PDFMap::GrowOnce(PDFRect& r) {
   bool grew = false;
+  // The first cell that is not empty along one column (rows first..last) or one row (columns
+  // first..last), the grid read directly: a region grows many times and each time looks along all
+  // its sides. Cells off the grid are empty. -1 when every cell is empty.
+  auto firstFilled = [&](int line, int first, int last, bool columns) -> int {
+    if (columns) {
+      if (line < 0 || line >= width_) return -1;
+      const int from = std::max(first, 0), to = std::min(last, height_ - 1);
+      const uint8_t* cell = grid_.data() + static_cast<size_t>(from) * width_ + line;
+      for (int k = from; k <= to; ++k, cell += width_)
+        if (*cell != kMapEmpty) return k;
+      return -1;
+    }
+    if (line < 0 || line >= height_) return -1;
+    const int from = std::max(first, 0), to = std::min(last, width_ - 1);
+    const int k = FirstFilled(grid_.data() + static_cast<size_t>(line) * width_, from, to + 1);
+    return k <= to ? k : -1;
+  };
   auto look = [&](int from, int to, int step, bool columns) {
     for (int line = from; line != to + step; line += step) {
-      const int first = columns ? r.top : r.left;
-      const int last = columns ? r.bottom : r.right;
-      for (int k = first; k <= last; ++k) {
-        const int x = columns ? line : k;
-        const int y = columns ? k : line;
-        const uint8_t c = GetCell(x, y);
-        if (c == kMapEmpty) continue;
-        if (c != kMapContent) return;
-        // Out to the end of the unbroken run of content in that direction.
-        int ex = x;
-        int ey = y;
-        while (GetCell(columns ? ex + step : ex, columns ? ey : ey + step) == kMapContent) {
-          if (columns) ex += step; else ey += step;
-        }
-        if (columns) {
-          (step < 0 ? r.left : r.right) = ex;
-        } else {
-          (step < 0 ? r.top : r.bottom) = ey;
-        }
-        grew = true;
-        return;
+      const int k = firstFilled(line, columns ? r.top : r.left, columns ? r.bottom : r.right, columns);
+      if (k < 0) continue;
+      const int x = columns ? line : k;
+      const int y = columns ? k : line;
+      if (GetCell(x, y) != kMapContent) return;
+      // Out to the end of the unbroken run of content in that direction.
+      int ex = x;
+      int ey = y;
+      while (GetCell(columns ? ex + step : ex, columns ? ey : ey + step) == kMapContent) {
+        if (columns) ex += step; else ey += step;
       }
+      if (columns) {
+        (step < 0 ? r.left : r.right) = ex;
+      } else {
+        (step < 0 ? r.top : r.bottom) = ey;
+      }
+      grew = true;
+      return;
     }
   };
   look(r.left - 1, r.left - gap_, -1, true);

@@ -5,25 +5,6 @@
 
 int32_t FixedToEMU(int32_t v) { return TruncateToInt32(v * 0.152587890625 * 1.27); }
 
-void GetQuadBounds(const PDFPoint quad[4], int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY) {
-  // In locals: the outputs may alias the quad, and the layout asks this millions of times.
-  int32_t x0 = quad[0].x, x1 = quad[0].x, y0 = quad[0].y, y1 = quad[0].y;
-  for (int i = 1; i < 4; ++i) {
-    x0 = std::min(x0, quad[i].x);
-    x1 = std::max(x1, quad[i].x);
-    y0 = std::min(y0, quad[i].y);
-    y1 = std::max(y1, quad[i].y);
-  }
-  *minX = x0;
-  *minY = y0;
-  *maxX = x1;
-  *maxY = y1;
-}
-
-void GetQuadRect(const PDFPoint quad[4], PDFRect* rect) {
-  GetQuadBounds(quad, &rect->left, &rect->top, &rect->right, &rect->bottom);
-}
-
 int32_t GetPointDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const double dx = static_cast<double>(x2) - x1;
   const double dy = static_cast<double>(y2) - y1;

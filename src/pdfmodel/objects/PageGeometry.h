@@ -36,8 +36,24 @@ inline PDFPoint FixedPointToTwips(ASFixed x, ASFixed y, double zoom) {
 // 16.16 points to EMU: 65536 (one point) gives 12700.
 int32_t FixedToEMU(int32_t v);
 
-void GetQuadBounds(const PDFPoint quad[4], int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY);
-void GetQuadRect(const PDFPoint quad[4], PDFRect* rect);
+// Inline: the layout asks for the box of a run's corners tens of millions of times a document.
+inline void GetQuadBounds(const PDFPoint quad[4], int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY) {
+  // In locals: the outputs may alias the quad.
+  int32_t x0 = quad[0].x, x1 = quad[0].x, y0 = quad[0].y, y1 = quad[0].y;
+  for (int i = 1; i < 4; ++i) {
+    x0 = quad[i].x < x0 ? quad[i].x : x0;
+    x1 = quad[i].x > x1 ? quad[i].x : x1;
+    y0 = quad[i].y < y0 ? quad[i].y : y0;
+    y1 = quad[i].y > y1 ? quad[i].y : y1;
+  }
+  *minX = x0;
+  *minY = y0;
+  *maxX = x1;
+  *maxY = y1;
+}
+inline void GetQuadRect(const PDFPoint quad[4], PDFRect* rect) {
+  GetQuadBounds(quad, &rect->left, &rect->top, &rect->right, &rect->bottom);
+}
 // The Euclidean distance, truncated.
 int32_t GetPointDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 double GetRectArea(const PDFRect& rect);

@@ -2,6 +2,12 @@
 // off-page objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "LayoutKit.h"
 #include "LayoutStatistics.h"
 
@@ -71,6 +77,30 @@ TEST(Duplicates, CopiesApartOrInOtherFontsStay) {
   page.Prepare();
   page.Root().RemoveDuplicateTextRuns();
   EXPECT_EQ(LiveRuns(page.Root()).size(), 51u);
+}
+
+// Many runs of one letter drawn in a shuffled order over a lattice, a random third drawn again
+// later at the same place: every copy is found, however the letter's runs lie across the page.
+TEST(Duplicates, EveryCopyAmongManyRunsOfALetterIsFound) {
+  std::mt19937 random(5);
+  std::vector<int> cells(400);
+  std::iota(cells.begin(), cells.end(), 0);
+  std::shuffle(cells.begin(), cells.end(), random);
+  auto at = [](int cell) { return std::pair<int, int>{1000 + 300 * (cell % 20), 2000 + 400 * (cell / 20)}; };
+  TestPage page;
+  for (int cell : cells) page.Add(MakeRun(u"e", at(cell).first, at(cell).second));
+  std::vector<int> copied;
+  for (int cell : cells)
+    if (random() % 3 == 0) copied.push_back(cell);
+  std::shuffle(copied.begin(), copied.end(), random);
+  std::vector<PDFTextRun*> copies;
+  for (int cell : copied) copies.push_back(page.Add(MakeRun(u"e", at(cell).first, at(cell).second)));
+  page.Prepare();
+  page.Root().RemoveDuplicateTextRuns();
+  const std::vector<PDFTextRun*> live = LiveRuns(page.Root());
+  EXPECT_EQ(live.size(), cells.size());
+  for (PDFTextRun* copy : copies) EXPECT_NE(std::find(live.begin(), live.end(), copy), live.end());
+  EXPECT_EQ(page.Context().Statistics()[kStatDuplicateRunsDeleted], static_cast<int64_t>(copies.size()));
 }
 
 TEST(Accents, SpacingMarkOverALetterComposes) {

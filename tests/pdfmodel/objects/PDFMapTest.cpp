@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -162,12 +163,14 @@ TEST(PDFMap, UsedColumnsOfScatteredContentAreTheOuterNonEmptyColumns) {
       const int y = static_cast<int>(random() % map.GetHeight());
       map.FillCells(x, y, x + static_cast<int>(random() % 3), y, kMapContent);
     }
-    int first = -1, last = -1;  // column by column
+    int first = -1, last = -1, top = -1, bottom = -1;  // column by column, row by row
     for (int x = 0; x < map.GetWidth(); ++x) {
       for (int y = 0; y < map.GetHeight(); ++y) {
         if (map.GetCell(x, y) == kMapEmpty) continue;
         if (first < 0) first = x;
         last = x;
+        top = top < 0 ? y : std::min(top, y);
+        bottom = std::max(bottom, y);
       }
     }
     map.MarkMargins();
@@ -177,6 +180,15 @@ TEST(PDFMap, UsedColumnsOfScatteredContentAreTheOuterNonEmptyColumns) {
     }
     EXPECT_EQ(map.GetUsedExtent().left, first) << round;
     EXPECT_EQ(map.GetUsedExtent().right, last) << round;
+    EXPECT_EQ(map.GetUsedExtent().top, top) << round;
+    for (int x = first; x <= last; ++x) {
+      if (top > 0) {
+        EXPECT_EQ(map.GetCell(x, top - 1), kMapMargin);
+      }
+      if (bottom + 1 < map.GetHeight()) {
+        EXPECT_EQ(map.GetCell(x, bottom + 1), kMapMargin);
+      }
+    }
     for (int y = 0; y < map.GetHeight(); ++y) {
       if (first > 0) {
         EXPECT_EQ(map.GetCell(first - 1, y), kMapMargin);
