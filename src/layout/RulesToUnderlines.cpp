@@ -1,9 +1,7 @@
 // Rules drawn under or through a line of text in the text's own colour become underline or
 // strike-through of the runs they span, and disappear from the drawing.
 #include <algorithm>
-#include <span>
 #include <utility>
-#include <vector>
 
 #include "ChainWalk.h"
 #include "DocumentContext.h"
@@ -30,50 +28,30 @@ bool BoxContains(const PDFRect& r, PDFPoint p) {
   return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
 }
 
-// A chain's runs, their boxes and the chain's box. The runs and boxes of all the chains lie in two
-// lists, each chain viewing its part: measuring the chains of every region of a page again and
-// again costs two allocations, not two a chain.
+// A chain's runs, their boxes and the chain's box.
 struct MeasuredChain {
-  std::span<PDFTextRun* const> runs;
-  std::span<const PDFRect> boxes;
+  std::vector<PDFTextRun*> runs;
+  std::vector<PDFRect> boxes;
   PDFRect box = EmptyExtent();
   bool leftToRight = true;  // no box's left or right edge left of the one before
 };
 
-struct MeasuredChains {
-  MeasuredChains() = default;
-  MeasuredChains(const MeasuredChains&) = delete;  // the chains view the lists
-  MeasuredChains(MeasuredChains&&) = default;
-  MeasuredChains& operator=(MeasuredChains&&) = default;
-  std::vector<PDFTextRun*> runs;
-  std::vector<PDFRect> boxes;
+std::vector<MeasuredChain> MeasureChains(const std::vector<PDFTextRun*>& heads) {
   std::vector<MeasuredChain> chains;
-};
-
-MeasuredChains MeasureChains(const std::vector<PDFTextRun*>& heads) {
-  MeasuredChains m;
-  std::vector<size_t> starts;
   for (PDFTextRun* head : heads) {
     if (!head->IsChainHead()) continue;
-    const size_t start = m.runs.size();
-    MeasuredChain& c = m.chains.emplace_back();
+    MeasuredChain& c = chains.emplace_back();
     int steps = 0;
     for (PDFTextRun* r = head; r != nullptr && steps < kMaxChainSteps; r = r->NextRun(), ++steps) {
-      m.runs.push_back(r);
-      m.boxes.push_back(QuadBox(r->Quad()));
-      ExtendRect(c.box, m.boxes.back());
-      const size_t n = m.boxes.size();
-      if (n - start > 1 && (m.boxes[n - 1].left < m.boxes[n - 2].left || m.boxes[n - 1].right < m.boxes[n - 2].right))
+      c.runs.push_back(r);
+      c.boxes.push_back(QuadBox(r->Quad()));
+      ExtendRect(c.box, c.boxes.back());
+      const size_t n = c.boxes.size();
+      if (n > 1 && (c.boxes[n - 1].left < c.boxes[n - 2].left || c.boxes[n - 1].right < c.boxes[n - 2].right))
         c.leftToRight = false;
     }
-    starts.push_back(start);
   }
-  starts.push_back(m.runs.size());
-  for (size_t i = 0; i < m.chains.size(); ++i) {
-    m.chains[i].runs = std::span<PDFTextRun* const>(m.runs.data() + starts[i], starts[i + 1] - starts[i]);
-    m.chains[i].boxes = std::span<const PDFRect>(m.boxes.data() + starts[i], starts[i + 1] - starts[i]);
-  }
-  return m;
+  return chains;
 }
 
 class UnderlineMatcher {
@@ -96,7 +74,7 @@ class UnderlineMatcher {
   // The runs [from, to) whose grown boxes may hold a point at x: on a chain whose boxes run left
   // to right (both edges never going back) a range found by halving, else every run.
   std::pair<size_t, size_t> Span(int64_t x) const {
-    const std::span<const PDFRect> boxes = chain_->boxes;
+    const std::vector<PDFRect>& boxes = chain_->boxes;
     if (!chain_->leftToRight) return {0, boxes.size()};
     const auto from = std::partition_point(boxes.begin(), boxes.end(),
                                            [x](const PDFRect& b) { return int64_t{b.right} + kTolerance < x; });
@@ -105,8 +83,8 @@ class UnderlineMatcher {
   }
 
   void MatchRule(tHVLine& H, const PDFRect& chainBox) {
-    const std::span<PDFTextRun* const> runs = chain_->runs;
-    const std::span<const PDFRect> boxes = chain_->boxes;
+    const std::vector<PDFTextRun*>& runs = chain_->runs;
+    const std::vector<PDFRect>& boxes = chain_->boxes;
     const int32_t mid = static_cast<int32_t>(int64_t{H.y} + H.height / 2);
     const PDFPoint ends[2] = {{H.x, mid}, {static_cast<int32_t>(int64_t{H.x} + H.width), mid}};
     const PDFRect reach = Grown(chainBox, kTolerance);
@@ -187,7 +165,7 @@ PDFRect ReachOfChains(const std::vector<MeasuredChain>& chains, bool joined) {
 void PDFObjectDomain::ConvertRulesToUnderlines(bool mergeRules) {
   tHVLineList rules;
   SharedRulePieces* shared = root_ != nullptr && root_ != this ? root_->SharedRules() : nullptr;
-  MeasuredChains chains;
+  std::vector<MeasuredChain> chains;
   bool sweep = true;
   if (shared == nullptr) {
     BuildHVLines(rules, true, true, false);
@@ -198,7 +176,7 @@ void PDFObjectDomain::ConvertRulesToUnderlines(bool mergeRules) {
     BuildHVLines(own, true, true, true);
     if (own.first == nullptr && shared->Empty()) return;
     chains = MeasureChains(GetSortedChainHeads(0));
-    shared->CopyInto(ReachOfChains(chains.chains, mergeRules), rules);
+    shared->CopyInto(ReachOfChains(chains, mergeRules), rules);
     while (own.first != nullptr) {
       tHVLine* p = own.first;
       own.first = p->next;
@@ -211,7 +189,7 @@ void PDFObjectDomain::ConvertRulesToUnderlines(bool mergeRules) {
   if (rules.first != nullptr) {
     UnderlineMatcher matcher(rules, document_);
     if (shared == nullptr) chains = MeasureChains(GetSortedChainHeads(0));
-    for (const MeasuredChain& chain : chains.chains) matcher.MatchChain(chain);
+    for (const MeasuredChain& chain : chains) matcher.MatchChain(chain);
   }
   for (tHVLine* p = rules.first; p != nullptr && !sweep; p = p->next) sweep = p->deleted && p->SourceCount() > 0;
   RemoveDeletedHVLines(rules);
