@@ -267,8 +267,18 @@ RGBQUAD RasterImage::GetAreaColorInterpolated(float xc, float yc, float w, float
   auto pixelSquare = [](int32_t x, int32_t y) {
     return RasterRect2(float(x) - 0.5f, float(y) - 0.5f, float(x) + 0.5f, float(y) + 0.5f);
   };
+  // Pixels of a picture of 256 colours inside it are read here, as GetPixelColorWithOverflow reads
+  // them, without a call for each (a page shrunk for a book reads millions).
+  const RGBQUAD* palette = header_.biBitCount == 8 ? GetPalette() : nullptr;
   auto add = [&](int32_t x, int32_t y, float weight) {
-    AddAveragingCont(GetPixelColorWithOverflow(x, y, overflow, replacement), weight, r, g, b, a);
+    if (palette == nullptr || !IsInside(x, y)) {
+      AddAveragingCont(GetPixelColorWithOverflow(x, y, overflow, replacement), weight, r, g, b, a);
+      return;
+    }
+    const uint8_t index = RowPointer(y)[x];
+    RGBQUAD c = index < header_.biClrUsed ? palette[index] : RGBQUAD{0, 0, 0, 0};
+    if (alpha_) c.rgbReserved = alpha_[size_t(y) * header_.biWidth + x];
+    AddAveragingCont(c, weight, r, g, b, a);
   };
   if (w > 1 && h > 1) {
     RasterRect2 bl = area.CrossSection(pixelSquare(xi1, yi1));

@@ -328,6 +328,20 @@ bool RasterImage::Resample2(int32_t newWidth, int32_t newHeight, int32_t method,
     }
     alphaWritten = true;
   } else {
+    // Averages of a grey picture are greys; the nearest palette entry of each grey is searched for
+    // once (the palette does not change here) rather than once a pixel.
+    std::array<int16_t, 256> greyIndex;
+    greyIndex.fill(-1);
+    auto setColour = [&](int32_t x, int32_t y, RGBQUAD c) {
+      if (!tmp.IsIndexed() || c.rgbRed != c.rgbGreen || c.rgbGreen != c.rgbBlue) {
+        tmp.BlindSetPixelColor(x, y, c, alpha_ != nullptr);
+        return;
+      }
+      int16_t& index = greyIndex[c.rgbRed];
+      if (index < 0) index = tmp.GetNearestIndex(c);
+      tmp.BlindSetPixelIndex(x, y, uint8_t(index));
+      if (alpha_) tmp.AlphaSet(x, y, c.rgbReserved);
+    };
     for (int32_t y = 0; y < newHeight; ++y) {
       if (info_.escape) break;
       info_.progress = int32_t(100LL * y / newHeight);
@@ -338,7 +352,7 @@ bool RasterImage::Resample2(int32_t newWidth, int32_t newHeight, int32_t method,
         if (enlarging) {
           RGBQUAD c = GetPixelColorInterpolated(sx, sy, method, overflow, nullptr);
           if (IsIndexed()) {
-            tmp.BlindSetPixelColor(x, y, c, alpha_ != nullptr);
+            setColour(x, y, c);
           } else {
             row[3 * size_t(x)] = c.rgbBlue;
             row[3 * size_t(x) + 1] = c.rgbGreen;
@@ -346,8 +360,7 @@ bool RasterImage::Resample2(int32_t newWidth, int32_t newHeight, int32_t method,
             if (alpha_) tmp.alpha_[size_t(y) * newWidth + x] = c.rgbReserved;
           }
         } else {
-          RGBQUAD c = GetAreaColorInterpolated(sx, sy, xScale, yScale, method, overflow, nullptr);
-          tmp.BlindSetPixelColor(x, y, c, alpha_ != nullptr);
+          setColour(x, y, GetAreaColorInterpolated(sx, sy, xScale, yScale, method, overflow, nullptr));
         }
       }
     }

@@ -195,3 +195,41 @@ TEST(Resample, QIShrinkFinishesAColumnWhenTheSumExceedsTheWidth) {
   EXPECT_EQ(out.GetPixelColor(0, 0).rgbRed, 60);
   EXPECT_EQ(out.GetPixelColor(1, 0).rgbRed, 200);
 }
+
+// Shrinking a picture of 256 colours reads its pixels and finds each average's palette entry by
+// shortcuts; every pixel must be what the long way gives: the same picture at 24 bits averaged,
+// then the nearest entry of the palette (the first of equals). A grey palette, a palette holding a
+// grey twice beside colours, and a picture with an alpha plane (which shrinks by nearest pixels).
+TEST(Resample, ShrinkingAPalettePictureMatchesTheLongWay) {
+  std::srand(11);
+  for (int kind = 0; kind < 3; ++kind) {
+    const int32_t w = 97, h = 61;
+    RasterImage src(w, h, 8, 0);
+    src.SetGrayPalette();
+    if (kind == 1) {
+      for (int i = 0; i < 256; i += 3) src.SetPaletteColor(uint8_t(i), uint8_t(i), uint8_t(255 - i), uint8_t(i / 2));
+      src.SetPaletteColor(200, 40, 40, 40);  // a grey that stands at 40 too
+    }
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) src.SetPixelIndex(x, y, uint8_t(std::rand() % 256));
+    if (kind == 2) {
+      src.AlphaCreate();
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) src.AlphaSet(x, y, uint8_t(std::rand() % 256));
+    }
+    RasterImage wide(src);
+    ASSERT_TRUE(wide.IncreaseBpp(24));
+    RasterImage nearest(src);
+    for (auto [nw, nh] : {std::pair{40, 25}, std::pair{23, 50}, std::pair{11, 7}}) {
+      RasterImage out;
+      ASSERT_TRUE(src.Resample2(nw, nh, 6, 5, &out));
+      const float xs = float(w) / float(nw), ys = float(h) / float(nh);
+      for (int32_t y = 0; y < nh; ++y)
+        for (int32_t x = 0; x < nw; ++x) {
+          const RGBQUAD c = wide.GetAreaColorInterpolated((float(x) + 0.5f) * xs - 0.5f, (float(y) + 0.5f) * ys - 0.5f,
+                                                          xs, ys, 6, 5, nullptr);
+          ASSERT_EQ(out.GetPixelIndex(x, y), nearest.GetNearestIndex(c)) << kind << " " << nw << " " << x << "," << y;
+        }
+    }
+  }
+}

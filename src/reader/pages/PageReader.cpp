@@ -24,10 +24,17 @@ constexpr size_t kMaxFormDepth = 32;
 // Every page frees its objects when the next one starts and then makes about as many again. By
 // default the allocator hands the freed heap back to the system and faults it in anew for the next
 // page, which costs more than reading the page; it is told to keep up to 64 MB for reuse instead.
+// Setting that also stops the allocator from raising its threshold for mapping blocks of their own,
+// which stays at 128 KB: the renderer's buffers of a few hundred KB, made and freed for each shape
+// of a page drawn as a picture, were then mapped and faulted in afresh every time (hundreds of
+// thousands of faults on a dense chart). The threshold is set to the highest it would reach itself.
 void KeepFreedPageMemory() {
 #if defined(__GLIBC__)
   static std::once_flag once;
-  std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 64 << 20); });
+  std::call_once(once, [] {
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  });
 #endif
 }
 
