@@ -293,9 +293,9 @@ bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
 
 namespace {
 
-// Whether text runs across the page between two parts set in columns: a region under two columns
-// of running text side by side and over two more.
-bool HasTextBetweenColumnParts(const std::vector<PDFObjectDomain*>& regions) {
+// Whether text runs across the page under a part set in columns: a region under two columns of
+// running text side by side (full-width paragraphs, a table's rows, or two more columns).
+bool HasTextUnderColumns(const std::vector<PDFObjectDomain*>& regions) {
   std::vector<std::pair<PDFRect, PDFRect>> pairs;
   for (size_t i = 0; i < regions.size(); ++i)
     for (size_t j = i + 1; j < regions.size(); ++j)
@@ -304,13 +304,8 @@ bool HasTextBetweenColumnParts(const std::vector<PDFObjectDomain*>& regions) {
         pairs.emplace_back(regions[i]->GetRect(), regions[j]->GetRect());
   for (PDFObjectDomain* d : regions) {
     const PDFRect r = d->GetRect();
-    bool under = false, over = false;
-    for (const auto& [a, b] : pairs) {
-      if (!Across(r, a) || !Across(r, b)) continue;
-      under = under || (r.top >= a.bottom - kSlack && r.top >= b.bottom - kSlack);
-      over = over || (r.bottom <= a.top + kSlack && r.bottom <= b.top + kSlack);
-    }
-    if (under && over) return true;
+    for (const auto& [a, b] : pairs)
+      if (Across(r, a) && Across(r, b) && r.top >= a.bottom - kSlack && r.top >= b.bottom - kSlack) return true;
   }
   return false;
 }
@@ -324,9 +319,10 @@ bool PDFObjectDomain::FlowBlocksInReadingOrder() {
   for (PDFObject* o : children_)
     if (IsLiveOfType(o, PDFOBJ_DOMAIN) && !static_cast<PDFObjectDomain*>(o)->HasFrame())
       regions.push_back(static_cast<PDFObjectDomain*>(o));
-  if (!HasTextBetweenColumnParts(regions)) return false;
+  if (!HasTextUnderColumns(regions)) return false;
   // One flowing column cannot hold them: a column anchored in another is read before the line it
-  // hangs on, and text between column parts is read inside one of the columns.
+  // hangs on, or after the text under the columns, and text between column parts is read inside
+  // one of the columns.
   blocksInReadingOrder_ = true;
   SplitDomainsAtBlocks();
   for (PDFObject* o : children_) {

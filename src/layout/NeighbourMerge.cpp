@@ -92,6 +92,7 @@ class NeighbourMerge {
     for (size_t b : candidates_) {
       const bool conflicts = mode_ == NeighbourMergeMode::kPlain ? Conflicts(pass, a, b) : ConflictsNear(pass, a, b);
       if (conflicts || !ColumnsJoin(pass, records_[a], records_[b])) continue;
+      if (LeavesColumnBand(a, b) || LeavesColumnBand(b, a)) continue;
       // A gutter is looked for only between A and the one that would be taken.
       if (side && PartedByGutter(a, b)) continue;
       return static_cast<int>(b);
@@ -205,6 +206,140 @@ class NeighbourMerge {
       return std::unique(tops.begin(), tops.end()) - tops.begin();
     };
     return rows(leftRows) >= 3 && rows(rightRows) >= 3;
+  }
+
+  // Whether record `other` lies beyond the band of columns that record `column` stands in and
+  // belongs to what runs across the page there. A column of running text beside another (a section
+  // set in columns) takes no block from wholly below the feet of the blocks beside it (or wholly
+  // above their tops) that stands apart from its lines and level with blocks beyond its edges (a
+  // row of cells of a table under the columns), nor a line in larger type than its last that heads
+  // such a block or one wider than the column (a table's heading). The cells then join their rows.
+  // The tests of geometry come first: a column that grows line by line is measured after each line.
+  bool LeavesColumnBand(size_t column, size_t other) {
+    const PDFRect& x = records_[column].rect;
+    const PDFRect& y = records_[other].rect;
+    if (!IsValidRect(x) || !IsValidRect(y)) return false;
+    const bool below = y.top >= x.bottom - kHair;
+    const bool above = y.bottom <= x.top + kHair;
+    // A column has three lines at least.
+    if ((!below && !above) || LinesOf(records_[column].domain).chains.size() < 3 || BandReaches(column, other, below))
+      return false;
+    if (!RowAcross(x, other, true) && !(below && HeadsBlockAcross(column, other))) return false;
+    return RunningText(records_[column].domain) && ColumnBeside(column, other) &&
+           !ContinuesLines(records_[column].domain, records_[other].domain, below);
+  }
+
+  // Whether a block beside record `column` reaches down past the top of record `other` (or, when
+  // not below, up past its foot): the band of columns goes on there.
+  bool BandReaches(size_t column, size_t other, bool below) const {
+    const PDFRect& x = records_[column].rect;
+    const PDFRect& y = records_[other].rect;
+    for (size_t r = 0; r < records_.size(); ++r) {
+      const PDFRect& c = records_[r].rect;
+      if (r == column || r == other || !Live(r) || !StandSideBySide(x, c)) continue;
+      if (below ? c.bottom > y.top + kHair : c.top < y.bottom - kHair) return true;
+    }
+    return false;
+  }
+
+  // Whether a column of running text stands beside record `column` (other than record `skip`).
+  bool ColumnBeside(size_t column, size_t skip) {
+    for (size_t r = 0; r < records_.size(); ++r)
+      if (r != column && r != skip && Live(r) && StandSideBySide(records_[column].rect, records_[r].rect) &&
+          RunningText(records_[r].domain))
+        return true;
+    return false;
+  }
+
+  // Whether record `line`, under record `column`, is in larger type than the column's last line and
+  // heads a block wider than the column or one level with a block beyond its edges.
+  bool HeadsBlockAcross(size_t column, size_t line) {
+    const PDFRect& x = records_[column].rect;
+    const PDFRect& y = records_[line].rect;
+    if (LargestType(records_[line].domain) <= LastLineFontSize(records_[column].domain)) return false;
+    // The block it stands over: the nearest below it across its width.
+    size_t next = records_.size();
+    for (size_t r = 0; r < records_.size(); ++r) {
+      const PDFRect& c = records_[r].rect;
+      if (r == column || r == line || !Live(r) || c.top < y.bottom - kHair || !OverlapAcross(c, y, 0)) continue;
+      if (next == records_.size() || c.top < records_[next].rect.top) next = r;
+    }
+    if (next == records_.size()) return false;
+    const PDFRect& n = records_[next].rect;
+    return n.left < x.left - kHair || n.right > x.right + kHair || RowAcross(x, next, false);
+  }
+
+  // Whether the lines of `more` follow those of `column` (below it, or above it when not below)
+  // at the column's own line spacing, as its first or last line cut off would: a row of cells or
+  // a heading stands further off, by a paragraph's spacing at least.
+  bool ContinuesLines(PDFObjectDomain* column, PDFObjectDomain* more, bool below) const {
+    std::vector<int32_t> baselines;
+    for (const ChainSummary& c : LinesOf(column).chains) baselines.push_back(c.baseline);
+    const std::vector<ChainSummary>& lines = LinesOf(more).chains;
+    if (baselines.size() < 2 || lines.empty()) return false;
+    std::sort(baselines.begin(), baselines.end());
+    int64_t pitch = INT64_MAX;
+    for (size_t i = 1; i < baselines.size(); ++i)
+      if (baselines[i] > baselines[i - 1]) pitch = std::min<int64_t>(pitch, int64_t{baselines[i]} - baselines[i - 1]);
+    if (pitch == INT64_MAX) return false;
+    auto byBaseline = [](const ChainSummary& a, const ChainSummary& b) { return a.baseline < b.baseline; };
+    auto [low, high] = std::minmax_element(lines.begin(), lines.end(), byBaseline);
+    const int64_t step =
+        below ? int64_t{low->baseline} - baselines.back() : int64_t{baselines.front()} - high->baseline;
+    return step <= pitch + pitch / 4;
+  }
+
+  // Whether record r is a piece of a row that runs past the edges of column x: a block level with it
+  // stands wholly beyond them. When `rows` is asked, the row must also have three pieces or more, or
+  // that block share two lines with r or run on above or below it with more rows: two pieces of one
+  // line each may be the last (or first) lines of two columns. Paragraphs of running text side by
+  // side are columns.
+  bool RowAcross(const PDFRect& x, size_t r, bool rows) {
+    const PDFRect& y = records_[r].rect;
+    int level = 0;
+    bool beyond = false, stacked = false;
+    for (size_t k = 0; k < records_.size(); ++k) {
+      const PDFRect& c = records_[k].rect;
+      if (k == r || !Live(k) || !OverlapDown(c, y, kHair) || BothRunningText(k, r)) continue;
+      ++level;
+      if (c.right > x.left + kHair && c.left < x.right - kHair) continue;
+      beyond = true;
+      if (!rows) return true;
+      const bool runsOn = c.top < y.top - kHair || c.bottom > y.bottom + kHair;
+      stacked = stacked || SharedLines(records_[k].domain, records_[r].domain) >= 2 ||
+                (runsOn && LinesOf(records_[k].domain).chains.size() >= 2);
+    }
+    return beyond && (level >= 2 || stacked);
+  }
+
+  // Whether records a and b both hold running text (three lines at least, asked first).
+  bool BothRunningText(size_t a, size_t b) {
+    PDFObjectDomain* da = records_[a].domain;
+    PDFObjectDomain* db = records_[b].domain;
+    return LinesOf(da).chains.size() >= 3 && LinesOf(db).chains.size() >= 3 && RunningText(da) && RunningText(db);
+  }
+
+  // How many lines of a stand on a baseline of b.
+  int SharedLines(PDFObjectDomain* a, PDFObjectDomain* b) const {
+    int shared = 0;
+    for (const ChainSummary& p : LinesOf(a).chains)
+      for (const ChainSummary& q : LinesOf(b).chains)
+        if (std::abs(p.baseline - q.baseline) <= kHair) {
+          ++shared;
+          break;
+        }
+    return shared;
+  }
+
+  bool Live(size_t r) const {
+    return records_[r].domain != nullptr && !records_[r].domain->IsDeleted() && IsValidRect(records_[r].rect);
+  }
+
+  // The largest type of a sub-domain's lines (twips).
+  int32_t LargestType(PDFObjectDomain* d) const {
+    int32_t largest = 0;
+    for (const ChainSummary& c : LinesOf(d).chains) largest = std::max(largest, c.largestSize);
+    return largest;
   }
 
   // What CollectSubDomains would give now, without measuring every sub-domain again: only merges
@@ -538,6 +673,7 @@ class NeighbourMerge {
   bool sheet_;
   std::vector<SubDomainRecord> records_;
   std::vector<size_t> candidates_;  // ChoosePartner's, in the order it tries them
+  static constexpr int32_t kHair = 20;  // boxes that touch or overlap by this much still stand apart
   static constexpr size_t kBlock = 32;
   static constexpr size_t kTall = 16;  // records kept apart from byTop_ by their height
   std::vector<int> byTop_;

@@ -230,7 +230,7 @@ class PDFObjectDomain : public PDFObject {
   // When blocks are read in order: whether the box joining a and b would run over another block
   // of this domain's that neither a nor b reaches.
   bool JoinCrossesOtherBlock(PDFObject* a, PDFObject* b);
-  // RTF and Word on a page with full-width text between parts set in columns: its text regions
+  // RTF and Word on a page with full-width text under a part set in columns: its text regions
   // and tables are written one after the other in the order a reader meets them, every region as
   // running text. False (nothing changed) on any other page.
   bool FlowBlocksInReadingOrder();

@@ -450,6 +450,91 @@ TEST(Columns, ColumnsOfOneTextAreReadOneAfterTheOther) {
   }
 }
 
+// The stages that lay a page's regions out before the neighbour merge, as the pipeline runs them.
+void RunStagesBeforeTheMerge(TestPage& page) {
+  PDFObjectDomain& root = page.Root();
+  page.Prepare();
+  root.CutRegionsByMap(page.Width(), page.Height());
+  root.SetParentLinks();
+  root.UnlinkRunsAcrossDomains();
+  root.GroupRunChainsIntoDomains();
+  root.MergeTextRecursive(false);
+  root.SortChildren();
+  root.RemoveWhitespaceChains(false);
+  root.SplitOffDropCaps();
+  root.FitQuadToChildren(false);
+  root.SplitMultiColumnDomains();
+}
+
+// Two columns of running text, then (under a heading in larger type, or right under them) a table
+// of words and flush-right figures whose cells stand under both columns, four or three to a row. The
+// words in reading order.
+std::vector<std::string> AddColumnsAndTable(TestPage& page, bool heading, size_t cells) {
+  const std::vector<std::vector<std::u16string>> rows = {{u"Station", u"Tonnes", u"Crew", u"Notes"},
+                                                         {u"Kestrel", u"1,240", u"24.4", u"Brick"},
+                                                         {u"Heron", u"860", u"12.0", u"Stone"},
+                                                         {u"Juniper", u"2,310", u"31.5", u"Grain"}};
+  std::vector<std::string> words = AddColumns(page, 2);
+  int baseline = 4100;
+  if (heading) {
+    page.Add(MakeRun(u"Figures by station", 1440, baseline, RunOptions{.size = 320}));
+    for (const char* w : {"Figures", "by", "station"}) words.push_back(w);
+    baseline += 600;
+  }
+  // Words from the left edge of each word column, figures flush against their column's right.
+  const int lefts[] = {1500, 0, 0, 6700}, rights[] = {0, 4500, 6400, 0};
+  for (const auto& row : rows) {
+    for (size_t k = 0; k < 4; ++k) {
+      if (cells == 3 && k == 2) continue;
+      page.Add(MakeRun(row[k], lefts[k] > 0 ? lefts[k] : rights[k] - RunWidth(row[k]), baseline));
+      words.push_back(Utf8(row[k]));
+    }
+    baseline += 330;
+  }
+  return words;
+}
+
+// Through the whole pipeline, for plain text, books, RTF and Word, the columns are read one after
+// the other, then the heading, then the table row by row; no cell is read with the column above it.
+TEST(Columns, ATableUnderColumnsIsReadRowByRowAfterThem) {
+  for (const bool heading : {true, false}) {
+    for (const size_t cells : {4u, 3u}) {
+      for (PDFDocumentOutputType type : {PDFOUT_TEXT, PDFOUT_EPUB, PDFOUT_MOBI, PDFOUT_RTF, PDFOUT_DOC}) {
+        SCOPED_TRACE(testing::Message() << "heading " << heading << " cells " << cells << " type " << type);
+        TestPage page(type);
+        const std::vector<std::string> expected = AddColumnsAndTable(page, heading, cells);
+        page.Prepare();
+        PageReaderHooks reader;
+        PageMargins margins{1440, 1440, 1440, 1440};
+        ASSERT_TRUE(RunLayoutPipeline(PageOf(page), reader, &margins));
+        EXPECT_EQ(WordsInTreeOrder(page.Root()), expected) << DumpTree(page.Root());
+      }
+    }
+  }
+}
+
+// The merge keeps the table's cells and its heading from the columns, and ends the same in both
+// modes (the fast one keeps what it measured of each region until a merge changes it).
+TEST(NeighbourMerge, FastMergeMatchesThePlainRulesUnderColumns) {
+  for (const bool heading : {true, false}) {
+    for (const size_t cells : {4u, 3u}) {
+      TestPage plain, fast;
+      for (TestPage* page : {&plain, &fast}) {
+        AddColumnsAndTable(*page, heading, cells);
+        page->Root().SetOptions(true, true);
+        RunStagesBeforeTheMerge(*page);
+      }
+      RunNeighbourMerge(plain.Root(), NeighbourMergeMode::kPlain);
+      RunNeighbourMerge(fast.Root(), NeighbourMergeMode::kFast);
+      EXPECT_EQ(DumpTree(fast.Root()), DumpTree(plain.Root())) << heading << " " << cells;
+      // Each column keeps its six lines alone; the heading and the rows make the third region.
+      ASSERT_EQ(plain.Root().CountSubDomains(nullptr), 3) << DumpTree(plain.Root());
+      for (int column : {0, 1}) EXPECT_EQ(ChainTexts(*SubDomain(plain.Root(), column)).size(), 6u) << column;
+      EXPECT_EQ(ChainTexts(*SubDomain(plain.Root(), 2)).size(), heading ? 5u : 4u);
+    }
+  }
+}
+
 TEST(NeighbourMerge, SheetsOnlyMergeSideBySideAndOverlapping) {
   TestPage page(PDFOUT_XLS);
   for (int i = 0; i < 3; ++i)
@@ -562,19 +647,8 @@ TEST(NeighbourMerge, GrowingColumnsEndAsWhenEveryLineIsLaidOutWithThem) {
       }
     int before = 0;
     for (TestPage* page : {&plain, &fast}) {
-      PDFObjectDomain& root = page->Root();
-      page->Prepare();
-      root.CutRegionsByMap(page->Width(), page->Height());
-      root.SetParentLinks();
-      root.UnlinkRunsAcrossDomains();
-      root.GroupRunChainsIntoDomains();
-      root.MergeTextRecursive(false);
-      root.SortChildren();
-      root.RemoveWhitespaceChains(false);
-      root.SplitOffDropCaps();
-      root.FitQuadToChildren(false);
-      root.SplitMultiColumnDomains();
-      before = root.CountSubDomains(nullptr);
+      RunStagesBeforeTheMerge(*page);
+      before = page->Root().CountSubDomains(nullptr);
     }
     RunNeighbourMerge(plain.Root(), NeighbourMergeMode::kPlain);
     RunNeighbourMerge(fast.Root(), NeighbourMergeMode::kFast);

@@ -1,10 +1,11 @@
 // Reading order and paragraph shape on everyday pages that LibreOffice, reportlab, Ghostscript and
-// cairo make: tables between paragraphs and in columns, full-width text between column parts, pages in
-// several Office fonts, turned side headings and header cells, centred and right-aligned paragraphs,
-// Chinese and Japanese paragraphs, sub- and superscripts, paragraphs followed by pictures; columns of
-// unequal length, tables ruled across only, boxes floated beside a paragraph, one-line and indented
-// paragraphs. Every output, read back by a program we did not write, gives the source's text with its
-// paragraphs in the source's order; the HTML file too, read in the order it gives its lines and cells.
+// cairo make: tables between paragraphs, in columns and under them, full-width text between column
+// parts, pages in several Office fonts, turned side headings and header cells, centred and
+// right-aligned paragraphs, Chinese and Japanese paragraphs, sub- and superscripts, paragraphs
+// followed by pictures; columns of unequal length, tables ruled across only, boxes floated beside a
+// paragraph, one-line and indented paragraphs. Every output, read back by a program we did not write,
+// gives the source's text with its paragraphs in the source's order; the HTML file too, read in the
+// order it gives its lines and cells.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,10 +161,15 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
 // side in two columns, one-line Chinese and Japanese paragraphs between Latin ones, paragraphs with
 // every kind of indent; tables of three to six columns ruled as reports rule them (a shaded header
 // between two rules, a rule under the last row), their figures flush right and a few cells empty;
-// one-line Chinese, Japanese and Korean paragraphs of one length, each ending with a full stop.
-const char* const kLayoutPatterns[] = {"columns-uneven", "columns-three", "hrules-table",  "partial-rules",
-                                       "float-box",      "column-tables", "cjk-lines",     "indents",
-                                       "report-tables",  "cjk-stops"};
+// one-line Chinese, Japanese and Korean paragraphs of one length, each ending with a full stop; report
+// pages whose table of words and flush-right figures (three to five columns, ruled as reports rule
+// them, unruled, or ruled under every row) stands under its heading right under a section in two or
+// three columns, or under full-width paragraphs after it.
+const char* const kLayoutPatterns[] = {"columns-uneven",         "columns-three",         "hrules-table",
+                                       "partial-rules",          "float-box",             "column-tables",
+                                       "cjk-lines",              "indents",               "report-tables",
+                                       "cjk-stops",              "columns-report",        "columns-report-between",
+                                       "columns-report-bare",    "columns-report-ruled",  "columns-report-three"};
 
 // Two justified columns 20 pt apart in type leaded so loosely that the page's map cuts them line by
 // line and word by word (reportlab, in Times and in Helvetica, and cairo's copy without spaces): the
@@ -178,9 +184,10 @@ const char* const kLayoutVariants[] = {"lo-float-box-sans", "lo-float-box-carlit
                                        "lo-report-page", "lo-cjk-stops-serif"};
 
 // The report tables in reportlab's Times and as Ghostscript sets them in Helvetica and Times, the
-// one-line paragraphs in larger type beside Times (made with the test).
+// one-line paragraphs in larger type beside Times, cairo's copy of the report page under columns (made
+// with the test).
 const char* const kMadeVariants[] = {"rl-report-tables-times", "ps-report-tables", "ps-report-tables-times",
-                                     "rl-cjk-stops-times"};
+                                     "rl-cjk-stops-times", "cairo-rl-columns-report"};
 
 bool Shows(const std::string& name, const char* pattern) { return name.find(pattern) != std::string::npos; }
 
@@ -189,7 +196,10 @@ bool ShortParagraphPattern(const std::string& name) {
 }
 
 // Pages read in every output, RTF too.
-bool ReadInRtfToo(const std::string& name) { return Shows(name, "report-") || Shows(name, "cjk-stops"); }
+bool ReadInRtfToo(const std::string& name) { return Shows(name, "report") || Shows(name, "cjk-stops"); }
+
+// Report pages with a section in columns, whose paragraphs the column break cuts in two.
+bool UnderColumns(const std::string& name) { return Shows(name, "columns-report"); }
 
 TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder) {
   fixtures::TempFolder dir;
@@ -204,7 +214,10 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
   std::vector<std::string> committed(std::begin(kLayoutVariants), std::end(kLayoutVariants));
   for (const char* pattern : kLayoutPatterns) committed.push_back(std::string("lo-") + pattern);
   for (const std::string& name : committed) {
-    for (const char* ext : {".pdf", ".words"}) std::filesystem::copy_file(kData + "/" + name + ext, dir / (name + ext));
+    for (const char* ext : {".pdf", ".words", ".rows"}) {
+      const std::string from = kData + "/" + name + ext;
+      if (std::filesystem::exists(from)) std::filesystem::copy_file(from, dir / (name + ext));
+    }
     names.push_back(name);
   }
   ASSERT_EQ(names.size(), 2 * std::size(kLayoutPatterns) + std::size(kLayoutVariants) + std::size(kGutterPages) +
@@ -231,9 +244,13 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
     for (const char* measure : {"lxml", "html5lib", "nesting"})
       EXPECT_EQ(scores.Get(n, "mobi", measure), 1.0) << measure;
     // Each one-line paragraph and each indented paragraph is a paragraph of its own, whole; so is
-    // each row of a table ruled as reports rule them.
-    if (ShortParagraphPattern(n) || ReadInRtfToo(n)) {
+    // each row of a table ruled as reports rule them, under columns too (read as a row, not cell
+    // by cell beside the column above it).
+    if (ShortParagraphPattern(n) || (ReadInRtfToo(n) && !UnderColumns(n))) {
       for (const char* out : {"rtf", "epub", "mobi"}) EXPECT_GE(scores.Get(n, out, "paras"), 0.95) << out;
+    }
+    if (UnderColumns(n)) {
+      for (const char* out : {"txt", "rtf", "epub", "mobi"}) EXPECT_EQ(scores.Get(n, out, "rows"), 1.0) << out;
     }
   }
   RecordProperty("scores", text);

@@ -35,6 +35,16 @@ a line; a table row is one line, its cells in order); then prints the names:
                      with a full stop of its script, between Latin paragraphs, no space between them
                      (the PDF's own CID fonts, not embedded), in 9 pt beside Helvetica
   rl-cjk-stops-times the same in 11 pt beside Times
+  rl-columns-report  a title frame, two column frames and a full-width frame holding a heading right
+                     under the longer column, a table of four columns of words and flush-right figures
+                     ruled over and under its shaded header and under its last row, and a paragraph
+  rl-columns-report-between  the same with two full-width paragraphs over the heading, five table
+                     columns
+  rl-columns-report-bare  three table columns, unruled, in 11 pt Times
+  rl-columns-report-ruled  four table columns ruled under every row
+  rl-columns-report-three  three column frames, five table columns, in 9 pt Helvetica
+  cairo-rl-columns-report  pdftocairo -pdf of rl-columns-report
+For the column report pages NAME.rows holds the table's rows, one a line.
 Needs reportlab, ps2pdf and pdftocairo.
 """
 import os
@@ -43,23 +53,25 @@ import subprocess
 import sys
 
 from reportlab.lib import colors
-from reportlab.lib.pagesizes import A4
+from reportlab.lib.pagesizes import A4, letter
 from reportlab.lib.styles import ParagraphStyle
 from reportlab.lib.utils import simpleSplit
 from reportlab.pdfbase import pdfmetrics
 from reportlab.pdfbase.cidfonts import UnicodeCIDFont
 from reportlab.pdfgen import canvas
-from reportlab.platypus import FrameBreak, Paragraph, SimpleDocTemplate, Spacer, Table, TableStyle
+from reportlab.platypus import (BaseDocTemplate, Frame, FrameBreak, PageTemplate, Paragraph, SimpleDocTemplate, Spacer,
+                                Table, TableStyle)
+from reportlab.platypus.doctemplate import NextFrameFlowable
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from make_order_pdfs import (BODY, HEAD, ROWS, column_frames, full_frame, prose, table,  # noqa: E402
+from make_order_pdfs import (BODY, HEAD, ROWS, SUBHEAD, column_frames, full_frame, prose, table,  # noqa: E402
                              two_column_template, write_words)
 
 # The tables and lines of the LibreOffice documents of the same patterns.
 sys.path.insert(0, os.path.join(HERE, "..", "..", "data", "export", "order"))
 from make_fixtures import (CHINESE_LINES, CRANES, JAPANESE_LINES, REPORT_TABLES, REPORT_TITLES,  # noqa: E402
-                           STOPPED_LINES, VESSELS)
+                           STATION_TABLES, STOPPED_LINES, VESSELS)
 
 LEFT, RIGHT, TOP = 60, A4[0] - 60, A4[1] - 70
 FONT, SIZE, LEADING = "Times-Roman", 10.5, 13
@@ -149,7 +161,9 @@ def cairo_copy(folder, source):
     name = "cairo-" + source
     subprocess.run(["pdftocairo", "-pdf", os.path.join(folder, source + ".pdf"), os.path.join(folder, name + ".pdf")],
                    check=True)
-    shutil.copyfile(os.path.join(folder, source + ".words"), os.path.join(folder, name + ".words"))
+    for ext in (".words", ".rows"):
+        if os.path.exists(os.path.join(folder, source + ext)):
+            shutil.copyfile(os.path.join(folder, source + ext), os.path.join(folder, name + ext))
     return name
 
 
@@ -402,6 +416,62 @@ def rl_cjk_stops_times(folder):
     return rl_cjk_stops(folder, "rl-cjk-stops-times", ("Times-Roman", 11, 14))
 
 
+def rl_columns_report(folder, name="rl-columns-report", columns=4, rules="report", between=0, sections=2,
+                      font=("Helvetica", 10)):
+    """A title frame, frames for the columns, then a full-width frame holding a heading and a table of
+    words and figures (ruled over and under its shaded header and under its last row, unruled, or
+    ruled under every row), a paragraph after it; full-width paragraphs before the heading when
+    asked. The frames have no padding: the heading stands right under the longer column."""
+    face, size = font
+    width, height = letter
+    margin, gap = 72, 18
+    plain = ParagraphStyle("plain", fontName=face, fontSize=size, leading=size * 1.25, spaceAfter=6)
+    justified = ParagraphStyle("justified", parent=plain, alignment=4)
+    title, head = "Harbour report for the spring", "Figures by station"
+    text = [prose(310 + i, 45 if sections == 2 else 60) for i in range(5)]
+    middle = [prose(320 + i, 30) for i in range(between)]
+    after = prose(330, 30)
+    rows, right = STATION_TABLES[columns]
+    style = [("FONTNAME", (0, 0), (-1, -1), face), ("FONTSIZE", (0, 0), (-1, -1), size),
+             ("LEADING", (0, 0), (-1, -1), size * 1.2)] + [("ALIGN", (c, 0), (c, -1), "RIGHT") for c in right]
+    if rules == "report":
+        style += [("BACKGROUND", (0, 0), (-1, 0), colors.Color(0.85, 0.85, 0.85)),
+                  ("LINEABOVE", (0, 0), (-1, 0), 0.5, colors.black), ("LINEBELOW", (0, 0), (-1, 0), 0.5, colors.black),
+                  ("LINEBELOW", (0, -1), (-1, -1), 0.5, colors.black)]
+    elif rules == "every":
+        style += [("LINEABOVE", (0, 0), (-1, 0), 0.5, colors.black), ("LINEBELOW", (0, 0), (-1, -1), 0.5, colors.black)]
+    measure, top, bottom = width - 2 * margin, height - margin - 40, 360
+    column = (measure - gap * (sections - 1)) / sections
+    bare = dict(leftPadding=0, rightPadding=0, topPadding=0, bottomPadding=0)
+    columns_frames = [Frame(margin + k * (column + gap), bottom, column, top - bottom, id="c%d" % k, **bare)
+                      for k in range(sections)]
+    frames = [Frame(margin, top, measure, 40, id="title", **bare)] + columns_frames + \
+        [Frame(margin, margin, measure, bottom - margin, id="under", **bare)]
+    # Whichever column the text ends in, what follows starts the frame under the columns.
+    story = [Paragraph(title, HEAD), FrameBreak()] + [Paragraph(p, justified) for p in text] + \
+        [NextFrameFlowable("under"), FrameBreak()] + \
+        [Paragraph(p, plain) for p in middle] + \
+        [Paragraph(head, SUBHEAD), Table(rows, colWidths=[measure / columns] * columns, style=style, hAlign="LEFT"),
+         Paragraph(after, plain)]
+    doc = BaseDocTemplate(os.path.join(folder, name + ".pdf"), pagesize=letter)
+    doc.addPageTemplates([PageTemplate(id="page", frames=frames)])
+    doc.build(story)
+    lines = [" ".join(r) for r in rows]
+    write_words(folder, name, [title] + text + middle + [head] + lines + [after])
+    with open(os.path.join(folder, name + ".rows"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    return name
+
+
+def rl_columns_reports(folder):
+    """The column report pages in the patterns of the LibreOffice ones: three to five table columns, full-width
+    paragraphs between, the table unruled (in Times) or ruled under every row, three columns above."""
+    return [rl_columns_report(folder), rl_columns_report(folder, "rl-columns-report-between", 5, between=2),
+            rl_columns_report(folder, "rl-columns-report-bare", 3, "none", font=("Times-Roman", 11)),
+            rl_columns_report(folder, "rl-columns-report-ruled", 4, "every"),
+            rl_columns_report(folder, "rl-columns-report-three", 5, sections=3, font=("Helvetica", 9))]
+
+
 def main(folder):
     names = [rl_columns_uneven(folder), rl_columns_three(folder), rl_hrules_table(folder), rl_partial_rules(folder),
              rl_float_box(folder), rl_column_tables(folder), rl_cjk_lines(folder), rl_indents(folder),
@@ -409,6 +479,8 @@ def main(folder):
     names.append(cairo_copy(folder, "rl-columns-gutter"))
     names += [rl_report_tables(folder), rl_report_tables_times(folder), ps_report_tables(folder),
               ps_report_tables_times(folder), rl_cjk_stops(folder), rl_cjk_stops_times(folder)]
+    names += rl_columns_reports(folder)
+    names.append(cairo_copy(folder, "rl-columns-report"))
     print(" ".join(names))
 
 

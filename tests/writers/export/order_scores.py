@@ -12,6 +12,8 @@ NAME.pdf (as "pdftotext" and "mutool"), prints lines "NAME OUTPUT MEASURE SCORE"
   found     share of the source's paragraphs found in the output
   paras     paragraph F1: the output's paragraphs that equal a source paragraph (RTF, Word and books)
   turned    share of the words in NAME.turned (turned text) found as whole words (plain text only)
+  rows      share of the lines in NAME.rows (a table's rows, one a line) found as whole paragraphs of the
+            output (each of its lines a paragraph in plain text; not for HTML, which places each cell)
   tables    tables in the document (RTF and Word only)
   cells     share of the cells in NAME.cells (turned table header cells, one a line) found as the whole
             text of a table cell (RTF, Word, books, and the worksheet NAME.xls read by xlrd)
@@ -320,6 +322,9 @@ def main(folder, names):
         source = [p for p in source if p.strip()]
         turned_path = os.path.join(folder, name + ".turned")
         turned = open(turned_path, encoding="utf-8").read().split() if os.path.exists(turned_path) else []
+        rows_path = os.path.join(folder, name + ".rows")
+        rows = [r for r in open(rows_path, encoding="utf-8").read().splitlines() if r.strip()] \
+            if os.path.exists(rows_path) else []
         cells_path = os.path.join(folder, name + ".cells")
         header = [c for c in open(cells_path, encoding="utf-8").read().splitlines() if c.strip()] \
             if os.path.exists(cells_path) else []
@@ -343,6 +348,9 @@ def main(folder, names):
             if kind == "mobi" and paras:
                 for parser, score in markup_scores(os.path.join(folder, name + ".mobi")):
                     print(f"{name} {kind} {parser} {score:.4f}")
+            if rows and kind in ("txt", "epub", "mobi", "rtf", "doc"):
+                have = set(normalised(p) for p in paras)
+                print(f"{name} {kind} rows {sum(1 for r in rows if normalised(r) in have) / len(rows):.4f}")
             if kind == "txt" and turned:
                 words = collections.Counter(tokens(text))
                 print(f"{name} {kind} turned {sum(1 for w in turned if words[w] > 0) / len(turned):.4f}")

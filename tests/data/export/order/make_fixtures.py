@@ -143,6 +143,8 @@ BASE_STYLES = [
 class Document:
     def __init__(self, name):
         self.name, self.body, self.paras, self.turned, self.cells, self.styles = name, [], [], [], [], []
+        self.rows = []  # the lines of a table's rows that must each come out as one paragraph
+        self.page = None  # (width, height, margin) in cm, when not LibreOffice's default page
         self.restyle = []  # (text, replacement) pairs applied to the faces and styles: other type
         self.faces = dict(FACES)
 
@@ -190,8 +192,9 @@ class Document:
 
     def ruled_table(self, rows, cell_style, header_style, widths, right_from=None, centred_header=False):
         """A table of rows whose cells carry the given styles (the header row header_style), its columns
-        widths (cm) wide, the text of the columns from right_from on aligned right (the header's centred
-        when centred_header). Empty cells are left out of the row's line of the source."""
+        widths (cm) wide, the text of the columns from right_from on aligned right, or of the columns
+        right_from names when it is a tuple (the header's centred when centred_header). Empty cells are
+        left out of the row's line of the source."""
         cols = "".join('<table:table-column table:style-name="C%d_%d"/>' % (len(self.body), k)
                        for k in range(len(widths)))
         self.styles.append(
@@ -202,7 +205,7 @@ class Document:
                     for k, w in enumerate(widths)))
 
         def paragraph_style(r, k):
-            if right_from is None or k < right_from:
+            if right_from is None or (k not in right_from if isinstance(right_from, tuple) else k < right_from):
                 return "SansPlain"
             return "SansCentre" if r == 0 and centred_header else "SansRight"
         out = ['<table:table table:name="T%d" table:style-name="T%d">%s' % (len(self.body), len(self.body), cols)]
@@ -235,7 +238,7 @@ class Document:
         self.paras += (box + [text]) if left else ([text] + box)
 
     def write(self, folder):
-        for ext, lines in ((".turned", self.turned), (".cells", self.cells)):
+        for ext, lines in ((".turned", self.turned), (".cells", self.cells), (".rows", self.rows)):
             if lines:
                 with open(os.path.join(folder, self.name + ext), "w", encoding="utf-8") as f:
                     f.write("\n".join(lines) + "\n")
@@ -245,10 +248,25 @@ class Document:
             f.write('<?xml version="1.0" encoding="UTF-8"?>\n<office:document %s office:version="1.2" '
                     'office:mimetype="application/vnd.oasis.opendocument.text"><office:font-face-decls>%s'
                     '</office:font-face-decls><office:automatic-styles>%s</office:automatic-styles>'
-                    '<office:body><office:text>%s</office:text></office:body></office:document>\n'
-                    % (NS, self.restyled(faces), self.restyled("".join(BASE_STYLES + self.styles)),
+                    '%s<office:body><office:text>%s</office:text></office:body></office:document>\n'
+                    % (NS, self.restyled(faces),
+                       self.restyled("".join(BASE_STYLES + self.styles + self.page_layout())), self.master_page(),
                        "".join(self.body)))
         write_words(folder, self.name, self.paras)
+
+    def page_layout(self):
+        if self.page is None:
+            return []
+        width, height, margin = self.page
+        return ['<style:page-layout style:name="Page"><style:page-layout-properties fo:page-width="%scm" '
+                'fo:page-height="%scm" fo:margin-top="%scm" fo:margin-bottom="%scm" fo:margin-left="%scm" '
+                'fo:margin-right="%scm"/></style:page-layout>' % (width, height, margin, margin, margin, margin)]
+
+    def master_page(self):
+        if self.page is None:
+            return ""
+        return ('<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="Page"/>'
+                '</office:master-styles>')
 
     def restyled(self, styles):
         for text, replacement in self.restyle:
@@ -481,6 +499,99 @@ STOPPED_LINES = [
 ]
 
 
+# Tables of three, four and five columns of words and figures, each with the columns set flush right:
+# a figure can end a few points before the next column's words begin ("24.4 Brick food deep").
+STATIONS = [["Station", "Tonnes", "Crew", "Berths", "Notes"],
+            ["Kestrel wharf", "1,240", "24.4", "6", "Brick food deep"],
+            ["Heron quay", "860", "12.0", "4", "Stone and salt"],
+            ["Juniper pier", "2,310", "31.5", "9", "Grain for the mill"],
+            ["Marble basin", "415", "8.2", "2", "Timber held over"],
+            ["Velvet inlet", "1,075", "19.9", "3", "Wool bales dry"]]
+STATION_TABLES = {3: ([[r[0], r[1], r[4]] for r in STATIONS], (1,)),
+                  4: ([[r[0], r[1], r[2], r[4]] for r in STATIONS], (1, 2)),
+                  5: (STATIONS, (1, 2, 3))}
+
+COLUMN_REPORT_STYLES = [
+    text_style("SansItalic", "Liberation Sans", "10pt", 'fo:font-style="italic"'),
+    text_style("SansJustify", "Liberation Sans", "10pt", paragraph='fo:text-align="justify"'),
+    text_style("SansItem", "Liberation Sans", "10pt", paragraph='fo:margin-bottom="0.1cm"'),
+    text_style("Caption", "Liberation Sans", "9pt", 'fo:font-style="italic"', 'fo:text-align="center"'),
+    text_style("Foot", "Liberation Sans", "8pt", paragraph='fo:margin-bottom="0cm"'),
+    '<text:list-style style:name="Bullets"><text:list-level-style-bullet text:level="1" text:bullet-char="\u2022">'
+    '<style:list-level-properties text:list-level-position-and-space-mode="label-alignment">'
+    '<style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="0.6cm" '
+    'fo:text-indent="-0.6cm" fo:margin-left="0.6cm"/></style:list-level-properties>'
+    '</text:list-level-style-bullet></text:list-style>',
+]
+
+
+def column_reports():
+    """Report pages with a section in columns and a table of words and figures under it, ruled as reports
+    rule tables (rules over and under the shaded header and under the last row, none between the
+    columns), unruled, or ruled under every row; the table under its heading right under the columns,
+    or with full-width paragraphs between. The first is a whole report page on US Letter in 10-point
+    Liberation Sans (an italic paragraph, a footnote, a bulleted list, a picture with its caption and a
+    link around the columns and the table)."""
+    out = []
+    for name, columns, rules, between, section, restyle in (
+            ("lo-columns-report", 4, "report", 0, "Cols2", []),
+            ("lo-columns-report-between", 5, "report", 2, "Cols2", []),
+            ("lo-columns-report-bare", 3, "none", 0, "Cols2", [("Liberation Sans", "Carlito"),
+                                                              ("Liberation Serif", "Caladea")]),
+            ("lo-columns-report-ruled", 4, "every", 0, "Cols2", []),
+            ("lo-columns-report-three", 5, "report", 0, "Cols3", [])):
+        whole = name == "lo-columns-report"
+        d = Document(name)
+        d.restyle = restyle
+        d.styles += COLUMN_REPORT_STYLES
+        if whole:
+            d.page = (21.59, 27.94, 2.54)
+        d.para("Harbour report for the spring", "Head")
+        d.para(prose(300, 24), "SansItalic")
+        d.para("Traffic at the wharves", "Sub")
+        text, note = prose(301, 36), prose(309, 10)
+        if whole:
+            # The note's number stands at the paragraph's end; its text at the foot of the page.
+            d.para(text + "1", "SansBody", escape(text) + '<text:note text:id="n1" text:note-class="footnote">'
+                   '<text:note-citation>1</text:note-citation><text:note-body><text:p text:style-name="Foot">%s'
+                   '</text:p></text:note-body></text:note>' % escape(note))
+            items = [prose(302 + i, 7) for i in range(3)]
+            d.body.append('<text:list text:style-name="Bullets">%s</text:list>' % "".join(
+                '<text:list-item><text:p text:style-name="SansItem">%s</text:p></text:list-item>' % escape(t)
+                for t in items))
+            d.paras += ["\u2022 " + t for t in items]
+        else:
+            d.para(text, "SansBody")
+        d.section(lambda doc: [doc.para(prose(310 + i, 45), "SansJustify" if whole else "Justify") for i in range(5)],
+                  section)
+        for i in range(between):
+            d.para(prose(320 + i, 30), "SansBody")
+        d.para("Figures by station", "Sub")
+        rows, right = STATION_TABLES[columns]
+        measure = 16.51 if whole else 17.0
+        if rules == "report":
+            cell, header = (lambda r: "RuleBelow" if r == len(rows) - 1 else "Bare"), "ShadedBoth"
+        elif rules == "every":
+            cell, header = "RuleBelow", "RuleBoth"
+        else:
+            cell, header = "Bare", "Bare"
+        d.ruled_table(rows, cell, header, [measure / columns] * columns, right)
+        d.rows = [" ".join(r) for r in rows]
+        if whole:
+            d.picture(5, 1.6, (50, 16))
+            d.para("The northern wharf at low water", "Caption")
+            link = prose(331, 6)[:-1]
+            before, after = prose(330, 14)[:-1] + " at ", " " + prose(332, 6).lower()
+            anchor = ('<text:a xmlns:xlink="http://www.w3.org/1999/xlink" xlink:type="simple" '
+                      'xlink:href="https://example.org/harbour">%s</text:a>' % escape(link))
+            d.para(before + link + after, "SansBody", escape(before) + anchor + escape(after))
+            d.paras.append("1 " + note)
+        else:
+            d.para(prose(330, 30), "SansBody")
+        out.append(d)
+    return out
+
+
 def layout_documents():
     """Pages whose reading order and paragraphs are easy to get wrong: columns of unequal length, tables
     ruled one way, a box floated beside a paragraph, tables side by side in two columns, one-line Chinese
@@ -595,6 +706,8 @@ def layout_documents():
     d.report_table(REPORT_TABLES[0][0], [17.0 / 4] * 4)
     d.para(prose(167, 45))
     out.append(d)
+
+    out += column_reports()
 
     # Chinese, Japanese and Korean in one sans face at 11 points, and in Ming, Mincho and Batang faces
     # at 12 points beside Carlito.
