@@ -40,6 +40,56 @@ void FlowColumnsBeside(const std::vector<FlowingCandidate>& candidates, Document
   }
 }
 
+// Whether joining b to the flowing column a would reach across another column of running text
+// standing beside a, which neither meets: a title over columns side by side, or text under them,
+// is read before or after them all, not inside one of them.
+bool JoinStraddlesColumns(const std::vector<SubDomainRecord>& records, const SubDomainRecord& a,
+                          const SubDomainRecord& b) {
+  constexpr int32_t kSlack = 40;
+  auto meets = [](const PDFRect& x, const PDFRect& y) {
+    return OverlapAcross(x, y, kSlack) && OverlapDown(x, y, kSlack);
+  };
+  const PDFRect joined{std::min(a.rect.left, b.rect.left), std::min(a.rect.top, b.rect.top),
+                       std::max(a.rect.right, b.rect.right), std::max(a.rect.bottom, b.rect.bottom)};
+  for (const SubDomainRecord& c : records) {
+    if (c.domain == a.domain || c.domain == b.domain || c.domain->IsDeleted() || !c.domain->IsFlowing() ||
+        !StandSideBySide(c.rect, a.rect))
+      continue;
+    if (meets(joined, c.rect) && !meets(a.rect, c.rect) && !meets(b.rect, c.rect)) return true;
+  }
+  return false;
+}
+
+// Puts the flowing domains among the children in their slots from left to right (their rectangles
+// as recorded), where each stands beside another, after the regions standing above them all.
+void OrderFlowingColumns(std::vector<PDFObject*>& children, const std::vector<SubDomainRecord>& records,
+                         const std::vector<const SubDomainRecord*>& straddling) {
+  std::vector<const SubDomainRecord*> columns;
+  for (const SubDomainRecord& r : records)
+    if (!r.domain->IsDeleted() && r.domain->IsFlowing()) columns.push_back(&r);
+  if (columns.size() < 2) return;
+  int32_t top = INT32_MAX;
+  for (const SubDomainRecord* c : columns) {
+    const bool beside = std::any_of(columns.begin(), columns.end(), [c](const SubDomainRecord* d) {
+      return d != c && StandSideBySide(c->rect, d->rect);
+    });
+    if (!beside) return;
+    top = std::min(top, c->rect.top);
+  }
+  std::stable_sort(columns.begin(), columns.end(),
+                   [](const SubDomainRecord* a, const SubDomainRecord* b) { return a->rect.left < b->rect.left; });
+  std::vector<const SubDomainRecord*> order;
+  for (const SubDomainRecord* r : straddling)
+    if (!r->domain->IsDeleted() && r->rect.bottom <= top) order.push_back(r);
+  order.insert(order.end(), columns.begin(), columns.end());
+  std::vector<size_t> slots;
+  for (size_t i = 0; i < children.size(); ++i)
+    for (const SubDomainRecord* r : order)
+      if (children[i] == r->domain) slots.push_back(i);
+  if (slots.size() != order.size()) return;
+  for (size_t k = 0; k < slots.size(); ++k) children[slots[k]] = order[k]->domain;
+}
+
 }  // namespace
 
 void PDFObjectDomain::ChooseFlowingDomain() {
@@ -74,31 +124,42 @@ int PDFObjectDomain::MergeIntoFlowingDomain() {
   std::vector<SubDomainRecord> records = CollectSubDomains();
   auto flowing = std::find_if(records.begin(), records.end(), [](const SubDomainRecord& r) { return r.domain->IsFlowing(); });
   if (flowing == records.end()) return 0;
-  PDFObjectDomain* F = flowing->domain;
   int merged = 0;
   std::vector<PDFObject*> combined;
-  for (SubDomainRecord& B : records) {
-    if (B.domain == F || !B.singleColumn || B.domain->IsDeleted()) continue;
-    // Text on the other side of a table or beside another column is read elsewhere.
-    if (JoinCrossesOtherBlock(F, B.domain)) continue;
+  std::vector<const SubDomainRecord*> straddling;  // regions over or under columns side by side
+  auto join = [&](SubDomainRecord& into, SubDomainRecord& B) {
+    PDFObjectDomain* F = into.domain;
     combined.assign(F->children_.begin(), F->children_.end());
     combined.insert(combined.end(), B.domain->children_.begin(), B.domain->children_.end());
-    if (!IsSingleColumnList(combined.data(), static_cast<int>(combined.size()), nullptr, true)) continue;
+    if (!IsSingleColumnList(combined.data(), static_cast<int>(combined.size()), nullptr, true)) return;
     B.domain->MoveChildrenTo(F, -1);
-    if (B.domain->GetChildCount() != 0) continue;  // F could not make room: B stays as it is
+    if (B.domain->GetChildCount() != 0) return;  // F could not make room: B stays as it is
     F->RemoveEmptyLineRuns();
     F->SetParentLinks();
     F->MergeTextRecursive(false);
     F->SortChildren();
     B.domain->MarkDeleted();
     B.domain->FitQuadToChildren(false);
-    flowing->singleColumn = F->IsSingleColumn();
-    flowing->amount = F->GetTextAmount();
-    flowing->rect = F->GetRect();
+    into.singleColumn = F->IsSingleColumn();
+    into.amount = F->GetTextAmount();
+    into.rect = F->GetRect();
     B.singleColumn = false;
     B.amount = 0;
     ++merged;
+  };
+  for (SubDomainRecord& B : records) {
+    if (B.domain == flowing->domain || !B.singleColumn || B.domain->IsDeleted()) continue;
+    // Text on the other side of a table or beside another column is read elsewhere.
+    if (JoinCrossesOtherBlock(flowing->domain, B.domain)) continue;
+    if (!JoinStraddlesColumns(records, *flowing, B)) {
+      join(*flowing, B);
+      continue;
+    }
+    straddling.push_back(&B);
   }
+  // Columns side by side that flow one after the other are written in the order they are read,
+  // after a title over them.
+  if (!BlocksInReadingOrder()) OrderFlowingColumns(children_, records, straddling);
   Compact();
   if (merged > 0) CountStatistic(document_, kStatFlowingMerged);
   return merged;

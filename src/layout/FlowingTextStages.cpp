@@ -66,6 +66,12 @@ const FLOWING_LINE_DESC* LineBeside(const std::vector<const FLOWING_LINE_DESC*>&
   return lines.empty() ? nullptr : lines.back();
 }
 
+bool BesideFlowingText(PDFObjectDomain* region, PDFObjectDomain* flowing, const PDFRect& flowingText) {
+  const PDFRect text = region->GetTextExtent();
+  if (!StandSideBySide(text, flowingText)) return false;
+  return text.left >= flowingText.right || (region->IsRunningTextColumn() && flowing->IsRunningTextColumn());
+}
+
 int AnchorCounter(PDF_OBJECT_TYPE type) {
   switch (type) {
     case PDFOBJ_SHAPE:
@@ -129,6 +135,15 @@ class DrawingOrder {
 };
 
 }  // namespace
+
+PDFRect PDFObjectDomain::GetTextExtent() {
+  PDFRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  for (PDFObject* o : children_) {
+    PDFTextRun* run = AsLiveTextRun(o);
+    if (run != nullptr && !run->text.empty()) ExtendRect(box, QuadBox(run->Quad()));
+  }
+  return IsValidBox(box) ? box : GetRect();
+}
 
 void PDFObjectDomain::GetObjectBox(PDFObject* object, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
   PDFRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
@@ -212,6 +227,16 @@ void PDFObjectDomain::BuildFlowingText(bool wholeDomain, bool textLinesOnly) {
     lines.push_back(head->GetLineDesc());
   }
   const bool metric = F->IsParagraphOutput();
+  // Where the flowing text stands, and whether columns of running text stand beside it: asked only
+  // of pages with regions beside the flowing one.
+  bool regions = false;
+  for (PDFObject* o : children_) regions = regions || (o != F && IsLiveOfType(o, PDFOBJ_DOMAIN));
+  const PDFRect flowingText = regions ? F->GetTextExtent() : F->GetRect();
+  bool inColumns = false;
+  for (PDFObject* o : children_)
+    if (regions && IsLiveOfType(o, PDFOBJ_DOMAIN) && o != F && static_cast<PDFObjectDomain*>(o)->IsFlowing() &&
+        StandSideBySide(static_cast<PDFObjectDomain*>(o)->GetTextExtent(), flowingText))
+      inColumns = true;
   // By index: fillers are added to F, which may be this very domain.
   const int count = GetChildCount();
   for (int i = 0; i < count; ++i) {
@@ -225,9 +250,11 @@ void PDFObjectDomain::BuildFlowingText(bool wholeDomain, bool textLinesOnly) {
       continue;
     if (!IsValidBox(O->GetPageBox())) continue;
     // A column of running text beside the flowing one flows after it (it is read after it, not
-    // from the line it starts beside), so it is anchored nowhere.
-    if (type == PDFOBJ_DOMAIN && StandSideBySide(O->GetPageBox(), F->GetRect()) &&
-        static_cast<PDFObjectDomain*>(O)->IsRunningTextColumn() && F->IsRunningTextColumn()) {
+    // from the line it starts beside), so it is anchored nowhere; so is any region standing wholly to
+    // the right of the flowing text, and, on a page of columns, text under them, read after them all.
+    auto* region = type == PDFOBJ_DOMAIN ? static_cast<PDFObjectDomain*>(O) : nullptr;
+    if (region != nullptr && (BesideFlowingText(region, F, flowingText) ||
+                              (inColumns && region->GetTextExtent().top >= flowingText.bottom))) {
       CountStatistic(document_, kStatUnanchored);
       continue;
     }

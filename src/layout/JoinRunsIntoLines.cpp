@@ -129,8 +129,9 @@ class LineJoiner {
     const int64_t G = W < 144 ? 720 : 5 * W;
     const int64_t at = AlongPosition(*B);
     if (at < end - std::min(W, overlap) || at >= end + G) return false;
-    // Runs across a frame's edge are not one line, however near (a box beside a paragraph).
-    if (at >= end + W / 2 && frames_.Part(*P, *B)) return false;
+    // Runs across a frame's edge are not one line, however near (a box beside a paragraph, whose
+    // text may begin within half a space of the paragraph's line).
+    if (frames_.Part(*P, *B)) return false;
     const int64_t D = std::llabs(CrossPosition(*P) - CrossPosition(*B));
     const bool horizontal = orientation_ == 0;
     const bool superscript = CrossPosition(*B) < CrossPosition(*P);

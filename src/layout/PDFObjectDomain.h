@@ -240,6 +240,9 @@ class PDFObjectDomain : public PDFObject {
   void MoveChildrenTo(PDFObjectDomain* target, int count);
   bool FitQuadToChildren(bool extend);
   void AccumulateContentBounds(bool textExtents, PDFRect& rect, bool extended);
+  // Where the domain's own text stands: the runs with text, not the margins it was fitted to nor the
+  // empty runs that end its lines there; its rectangle when it holds none.
+  PDFRect GetTextExtent();
   // Moves the objects lying in rect into target (see ObjectMoveOptions); false only without a
   // target when something was to move. With an index of this domain's children only the children
   // near rect are looked at; the answer is the same.

@@ -42,11 +42,14 @@ void TextFrames::Collect() {
 bool TextFrames::Part(const PDFTextRun& P, const PDFTextRun& B) {
   if (P.orientation != 0 || B.orientation != 0) return false;
   if (!collected_) Collect();
-  const int64_t end = int64_t{P.origin.x} + RunLength(P);
+  // The points just inside the last glyph of P and the first of B: a box's text may begin on its
+  // frame's very edge.
+  const int64_t end = int64_t{P.origin.x} + RunLength(P) - 1;
+  const int64_t start = int64_t{B.origin.x} + 1;
   const int64_t lines = 2 * int64_t{std::max(P.fontSizeTwips, B.fontSizeTwips)};
   for (const PDFRect& f : frames_) {
     if (int64_t{f.bottom} - f.top <= lines) break;
-    if (Inside(f, end, P.origin.y) != Inside(f, B.origin.x, B.origin.y)) return true;
+    if (Inside(f, end, P.origin.y) != Inside(f, start, B.origin.y)) return true;
   }
   return false;
 }

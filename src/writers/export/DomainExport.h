@@ -4,6 +4,7 @@
 // shapes, tables become rows and cells, and shapes and pictures become paths and placed pictures.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ConversionOptions.h"
@@ -45,25 +46,38 @@ class DomainExport {
   void DrawHighlightQuad(const PDFPoint corners[4], int32_t colour);
 
  private:
+  // The frames hung on the lines of one paragraph: those read before it and those read after it.
+  struct ParagraphFrames {
+    std::vector<PDFObject*> lead;
+    std::vector<PDFObject*> trail;
+  };
   // What the lines of one domain walk remember of each other.
   struct LineState {
     bool lastWasEmptyLine = true;  // books drop empty lines at the top of a domain
     bool paragraphOpen = false;
     bool paragraphNoBreak = false;
     bool firstParagraph = true;  // no paragraph of the domain begun yet
+    std::unordered_map<const PDFTextRun*, ParagraphFrames> frames;  // by the paragraph's first line
+    std::vector<PDFObject*> trailing;  // the open paragraph's frames read after it
   };
 
+  // A line of running text: its head, and its extent by its descriptor.
+  struct FlowLine {
+    PDFTextRun* head = nullptr;
+    PDFRect extent{};
+  };
   // Where the page's running text stands: a word processor sets each flowing domain after the one
   // before, so its first paragraph is spaced from there, not from the top of the text area; and a
   // column that begins above that place (it stands beside text already set) is a frame of its own.
   struct PageFlow {
     bool started = false;
     int32_t y = 0;  // below the last line of running text, with the space after its paragraph
-    std::vector<PDFRect> lines;  // the lines of running text set so far
+    std::vector<FlowLine> lines;  // the lines of running text set so far
     const PDFObjectDomain* domain = nullptr;  // the domain set as running text now
     const PDFObjectDomain* column = nullptr;  // the column set in a frame of its own now
     PDFRect area{};  // the area the indents of running text are measured from
     PDFRect columnRect{};
+    int32_t columnsFoot = INT32_MIN;  // below the columns set beside the running text
     bool runsOn = false;  // the last paragraph of running text was left open for the next region
     std::vector<PDFRect> dropCaps;  // the page's drop capitals, which running text goes around
   };
@@ -74,19 +88,34 @@ class DomainExport {
 
   void WriteChildren(PDFObjectDomain* domain, bool asTextBox, bool asFlowRegion, const PDFRect& rect,
                      bool inCell);
+  std::vector<int> WritingOrder(PDFObjectDomain* domain);
   void WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect);
   bool TracksPageFlow() const;
   bool StandsBesideFlow(PDFObjectDomain* child) const;
+  bool FollowsFlow(PDFObjectDomain* child) const;
   void WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect);
   void PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc, bool first,
                    MSWordParaFormat* para);
   void CollectDropCaps(PDFObjectDomain* root);
   bool BesideDropCap(const FLOWING_LINE_DESC& desc) const;
-  void AdvanceFlow(const PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc);
+  void AdvanceFlow(const PDFObjectDomain* domain, PDFTextRun* head, const FLOWING_LINE_DESC& desc);
   void WriteReservedFrames(PDFObjectDomain* domain, const PDFRect& rect);
 
+  bool IsParagraphFrame(PDFObject* object) const;
+  bool PlacesParagraphFrames() const;
+  void CollectParagraphFrames(PDFObjectDomain* domain, const std::vector<int>& order, LineState& state);
+  PDFRect FrameBox(PDFObject* frame) const;
+  void PlaceParagraphFrame(PDFObject* frame, const PDFRect& rect);
+  bool IsPlacedFrame(const PDFObject* object) const;
+  void PlaceLeadFrames(PDFTextRun* head, bool paragraphBegun, LineState& state, const PDFRect& rect);
+  void PlaceTrailFrames(bool paragraphEnded, bool noBreak, LineState& state, const PDFRect& rect);
+  void EndParagraphWithFrames(const PDFObjectDomain* domain, bool noBreak, LineState& state, const PDFRect& rect);
+  bool IsCarriedFrame(const PDFObject* object) const;
+  void WriteFramesPlacedHere(const PDFRect& rect);
+  void PlaceCarriedFrames(const PDFRect& rect);
+
   void WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, bool asTextBox, bool asFlowRegion, bool inCell,
-                      LineState& state);
+                      LineState& state, const PDFRect& rect);
   void WriteTextShapeChain(PDFTextRun* head);
   void WriteTurnedLineAsParagraph(PDFObjectDomain* domain, PDFTextRun* head, bool inCell);
   void WriteRunText(PDFObjectDomain* domain, PDFTextRun* run, int32_t baseline, bool inCell);
@@ -97,7 +126,6 @@ class DomainExport {
   // Whether the writer keeps a frame reserved inside a paragraph for content written later (Word);
   // the others get an anchored table's frame before the paragraph it is anchored in.
   bool ReservesFrames() const;
-  void WriteTablesBeforeLine(PDFTextRun* head);
   void WriteTableRow(PDFTable* table, int row, int32_t originX);
 
   MSWordWriter* writer_;
@@ -105,6 +133,11 @@ class DomainExport {
   double zoom_;
   bool frameTextArea_ = false;
   PageFlow flow_;
+  std::vector<const PDFObjectDomain*> leadRegions_;  // regions above the page's running text
+  std::vector<const PDFObject*> placedFrames_;  // frames placed at the start or end of their paragraph
+  // Frames read after a paragraph that runs on into the next region, placed where it ends there.
+  std::vector<PDFObject*> carriedFrames_;
+  std::vector<PDFObject*> reservedHere_;  // carried frames reserved in the region written now
   int framed_ = 0;  // text boxes and table cells open around what is written now
   WriterPicture fillPicture_;  // the picture of the last SetFillStyle, kept until its path is painted
 };
@@ -129,6 +162,9 @@ PictureFrame FrameOfPicture(const PDFPoint quad[4], int32_t angle);
 // The frame a table is written in: its cells' bounds grown by half its widest border; false when it
 // has no cells.
 bool TableTextBox(const PDFTable& table, int32_t anchorId, MSWordTextBox* box);
+
+// The extent of a line's text: across the page its runs with text, down it its descriptor's lines.
+PDFRect LineTextExtent(PDFTextRun* head, const FLOWING_LINE_DESC& desc);
 
 // Runs of a line in writing order: the order they are read in (right-to-left text from the right).
 std::vector<PDFTextRun*> RunsInWritingOrder(PDFTextRun* head);

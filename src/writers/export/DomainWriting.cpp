@@ -11,6 +11,32 @@
 #include "PDFTable.h"
 #include "PDFTextRun.h"
 
+namespace {
+
+constexpr PDFRect kNoExtent{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+void ExtendByLine(PDFTextRun* head, PDFRect& extent) {
+  for (PDFTextRun* run = head; run != nullptr; run = run->NextRun()) {
+    if (run->text.empty()) continue;
+    PDFRect r;
+    GetQuadRect(run->Quad(), &r);
+    extent = {std::min(extent.left, r.left), std::min(extent.top, r.top), std::max(extent.right, r.right),
+              std::max(extent.bottom, r.bottom)};
+  }
+}
+
+}  // namespace
+
+// The line's text across the page; down it, the descriptor's extent (which a descriptor of a whole
+// paragraph set as one chain makes the paragraph's).
+PDFRect LineTextExtent(PDFTextRun* head, const FLOWING_LINE_DESC& desc) {
+  PDFRect extent = kNoExtent;
+  ExtendByLine(head, extent);
+  if (extent.left > extent.right) extent = {desc.left, desc.top, desc.right, desc.bottom};
+  const int64_t height = std::max<int64_t>(desc.lineHeight, int64_t(desc.bottom) - desc.top);
+  return {extent.left, desc.top, extent.right, int32_t(std::min<int64_t>(INT32_MAX, desc.top + height))};
+}
+
 DomainExport::DomainExport(MSWordWriter* writer, DocumentContext* document, double zoom)
     : writer_(writer), document_(document), zoom_(zoom) {}
 
@@ -45,6 +71,8 @@ void DomainExport::WriteDomain(PDFObjectDomain* domain, bool asTextBox, bool asF
     writer_->EndFlowRegion();
 
   WriteReservedFrames(domain, area);
+  WriteFramesPlacedHere(area);
+  if (domain->GetCutRegions()) PlaceCarriedFrames(area);
   if (framed) --framed_;
 
   if (frameTextArea_ && domain->GetCutRegions()) {
@@ -57,14 +85,16 @@ void DomainExport::WriteDomain(PDFObjectDomain* domain, bool asTextBox, bool asF
 void DomainExport::WriteChildren(PDFObjectDomain* domain, bool asTextBox, bool asFlowRegion, const PDFRect& rect,
                                  bool inCell) {
   LineState lines;
-  for (int i = 0; i < domain->GetChildCount(); ++i) {
+  const std::vector<int> order = WritingOrder(domain);
+  if (asFlowRegion) CollectParagraphFrames(domain, order, lines);
+  for (int i : order) {
     PDFObject* child = domain->GetChild(i);
     if (child == nullptr || child->IsDeleted() || child->IsAnchored() || child->GetPrev() != nullptr) continue;
     switch (child->GetType()) {
       case PDFOBJ_SHAPE: WriteShapeObject(static_cast<PDFShape*>(child)); break;
       case PDFOBJ_IMAGE: WriteImageObject(static_cast<PDFImage*>(child)); break;
       case PDFOBJ_TEXTRUN:
-        WriteTextChain(domain, static_cast<PDFTextRun*>(child), asTextBox, asFlowRegion, inCell, lines);
+        WriteTextChain(domain, static_cast<PDFTextRun*>(child), asTextBox, asFlowRegion, inCell, lines, rect);
         break;
       case PDFOBJ_TABLE: WriteTable(domain, static_cast<PDFTable*>(child)); break;
       case PDFOBJ_DOMAIN: WriteSubDomain(static_cast<PDFObjectDomain*>(child), rect); break;
@@ -73,13 +103,45 @@ void DomainExport::WriteChildren(PDFObjectDomain* domain, bool asTextBox, bool a
   }
   // A paragraph whose last line did not end it is ended here, so that brackets stay nested.
   if (lines.paragraphOpen) {
-    writer_->EndParagraph(lines.paragraphNoBreak);
+    EndParagraphWithFrames(domain, lines.paragraphNoBreak, lines, rect);
     if (domain == flow_.domain) flow_.runsOn = lines.paragraphNoBreak;
   }
 }
 
+// The page's children in the order they are written: a region standing above all the running text
+// (a title over columns) comes first, as running text, so that it is read before that text.
+std::vector<int> DomainExport::WritingOrder(PDFObjectDomain* domain) {
+  std::vector<int> order(size_t(std::max(0, domain->GetChildCount())));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  if (!domain->GetCutRegions() || !TracksPageFlow()) return order;
+  auto region = [domain](int i) -> PDFObjectDomain* {
+    PDFObject* o = domain->GetChild(i);
+    if (o == nullptr || o->IsDeleted() || o->IsAnchored() || o->GetType() != PDFOBJ_DOMAIN) return nullptr;
+    return static_cast<PDFObjectDomain*>(o);
+  };
+  // Only a page with a region beside its running text has any to move.
+  if (std::none_of(order.begin(), order.end(), [&](int i) { return region(i) != nullptr && !region(i)->IsFlowing(); }))
+    return order;
+  int64_t flowTop = INT64_MAX;
+  for (int i : order)
+    if (PDFObjectDomain* d = region(i); d != nullptr && d->IsFlowing())
+      flowTop = std::min<int64_t>(flowTop, d->GetTextExtent().top);
+  if (flowTop == INT64_MAX) return order;
+  constexpr int32_t kSlack = 60;
+  auto above = [&](int i) {
+    PDFObjectDomain* d = region(i);
+    return d != nullptr && !d->IsFlowing() && d->CountTextCharacters() > 0 &&
+           d->GetTextExtent().bottom <= flowTop + kSlack;
+  };
+  const auto rest = std::stable_partition(order.begin(), order.end(), above);
+  // Running text too: the columns are set after it, from where it ends.
+  for (auto it = order.begin(); it != rest; ++it) leadRegions_.push_back(region(*it));
+  return order;
+}
+
 void DomainExport::WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect) {
-  if (child->IsFlowing() && TracksPageFlow()) {
+  const bool lead = std::find(leadRegions_.begin(), leadRegions_.end(), child) != leadRegions_.end();
+  if ((child->IsFlowing() || lead || FollowsFlow(child)) && TracksPageFlow()) {
     if (StandsBesideFlow(child)) {
       WriteColumnFrame(child, rect);
       return;
@@ -87,15 +149,35 @@ void DomainExport::WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect) {
     const PageFlow saved = flow_;
     flow_.domain = child;
     flow_.area = rect;
-    WriteDomain(child, false, true, &rect, false);
+    // The region begins where the text before it ends, as its first paragraph is spaced from there:
+    // what hangs on that paragraph is placed from there too.
+    PDFRect region = rect;
+    if (flow_.started) region.top = flow_.y;
+    WriteDomain(child, false, true, &region, false);
     flow_.domain = saved.domain;
     flow_.area = saved.area;
+    // A title's last line does not run on into the columns under it.
+    if (lead && flow_.runsOn) writer_->EndParagraph(false);
+    if (lead) flow_.runsOn = false;
   } else if (child->IsFlowing())
     WriteDomain(child, false, true, &rect, false);
+  else if (child->IsSingleColumn() && TracksPageFlow() && !child->HasFrame() && !child->IsDropCap() &&
+           StandsBesideFlow(child))
+    WriteColumnFrame(child, rect);
   else if (child->IsSingleColumn())
     WriteDomain(child, true, true, &rect, false);
   else
     WriteDomain(child, false, false, &rect, false);
+}
+
+// A region of text under the running text and the columns beside it (text after columns) is running
+// text too, set after them.
+bool DomainExport::FollowsFlow(PDFObjectDomain* child) const {
+  if (!flow_.started || child->IsAnchored() || child->HasFrame() || child->IsDropCap() || !child->IsSingleColumn() ||
+      child->CountTextCharacters() == 0)
+    return false;
+  constexpr int32_t kSlack = 60;
+  return int64_t(child->GetTextExtent().top) + kSlack >= std::max(flow_.y, flow_.columnsFoot);
 }
 
 // Word processors set running text where the text before it ends; only RTF and Word lay a page's
@@ -110,10 +192,14 @@ bool DomainExport::TracksPageFlow() const {
 bool DomainExport::StandsBesideFlow(PDFObjectDomain* child) const {
   if (!flow_.started) return false;
   constexpr int32_t kLine = 200, kSlack = 60;
-  const PDFRect r = child->GetRect();
+  const PDFRect r = child->GetTextExtent();
   if (int64_t(r.top) + kLine > flow_.y) return false;
-  for (const PDFRect& line : flow_.lines) {
-    if (line.bottom <= r.top || line.top >= r.bottom) continue;
+  for (const FlowLine& flowLine : flow_.lines) {
+    if (flowLine.extent.bottom <= r.top || flowLine.extent.top >= r.bottom) continue;
+    // Across the page only the lines at the column's height are measured.
+    PDFRect line{INT32_MAX, flowLine.extent.top, INT32_MIN, flowLine.extent.bottom};
+    ExtendByLine(flowLine.head, line);
+    if (line.left > line.right) line = flowLine.extent;
     if (line.right <= r.left + kSlack || line.left >= r.right - kSlack) continue;
     return false;
   }
@@ -126,6 +212,11 @@ void DomainExport::WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect)
   MSWordTextBox box;
   child->GetTextBox(&box);
   box.fitToText = 1;
+  // The frame stands where the column's lines are, not over the margins the region was fitted to.
+  const PDFRect extent = child->GetTextExtent();
+  box.left = box.innerLeft = extent.left;
+  box.right = box.innerRight = extent.right;
+  box.top = box.innerTop = std::max(box.top, extent.top);
   // Lines fitted to the column's measure in the writer's own fonts break where they did only with
   // a little room to spare: the frame reaches a little into the gutter.
   constexpr int32_t kSlack = 120;
@@ -133,7 +224,8 @@ void DomainExport::WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect)
   const PageFlow saved = flow_;
   flow_.column = child;
   flow_.area = rect;
-  flow_.columnRect = child->GetRect();
+  flow_.columnRect = extent;
+  const int32_t foot = extent.bottom;
   // The frame is read after the text before it: a paragraph left open for the next region is
   // ended first, or the frame would be anchored in it and read before its lines.
   if (flow_.runsOn) writer_->EndParagraph(false);
@@ -147,6 +239,7 @@ void DomainExport::WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect)
   flow_.column = saved.column;
   flow_.area = saved.area;
   flow_.columnRect = saved.columnRect;
+  flow_.columnsFoot = std::max(flow_.columnsFoot, foot);
 }
 
 void DomainExport::CollectDropCaps(PDFObjectDomain* root) {
@@ -188,17 +281,19 @@ void DomainExport::PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE
   // room to spare, as in a column's frame.
   constexpr int32_t kSlack = 100;
   if (para->rightIndent > kSlack) para->rightIndent -= kSlack;
+  // From the foot of the running text before it: the frames beside that text push nothing down.
   if (first && flow_.started) para->spaceBefore = int32_t(std::max<int64_t>(0, int64_t(desc.top) - flow_.y));
 }
 
-void DomainExport::AdvanceFlow(const PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc) {
+void DomainExport::AdvanceFlow(const PDFObjectDomain* domain, PDFTextRun* head, const FLOWING_LINE_DESC& desc) {
   if (domain == nullptr || domain != flow_.domain) return;
   // A descriptor may stand for all the lines of a paragraph joined into one chain.
   const int64_t height = std::max<int64_t>(desc.lineHeight, int64_t(desc.bottom) - desc.top);
   const int64_t after = desc.endsParagraph ? std::max(0, desc.spaceAfter) : 0;
   flow_.y = int32_t(std::clamp<int64_t>(desc.top + height + after, INT32_MIN, INT32_MAX));
   flow_.started = true;
-  flow_.lines.push_back({desc.left, desc.top, desc.right, int32_t(std::min<int64_t>(INT32_MAX, desc.top + height))});
+  const int32_t bottom = int32_t(std::min<int64_t>(INT32_MAX, desc.top + height));
+  flow_.lines.push_back({head, {desc.left, desc.top, desc.right, bottom}});
 }
 
 // Frames reserved inside paragraphs get their content once the enclosing bracket is closed.
@@ -210,11 +305,14 @@ void DomainExport::WriteReservedFrames(PDFObjectDomain* domain, const PDFRect& r
     for (PDFTextRun* run = static_cast<PDFTextRun*>(child); run != nullptr; run = run->NextRun()) {
       for (PDFObject* anchored : run->anchoredObjects) {
         if (anchored == nullptr || anchored->IsDeleted()) continue;
+        // Writers that reserve no frame had those placed by their paragraph whole; a frame whose
+        // paragraph runs on into the next region is placed, and filled, there.
+        if ((!ReservesFrames() && IsPlacedFrame(anchored)) || IsCarriedFrame(anchored)) continue;
         if (anchored->GetType() == PDFOBJ_DOMAIN) WriteSubDomain(static_cast<PDFObjectDomain*>(anchored), rect);
-        // A table's reserved frame gets its rows (writers that reserve none had it before the line).
-        if (anchored->GetType() == PDFOBJ_TABLE && ReservesFrames()) {
+        // A table's reserved frame gets its rows.
+        if (anchored->GetType() == PDFOBJ_TABLE) {
           auto* table = static_cast<PDFTable*>(anchored);
-          WriteTableBox(table, table->GetTextBoxNumber());
+          WriteTableBox(table, ReservesFrames() ? table->GetTextBoxNumber() : -1);
         }
       }
     }

@@ -32,14 +32,6 @@ void DomainExport::WriteTable(PDFObjectDomain* domain, PDFTable* table) {
 
 bool DomainExport::ReservesFrames() const { return OutputType() == PDFOUT_DOC; }
 
-void DomainExport::WriteTablesBeforeLine(PDFTextRun* head) {
-  if (ReservesFrames()) return;
-  for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
-    for (PDFObject* anchored : run->anchoredObjects)
-      if (anchored != nullptr && !anchored->IsDeleted() && anchored->GetType() == PDFOBJ_TABLE)
-        WriteTableBox(static_cast<PDFTable*>(anchored), -1);
-}
-
 bool TableTextBox(const PDFTable& table, int32_t anchorId, MSWordTextBox* box) {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   if (!table.GetCellsBounds(&left, &top, &right, &bottom)) return false;

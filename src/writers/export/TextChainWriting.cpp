@@ -98,8 +98,9 @@ void DomainExport::WriteTextShapeChain(PDFTextRun* head) {
                           head->GetLinkTarget());
 }
 
+
 void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, bool asTextBox, bool asFlowRegion,
-                                  bool inCell, LineState& state) {
+                                  bool inCell, LineState& state, const PDFRect& rect) {
   CountChainCharacters(head, inCell);
   if (head->IsOversized()) {
     Count(kStatsExportOversizedChains);
@@ -124,9 +125,9 @@ void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, boo
   const FLOWING_LINE_DESC desc = DescriptorOf(head);
   if (desc.startsParagraph || !state.paragraphOpen) {
     // A new paragraph; a line meant to continue one that was refused or never begun starts its own.
-    if (state.paragraphOpen) writer_->EndParagraph(state.paragraphNoBreak);
+    if (state.paragraphOpen) EndParagraphWithFrames(domain, state.paragraphNoBreak, state, rect);
     state.paragraphOpen = false;
-    WriteTablesBeforeLine(head);
+    PlaceLeadFrames(head, false, state, rect);
     MSWordParaFormat para = ParagraphFormat(desc, head->orientation, domain->GetAlignment());
     PlaceInFlow(domain, desc, state.firstParagraph, &para);
     state.firstParagraph = false;
@@ -135,23 +136,26 @@ void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, boo
       return;
     }
     state.paragraphOpen = true;
+    PlaceLeadFrames(head, true, state, rect);
     if (domain == flow_.domain) flow_.runsOn = false;
   } else {
     writer_->WriteText(u" ");
   }
   state.paragraphNoBreak = !asTextBox && desc.noBreak;
 
+  const bool framesPlaced = PlacesParagraphFrames();
   for (PDFTextRun* run : RunsInWritingOrder(head)) {
-    for (PDFObject* anchored : run->anchoredObjects) WriteGraphicObject(anchored);
+    for (PDFObject* anchored : run->anchoredObjects)
+      if (!framesPlaced || !IsParagraphFrame(anchored)) WriteGraphicObject(anchored);
     WriteRunText(domain, run, desc.baseline, inCell);
   }
 
   if (desc.endsParagraph) {
-    writer_->EndParagraph(state.paragraphNoBreak);
+    EndParagraphWithFrames(domain, state.paragraphNoBreak, state, rect);
     state.paragraphOpen = false;
     if (domain == flow_.domain) flow_.runsOn = state.paragraphNoBreak;
   }
-  AdvanceFlow(domain, desc);
+  AdvanceFlow(domain, head, desc);
 }
 
 void DomainExport::WriteTurnedLineAsParagraph(PDFObjectDomain* domain, PDFTextRun* head, bool inCell) {

@@ -102,6 +102,7 @@ void RTFWriter::ResetDocument() {
   flowDepth_ = 0;
   paragraphOpen_ = false;
   shapeAwaitsParagraph_ = false;
+  paragraphRunsOn_ = false;
   boxes_.clear();
   tables_.clear();
   title_ = subject_ = author_ = keywords_ = applicationName_ = std::nullopt;
@@ -202,9 +203,16 @@ void RTFWriter::EndPage(bool isLastPage) {
   CloseLinkField();
   // The paragraph that \sect ends is read into the next section, and a shape anchored in it
   // with it: one written after the page's last paragraph gets a paragraph of its own, a line of
-  // one point that fits under a full page.
-  std::string out = shapeAwaitsParagraph_ && !isLastPage ? "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n" : "";
+  // one point that fits under a full page (on the last page too, where the document's closing
+  // paragraph takes the same line). A paragraph left open for text to come is ended first, with its
+  // own properties.
+  std::string out;
+  if (shapeAwaitsParagraph_) {
+    if (paragraphRunsOn_) out = "\\par\n";
+    out += "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n";
+  }
   shapeAwaitsParagraph_ = false;
+  paragraphRunsOn_ = false;
   if (!isLastPage) out += "\\pard ";
   AppendControl(out, "{\\*\\bkmend bkmpage", pageCount_);
   out += isLastPage ? "}\n" : "}\\sect\n";

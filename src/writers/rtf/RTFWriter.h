@@ -153,6 +153,7 @@ class RTFWriter : public MSWordWriter {
 
   int flowDepth_ = 0;
   bool paragraphOpen_ = false;
+  bool paragraphRunsOn_ = false;  // the last paragraph of running text was left without its mark
   bool shapeAwaitsParagraph_ = false;  // a shape written since the last paragraph mark, outside any
   std::vector<BoxFrame> boxes_;
   std::vector<TableState> tables_;

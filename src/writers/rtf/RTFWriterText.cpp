@@ -119,6 +119,8 @@ bool RTFWriter::BeginParagraph(const MSWordParaFormat* format) {
     return false;
   Put(out);
   paragraphOpen_ = true;
+  // A shape written before the paragraph is anchored in it.
+  if (!InTextBox() && !InTable()) shapeAwaitsParagraph_ = false;
   return true;
 }
 
@@ -147,5 +149,8 @@ void RTFWriter::EndParagraph(bool noBreak) {
   if ((InTextBox() && !InTable()) || !InFlowRegion() || !noBreak) {
     Put("\\par\n");
     if (!InTextBox()) shapeAwaitsParagraph_ = false;
+    if (!InTextBox()) paragraphRunsOn_ = false;
+  } else if (!InTextBox()) {
+    paragraphRunsOn_ = true;
   }
 }

@@ -148,6 +148,8 @@ void DocWriter::ResetDocument() {
   flow_ = Rect();
   anchorTop_ = 0;
   anchorTopSet_ = false;
+  paragraphTop_ = 0;
+  paragraphRunsOn_ = false;
   flowStack_.clear();
   inTextBox_ = false;
   nestedTextBoxes_ = nestedTables_ = 0;

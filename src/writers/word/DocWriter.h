@@ -202,6 +202,8 @@ class DocWriter : public MSWordWriter {
   Rect flow_;
   int32_t anchorTop_ = 0;
   bool anchorTopSet_ = false;
+  int32_t paragraphTop_ = 0;      // the anchor top of the flowing paragraph open now
+  bool paragraphRunsOn_ = false;  // it was left open for the next region
   // Flow regions nest (a cell's region inside a text box's): each end restores the one around.
   struct FlowState {
     bool inFlow;

@@ -126,12 +126,13 @@ void DocWriter::EndPage(bool isLastPage) {
     AddRun(std::u16string(1, kParagraphMark), sprm::TwelvePoint(), true);
     CloseParagraph();
   }
-  // The document's last mark, alone in its paragraph, is a line of one point too: a full last page
-  // would otherwise end with an empty one.
+  // The document's last mark, alone in its paragraph or with the shapes anchored there, is a line of
+  // one point too: a full last page would otherwise end with an empty one, or carry them onto it.
   DocWriterRun& closing = Current().GetParagraph();
-  if (isLastPage && current_ == kMainStory && closing.bytes.empty() && Current().GetCount() == closing.startCp)
+  if (isLastPage && current_ == kMainStory && closing.bytes.empty())
     sprm::Add32(closing.bytes, sprm::kPDyaLine, sprm::Clamp16(-20));  // exact
   AddRun(std::u16string(1, isLastPage ? kParagraphMark : kPageBreak), sprm::TwelvePoint(), true);
+  paragraphRunsOn_ = false;
   if (current_ == kClosingStory) {
     const auto& mainParagraphs = stories_[kMainStory].ParagraphRuns();
     if (!mainParagraphs.empty()) Current().GetParagraph().bytes = mainParagraphs.back().bytes;
@@ -199,7 +200,15 @@ bool DocWriter::BeginParagraph(const MSWordParaFormat* format) {
     AppendFrameSprms(s, *format);
     return true;
   }
-  if (anchorTopSet_) anchorTop_ = format->top;
+  // A paragraph left open for the next region goes on there: its shapes are still measured from
+  // its own top, where a word processor sets it, not from the line that continues it.
+  if (paragraphRunsOn_) {
+    anchorTop_ = paragraphTop_;
+  } else {
+    if (anchorTopSet_) anchorTop_ = format->top;
+    paragraphTop_ = anchorTop_;
+  }
+  paragraphRunsOn_ = false;
   anchorTopSet_ = true;
   bool markInTable = inTable_ && nestedTables_ == 0 && !paragraphInTable_;
   AppendFlowingSprms(s, *format, markInTable);
@@ -225,7 +234,11 @@ void DocWriter::WriteText(const char16_t* text) {
 void DocWriter::EndParagraph(bool noBreak) {
   if (!file_.IsOpen()) return;
   CloseHyperlink();
-  if (inFlow_ && noBreak && (!inTextBox_ || inTable_)) return;
+  if (inFlow_ && noBreak && (!inTextBox_ || inTable_)) {
+    paragraphRunsOn_ = true;
+    return;
+  }
+  paragraphRunsOn_ = false;
   std::vector<uint8_t> sprms;
   if (formatSet_) AppendCharSprms(sprms);
   AddRun(std::u16string(1, kParagraphMark), std::move(sprms), true);

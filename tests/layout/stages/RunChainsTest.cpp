@@ -185,20 +185,23 @@ TEST(RunChains, ChainsOnOneBaselineJoinHoweverFarApart) {
 }
 
 // The first line of a framed box beside a paragraph stands on the baseline of the paragraph's line:
-// a frame of several lines' height around one run and not the other keeps them apart, near or far;
-// a frame around one line (a boxed word) does not.
+// a frame of several lines' height around one run and not the other keeps them apart, near or far,
+// and when the box's text begins on the frame's very edge within half a space of the paragraph's
+// line (a box its lines wrap close to); a frame around one line (a boxed word) does not.
 TEST(RunChains, AFramesEdgePartsRunsOnOneBaseline) {
   const struct {
     int gap;        // from the end of "left" to "boxed"
+    int inset;      // from the frame's left edge to "boxed"
     int frameTall;  // 0: no frame
     size_t chains;
-  } cases[] = {{3000, 1500, 2}, {400, 1500, 2}, {3000, 0, 1}, {400, 0, 1}, {400, 300, 1}};
+  } cases[] = {{3000, 100, 1500, 2}, {400, 100, 1500, 2}, {3000, 100, 0, 1}, {400, 100, 0, 1},
+               {400, 100, 300, 1},   {20, 0, 1500, 2},    {20, 0, 0, 1}};
   for (const auto& c : cases) {
     TestPage page(PDFOUT_TEXT);
     page.Add(MakeRun(u"left", 1000, 3000));
     const int x = 1000 + RunWidth(u"left") + c.gap;
     page.Add(MakeRun(u"boxed", x, 3000));
-    if (c.frameTall > 0) page.Add(MakeRect(x - 100, 3100 - c.frameTall + 100, 3000, c.frameTall, -1, 0, 635 * 10));
+    if (c.frameTall > 0) page.Add(MakeRect(x - c.inset, 3100 - c.frameTall + 100, 3000, c.frameTall, -1, 0, 635 * 10));
     page.Prepare();
     page.Root().JoinRunsIntoLines();
     page.Root().JoinChainsOnBaseline(false);

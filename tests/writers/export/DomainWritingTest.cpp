@@ -2,6 +2,8 @@
 // become paragraphs, how right-to-left lines are ordered, tables, shapes and reserved frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DomainExport.h"
 #include "ExportTestSupport.h"
 #include "PDFTable.h"
@@ -140,9 +142,11 @@ TEST(DomainWriting, AColumnBesideRunningTextIsAFrameAndTheTextAfterItSpacedFromT
   for (const WriterCall& call : writer.calls) {
     if (call.op == WriterOp::BeginParagraph) paragraphs.push_back(call.paraFormat);
     if (call.op == WriterOp::BeginTextBox) {
+      // Where the column's lines stand, with a little room to their right for lines set wider.
       EXPECT_EQ(call.textBox.left, 6500);
-      EXPECT_EQ(call.textBox.top, 2000);
-      EXPECT_GT(call.textBox.right, 11520);  // a little room into the margin for lines set wider
+      EXPECT_GE(call.textBox.top, 2000);
+      EXPECT_LT(call.textBox.top, 2200);
+      EXPECT_GT(call.textBox.right, 6500 + RunWidth(u"b"));
       EXPECT_EQ(call.textBox.fitToText, 1);
     }
   }
@@ -294,14 +298,119 @@ TEST(DomainWriting, InlineFrameIsReservedInItsParagraphAndFilledAfterTheBracket)
   page.Add(flowing);
   RecordingWriter writer;
   writer.nextTextBoxId = 7;
+  // The frame stands to the right of its line: it is read after the paragraph, at its end.
   EXPECT_EQ(Write(page, writer),
-            (Lines{"BeginFlowRegion", "BeginParagraph", "BeginTextBox", "WriteText a", "EndParagraph",
+            (Lines{"BeginFlowRegion", "BeginParagraph", "WriteText a", "BeginTextBox", "EndParagraph",
                    "EndFlowRegion", "BeginTextBox", "BeginParagraph", "WriteText i", "WriteText n",
                    "EndParagraph", "EndTextBox"}));
   std::vector<int32_t> anchors;
   for (const WriterCall& c : writer.calls)
     if (c.op == WriterOp::BeginTextBox) anchors.push_back(c.textBox.anchorId);
   EXPECT_EQ(anchors, (std::vector<int32_t>{-1, 7}));
+}
+
+// A frame hung on a line of running text is met where a reader meets it: one standing above its line
+// (a table hangs on the line after it) or to its left, before the paragraph; one to its right, after
+// it. RTF writes the frame between the paragraphs, where it is anchored in the one after; Word
+// reserves it at the start or the end of the paragraph and fills it after the running text.
+TEST(DomainWriting, FramesHungOnALineAreMetBeforeOrAfterItsParagraphAsTheyStand) {
+  struct Case {
+    const char* name;
+    PDFDocumentOutputType type;
+    PDFRect frame;  // where the frame's text stands; the line's text runs from 3000 at baseline 3000
+    Lines calls;
+  };
+  const Case cases[] = {
+      {"RTF, above", PDFOUT_RTF, {3000, 1000, 6000, 1400},
+       {"BeginFlowRegion", "BeginTextBox", "BeginParagraph", "WriteText f", "EndParagraph", "EndTextBox",
+        "BeginParagraph", "WriteText a", "EndParagraph", "EndFlowRegion"}},
+      {"RTF, left", PDFOUT_RTF, {600, 2800, 2000, 3200},
+       {"BeginFlowRegion", "BeginTextBox", "BeginParagraph", "WriteText f", "EndParagraph", "EndTextBox",
+        "BeginParagraph", "WriteText a", "EndParagraph", "EndFlowRegion"}},
+      {"RTF, right", PDFOUT_RTF, {8000, 2800, 10000, 3200},
+       {"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "BeginTextBox", "BeginParagraph",
+        "WriteText f", "EndParagraph", "EndTextBox", "EndFlowRegion"}},
+      {"Word, above", PDFOUT_DOC, {3000, 1000, 6000, 1400},
+       {"BeginFlowRegion", "BeginParagraph", "BeginTextBox", "WriteText a", "EndParagraph", "EndFlowRegion",
+        "BeginTextBox", "BeginParagraph", "WriteText f", "EndParagraph", "EndTextBox"}},
+      {"Word, right", PDFOUT_DOC, {8000, 2800, 10000, 3200},
+       {"BeginFlowRegion", "BeginParagraph", "WriteText a", "BeginTextBox", "EndParagraph", "EndFlowRegion",
+        "BeginTextBox", "BeginParagraph", "WriteText f", "EndParagraph", "EndTextBox"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPage page(c.type);
+    PDFTextRun* run = MakeRun(u"a", 3000, 3000);
+    Describe(run);
+    PDFTextRun* inner = MakeRun(u"f", c.frame.left, c.frame.bottom - 60);
+    Describe(inner);
+    PDFObjectDomain* frame = MakeDomain(c.frame, {inner});
+    frame->SetAnchored(true);
+    run->anchoredObjects.push_back(frame);
+    page.Add(FlowingDomain({run}));
+    page.Add(frame);
+    RecordingWriter writer;
+    EXPECT_EQ(Write(page, writer), c.calls);
+  }
+}
+
+// Two frames before one paragraph come in the order a reader meets them, whatever order they hang
+// in: a table above the paragraph before a column beside its first line.
+TEST(DomainWriting, FramesBeforeOneParagraphComeFromTheTopDown) {
+  TestPage page(PDFOUT_RTF);
+  PDFTextRun* run = MakeRun(u"a", 6000, 5000);
+  Describe(run);
+  PDFTextRun* columnText = MakeRun(u"c", 1440, 5000);
+  Describe(columnText);
+  PDFObjectDomain* column = MakeDomain({1440, 4700, 5500, 9000}, {columnText});
+  column->SetAnchored(true);
+  PDFTable* table = SpanningTable(&page.Context());
+  table->SetAnchored(true);
+  run->anchoredObjects = {column, table};
+  page.Add(FlowingDomain({run}));
+  page.Add({column, table});
+  RecordingWriter writer;
+  const Lines calls = Write(page, writer);
+  const auto table_at = std::find(calls.begin(), calls.end(), "BeginTable");
+  const auto column_at = std::find(calls.begin(), calls.end(), "WriteText c");
+  const auto line_at = std::find(calls.begin(), calls.end(), "WriteText a");
+  ASSERT_NE(table_at, calls.end());
+  ASSERT_NE(column_at, calls.end());
+  EXPECT_LT(table_at, column_at);
+  EXPECT_LT(column_at, line_at);
+}
+
+// A title over columns of running text is written first, as running text; the columns, whose
+// regions the layout fitted to the margins, are set where their lines stand: the first after the
+// title, the others as frames from the left edge of their own lines.
+TEST(DomainWriting, ATitleOverColumnsIsReadFirstAndEachColumnIsFramedWhereItsLinesStand) {
+  TestPage page(PDFOUT_RTF);
+  page.Root().SetOptions(true, false);
+  auto column = [&](const std::u16string& text, int32_t left) {
+    PDFTextRun* head = MakeRun(text, left, 3000);
+    Describe(head);
+    // The empty run that ends the line at the margin, as the layout leaves it.
+    PDFTextRun* end = MakeRun(u"", 11520, 3000);
+    head->LinkNext(end);
+    PDFObjectDomain* d = page.Add(MakeDomain({1417, 2700, 11520, 3100}, {head, end}));
+    d->SetFlowing(true);
+    return d;
+  };
+  column(u"p", 1417);
+  column(u"q", 5000);
+  PDFTextRun* title = MakeRun(u"t", 1417, 2000);
+  Describe(title);
+  page.Add(MakeDomain({1417, 1700, 4000, 2100}, {title}));
+  RecordingWriter writer;
+  EXPECT_EQ(Write(page, writer),
+            (Lines{"BeginFlowRegion", "BeginParagraph", "WriteText t", "EndParagraph", "EndFlowRegion",
+                   "BeginFlowRegion", "BeginParagraph", "WriteText p", "EndParagraph", "EndFlowRegion",
+                   "BeginTextBox", "BeginParagraph", "WriteText q", "EndParagraph", "EndTextBox"}));
+  for (const WriterCall& call : writer.calls) {
+    if (call.op == WriterOp::BeginTextBox) {
+      EXPECT_EQ(call.textBox.left, 5000);
+    }
+  }
 }
 
 TEST(DomainWriting, BooksDropLeadingAndRepeatedEmptyLines) {

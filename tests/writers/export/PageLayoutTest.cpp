@@ -1,9 +1,14 @@
 // RTF and Word outputs as a word processor lays them out: LibreOffice sets each output of everyday
 // pages (a report page with a list, a ruled table, two columns, a picture and a footnote; a table
 // over two pages with a merged and a turned header row; articles in two and three columns; tables
-// between paragraphs; a landscape page; drop capitals) and prints it to PDF. No word stands over another where the
-// source has none (a frame over the running text, text run under a table), and the pages keep their
-// content: at most one page more than the source.
+// between paragraphs; a landscape page; drop capitals; articles under a title in two to four columns
+// with a line between them or none, on one page and on three; reportlab's pages of two and three
+// frames, and cairo's copy of an article; a report page with a drop capital, a footnote, a numbered
+// list, a ruled table, two columns, a picture, a text box and a link) and prints it to PDF. No word
+// stands over another where the source has none (a frame over the running text, text run under a
+// table), and the pages keep their content: at most one page more than the source. Read back by
+// LibreOffice, every column, table and box stands between the paragraphs it stands between in the
+// source, as the plain text has it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,10 +27,21 @@ std::u16string U(const std::string& s) { return win::Utf8ToUtf16(s); }
 
 const std::string kData = VOZIVO_TEST_DATA "/export";
 
-// Each made by LibreOffice from a flat ODT beside it (layout/make_fixtures.py, order/make_fixtures.py).
-const char* const kDocuments[] = {"layout/lo-report-columns", "layout/lo-table-pages", "layout/lo-columns-article",
-                                  "layout/lo-columns-pages", "layout/lo-landscape",   "layout/lo-drop-cap",
-                                  "order/lo-two-tables",     "order/lo-fullwidth",    "columns3"};
+// Made by LibreOffice from a flat ODT beside it, by reportlab or by pdftocairo (layout/make_fixtures.py,
+// order/make_fixtures.py).
+const char* const kDocuments[] = {
+    "layout/lo-report-columns", "layout/lo-table-pages",  "layout/lo-columns-article",    "layout/lo-columns-pages",
+    "layout/lo-landscape",      "layout/lo-drop-cap",     "order/lo-two-tables",          "order/lo-fullwidth",
+    "columns3",                 "layout/lo-article-rule", "layout/lo-article-two",        "layout/lo-article-four",
+    "layout/rl-frames-pages",   "layout/rl-frames-three", "layout/cairo-lo-article-rule", "layout/lo-report-full"};
+
+// Pages whose columns, tables and boxes are frames of the RTF and Word outputs, with their words in
+// reading order (NAME.words): articles under a title, frames of reportlab, report pages with a table,
+// columns, a picture and a text box, tables between paragraphs and inside a column.
+const char* const kReadBack[] = {
+    "layout/lo-article-rule",    "layout/lo-article-two",  "layout/lo-article-four",       "layout/rl-frames-pages",
+    "layout/rl-frames-three",    "layout/lo-report-full",  "layout/cairo-lo-article-rule", "layout/lo-report-columns",
+    "layout/lo-columns-article", "order/lo-table-between", "order/lo-two-tables",          "order/lo-table-columns"};
 
 struct Layout {
   int pages = -1;
@@ -47,21 +63,30 @@ std::map<std::string, Layout> Measure(const std::vector<std::filesystem::path>& 
   return measured;
 }
 
+// Converts the source into dir as NAME-rtf.rtf and NAME-doc.doc (and NAME.txt with text), copying
+// the source beside them; the file name.
+std::string ConvertSource(const fixtures::TempFolder& dir, const std::string& document, bool text) {
+  const std::string name = std::filesystem::path(document).filename().string();
+  const std::string source = kData + "/" + document;
+  PDFDocument doc;
+  EXPECT_TRUE(doc.Open(U(source + ".pdf").c_str(), nullptr));
+  const PageRange all{1, doc.GetPageCount()};
+  EXPECT_TRUE(doc.ConvertToRtf(U(dir / (name + "-rtf.rtf")).c_str(), 1, &all)) << doc.GetLastError();
+  EXPECT_TRUE(doc.ConvertToDoc(U(dir / (name + "-doc.doc")).c_str(), 1, &all)) << doc.GetLastError();
+  if (text) EXPECT_TRUE(doc.ConvertToText(U(dir / (name + ".txt")).c_str(), 1, &all)) << doc.GetLastError();
+  std::filesystem::copy_file(source + ".pdf", dir / (name + ".pdf"));
+  if (std::filesystem::exists(source + ".words"))
+    std::filesystem::copy_file(source + ".words", dir / (name + ".words"));
+  return name;
+}
+
 TEST(PageLayout, WordProcessorSetsRtfAndWordOutputsWithoutTextOverTextOnTheSourcesPages) {
   fixtures::TempFolder dir;
   std::vector<std::filesystem::path> pdfs;
   std::vector<std::string> names;
   for (const char* document : kDocuments) {
     SCOPED_TRACE(document);
-    const std::string name = std::filesystem::path(document).filename().string();
-    const std::string source = kData + "/" + document + ".pdf";
-    PDFDocument doc;
-    ASSERT_TRUE(doc.Open(U(source).c_str(), nullptr));
-    const PageRange all{1, doc.GetPageCount()};
-    ASSERT_TRUE(doc.ConvertToRtf(U(dir / (name + "-rtf.rtf")).c_str(), 1, &all)) << doc.GetLastError();
-    ASSERT_TRUE(doc.ConvertToDoc(U(dir / (name + "-doc.doc")).c_str(), 1, &all)) << doc.GetLastError();
-    std::filesystem::copy_file(source, dir / (name + ".pdf"));
-    names.push_back(name);
+    names.push_back(ConvertSource(dir, document, false));
   }
   // One LibreOffice call sets every output.
   std::string log;
@@ -91,6 +116,43 @@ TEST(PageLayout, WordProcessorSetsRtfAndWordOutputsWithoutTextOverTextOnTheSourc
   }
   RecordProperty("layout", table.str());
   std::cout << table.str();
+}
+
+// A word processor reads a frame where its anchor stands in the text: read back in that order through
+// LibreOffice, the RTF and Word outputs give the source's text and paragraph order as the plain text
+// does (a column read after the column beside it, a table after the paragraph that follows it, a
+// title after the first column, a box's words inside its paragraph's lines, fell short).
+TEST(PageLayout, ColumnsTablesAndBoxesStandBetweenTheParagraphsTheyStandBetweenInTheSource) {
+  fixtures::TempFolder dir;
+  std::vector<std::string> names;
+  for (const char* document : kReadBack) {
+    SCOPED_TRACE(document);
+    names.push_back(ConvertSource(dir, document, true));
+  }
+  std::string log;
+  ASSERT_EQ(testsupport::ConvertWithLibreOffice(dir.path(), "odt", {".rtf", ".doc"}, &log), 0) << log;
+  std::string command = "/usr/bin/python3 " EXPORT_TEST_DIR "/anchor_order_scores.py " + testsupport::Quote(dir.path());
+  for (const std::string& name : names) command += " " + name;
+  std::string out;
+  ASSERT_EQ(testsupport::Run(command, &out), 0) << out;
+  std::map<std::string, double> scores;  // "name output measure"
+  std::istringstream lines(out);
+  std::string name, output, measure;
+  double score = 0;
+  while (lines >> name >> output >> measure >> score) scores[name + " " + output + " " + measure] = score;
+  for (const std::string& n : names) {
+    for (const char* measured : {"chars", "tau"}) {
+      const auto text = scores.find(n + " txt " + measured);
+      ASSERT_NE(text, scores.end()) << n << " " << measured;
+      for (const char* output : {"rtf", "doc"}) {
+        const auto it = scores.find(n + " " + output + " " + measured);
+        ASSERT_NE(it, scores.end()) << n << " " << output << " " << measured;
+        EXPECT_GE(it->second, text->second - 0.02) << n << " " << output << " " << measured;
+      }
+    }
+  }
+  RecordProperty("scores", out);
+  std::cout << out;
 }
 
 }  // namespace

@@ -137,6 +137,23 @@ EndPage 0
   // A shape followed by a paragraph on its page needs none.
   const std::string second = body.substr(first);
   EXPECT_EQ(second.find("\\slmult0\\par"), std::string::npos) << second;
+  // On the last page too, where the document's closing paragraph takes the same line (a column
+  // frame beside a full last column took a page more); a paragraph left open for text to come is
+  // ended first, with its own properties.
+  const std::string last = Body(R"(
+BeginPage 12240 15840 1440 1440 1440 1440
+BeginFlowRegion 1440 1440 10800 14400
+BeginParagraph {}
+WriteText "a"
+EndParagraph 1
+EndFlowRegion
+BeginTextBox {left=1440 top=2000 right=5000 bottom=9000}
+EndTextBox
+EndPage 1
+)");
+  EXPECT_NE(last.find("}}}\\plain\n\\par\n\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n{\\*\\bkmend bkmpage0}"),
+            std::string::npos)
+      << last;
 }
 
 TEST(RTFWriterLayout, AFrameReservedInsideAParagraphLeavesNothingOpen) {
@@ -296,7 +313,7 @@ EndPage 1
                       "{\\sp{\\sn fLine}{\\sv 1}}{\\sp{\\sn lineWidth}{\\sv 9525}}"
                       "{\\sp{\\sn pihlShape}{\\sv {\\*\\hl{\\hlfr http://l/}{\\hlsrc http://l/}}}}"
                       "{\\sp{\\sn fIsButton}{\\sv 1}}{\\sp{\\sn gtextFont}{\\sv \\u196 ?rial}}"
-                      "{\\sp{\\sn gtextUNICODE}{\\sv T\\{x\\}\\u233 ?}}}}{\\*\\bkmend"),
+                      "{\\sp{\\sn gtextUNICODE}{\\sv T\\{x\\}\\u233 ?}}}}\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n{\\*\\bkmend"),
             std::string::npos)
       << body;
 }

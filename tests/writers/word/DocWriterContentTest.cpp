@@ -286,37 +286,43 @@ TEST(DocWriterContent, ParagraphsThatFlowOnWriteNoMark) {
 
 // A shape written after a page's last paragraph is anchored in a paragraph of its own, one point
 // high, so that it stays on its page: in the paragraph of the page break a reader carries it over.
-// The document's last mark alone in its paragraph is one point high too: a full page ends no page.
+// The document's last mark is one point high too, alone in its paragraph (a full page ends no page)
+// or with shapes anchored there (the document's last paragraph is their line of one point).
 TEST(DocWriterContent, AShapeAfterThePagesLastParagraphHasAOnePointParagraphOfItsOwn) {
-  WrittenDoc d([](DocWriter& w) {
-    w.BeginFlowRegion(1440, 1440, 10800, 14400);
-    MSWordCharFormat f = Format();
-    w.SetCharFormat(&f);
-    MSWordParaFormat p = Frame(1440, 1440);
-    w.BeginParagraph(&p);
-    w.WriteText(u"text");
-    w.EndParagraph(false);
-    w.EndFlowRegion();
-    MSWordTextBox box;
-    box.left = 1440, box.top = 2000, box.right = 5000, box.bottom = 9000;
-    w.BeginTextBox(&box);
-    w.EndTextBox();
-    w.EndPage(false);
-    BeginLetterPage(w);
-  });
-  ASSERT_TRUE(d.ok());
-  const int32_t anchor = d.doc().Find(u"\x08\r\x0c");
-  ASSERT_NE(anchor, -1) << "the anchor, its own paragraph mark, then the page break";
-  const doctest::PropertyRun* own = d.doc().ParagraphAt(anchor);
-  ASSERT_NE(own, nullptr);
-  ASSERT_NE(FindSprm(own->sprms, 0x6412), nullptr);
-  EXPECT_EQ(FindSprm(own->sprms, 0x6412)->operand, (std::vector<uint8_t>{0xEC, 0xFF, 0, 0}));  // exactly 1 pt
-  EXPECT_EQ(d.doc().Find(u"text\r\x08"), anchor - 5);
-  // The document's last mark, alone on its page, is a line of one point too.
-  const doctest::PropertyRun* last = d.doc().ParagraphAt(anchor + 3);
-  ASSERT_NE(last, nullptr);
-  ASSERT_NE(FindSprm(last->sprms, 0x6412), nullptr);
-  EXPECT_EQ(FindSprm(last->sprms, 0x6412)->operand, (std::vector<uint8_t>{0xEC, 0xFF, 0, 0}));
+  for (const bool lastPage : {false, true}) {
+    SCOPED_TRACE(lastPage ? "last page" : "page before another");
+    WrittenDoc d([lastPage](DocWriter& w) {
+      w.BeginFlowRegion(1440, 1440, 10800, 14400);
+      MSWordCharFormat f = Format();
+      w.SetCharFormat(&f);
+      MSWordParaFormat p = Frame(1440, 1440);
+      w.BeginParagraph(&p);
+      w.WriteText(u"text");
+      w.EndParagraph(false);
+      w.EndFlowRegion();
+      MSWordTextBox box;
+      box.left = 1440, box.top = 2000, box.right = 5000, box.bottom = 9000;
+      w.BeginTextBox(&box);
+      w.EndTextBox();
+      if (lastPage) return;
+      w.EndPage(false);
+      BeginLetterPage(w);
+    });
+    ASSERT_TRUE(d.ok());
+    const int32_t anchor = d.doc().Find(lastPage ? u"text\r\x08\r" : u"\x08\r\x0c");
+    ASSERT_NE(anchor, -1) << "the anchor, then its own paragraph mark";
+    const int32_t at = lastPage ? anchor + 5 : anchor;
+    std::vector<const doctest::PropertyRun*> onePoint = {d.doc().ParagraphAt(at)};
+    if (!lastPage) {
+      EXPECT_EQ(d.doc().Find(u"text\r\x08"), anchor - 5);
+      onePoint.push_back(d.doc().ParagraphAt(anchor + 3));  // the document's last mark, alone on its page
+    }
+    for (const doctest::PropertyRun* paragraph : onePoint) {
+      ASSERT_NE(paragraph, nullptr);
+      ASSERT_NE(FindSprm(paragraph->sprms, 0x6412), nullptr);
+      EXPECT_EQ(FindSprm(paragraph->sprms, 0x6412)->operand, (std::vector<uint8_t>{0xEC, 0xFF, 0, 0}));  // 1 pt
+    }
+  }
 }
 
 TEST(DocWriterContent, LinkTargetsCannotBreakTheFieldCode) {

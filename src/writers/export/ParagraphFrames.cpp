@@ -1,0 +1,221 @@
+// Frames hung on the lines of running text (a column beside it, a table, a box) are met where
+// their anchor stands in the text: one standing above or to the left of its line is read before the
+// paragraph of that line, any other after it. RTF writes the frame between paragraphs, where it is
+// anchored in the paragraph that follows; Word reserves it at the start or the end of the paragraph
+// and fills it once the running text is closed.
+#include <algorithm>
+
+#include "DomainExport.h"
+#include "LayoutRect.h"
+#include "PDFObjectDomain.h"
+#include "PDFTable.h"
+#include "PDFTextRun.h"
+
+namespace {
+
+constexpr int32_t kSlack = 60;
+
+char16_t LastCharacter(PDFTextRun* head) {
+  char16_t last = 0;
+  for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
+    for (char16_t c : run->text)
+      if (c != u' ' && c != 0xA0) last = c;
+  return last;
+}
+
+char16_t FirstCharacter(PDFTextRun* head) {
+  for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
+    for (char16_t c : run->text)
+      if (c != u' ' && c != 0xA0) return c;
+  return 0;
+}
+
+bool EndsSentence(char16_t c) {
+  return c == u'.' || c == u'!' || c == u'?' || c == u':' || c == 0x3002 || c == 0xFF01 || c == 0xFF1F;
+}
+
+bool IsSmallLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); }
+
+}  // namespace
+
+bool DomainExport::IsParagraphFrame(PDFObject* object) const {
+  if (object == nullptr || object->IsDeleted()) return false;
+  if (object->GetType() == PDFOBJ_TABLE) return true;
+  // Running text hung on a line is set after the text, or framed there (WriteReservedFrames).
+  return object->GetType() == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(object)->IsFlowing();
+}
+
+bool DomainExport::PlacesParagraphFrames() const {
+  const PDFDocumentOutputType type = OutputType();
+  return (type == PDFOUT_RTF || type == PDFOUT_DOC) && framed_ == 0;
+}
+
+// The frames of each paragraph of a domain's running text, by the paragraph's first line. A region
+// is read with the paragraph it stands beside (the first whose lines it meets), which need not be
+// the one of the line it hangs on: a box beside a paragraph's first line hangs on the line before
+// when its top is a hair higher. A table hangs on the line after it, read after it.
+void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::vector<int>& order, LineState& state) {
+  if (!PlacesParagraphFrames()) return;
+  struct Line {
+    size_t paragraph;
+    PDFRect extent;
+  };
+  // Most running text holds no frame: its lines are not measured.
+  bool anyHung = false;
+  for (int i = 0; i < domain->GetChildCount() && !anyHung; ++i) {
+    PDFObject* child = domain->GetChild(i);
+    if (child == nullptr || child->GetType() != PDFOBJ_TEXTRUN) continue;
+    for (PDFObject* anchored : static_cast<PDFTextRun*>(child)->anchoredObjects)
+      anyHung = anyHung || IsParagraphFrame(anchored);
+  }
+  if (!anyHung) return;
+  std::vector<PDFTextRun*> paragraphs;
+  std::vector<PDFTextRun*> lastLines;  // of each paragraph
+  std::vector<Line> lines;
+  std::vector<std::pair<PDFObject*, size_t>> hung;  // frames and the line they hang on
+  for (int i : order) {
+    PDFObject* child = domain->GetChild(i);
+    if (child == nullptr || child->IsDeleted() || child->IsAnchored() || child->GetPrev() != nullptr ||
+        child->GetType() != PDFOBJ_TEXTRUN)
+      continue;
+    auto* head = static_cast<PDFTextRun*>(child);
+    const FLOWING_LINE_DESC* desc = head->GetLineDesc();
+    if (head->IsOversized() || desc == nullptr) continue;
+    if (desc->startsParagraph || paragraphs.empty()) {
+      paragraphs.push_back(head);
+      lastLines.push_back(head);
+    }
+    lastLines.back() = head;
+    lines.push_back({paragraphs.size() - 1, LineTextExtent(head, *desc)});
+    for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
+      for (PDFObject* anchored : run->anchoredObjects)
+        if (IsParagraphFrame(anchored)) hung.emplace_back(anchored, lines.size() - 1);
+  }
+  for (auto [frame, k] : hung) {
+    const PDFRect box = FrameBox(frame);
+    if (frame->GetType() == PDFOBJ_DOMAIN) {
+      for (size_t j = 0; j < lines.size(); ++j) {
+        if (OverlapDown(lines[j].extent, box, kSlack)) {
+          k = j;
+          break;
+        }
+      }
+    }
+    const PDFRect& line = lines[k].extent;
+    const bool before = box.bottom <= line.top + kSlack || box.right <= line.left + kSlack;
+    // A box read after a paragraph waits for the end of its sentence: the lines under the box that
+    // go on with it may be a paragraph of their own, at the measure they take again.
+    size_t p = lines[k].paragraph;
+    while (!before && p + 1 < paragraphs.size() && !EndsSentence(LastCharacter(lastLines[p])) &&
+           IsSmallLetter(FirstCharacter(paragraphs[p + 1])))
+      ++p;
+    ParagraphFrames& frames = state.frames[paragraphs[p]];
+    (before ? frames.lead : frames.trail).push_back(frame);
+  }
+  // Several frames of one paragraph are met as a reader meets them: from the top, then from the left.
+  auto reading = [this](PDFObject* a, PDFObject* b) {
+    const PDFRect x = FrameBox(a), y = FrameBox(b);
+    return x.top != y.top ? x.top < y.top : x.left < y.left;
+  };
+  for (auto& [first, frames] : state.frames) {
+    std::stable_sort(frames.lead.begin(), frames.lead.end(), reading);
+    std::stable_sort(frames.trail.begin(), frames.trail.end(), reading);
+  }
+}
+
+// Where a frame stands on the page: a table by its cells, a region by its lines.
+PDFRect DomainExport::FrameBox(PDFObject* frame) const {
+  PDFRect box = frame->GetPageBox();
+  if (frame->GetType() == PDFOBJ_TABLE)
+    static_cast<PDFTable*>(frame)->GetCellsBounds(&box.left, &box.top, &box.right, &box.bottom);
+  else if (frame->GetType() == PDFOBJ_DOMAIN)
+    box = static_cast<PDFObjectDomain*>(frame)->GetTextExtent();
+  return box;
+}
+
+// RTF: the whole frame, outside any paragraph. Word: its reservation in the open paragraph.
+void DomainExport::PlaceParagraphFrame(PDFObject* frame, const PDFRect& rect) {
+  placedFrames_.push_back(frame);
+  if (ReservesFrames()) {
+    WriteGraphicObject(frame);
+    return;
+  }
+  if (frame->GetType() == PDFOBJ_TABLE)
+    WriteTableBox(static_cast<PDFTable*>(frame), -1);
+  else
+    WriteSubDomain(static_cast<PDFObjectDomain*>(frame), rect);
+}
+
+bool DomainExport::IsPlacedFrame(const PDFObject* object) const {
+  return std::find(placedFrames_.begin(), placedFrames_.end(), object) != placedFrames_.end();
+}
+
+// RTF before the paragraph begins, Word once it has begun.
+void DomainExport::PlaceLeadFrames(PDFTextRun* head, bool paragraphBegun, LineState& state, const PDFRect& rect) {
+  if (paragraphBegun != ReservesFrames()) return;
+  const auto it = state.frames.find(head);
+  if (it == state.frames.end()) return;
+  for (PDFObject* frame : it->second.lead) PlaceParagraphFrame(frame, rect);
+  it->second.lead.clear();
+  state.trailing = it->second.trail;
+}
+
+// Word before the paragraph's mark, RTF after it; RTF leaves a paragraph running on into the next
+// region open, and its frames to the reservations after the running text.
+void DomainExport::PlaceTrailFrames(bool paragraphEnded, bool noBreak, LineState& state, const PDFRect& rect) {
+  if (paragraphEnded == ReservesFrames() || (paragraphEnded && noBreak)) return;
+  for (PDFObject* frame : state.trailing) PlaceParagraphFrame(frame, rect);
+  state.trailing.clear();
+}
+
+bool DomainExport::IsCarriedFrame(const PDFObject* object) const {
+  return std::find(carriedFrames_.begin(), carriedFrames_.end(), object) != carriedFrames_.end();
+}
+
+// A paragraph of running text left open for the next region keeps its frames until it ends there;
+// the frames carried from the region before come first.
+void DomainExport::EndParagraphWithFrames(const PDFObjectDomain* domain, bool noBreak, LineState& state,
+                                          const PDFRect& rect) {
+  if (noBreak && domain == flow_.domain && domain != nullptr) {
+    carriedFrames_.insert(carriedFrames_.end(), state.trailing.begin(), state.trailing.end());
+    state.trailing.clear();
+    writer_->EndParagraph(true);
+    return;
+  }
+  if (!carriedFrames_.empty() && domain == flow_.domain && domain != nullptr) {
+    state.trailing.insert(state.trailing.begin(), carriedFrames_.begin(), carriedFrames_.end());
+    if (ReservesFrames()) reservedHere_.insert(reservedHere_.end(), carriedFrames_.begin(), carriedFrames_.end());
+    carriedFrames_.clear();
+  }
+  PlaceTrailFrames(false, noBreak, state, rect);
+  writer_->EndParagraph(noBreak);
+  PlaceTrailFrames(true, noBreak, state, rect);
+}
+
+// Word: the content of carried frames reserved in the region just written.
+void DomainExport::WriteFramesPlacedHere(const PDFRect& rect) {
+  if (reservedHere_.empty() || framed_ > 0) return;
+  const std::vector<PDFObject*> frames = std::move(reservedHere_);
+  reservedHere_.clear();
+  for (PDFObject* frame : frames) {
+    if (frame->GetType() == PDFOBJ_TABLE)
+      WriteTableBox(static_cast<PDFTable*>(frame), static_cast<PDFTable*>(frame)->GetTextBoxNumber());
+    else
+      WriteSubDomain(static_cast<PDFObjectDomain*>(frame), rect);
+  }
+}
+
+// Frames whose paragraph ran on to the page's end: at their places after it.
+void DomainExport::PlaceCarriedFrames(const PDFRect& rect) {
+  if (carriedFrames_.empty()) return;
+  if (flow_.runsOn) writer_->EndParagraph(false);
+  flow_.runsOn = false;
+  const std::vector<PDFObject*> frames = std::move(carriedFrames_);
+  carriedFrames_.clear();
+  for (PDFObject* frame : frames) {
+    if (frame->GetType() == PDFOBJ_TABLE)
+      WriteTableBox(static_cast<PDFTable*>(frame), -1);
+    else
+      WriteSubDomain(static_cast<PDFObjectDomain*>(frame), rect);
+  }
+}
