@@ -293,9 +293,9 @@ bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
 
 namespace {
 
-// Whether text runs across the page under a part set in columns: a region under two columns of
-// running text side by side (full-width paragraphs, a table's rows, or two more columns).
-bool HasTextUnderColumns(const std::vector<PDFObjectDomain*>& regions) {
+// Whether text runs across the page between two parts set in columns: a region under two columns
+// of running text side by side and over two more.
+bool HasTextBetweenColumnParts(const std::vector<PDFObjectDomain*>& regions) {
   std::vector<std::pair<PDFRect, PDFRect>> pairs;
   for (size_t i = 0; i < regions.size(); ++i)
     for (size_t j = i + 1; j < regions.size(); ++j)
@@ -304,8 +304,30 @@ bool HasTextUnderColumns(const std::vector<PDFObjectDomain*>& regions) {
         pairs.emplace_back(regions[i]->GetRect(), regions[j]->GetRect());
   for (PDFObjectDomain* d : regions) {
     const PDFRect r = d->GetRect();
-    for (const auto& [a, b] : pairs)
-      if (Across(r, a) && Across(r, b) && r.top >= a.bottom - kSlack && r.top >= b.bottom - kSlack) return true;
+    bool under = false, over = false;
+    for (const auto& [a, b] : pairs) {
+      if (!Across(r, a) || !Across(r, b)) continue;
+      under = under || (r.top >= a.bottom - kSlack && r.top >= b.bottom - kSlack);
+      over = over || (r.bottom <= a.top + kSlack && r.bottom <= b.top + kSlack);
+    }
+    if (under && over) return true;
+  }
+  return false;
+}
+
+// Whether a table stands beside a column of running text: a table set in one column of a part in
+// columns, which the running text of another column cannot hold.
+bool HasTableBesideColumn(const std::vector<PDFObject*>& tables, const std::vector<PDFObjectDomain*>& regions) {
+  // The running-text test reads all of a region's runs: asked once a region.
+  std::vector<int> column(regions.size(), -1);
+  for (PDFObject* t : tables) {
+    PDFRect box{};
+    if (!GetBlockBox(t, &box)) continue;
+    for (size_t i = 0; i < regions.size(); ++i) {
+      if (!StandSideBySide(box, regions[i]->GetRect())) continue;
+      if (column[i] < 0) column[i] = regions[i]->IsRunningTextColumn() ? 1 : 0;
+      if (column[i] == 1) return true;
+    }
   }
   return false;
 }
@@ -319,10 +341,13 @@ bool PDFObjectDomain::FlowBlocksInReadingOrder() {
   for (PDFObject* o : children_)
     if (IsLiveOfType(o, PDFOBJ_DOMAIN) && !static_cast<PDFObjectDomain*>(o)->HasFrame())
       regions.push_back(static_cast<PDFObjectDomain*>(o));
-  if (!HasTextUnderColumns(regions)) return false;
+  std::vector<PDFObject*> tables;
+  for (PDFObject* o : children_)
+    if (IsLiveOfType(o, PDFOBJ_TABLE)) tables.push_back(o);
+  if (!HasTextBetweenColumnParts(regions) && !HasTableBesideColumn(tables, regions)) return false;
   // One flowing column cannot hold them: a column anchored in another is read before the line it
-  // hangs on, or after the text under the columns, and text between column parts is read inside
-  // one of the columns.
+  // hangs on, text between column parts is read inside one of the columns, and a table in a column
+  // beside the running text after it all.
   blocksInReadingOrder_ = true;
   SplitDomainsAtBlocks();
   for (PDFObject* o : children_) {

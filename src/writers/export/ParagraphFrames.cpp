@@ -36,6 +36,27 @@ bool EndsSentence(char16_t c) {
 
 bool IsSmallLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); }
 
+struct ParagraphLine {
+  size_t paragraph;
+  PDFRect extent;
+};
+
+// The line a region is read with: the first line level with it (the paragraph it stands beside); but
+// a column standing right of every line level with it, beside several paragraphs, is read after all
+// of them, as a reader finishes the column on the left first. `hung` when no line is level with it.
+size_t LineBesideRegion(const std::vector<ParagraphLine>& lines, const PDFRect& box, size_t hung) {
+  size_t first = lines.size(), last = 0;
+  bool right = true;
+  for (size_t j = 0; j < lines.size(); ++j) {
+    if (!OverlapDown(lines[j].extent, box, kSlack)) continue;
+    first = std::min(first, j);
+    last = j;
+    right = right && lines[j].extent.right <= box.left + kSlack;
+  }
+  if (first == lines.size()) return hung;
+  return right && lines[last].paragraph != lines[first].paragraph ? last : first;
+}
+
 }  // namespace
 
 bool DomainExport::IsParagraphFrame(PDFObject* object) const {
@@ -56,10 +77,6 @@ bool DomainExport::PlacesParagraphFrames() const {
 // when its top is a hair higher. A table hangs on the line after it, read after it.
 void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::vector<int>& order, LineState& state) {
   if (!PlacesParagraphFrames()) return;
-  struct Line {
-    size_t paragraph;
-    PDFRect extent;
-  };
   // Most running text holds no frame: its lines are not measured.
   bool anyHung = false;
   for (int i = 0; i < domain->GetChildCount() && !anyHung; ++i) {
@@ -71,7 +88,7 @@ void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::ve
   if (!anyHung) return;
   std::vector<PDFTextRun*> paragraphs;
   std::vector<PDFTextRun*> lastLines;  // of each paragraph
-  std::vector<Line> lines;
+  std::vector<ParagraphLine> lines;
   std::vector<std::pair<PDFObject*, size_t>> hung;  // frames and the line they hang on
   for (int i : order) {
     PDFObject* child = domain->GetChild(i);
@@ -93,14 +110,7 @@ void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::ve
   }
   for (auto [frame, k] : hung) {
     const PDFRect box = FrameBox(frame);
-    if (frame->GetType() == PDFOBJ_DOMAIN) {
-      for (size_t j = 0; j < lines.size(); ++j) {
-        if (OverlapDown(lines[j].extent, box, kSlack)) {
-          k = j;
-          break;
-        }
-      }
-    }
+    if (frame->GetType() == PDFOBJ_DOMAIN) k = LineBesideRegion(lines, box, k);
     const PDFRect& line = lines[k].extent;
     const bool before = box.bottom <= line.top + kSlack || box.right <= line.left + kSlack;
     // A box read after a paragraph waits for the end of its sentence: the lines under the box that

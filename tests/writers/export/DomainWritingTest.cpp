@@ -354,6 +354,54 @@ TEST(DomainWriting, FramesHungOnALineAreMetBeforeOrAfterItsParagraphAsTheyStand)
   }
 }
 
+// A column of running text standing right of the running text is read after every paragraph it stands
+// beside (a reader finishes the column on the left first), though it hangs on the line at its top; a
+// box beside one paragraph only is read after that one.
+TEST(DomainWriting, AColumnBesideSeveralParagraphsIsReadAfterTheLastOfThem) {
+  struct Case {
+    const char* name;
+    PDFDocumentOutputType type;
+    int32_t frameFoot;  // the baseline of the frame's last line
+    Lines calls;
+  };
+  const Case cases[] = {
+      {"RTF, column", PDFOUT_RTF, 4140,
+       {"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "BeginParagraph", "WriteText B",
+        "EndParagraph", "BeginTextBox", "BeginParagraph", "WriteText f", "EndParagraph", "BeginParagraph",
+        "WriteText g", "EndParagraph", "EndTextBox", "EndFlowRegion"}},
+      {"RTF, box", PDFOUT_RTF, 3140,
+       {"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "BeginTextBox", "BeginParagraph",
+        "WriteText f", "EndParagraph", "EndTextBox", "BeginParagraph", "WriteText B", "EndParagraph",
+        "EndFlowRegion"}},
+      {"Word, column", PDFOUT_DOC, 4140,
+       {"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "BeginParagraph", "WriteText B",
+        "BeginTextBox", "EndParagraph", "EndFlowRegion", "BeginTextBox", "BeginParagraph", "WriteText f",
+        "EndParagraph", "BeginParagraph", "WriteText g", "EndParagraph", "EndTextBox"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPage page(c.type);
+    PDFTextRun* first = MakeRun(u"a", 3000, 3000);
+    Describe(first);
+    PDFTextRun* second = MakeRun(u"B", 3000, 4000);
+    Describe(second);
+    PDFTextRun* inner = MakeRun(u"f", 8000, 3140);
+    Describe(inner);
+    PDFObjectDomain* frame = MakeDomain({8000, 2800, 10000, c.frameFoot + 100}, {inner});
+    if (c.frameFoot > 3140) {
+      PDFTextRun* last = MakeRun(u"g", 8000, c.frameFoot);
+      Describe(last, false);
+      frame->AddChild(last);
+    }
+    frame->SetAnchored(true);
+    first->anchoredObjects.push_back(frame);
+    page.Add(FlowingDomain({first, second}));
+    page.Add(frame);
+    RecordingWriter writer;
+    EXPECT_EQ(Write(page, writer), c.calls);
+  }
+}
+
 // Two frames before one paragraph come in the order a reader meets them, whatever order they hang
 // in: a table above the paragraph before a column beside its first line.
 TEST(DomainWriting, FramesBeforeOneParagraphComeFromTheTopDown) {

@@ -4,7 +4,8 @@
 // between paragraphs; a landscape page; drop capitals; articles under a title in two to four columns
 // with a line between them or none, on one page and on three; reportlab's pages of two and three
 // frames, and cairo's copy of an article; a report page with a drop capital, a footnote, a numbered
-// list, a ruled table, two columns, a picture, a text box and a link) and prints it to PDF. No word
+// list, a ruled table, two columns, a picture, a text box and a link; tables in both columns of a
+// page, and a table under three columns) and prints it to PDF. No word
 // stands over another where the source has none (a frame over the running text, text run under a
 // table), and the pages keep their content: at most one page more than the source. Read back by
 // LibreOffice, every column, table and box stands between the paragraphs it stands between in the
@@ -33,15 +34,19 @@ const char* const kDocuments[] = {
     "layout/lo-report-columns", "layout/lo-table-pages",  "layout/lo-columns-article",    "layout/lo-columns-pages",
     "layout/lo-landscape",      "layout/lo-drop-cap",     "order/lo-two-tables",          "order/lo-fullwidth",
     "columns3",                 "layout/lo-article-rule", "layout/lo-article-two",        "layout/lo-article-four",
-    "layout/rl-frames-pages",   "layout/rl-frames-three", "layout/cairo-lo-article-rule", "layout/lo-report-full"};
+    "layout/rl-frames-pages",   "layout/rl-frames-three", "layout/cairo-lo-article-rule", "layout/lo-report-full",
+    "order/lo-column-tables",   "order/lo-columns-report-three"};
 
 // Pages whose columns, tables and boxes are frames of the RTF and Word outputs, with their words in
 // reading order (NAME.words): articles under a title, frames of reportlab, report pages with a table,
-// columns, a picture and a text box, tables between paragraphs and inside a column.
+// columns, a picture and a text box, tables between paragraphs, inside a column and in both columns,
+// a table under two and three columns whose paragraphs run on from column to column, a box floated
+// beside two paragraphs.
 const char* const kReadBack[] = {
     "layout/lo-article-rule",    "layout/lo-article-two",  "layout/lo-article-four",       "layout/rl-frames-pages",
     "layout/rl-frames-three",    "layout/lo-report-full",  "layout/cairo-lo-article-rule", "layout/lo-report-columns",
-    "layout/lo-columns-article", "order/lo-table-between", "order/lo-two-tables",          "order/lo-table-columns"};
+    "layout/lo-columns-article", "order/lo-table-between", "order/lo-two-tables",          "order/lo-table-columns",
+    "order/lo-column-tables",    "order/lo-columns-report-three", "order/lo-columns-report", "order/lo-float-box-carlito"};
 
 struct Layout {
   int pages = -1;
