@@ -49,8 +49,8 @@ bool JoinStraddlesColumns(const std::vector<SubDomainRecord>& records, const Sub
   auto meets = [](const PDFRect& x, const PDFRect& y) {
     return OverlapAcross(x, y, kSlack) && OverlapDown(x, y, kSlack);
   };
-  const PDFRect joined{std::min(a.rect.left, b.rect.left), std::min(a.rect.top, b.rect.top),
-                       std::max(a.rect.right, b.rect.right), std::max(a.rect.bottom, b.rect.bottom)};
+  PDFRect joined = a.rect;
+  ExtendRect(joined, b.rect);
   for (const SubDomainRecord& c : records) {
     if (c.domain == a.domain || c.domain == b.domain || c.domain->IsDeleted() || !c.domain->IsFlowing() ||
         !StandSideBySide(c.rect, a.rect))

@@ -66,8 +66,8 @@ const FLOWING_LINE_DESC* LineBeside(const std::vector<const FLOWING_LINE_DESC*>&
   return lines.empty() ? nullptr : lines.back();
 }
 
-bool BesideFlowingText(PDFObjectDomain* region, PDFObjectDomain* flowing, const PDFRect& flowingText) {
-  const PDFRect text = region->GetTextExtent();
+bool BesideFlowingText(PDFObjectDomain* region, const PDFRect& text, PDFObjectDomain* flowing,
+                       const PDFRect& flowingText) {
   if (!StandSideBySide(text, flowingText)) return false;
   return text.left >= flowingText.right || (region->IsRunningTextColumn() && flowing->IsRunningTextColumn());
 }
@@ -137,7 +137,7 @@ class DrawingOrder {
 }  // namespace
 
 PDFRect PDFObjectDomain::GetTextExtent() {
-  PDFRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  PDFRect box = EmptyExtent();
   for (PDFObject* o : children_) {
     PDFTextRun* run = AsLiveTextRun(o);
     if (run != nullptr && !run->text.empty()) ExtendRect(box, QuadBox(run->Quad()));
@@ -253,8 +253,9 @@ void PDFObjectDomain::BuildFlowingText(bool wholeDomain, bool textLinesOnly) {
     // from the line it starts beside), so it is anchored nowhere; so is any region standing wholly to
     // the right of the flowing text, and, on a page of columns, text under them, read after them all.
     auto* region = type == PDFOBJ_DOMAIN ? static_cast<PDFObjectDomain*>(O) : nullptr;
-    if (region != nullptr && (BesideFlowingText(region, F, flowingText) ||
-                              (inColumns && region->GetTextExtent().top >= flowingText.bottom))) {
+    const PDFRect text = region != nullptr ? region->GetTextExtent() : PDFRect{};
+    if (region != nullptr && (BesideFlowingText(region, text, F, flowingText) ||
+                              (inColumns && text.top >= flowingText.bottom))) {
       CountStatistic(document_, kStatUnanchored);
       continue;
     }

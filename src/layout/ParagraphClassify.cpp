@@ -7,6 +7,7 @@
 #include "DocumentContext.h"
 #include "LayoutRect.h"
 #include "ParagraphBuilder.h"
+#include "SentenceMarks.h"
 #include "TextLayoutStatistics.h"
 #include "UnicodeSpace.h"
 
@@ -89,28 +90,9 @@ bool IsEastAsian(char16_t c) {
          (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
-// Full stops of Latin text and of Chinese, Japanese and Korean: 。．！？ and the half-width ｡.
-bool EndsSentence(char16_t c) {
-  return c == u'.' || c == u'!' || c == u'?' || c == 0x3002 || c == 0xFF0E || c == 0xFF01 || c == 0xFF1F ||
-         c == 0xFF61;
-}
-
 bool IsSpaceOrStop(char16_t c) { return is_unicode_space(c) || EndsSentence(c); }
 
-// Quotation marks and brackets that close after a full stop: 。」 and ." end the sentence too.
-bool ClosesAfterStop(char16_t c) {
-  return c == u'"' || c == u'\'' || c == u')' || c == u']' || c == 0x2019 || c == 0x201D || c == 0x00BB ||
-         c == 0x300D || c == 0x300F || c == 0x3011 || c == 0x300B || c == 0x3009 || c == 0xFF09 || c == 0xFF3D;
-}
-
 bool IsSpaceOrCloser(char16_t c) { return is_unicode_space(c) || ClosesAfterStop(c); }
-
-// A line that begins so goes on with the sentence before it: a small Latin letter (the stop was an
-// abbreviation's), or a mark that never begins a line (a comma, a closing bracket or quote).
-bool GoesOnWithSentence(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= 0x00DF && c <= 0x00FF && c != 0x00F7) || ClosesAfterStop(c) ||
-         c == u',' || c == u';' || c == u':' || c == 0x3001 || c == 0xFF0C || c == 0xFF1B || c == 0xFF1A;
-}
 
 // The first (or last) character of the line's runs that skip passes over, and its run.
 const PDFTextRun* EdgeRun(const std::vector<PDFTextRun*>& runs, bool last, bool (*skip)(char16_t), char16_t* c) {

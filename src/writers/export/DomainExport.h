@@ -106,6 +106,7 @@ class DomainExport {
   void CollectParagraphFrames(PDFObjectDomain* domain, const std::vector<int>& order, LineState& state);
   PDFRect FrameBox(PDFObject* frame) const;
   void PlaceParagraphFrame(PDFObject* frame, const PDFRect& rect);
+  void WriteFrameContent(PDFObject* frame, bool reserved, const PDFRect& rect);
   bool IsPlacedFrame(const PDFObject* object) const;
   void PlaceLeadFrames(PDFTextRun* head, bool paragraphBegun, LineState& state, const PDFRect& rect);
   void PlaceTrailFrames(bool paragraphEnded, bool noBreak, LineState& state, const PDFRect& rect);

@@ -4,6 +4,7 @@
 #include "DocumentContext.h"
 #include "DomainExport.h"
 #include "ExportStatistics.h"
+#include "LayoutRect.h"
 #include "MSWordTextBox.h"
 #include "PDFImage.h"
 #include "PDFObjectDomain.h"
@@ -13,28 +14,26 @@
 
 namespace {
 
-constexpr PDFRect kNoExtent{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+// A line's extent by its descriptor (which a descriptor of a whole paragraph set as one chain makes
+// the paragraph's).
+PDFRect DescriptorExtent(const FLOWING_LINE_DESC& desc) {
+  const int64_t height = std::max<int64_t>(desc.lineHeight, int64_t(desc.bottom) - desc.top);
+  return {desc.left, desc.top, desc.right, int32_t(std::min<int64_t>(INT32_MAX, desc.top + height))};
+}
 
-void ExtendByLine(PDFTextRun* head, PDFRect& extent) {
-  for (PDFTextRun* run = head; run != nullptr; run = run->NextRun()) {
-    if (run->text.empty()) continue;
-    PDFRect r;
-    GetQuadRect(run->Quad(), &r);
-    extent = {std::min(extent.left, r.left), std::min(extent.top, r.top), std::max(extent.right, r.right),
-              std::max(extent.bottom, r.bottom)};
-  }
+// Where a line's text stands across the page, down it as `line`, its extent by its descriptor (all
+// of which a line without text keeps).
+PDFRect TextAcrossLine(PDFTextRun* head, const PDFRect& line) {
+  PDFRect text = EmptyExtent();
+  for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
+    if (!run->text.empty()) ExtendRect(text, QuadBox(run->Quad()));
+  return text.left > text.right ? line : PDFRect{text.left, line.top, text.right, line.bottom};
 }
 
 }  // namespace
 
-// The line's text across the page; down it, the descriptor's extent (which a descriptor of a whole
-// paragraph set as one chain makes the paragraph's).
 PDFRect LineTextExtent(PDFTextRun* head, const FLOWING_LINE_DESC& desc) {
-  PDFRect extent = kNoExtent;
-  ExtendByLine(head, extent);
-  if (extent.left > extent.right) extent = {desc.left, desc.top, desc.right, desc.bottom};
-  const int64_t height = std::max<int64_t>(desc.lineHeight, int64_t(desc.bottom) - desc.top);
-  return {extent.left, desc.top, extent.right, int32_t(std::min<int64_t>(INT32_MAX, desc.top + height))};
+  return TextAcrossLine(head, DescriptorExtent(desc));
 }
 
 DomainExport::DomainExport(MSWordWriter* writer, DocumentContext* document, double zoom)
@@ -196,10 +195,8 @@ bool DomainExport::StandsBesideFlow(PDFObjectDomain* child) const {
   if (int64_t(r.top) + kLine > flow_.y) return false;
   for (const FlowLine& flowLine : flow_.lines) {
     if (flowLine.extent.bottom <= r.top || flowLine.extent.top >= r.bottom) continue;
-    // Across the page only the lines at the column's height are measured.
-    PDFRect line{INT32_MAX, flowLine.extent.top, INT32_MIN, flowLine.extent.bottom};
-    ExtendByLine(flowLine.head, line);
-    if (line.left > line.right) line = flowLine.extent;
+    // Across the page only the lines at the column's height are measured, by their text.
+    const PDFRect line = TextAcrossLine(flowLine.head, flowLine.extent);
     if (line.right <= r.left + kSlack || line.left >= r.right - kSlack) continue;
     return false;
   }
@@ -288,12 +285,12 @@ void DomainExport::PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE
 void DomainExport::AdvanceFlow(const PDFObjectDomain* domain, PDFTextRun* head, const FLOWING_LINE_DESC& desc) {
   if (domain == nullptr || domain != flow_.domain) return;
   // A descriptor may stand for all the lines of a paragraph joined into one chain.
-  const int64_t height = std::max<int64_t>(desc.lineHeight, int64_t(desc.bottom) - desc.top);
+  const PDFRect extent = DescriptorExtent(desc);
   const int64_t after = desc.endsParagraph ? std::max(0, desc.spaceAfter) : 0;
-  flow_.y = int32_t(std::clamp<int64_t>(desc.top + height + after, INT32_MIN, INT32_MAX));
+  flow_.y = int32_t(std::clamp<int64_t>(int64_t(extent.bottom) + after, INT32_MIN, INT32_MAX));
   flow_.started = true;
-  const int32_t bottom = int32_t(std::min<int64_t>(INT32_MAX, desc.top + height));
-  flow_.lines.push_back({head, {desc.left, desc.top, desc.right, bottom}});
+  // Its text across the page is measured only where a column may stand beside it.
+  flow_.lines.push_back({head, extent});
 }
 
 // Frames reserved inside paragraphs get their content once the enclosing bracket is closed.
@@ -308,12 +305,8 @@ void DomainExport::WriteReservedFrames(PDFObjectDomain* domain, const PDFRect& r
         // Writers that reserve no frame had those placed by their paragraph whole; a frame whose
         // paragraph runs on into the next region is placed, and filled, there.
         if ((!ReservesFrames() && IsPlacedFrame(anchored)) || IsCarriedFrame(anchored)) continue;
-        if (anchored->GetType() == PDFOBJ_DOMAIN) WriteSubDomain(static_cast<PDFObjectDomain*>(anchored), rect);
-        // A table's reserved frame gets its rows.
-        if (anchored->GetType() == PDFOBJ_TABLE) {
-          auto* table = static_cast<PDFTable*>(anchored);
-          WriteTableBox(table, ReservesFrames() ? table->GetTextBoxNumber() : -1);
-        }
+        // A frame reserved in the text gets its content: a region its text, a table its rows.
+        WriteFrameContent(anchored, ReservesFrames(), rect);
       }
     }
   }

@@ -10,31 +10,34 @@
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
 #include "PDFTextRun.h"
+#include "SentenceMarks.h"
+#include "UnicodeSpace.h"
 
 namespace {
 
 constexpr int32_t kSlack = 60;
 
+// The last character of a paragraph's line, the spaces and closing marks after it passed over.
 char16_t LastCharacter(PDFTextRun* head) {
   char16_t last = 0;
   for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
     for (char16_t c : run->text)
-      if (c != u' ' && c != 0xA0) last = c;
+      if (!is_unicode_space(c) && !ClosesAfterStop(c)) last = c;
   return last;
 }
 
 char16_t FirstCharacter(PDFTextRun* head) {
   for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
     for (char16_t c : run->text)
-      if (c != u' ' && c != 0xA0) return c;
+      if (!is_unicode_space(c)) return c;
   return 0;
 }
 
-bool EndsSentence(char16_t c) {
-  return c == u'.' || c == u'!' || c == u'?' || c == u':' || c == 0x3002 || c == 0xFF01 || c == 0xFF1F;
+// Whether the paragraph after one ending in `last` goes on with its sentence; a colon ends what a
+// box interrupts too, as what follows it is set apart.
+bool SentenceRunsOn(char16_t last, char16_t next) {
+  return !EndsSentence(last) && last != u':' && GoesOnWithSentence(next);
 }
-
-bool IsSmallLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); }
 
 struct ParagraphLine {
   size_t paragraph;
@@ -116,8 +119,8 @@ void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::ve
     // A box read after a paragraph waits for the end of its sentence: the lines under the box that
     // go on with it may be a paragraph of their own, at the measure they take again.
     size_t p = lines[k].paragraph;
-    while (!before && p + 1 < paragraphs.size() && !EndsSentence(LastCharacter(lastLines[p])) &&
-           IsSmallLetter(FirstCharacter(paragraphs[p + 1])))
+    while (!before && p + 1 < paragraphs.size() &&
+           SentenceRunsOn(LastCharacter(lastLines[p]), FirstCharacter(paragraphs[p + 1])))
       ++p;
     ParagraphFrames& frames = state.frames[paragraphs[p]];
     (before ? frames.lead : frames.trail).push_back(frame);
@@ -146,14 +149,20 @@ PDFRect DomainExport::FrameBox(PDFObject* frame) const {
 // RTF: the whole frame, outside any paragraph. Word: its reservation in the open paragraph.
 void DomainExport::PlaceParagraphFrame(PDFObject* frame, const PDFRect& rect) {
   placedFrames_.push_back(frame);
-  if (ReservesFrames()) {
+  if (ReservesFrames())
     WriteGraphicObject(frame);
-    return;
-  }
-  if (frame->GetType() == PDFOBJ_TABLE)
-    WriteTableBox(static_cast<PDFTable*>(frame), -1);
   else
+    WriteFrameContent(frame, false, rect);
+}
+
+// A table's rows, in its reserved frame or in a box of their own, or a region's text.
+void DomainExport::WriteFrameContent(PDFObject* frame, bool reserved, const PDFRect& rect) {
+  if (frame->GetType() == PDFOBJ_TABLE) {
+    auto* table = static_cast<PDFTable*>(frame);
+    WriteTableBox(table, reserved ? table->GetTextBoxNumber() : -1);
+  } else if (frame->GetType() == PDFOBJ_DOMAIN) {
     WriteSubDomain(static_cast<PDFObjectDomain*>(frame), rect);
+  }
 }
 
 bool DomainExport::IsPlacedFrame(const PDFObject* object) const {
@@ -207,12 +216,7 @@ void DomainExport::WriteFramesPlacedHere(const PDFRect& rect) {
   if (reservedHere_.empty() || framed_ > 0) return;
   const std::vector<PDFObject*> frames = std::move(reservedHere_);
   reservedHere_.clear();
-  for (PDFObject* frame : frames) {
-    if (frame->GetType() == PDFOBJ_TABLE)
-      WriteTableBox(static_cast<PDFTable*>(frame), static_cast<PDFTable*>(frame)->GetTextBoxNumber());
-    else
-      WriteSubDomain(static_cast<PDFObjectDomain*>(frame), rect);
-  }
+  for (PDFObject* frame : frames) WriteFrameContent(frame, true, rect);
 }
 
 // Frames whose paragraph ran on to the page's end: at their places after it.
@@ -222,10 +226,5 @@ void DomainExport::PlaceCarriedFrames(const PDFRect& rect) {
   flow_.runsOn = false;
   const std::vector<PDFObject*> frames = std::move(carriedFrames_);
   carriedFrames_.clear();
-  for (PDFObject* frame : frames) {
-    if (frame->GetType() == PDFOBJ_TABLE)
-      WriteTableBox(static_cast<PDFTable*>(frame), -1);
-    else
-      WriteSubDomain(static_cast<PDFObjectDomain*>(frame), rect);
-  }
+  for (PDFObject* frame : frames) WriteFrameContent(frame, false, rect);
 }
