@@ -89,6 +89,13 @@ bool GetBlockBox(PDFObject* block, PDFRect* box) {
   return box->left < box->right && box->top < box->bottom;
 }
 
+std::vector<std::vector<int>> BandsDownThePage(const std::vector<PDFRect>& boxes) {
+  if (boxes.empty()) return {};
+  Group all(boxes.size());
+  std::iota(all.begin(), all.end(), 0);
+  return CutAlong(boxes, all, false);
+}
+
 std::vector<int> BlockReadingRanks(const std::vector<PDFRect>& boxes) {
   Group all(boxes.size());
   std::iota(all.begin(), all.end(), 0);

@@ -12,5 +12,8 @@ class PDFObject;
 // The box of a domain (its rectangle) or a table (its cells' bounds); false when it has none.
 bool GetBlockBox(PDFObject* block, PDFRect* box);
 
+// The boxes cut at every clear band across the page, top to bottom: each part the indices of its boxes.
+std::vector<std::vector<int>> BandsDownThePage(const std::vector<PDFRect>& boxes);
+
 // Ranks 0..n-1 of the boxes in reading order (rank[i] is box i's place).
 std::vector<int> BlockReadingRanks(const std::vector<PDFRect>& boxes);

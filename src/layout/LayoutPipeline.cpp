@@ -161,30 +161,23 @@ class LayoutPipeline {
     Trace("MergeNeighbourDomains");
   }
 
-  // The whole page laid out again as one flowing column; kept when it is one.
+  // The whole page laid out again as one flowing column; kept when it is one. Columns of running
+  // text beside each other stay columns (the copy would read their lines across the gutter where
+  // they share baselines): then each band across the page clear of them is tried by itself.
   void TryWholePageColumn() {
-    // Columns of running text beside each other stay columns: the copy would read their lines
-    // across the gutter when they share baselines.
-    if (copy_ == nullptr || root_.CountSubDomains(nullptr) < 2 || root_.HasTextColumnsSideBySide()) {
+    if (copy_ == nullptr || root_.CountSubDomains(nullptr) < 2) {
       copy_.reset();
+      return;
+    }
+    if (root_.HasTextColumnsSideBySide()) {
+      if (root_.ReplaceBandsWithOneColumn(*copy_) > 0) CountStatistic(document_, kStatOneColumnBands);
+      copy_.reset();
+      Trace("OneColumnBands");
       return;
     }
     PDFObjectDomain& K = *copy_;
     K.SetRootDomain(&K);
-    K.SetParentLinks();
-    K.UnlinkRunsAcrossDomains();
-    K.MergeTextRecursive(false);
-    if (type_ != PDFOUT_HTML && type_ != PDFOUT_TEXT) K.ConvertUnderscoreRunsToLines();
-    K.RemoveWhitespaceChains(false);
-    K.FitQuadToChildren(false);
-    K.SplitOversizedRunChains();
-    K.SetFlowing(true);
-    K.CollapseWhitespaceRuns();
-    K.TrimChainEndSpacing();
-    K.FitQuadToChildren(true);
-    K.ScanProtectedRunChains();
-    K.RedecodeProtectedRuns();
-    K.RemoveWhitespaceChains(true);
+    K.LayOutAsOneColumn();
     if (K.IsSingleColumn() && root_.ReserveChildren(1)) {
       CountStatistic(document_, kStatWholePageColumn);
       // The root's links stay: the copies borrow their targets.

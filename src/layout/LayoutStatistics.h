@@ -10,6 +10,7 @@ enum LayoutStatistic : int {
   // Domain tree and pipeline.
   kStatChainsReordered = kStatsLayoutBase,  // ordering by chains met a chain that left the domain
   kStatWholePageColumn,                     // the whole page became one flowing column
+  kStatOneColumnBands,                      // bands across a page in columns became one column each
   kStatProtectedRuns,
   kStatSingleImagePage,
   kStatGreySingleImagePage,

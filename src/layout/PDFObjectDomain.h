@@ -269,6 +269,12 @@ class PDFObjectDomain : public PDFObject {
   // ----- Stages of text boxes, lines, paragraphs and flowing text -----
   // Flowing domain and special runs.
   void ChooseFlowingDomain();
+  // The stages that lay out a copy of the page's text (or part of it) as one flowing column.
+  void LayOutAsOneColumn();
+  // Each band across the page whose regions stand clear of columns of running text, laid out again
+  // as one column from copy's runs of those regions, replaces them when it is one column; copy
+  // gives up the runs it lends. The count of bands replaced.
+  int ReplaceBandsWithOneColumn(PDFObjectDomain& copy);
   int MergeIntoFlowingDomain();
   bool RemoveEmptyLineRuns();
   // With keepTurnedText, lines of turned text stay (they are text shapes, but a cell reads them).
