@@ -1,33 +1,21 @@
 #include "BlockReadingOrder.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <numeric>
 
+#include "BoxCuts.h"
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
 
 namespace {
 
-// Boxes may touch or overlap by a hair (a border's half width) and still stand apart.
-constexpr int32_t kSlack = 20;
+using Group = BoxGroup;
+constexpr int32_t kSlack = kBoxSlack;
 
-using Group = std::vector<int>;
-
-// The group cut at every gap along one axis that no box crosses, in order along it; one part when
-// there is no such gap.
 std::vector<Group> CutAlong(const std::vector<PDFRect>& boxes, const Group& group, bool across) {
-  Group sorted = group;
-  auto start = [&](int i) { return across ? boxes[i].left : boxes[i].top; };
-  auto end = [&](int i) { return across ? boxes[i].right : boxes[i].bottom; };
-  std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) { return start(a) < start(b); });
-  std::vector<Group> parts(1);
-  int32_t reach = end(sorted.front());
-  for (int i : sorted) {
-    if (!parts.back().empty() && start(i) >= reach - kSlack) parts.emplace_back();
-    parts.back().push_back(i);
-    reach = parts.back().size() == 1 ? end(i) : std::max(reach, end(i));
-  }
-  return parts;
+  return CutBoxesAlong(boxes, group, across, -kBoxSlack);
 }
 
 // Bands one above the other that are parted into the same columns by the same gutters are one part
@@ -53,10 +41,49 @@ std::vector<Group> JoinColumnBands(const std::vector<PDFRect>& boxes, std::vecto
   return joined;
 }
 
+// Whether a band over (or under) the rest of the group is met before (or after) all of it, whatever
+// columns stand in the rest: a title centred over the columns, a running header or footer. Not the
+// heads of columns side by side (each at its column's left edge, as the headlines of stories are),
+// nor a block at the first column's left edge alone (that column's own first or last block).
+bool StandsApart(const std::vector<PDFRect>& boxes, const Group& band, const Group& rest) {
+  constexpr int32_t kEdge = 60;
+  const std::vector<Group> columns = CutAlong(boxes, rest, true);
+  if (columns.size() < 2) return false;
+  std::vector<int32_t> lefts;
+  for (const Group& c : columns) {
+    int32_t left = INT32_MAX;
+    for (int i : c) left = std::min(left, boxes[i].left);
+    lefts.push_back(left);
+  }
+  for (int i : band)
+    for (size_t c = 1; c < lefts.size(); ++c)
+      if (std::abs(boxes[i].left - lefts[c]) <= kEdge) return false;
+  return !(band.size() == 1 && std::abs(boxes[band.front()].left - lefts.front()) <= kEdge);
+}
+
 void Order(const std::vector<PDFRect>& boxes, const Group& group, Group& out) {
   if (group.size() <= 1) {
     out.insert(out.end(), group.begin(), group.end());
     return;
+  }
+  // What stands apart over and under the rest is read first and last.
+  const std::vector<Group> bands = CutAlong(boxes, group, false);
+  if (bands.size() >= 2) {
+    auto restOf = [&](size_t from, size_t to) {
+      Group rest;
+      for (size_t b = from; b < to; ++b) rest.insert(rest.end(), bands[b].begin(), bands[b].end());
+      return rest;
+    };
+    if (StandsApart(boxes, bands.front(), restOf(1, bands.size()))) {
+      Order(boxes, bands.front(), out);
+      Order(boxes, restOf(1, bands.size()), out);
+      return;
+    }
+    if (StandsApart(boxes, bands.back(), restOf(0, bands.size() - 1))) {
+      Order(boxes, restOf(0, bands.size() - 1), out);
+      Order(boxes, bands.back(), out);
+      return;
+    }
   }
   // Columns first: a gutter that runs past every box of the group parts it into columns.
   std::vector<Group> parts = CutAlong(boxes, group, true);
@@ -96,12 +123,19 @@ std::vector<std::vector<int>> BandsDownThePage(const std::vector<PDFRect>& boxes
   return CutAlong(boxes, all, false);
 }
 
-std::vector<int> BlockReadingRanks(const std::vector<PDFRect>& boxes) {
-  Group all(boxes.size());
-  std::iota(all.begin(), all.end(), 0);
+std::vector<int> BlockReadingRanks(const std::vector<PDFRect>& boxes, const std::vector<int>* sections) {
   Group order;
   order.reserve(boxes.size());
-  Order(boxes, all, order);
+  if (sections == nullptr || sections->size() != boxes.size()) {
+    Group all(boxes.size());
+    std::iota(all.begin(), all.end(), 0);
+    Order(boxes, all, order);
+  } else {
+    // Each section read to its end before the next.
+    std::map<int, Group> bySection;
+    for (size_t i = 0; i < boxes.size(); ++i) bySection[(*sections)[i]].push_back(static_cast<int>(i));
+    for (const auto& [section, group] : bySection) Order(boxes, group, order);
+  }
   std::vector<int> ranks(boxes.size());
   for (size_t k = 0; k < order.size(); ++k) ranks[static_cast<size_t>(order[k])] = static_cast<int>(k);
   return ranks;

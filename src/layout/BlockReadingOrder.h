@@ -15,5 +15,6 @@ bool GetBlockBox(PDFObject* block, PDFRect* box);
 // The boxes cut at every clear band across the page, top to bottom: each part the indices of its boxes.
 std::vector<std::vector<int>> BandsDownThePage(const std::vector<PDFRect>& boxes);
 
-// Ranks 0..n-1 of the boxes in reading order (rank[i] is box i's place).
-std::vector<int> BlockReadingRanks(const std::vector<PDFRect>& boxes);
+// Ranks 0..n-1 of the boxes in reading order (rank[i] is box i's place); with sections (one a box),
+// each section is read to its end before the next.
+std::vector<int> BlockReadingRanks(const std::vector<PDFRect>& boxes, const std::vector<int>* sections = nullptr);

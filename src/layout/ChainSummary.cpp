@@ -110,3 +110,16 @@ int FindBreakingLine(const std::vector<ChainSummary>& chains, const std::vector<
   }
   return first;
 }
+
+int CountLineWords(const PDFTextRun* head) {
+  int words = 0;
+  bool inWord = false;
+  for (const PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
+    for (char16_t c : r->text) {
+      const bool space = c == u' ' || c == u'\t' || c == 0x00A0;
+      if (!space && !inWord) ++words;
+      inWord = !space;
+    }
+  }
+  return words;
+}

@@ -25,6 +25,9 @@ struct ChainSummary {
 
 ChainSummary SummarizeChain(PDFTextRun* head, bool measure, DocumentContext* document);
 
+// Words of a line: stretches of characters between white space, over all its runs.
+int CountLineWords(const PDFTextRun* head);
+
 // Whether two lines cannot stand in one column: a shared baseline, overlapping line descriptors
 // (when useDesc), overlapping rotated extents, or baselines within seven tenths of the larger
 // run's size.

@@ -18,20 +18,6 @@ PDFTextRun* AsTextHead(PDFObject* o) {
   return r->GetPrev() == nullptr ? r : nullptr;
 }
 
-// Words of a line: stretches of characters between white space, over all its runs.
-int CountWords(const PDFTextRun* head) {
-  int words = 0;
-  bool inWord = false;
-  for (const PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
-    for (char16_t c : r->text) {
-      const bool space = c == u' ' || c == u'\t' || c == 0x00A0;
-      if (!space && !inWord) ++words;
-      inWord = !space;
-    }
-  }
-  return words;
-}
-
 // Whether lines of a group are set in cells like most of theirs (LinesSetInCells): the group is the
 // rows of a table, however full its lines are.
 bool LooksLikeTableRows(PDFObject* const* group, int count) {
@@ -62,7 +48,7 @@ bool HoldsRunningText(PDFObject* const* group, int count) {
     head->GetChainBounds(&l, &t, &r, &b, false);
     left = std::min(left, l);
     right = std::max(right, r);
-    lines.push_back(Line{r, CountWords(head)});
+    lines.push_back(Line{r, CountLineWords(head)});
   }
   if (lines.size() < 3) return false;
   const int64_t reach = int64_t{right} - (int64_t{right} - left) / 4;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <unordered_set>
 
 #include "BlockReadingOrder.h"
@@ -126,6 +127,8 @@ void PDFObjectDomain::SortChildren() {
   try {
     std::vector<size_t> blocks;
     std::vector<PDFRect> boxes;
+    size_t firstLine = 0;
+    std::vector<size_t> turnedBlock;  // the block each turned line is ranked with, or none
     if (byReading) {
       // Flowing domains are listed first: where nothing tells two blocks apart, they lead.
       for (bool flowing : {true, false}) {
@@ -139,21 +142,38 @@ void PDFObjectDomain::SortChildren() {
           boxes.push_back(box);
         }
       }
-      const size_t firstLine = boxes.size();
+      firstLine = boxes.size();
       for (size_t i = 0; i < children_.size(); ++i) {
         PDFTextRun* head = AsTurnedLineHead(children_[i]);
         if (head == nullptr) continue;
         PDFRect box{};
         head->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
+        turnedBlock.push_back(SIZE_MAX);
         // Ranked as a strip along that block's top edge, where nothing can part them.
-        if (const PDFRect* next = BlockAfterTurnedLine(box, children_, blocks, boxes, firstLine))
+        if (const PDFRect* next = BlockAfterTurnedLine(box, children_, blocks, boxes, firstLine)) {
+          turnedBlock.back() = static_cast<size_t>(next - boxes.data());
           box = PDFRect{next->left, next->top - 1, next->right, next->top};
+        }
         blocks.push_back(i);
         boxes.push_back(box);
       }
     }
     std::vector<int> ranks(children_.size(), -1);
-    const std::vector<int> blockRanks = BlockReadingRanks(boxes);
+    // Sections set in columns one above the other are read one after the other.
+    std::vector<int> sections;
+    if (byReading) {
+      const std::unordered_map<const PDFObject*, int> sectionOf = SectionsOfBlocks();
+      if (!sectionOf.empty()) {
+        sections.resize(boxes.size(), 0);
+        for (size_t k = 0; k < firstLine; ++k) {
+          const auto it = sectionOf.find(children_[blocks[k]]);
+          if (it != sectionOf.end()) sections[k] = it->second;
+        }
+        for (size_t k = firstLine; k < boxes.size(); ++k)
+          if (turnedBlock[k - firstLine] != SIZE_MAX) sections[k] = sections[turnedBlock[k - firstLine]];
+      }
+    }
+    const std::vector<int> blockRanks = BlockReadingRanks(boxes, sections.empty() ? nullptr : &sections);
     for (size_t k = 0; k < blocks.size(); ++k) ranks[blocks[k]] = blockRanks[k];
     keyed.reserve(children_.size());
     for (size_t i = 0; i < children_.size(); ++i) {

@@ -1,6 +1,7 @@
 // The flowing domain: the one column of a page that word-processor output writes as running text,
 // how it is chosen and grown, and how graphics leave a column.
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "ChainHeads.h"
@@ -61,20 +62,22 @@ bool JoinStraddlesColumns(const std::vector<SubDomainRecord>& records, const Sub
 }
 
 // Puts the flowing domains among the children in their slots from left to right (their rectangles
-// as recorded), where each stands beside another, after the regions standing above them all.
+// as recorded), where each stands beside another, after the regions standing above them all and
+// before those standing under them all.
 void OrderFlowingColumns(std::vector<PDFObject*>& children, const std::vector<SubDomainRecord>& records,
                          const std::vector<const SubDomainRecord*>& straddling) {
   std::vector<const SubDomainRecord*> columns;
   for (const SubDomainRecord& r : records)
     if (!r.domain->IsDeleted() && r.domain->IsFlowing()) columns.push_back(&r);
   if (columns.size() < 2) return;
-  int32_t top = INT32_MAX;
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
   for (const SubDomainRecord* c : columns) {
     const bool beside = std::any_of(columns.begin(), columns.end(), [c](const SubDomainRecord* d) {
       return d != c && StandSideBySide(c->rect, d->rect);
     });
     if (!beside) return;
     top = std::min(top, c->rect.top);
+    bottom = std::max(bottom, c->rect.bottom);
   }
   std::stable_sort(columns.begin(), columns.end(),
                    [](const SubDomainRecord* a, const SubDomainRecord* b) { return a->rect.left < b->rect.left; });
@@ -82,6 +85,9 @@ void OrderFlowingColumns(std::vector<PDFObject*>& children, const std::vector<Su
   for (const SubDomainRecord* r : straddling)
     if (!r->domain->IsDeleted() && r->rect.bottom <= top) order.push_back(r);
   order.insert(order.end(), columns.begin(), columns.end());
+  // What stands under them all (a table across the page, the next section) comes after the last.
+  for (const SubDomainRecord* r : straddling)
+    if (!r->domain->IsDeleted() && r->rect.top >= bottom) order.push_back(r);
   std::vector<size_t> slots;
   for (size_t i = 0; i < children.size(); ++i)
     for (const SubDomainRecord* r : order)
@@ -147,11 +153,18 @@ int PDFObjectDomain::MergeIntoFlowingDomain() {
     B.amount = 0;
     ++merged;
   };
+  // On a page of sections in columns, a heading between two sections is read between them, not
+  // at the foot of the first section's first column.
+  const std::unordered_map<const PDFObject*, int> sectionOf = SectionsOfBlocks();
+  auto otherSection = [&](const PDFObject* a, const PDFObject* b) {
+    const auto x = sectionOf.find(a), y = sectionOf.find(b);
+    return x != sectionOf.end() && y != sectionOf.end() && x->second != y->second;
+  };
   for (SubDomainRecord& B : records) {
     if (B.domain == flowing->domain || !B.singleColumn || B.domain->IsDeleted()) continue;
     // Text on the other side of a table or beside another column is read elsewhere.
     if (JoinCrossesOtherBlock(flowing->domain, B.domain)) continue;
-    if (!JoinStraddlesColumns(records, *flowing, B)) {
+    if (!otherSection(flowing->domain, B.domain) && !JoinStraddlesColumns(records, *flowing, B)) {
       join(*flowing, B);
       continue;
     }

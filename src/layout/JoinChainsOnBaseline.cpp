@@ -1,5 +1,6 @@
 // Chains on one baseline (within 10 twips) are joined left to right into one line, however far
-// apart: inside one domain a baseline holds one line, but for a frame's edge between them.
+// apart: inside one domain a baseline holds one line, but for a frame's edge or the gutter between
+// two columns of running text between them.
 #include <algorithm>
 #include <cstdlib>
 
@@ -8,6 +9,7 @@
 #include "PDFObjectDomain.h"
 #include "RunGeometry.h"
 #include "TextFrames.h"
+#include "TextGutters.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ bool IsHorizontalHead(const PDFTextRun* r) { return r->IsChainHead() && r->orien
 class BaselineJoiner {
  public:
   BaselineJoiner(PDFObjectDomain& domain, std::vector<PDFTextRun*> runs)
-      : domain_(domain), runs_(std::move(runs)), frames_(domain) {
+      : domain_(domain), runs_(std::move(runs)), frames_(domain), gutters_(runs_) {
     byBaseline_.reserve(runs_.size());
     for (size_t i = 0; i < runs_.size(); ++i) byBaseline_.emplace_back(runs_[i]->origin.y, static_cast<int>(i));
     std::sort(byBaseline_.begin(), byBaseline_.end());
@@ -70,7 +72,8 @@ class BaselineJoiner {
   bool Join(PDFTextRun* P, PDFTextRun* B) {
     const int64_t gap = int64_t{B->origin.x} + P->extraSpacing - P->origin.x - RunLength(*P);
     if (gap < P->spaceWidthTwips / 2 || std::llabs(int64_t{P->origin.y} - B->origin.y) > 10) return false;
-    if (frames_.Part(*P, *B)) return false;
+    if (frames_.Part(*P, *B) || gutters_.Parts(int64_t{P->origin.x} + RunLength(*P), B->origin.x, P->origin.y))
+      return false;
     if (LastChar(*P) == u' ') {
       P->extraSpacing = ClampSpacing(gap);
       P->LinkNext(B);
@@ -82,6 +85,7 @@ class BaselineJoiner {
   PDFObjectDomain& domain_;
   std::vector<PDFTextRun*> runs_;
   TextFrames frames_;
+  TextGutters gutters_;
   std::vector<std::pair<int64_t, int>> byBaseline_;
 };
 

@@ -2,6 +2,7 @@
 // window after the line's end, with spaces filled in, and smaller runs raised or lowered against
 // the line as super- and subscripts.
 #include <cstdlib>
+#include <memory>
 
 #include "BoxGrid.h"
 #include "ChainEdits.h"
@@ -12,6 +13,7 @@
 #include "PDFObjectDomain.h"
 #include "RunGeometry.h"
 #include "TextFrames.h"
+#include "TextGutters.h"
 
 namespace {
 
@@ -68,7 +70,12 @@ class LineJoiner {
   }
 
   void Run() {
-    for (int pass = 0; pass < 3; ++pass) Pass(pass);
+    for (int pass = 0; pass < 3; ++pass) {
+      // The pieces the first pass leaves (words and the runs set close after them) show the
+      // gutters that the wider joins of the later passes must not cross.
+      if (pass == 1 && orientation_ == 0) gutters_ = std::make_unique<TextGutters>(runs_);
+      Pass(pass);
+    }
   }
 
  private:
@@ -132,6 +139,7 @@ class LineJoiner {
     // Runs across a frame's edge are not one line, however near (a box beside a paragraph, whose
     // text may begin within half a space of the paragraph's line).
     if (frames_.Part(*P, *B)) return false;
+    if (gutters_ != nullptr && at >= end + W / 2 && gutters_->Parts(end, at, CrossPosition(*P))) return false;
     const int64_t D = std::llabs(CrossPosition(*P) - CrossPosition(*B));
     const bool horizontal = orientation_ == 0;
     const bool superscript = CrossPosition(*B) < CrossPosition(*P);
@@ -198,6 +206,7 @@ class LineJoiner {
   BoxGrid grid_;
   int64_t maxSpaceWidth_ = 0;
   TextFrames frames_;
+  std::unique_ptr<TextGutters> gutters_;
 };
 
 }  // namespace

@@ -169,7 +169,7 @@ class LayoutPipeline {
       copy_.reset();
       return;
     }
-    if (root_.HasTextColumnsSideBySide()) {
+    if (root_.HasTextColumnsSideBySide() || !root_.TextColumnGutters().empty()) {
       if (root_.ReplaceBandsWithOneColumn(*copy_) > 0) CountStatistic(document_, kStatOneColumnBands);
       copy_.reset();
       Trace("OneColumnBands");

@@ -11,6 +11,7 @@ enum LayoutStatistic : int {
   kStatChainsReordered = kStatsLayoutBase,  // ordering by chains met a chain that left the domain
   kStatWholePageColumn,                     // the whole page became one flowing column
   kStatOneColumnBands,                      // bands across a page in columns became one column each
+  kStatSectionSplitDomains,                 // regions holding lines of two sections in columns, cut
   kStatProtectedRuns,
   kStatSingleImagePage,
   kStatGreySingleImagePage,

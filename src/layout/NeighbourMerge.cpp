@@ -30,6 +30,7 @@ class NeighbourMerge {
       : domain_(domain), mode_(mode), sheet_(domain.GetOutputType() == PDFOUT_XLS) {}
 
   void Run() {
+    FindSections();
     RunPasses();
     domain_.Compact();
     if (lostColumn_) domain_.SplitMultiColumnDomains();
@@ -47,6 +48,33 @@ class NeighbourMerge {
       for (int sweep = 0; sweep < cap && Sweep(pass); ++sweep) {
       }
     }
+  }
+
+  // On a page of sections set in columns one above the other, a region never joins one of another
+  // section: a column would run on through the heading under it into the next section's column.
+  void FindSections() {
+    RegionSections found = domain_.SplitRegionsAtSections();
+    section_ = std::move(found.sectionOf);
+    gutters_ = std::move(found.gutters);
+  }
+  // Whether a gutter between columns of running text parts the two: no line is read across it (the
+  // headlines of stories side by side share their baselines).
+  bool PartedByTextGutter(size_t a, size_t b) const {
+    const PDFRect& x = records_[a].rect;
+    const PDFRect& y = records_[b].rect;
+    for (const ColumnGutter& g : gutters_) {
+      if (!OverlapDown(x, PDFRect{g.left, g.top, g.right, g.bottom}, kHair) ||
+          !OverlapDown(y, PDFRect{g.left, g.top, g.right, g.bottom}, kHair))
+        continue;
+      if ((x.right <= g.left + kHair && y.left >= g.right - kHair) || (y.right <= g.left + kHair && x.left >= g.right - kHair))
+        return true;
+    }
+    return false;
+  }
+  bool SameSection(size_t a, size_t b) const {
+    if (section_.empty()) return true;
+    const auto x = section_.find(records_[a].domain), y = section_.find(records_[b].domain);
+    return x == section_.end() || y == section_.end() || x->second == y->second;
   }
 
   bool Sweep(int pass) {
@@ -80,7 +108,7 @@ class NeighbourMerge {
     const bool side = SideBySidePass(pass);
     candidates_.clear();
     for (size_t b = 0; b < records_.size(); ++b) {
-      if (b == a || !records_[b].singleColumn) continue;
+      if (b == a || !records_[b].singleColumn || !SameSection(a, b) || PartedByTextGutter(a, b)) continue;
       const PDFRect& br = records_[b].rect;
       if (side ? br.left <= ar.left : pass != 5 && br.top <= ar.top) continue;
       if (FollowsRule(pass, records_[a], records_[b])) candidates_.push_back(b);
@@ -690,6 +718,8 @@ class NeighbourMerge {
   };
   std::unordered_map<const PDFObjectDomain*, SideGroup> sides_;
   std::unordered_map<const PDFObjectDomain*, bool> running_;
+  std::unordered_map<const PDFObjectDomain*, int> section_;  // empty on a page without sections
+  std::vector<ColumnGutter> gutters_;
   PDFObjectDomain* settling_ = nullptr;  // the column AppendBelow grows, not yet laid out
   int64_t tallest_ = 0;
   bool lostColumn_ = false;

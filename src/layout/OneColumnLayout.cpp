@@ -32,6 +32,8 @@ void PDFObjectDomain::LayOutAsOneColumn() {
 
 namespace {
 
+constexpr int32_t kGutterSlack = 20;
+
 void CollectRunOrderNumbers(PDFObjectDomain* d, std::unordered_set<int32_t>& out) {
   for (int i = 0; i < d->GetChildCount(); ++i) {
     PDFObject* o = d->GetChild(i);
@@ -53,6 +55,21 @@ bool HasColumnBeside(const std::vector<PDFObjectDomain*>& regions) {
   return false;
 }
 
+// Whether a gutter between columns of running text runs through the band, blocks standing on both
+// sides of it: stories side by side, whose headlines share their baselines.
+bool GutterRunsThrough(const std::vector<ColumnGutter>& gutters, const std::vector<PDFRect>& boxes) {
+  for (const ColumnGutter& g : gutters) {
+    bool left = false, right = false, level = false;
+    for (const PDFRect& b : boxes) {
+      level = level || (b.top < g.bottom && b.bottom > g.top);
+      left = left || b.right <= g.left + kGutterSlack;
+      right = right || b.left >= g.right - kGutterSlack;
+    }
+    if (level && left && right) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int PDFObjectDomain::ReplaceBandsWithOneColumn(PDFObjectDomain& copy) {
@@ -64,9 +81,13 @@ int PDFObjectDomain::ReplaceBandsWithOneColumn(PDFObjectDomain& copy) {
     blocks.push_back(o);
     boxes.push_back(box);
   }
+  const std::vector<ColumnGutter> gutters = TextColumnGutters();
   int replaced = 0;
   for (const std::vector<int>& band : BandsDownThePage(boxes)) {
     if (band.size() < 2) continue;
+    std::vector<PDFRect> bandBoxes;
+    for (int k : band) bandBoxes.push_back(boxes[static_cast<size_t>(k)]);
+    if (GutterRunsThrough(gutters, bandBoxes)) continue;
     std::vector<PDFObjectDomain*> regions;
     bool plain = true;
     for (int k : band) {

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ASFixed.h"
 #include "ConversionOptions.h"
 #include "PDFObject.h"
 #include "PageGeometry.h"
+#include "PageSections.h"
 #include "tHVLine.h"
 #include "tLink.h"
 
@@ -27,6 +29,12 @@ struct ObjectMoveOptions;
 class ChildBoxIndex;
 struct MSWordTextBox;
 struct PageMargins;
+
+// The sections of a page's regions and the gutters of its columns of running text.
+struct RegionSections {
+  std::unordered_map<const PDFObjectDomain*, int> sectionOf;
+  std::vector<ColumnGutter> gutters;
+};
 
 // One candidate sub-domain of the neighbour merge.
 struct SubDomainRecord {
@@ -235,6 +243,13 @@ class PDFObjectDomain : public PDFObject {
   // running text. False (nothing changed) on any other page.
   bool FlowBlocksInReadingOrder();
   void MergeNeighbourDomains();
+  // On a page of sections set in columns one above the other (see PageSections.h), cuts the regions
+  // that hold lines of two sections and gives the section of every region (none on any other page),
+  // and the gutters of the page's columns of running text.
+  RegionSections SplitRegionsAtSections();
+  std::vector<ColumnGutter> TextColumnGutters();
+  // The section of each block (region, table, box, picture) on such a page; empty on any other.
+  std::unordered_map<const PDFObject*, int> SectionsOfBlocks();
   std::vector<SubDomainRecord> CollectSubDomains();
   std::vector<OverlapRecord> ComputeOverlaps(const std::vector<SubDomainRecord>& records, const PDFRect& rect) const;
   void MoveChildrenTo(PDFObjectDomain* target, int count);

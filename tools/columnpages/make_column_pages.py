@@ -1180,8 +1180,9 @@ def finish(meta, outdir):
         f.write("\n")
 
 
-def libreoffice_pdfs(outdir, names, jobs):
-    """Has LibreOffice set NAME.fodt as NAME.pdf, in jobs processes with a profile each."""
+def libreoffice_pdfs(outdir, names, jobs, tries=2):
+    """Has LibreOffice set NAME.fodt as NAME.pdf, in jobs processes with a profile each; a batch
+    whose process fails (a first start on a new profile now and then does) is set once more."""
     if not names:
         return
     with tempfile.TemporaryDirectory() as work:
@@ -1196,7 +1197,9 @@ def libreoffice_pdfs(outdir, names, jobs):
         for process in running:
             process.wait()
     missing = [n for n in names if not os.path.exists(os.path.join(outdir, n + ".pdf"))]
-    if missing:
+    if missing and tries > 1:
+        libreoffice_pdfs(outdir, missing, 1, tries - 1)
+    elif missing:
         sys.exit("LibreOffice made no PDF of " + " ".join(missing))
 
 

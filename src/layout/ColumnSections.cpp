@@ -1,0 +1,153 @@
+// Sections set in columns one above the other, as a page's lines show them: a band clear across
+// the page parts them (above and below a heading that reaches only into the first column), and the
+// parts on either side are set in columns. The regions the page's map cut may hold lines of two
+// sections (a heading with the paragraph under it); they are cut where the section changes, so that
+// no merge joins a column to the next section's.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "BlockReadingOrder.h"
+#include "PageSections.h"
+#include "ChainHeads.h"
+#include "ChainSummary.h"
+#include "DocumentContext.h"
+#include "LayoutRect.h"
+#include "LayoutStatistics.h"
+#include "PDFObjectDomain.h"
+#include "PDFTextRun.h"
+
+namespace {
+
+// A line of a region (region set, slots the heads of its pieces) or another block of the page (a
+// picture, a table, a framed box: region null).
+struct SectionLine {
+  PDFObject* block;
+  PDFObjectDomain* region;
+  std::vector<int> slots;
+};
+
+// Pieces of one line of a region: the chains on one baseline (the words of a justified line that
+// a producer set one by one are chains of their own until the lines are joined).
+struct LinePiece {
+  int32_t baseline;
+  PDFRect box;
+  int words;
+  int slot;
+};
+
+// The boxes of the page's lines and other blocks, and their sections.
+PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vector<SectionLine>& lines) {
+  std::vector<PDFRect> boxes;
+  std::vector<int> words;
+  for (PDFObject* o : children) {
+    if (o == nullptr || o->IsDeleted()) continue;
+    PDFRect box = QuadBox(o->Quad());
+    if (o->GetType() == PDFOBJ_IMAGE) {
+      // A picture holds its place in a column as its lines would.
+      boxes.push_back(box);
+      words.push_back(0);
+      lines.push_back({o, nullptr, {}});
+      continue;
+    }
+    if (!IsDomainObject(o)) continue;
+    auto* d = o->GetType() == PDFOBJ_DOMAIN ? static_cast<PDFObjectDomain*>(o) : nullptr;
+    if (d == nullptr || d->HasFrame() || d->IsDropCap()) {
+      if (GetBlockBox(o, &box)) {
+        boxes.push_back(box);
+        words.push_back(0);
+        lines.push_back({o, nullptr, {}});
+      }
+      continue;
+    }
+    d->OrderChildrenByChains();
+    std::vector<LinePiece> pieces;
+    for (int i = 0; i < d->GetChildCount(); ++i) {
+      PDFTextRun* head = AsLiveChainHead(d->GetChild(i));
+      if (head == nullptr || head->IsOversized() || head->orientation != 0) continue;
+      head->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
+      pieces.push_back({head->origin.y, box, CountLineWords(head), i});
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const LinePiece& a, const LinePiece& b) { return a.baseline < b.baseline; });
+    constexpr int32_t kSameBaseline = 20;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      if (k == 0 || pieces[k].baseline - pieces[k - 1].baseline > kSameBaseline) {
+        boxes.push_back(pieces[k].box);
+        words.push_back(0);
+        lines.push_back({o, d, {}});
+      }
+      ExtendRect(boxes.back(), pieces[k].box);
+      words.back() += pieces[k].words;
+      lines.back().slots.push_back(pieces[k].slot);
+    }
+  }
+  return FindPageSections(boxes, words);
+}
+
+}  // namespace
+
+std::unordered_map<const PDFObject*, int> PDFObjectDomain::SectionsOfBlocks() {
+  std::vector<SectionLine> lines;
+  const std::vector<int> sections = FindSectionLines(children_, lines).sectionOfBox;
+  std::unordered_map<const PDFObject*, int> sectionOf;
+  if (sections.empty()) return sectionOf;
+  // A region's section is that of its first line (a region never runs over two).
+  for (size_t k = 0; k < lines.size(); ++k) sectionOf.try_emplace(lines[k].block, sections[k]);
+  return sectionOf;
+}
+
+std::vector<ColumnGutter> PDFObjectDomain::TextColumnGutters() {
+  std::vector<SectionLine> lines;
+  return FindSectionLines(children_, lines).gutters;
+}
+
+RegionSections PDFObjectDomain::SplitRegionsAtSections() {
+  std::vector<SectionLine> lines;
+  const PageSections page = FindSectionLines(children_, lines);
+  RegionSections found;
+  found.gutters = page.gutters;
+  const std::vector<int>& sections = page.sectionOfBox;
+  std::unordered_map<const PDFObjectDomain*, int>& sectionOf = found.sectionOf;
+  if (sections.empty()) return found;
+  // The slots of each region's lines by section, in the region's order.
+  std::unordered_map<PDFObjectDomain*, std::vector<std::pair<int, int>>> byRegion;  // (section, slot)
+  std::vector<PDFObjectDomain*> regions;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (lines[k].region == nullptr) continue;
+    auto& list = byRegion[lines[k].region];
+    if (list.empty()) regions.push_back(lines[k].region);
+    for (int slot : lines[k].slots) list.emplace_back(sections[k], slot);
+  }
+  for (PDFObjectDomain* S : regions) {
+    const auto& list = byRegion[S];
+    const int first = list.front().first;
+    sectionOf[S] = first;
+    std::unordered_map<int, PDFObjectDomain*> made;
+    const PDFRect rect = S->GetRect();
+    for (const auto& [section, slot] : list) {
+      if (section == first) continue;
+      PDFObjectDomain*& d = made[section];
+      if (d == nullptr) {
+        std::unique_ptr<PDFObjectDomain> fresh(CreateSubDomain());
+        if (fresh == nullptr) continue;
+        if (!AddChild(fresh.get())) continue;
+        d = fresh.release();
+        sectionOf[d] = section;
+        CountStatistic(document_, kStatSectionSplitDomains);
+      }
+      S->MoveChainTo(slot, d);
+    }
+    if (made.empty()) continue;
+    S->Compact();
+    S->FitQuadToChildren(false);
+    for (auto& [section, d] : made) {
+      d->SetParentLinks();
+      d->SetPageFrame(rect, pageWidth_, pageHeight_, zoom_);
+      d->SortChildren();
+      d->FitQuadToChildren(false);
+    }
+  }
+  return found;
+}

@@ -1,0 +1,315 @@
+#include "PageSections.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <numeric>
+
+#include "BoxCuts.h"
+#include "LayoutRect.h"
+
+namespace {
+
+using Group = BoxGroup;
+
+// Lines whose boxes touch (consecutive lines of a column) stand in one band: a band across the page
+// that parts sections is white space a point high at least.
+constexpr int32_t kSectionGap = 20;
+
+struct Line {
+  PDFRect box;
+  int words = 0;
+  int32_t widestGap = 0;  // between its pieces, left to right
+};
+
+// The lines of a column: its boxes joined where they stand level (the pieces of one line), top down.
+std::vector<Line> LinesOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, Group column) {
+  std::sort(column.begin(), column.end(), [&](int a, int b) { return boxes[a].top < boxes[b].top; });
+  std::vector<Line> lines;
+  std::vector<Group> pieces;
+  for (int i : column) {
+    const PDFRect& b = boxes[static_cast<size_t>(i)];
+    if (!lines.empty()) {
+      PDFRect& l = lines.back().box;
+      const int64_t shared = int64_t{std::min(l.bottom, b.bottom)} - std::max(l.top, b.top);
+      if (2 * shared > std::min<int64_t>(int64_t{l.bottom} - l.top, int64_t{b.bottom} - b.top)) {
+        ExtendRect(l, b);
+        lines.back().words += words[static_cast<size_t>(i)];
+        pieces.back().push_back(i);
+        continue;
+      }
+    }
+    lines.push_back({b, words[static_cast<size_t>(i)]});
+    pieces.push_back({i});
+  }
+  for (size_t k = 0; k < lines.size(); ++k) {
+    Group& g = pieces[k];
+    std::sort(g.begin(), g.end(), [&](int a, int b) { return boxes[a].left < boxes[b].left; });
+    int32_t reached = boxes[static_cast<size_t>(g[0])].right;
+    for (int i : g) {
+      lines[k].widestGap = std::max(lines[k].widestGap, boxes[static_cast<size_t>(i)].left - reached);
+      reached = std::max(reached, boxes[static_cast<size_t>(i)].right);
+    }
+  }
+  return lines;
+}
+
+// Whether a line reads as running text: four words or more, its pieces no further apart than the
+// widest space of a justified line (cells of a table's row stand further apart).
+bool RunningLine(const Line& l) {
+  return l.words >= 4 && int64_t{l.widestGap} <= int64_t{l.box.bottom} - l.box.top;
+}
+
+// Whether a column holds running text: three lines at least, half of them of four words or more
+// that reach to within a quarter of the column's width of its right edge; or entries that span it
+// (a contents or a price list, a leader from each title to its page or price): two thirds of its
+// lines from its left edge to its right. The cells of a table's column hold a word or two set to
+// one side.
+bool HoldsColumnText(const std::vector<Line>& lines, bool entries = true) {
+  if (lines.size() < 3) return false;
+  constexpr int32_t kEdge = 60;
+  int32_t left = INT32_MAX, right = INT32_MIN;
+  for (const Line& l : lines) left = std::min(left, l.box.left), right = std::max(right, l.box.right);
+  const int64_t reach = int64_t{right} - (int64_t{right} - left) / 4;
+  const auto full = std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return RunningLine(l) && l.box.right >= reach; });
+  if (2 * static_cast<size_t>(full) >= lines.size()) return true;
+  if (!entries) return false;
+  // A column of a page is some centimetres wide; a table's column of codes of one width is narrower.
+  constexpr int32_t kColumnWidth = 2000;
+  const auto spanning = std::count_if(lines.begin(), lines.end(), [&](const Line& l) {
+    return l.box.left - left <= kEdge && right - l.box.right <= kEdge;
+  });
+  return int64_t{right} - left >= kColumnWidth && 3 * static_cast<size_t>(spanning) >= 2 * lines.size();
+}
+
+// A part of the page set in columns of running text, two or more side by side.
+bool InTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part) {
+  if (part.size() < 6) return false;
+  const std::vector<Group> columns = CutBoxesAlong(boxes, part, true, -kBoxSlack);
+  return columns.size() > 1 && std::count_if(columns.begin(), columns.end(), [&](const Group& c) {
+           return HoldsColumnText(LinesOf(boxes, words, c));
+         }) >= 2;
+}
+
+// The usual distance from one line's top to the next's down a column (0 when it has fewer than
+// three lines): the middle one of the distances, which paragraph spacing does not sway.
+// The middle one of the values (0 for none).
+int64_t Middle(std::vector<int64_t> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+int64_t LinePitch(const std::vector<Line>& lines) {
+  std::vector<int64_t> steps;
+  for (size_t k = 1; k < lines.size(); ++k) steps.push_back(int64_t{lines[k].box.top} - lines[k - 1].box.top);
+  return steps.size() < 2 ? 0 : Middle(steps);
+}
+
+// Whether the lines of a column follow each other as lines of running text do, at a pitch close to
+// their height: the rows of a table stand further apart, by their cells' padding or rules.
+bool SetSolid(const std::vector<Line>& lines) {
+  std::vector<int64_t> heights;
+  for (const Line& l : lines) heights.push_back(int64_t{l.box.bottom} - l.box.top);
+  const int64_t pitch = LinePitch(lines);
+  return pitch > 0 && 20 * pitch <= 27 * Middle(heights);
+}
+
+// Whether a column of running text or entries beside another is set as no table's column is: its
+// running text set solid, or its entries spanning it.
+bool PartsLines(const std::vector<Line>& lines) { return HoldsColumnText(lines, false) ? SetSolid(lines) : true; }
+
+PDFRect BoxOf(const std::vector<PDFRect>& boxes, const Group& g) {
+  PDFRect r = EmptyExtent();
+  for (int i : g) ExtendRect(r, boxes[static_cast<size_t>(i)]);
+  return r;
+}
+
+// The column among columns whose width holds the box, or none.
+const Group* ColumnHolding(const std::vector<PDFRect>& boxes, const std::vector<Group>& columns, const PDFRect& box) {
+  for (const Group& c : columns) {
+    const PDFRect r = BoxOf(boxes, c);
+    if (box.left >= r.left - kBoxSlack && box.right <= r.right + kBoxSlack) return &c;
+  }
+  return nullptr;
+}
+
+// Whether the band (of one column) under a part in columns goes on with one of its columns, as the
+// last lines of the longer column do past the foot of the shorter: a line of that column's type
+// within its width, at its line pitch from its last line, or beginning a paragraph whose next line
+// in that column follows it so. A heading under the columns stands further off, in larger type.
+bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
+                     const Group& band, const Group* next) {
+  const std::vector<Group> columns = CutBoxesAlong(boxes, part, true, -kBoxSlack);
+  const PDFRect line = BoxOf(boxes, band);
+  const Group* column = ColumnHolding(boxes, columns, line);
+  if (column == nullptr) return false;
+  const std::vector<Line> lines = LinesOf(boxes, words, *column);
+  std::vector<int64_t> heights;
+  for (const Line& l : lines) heights.push_back(int64_t{l.box.bottom} - l.box.top);
+  const std::vector<Line> own = LinesOf(boxes, words, band);
+  const int64_t pitch = LinePitch(lines), height = Middle(heights);
+  if (pitch <= 0 || 5 * (int64_t{own[0].box.bottom} - own[0].box.top) > 6 * height) return false;
+  const int64_t reach = pitch + pitch / 3;
+  if (int64_t{line.top} - lines.back().box.top <= reach) return true;
+  // The band's own second line, or the first of the next band in that column.
+  if (own.size() >= 2) return int64_t{own[1].box.top} - own[0].box.top <= reach;
+  if (next == nullptr) return false;
+  const PDFRect within = BoxOf(boxes, *column);
+  for (int i : *next) {
+    const PDFRect& b = boxes[static_cast<size_t>(i)];
+    if (b.left >= within.left - kBoxSlack && b.right <= within.right + kBoxSlack && int64_t{b.top} - line.top <= reach)
+      return true;
+  }
+  return false;
+}
+
+// How a band stands in the columns of the part above it.
+enum class ColumnFit {
+  kNone,    // not in two of its columns, or across a gutter
+  kShort,   // in two or more, its lines short: the last lines of paragraphs, or a row of a table
+  kAtEdges, // the same, each line at the left edge of its column (the last lines of paragraphs)
+  kAlong,   // in two or more, one of its lines running text (four words or more)
+};
+
+ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
+                       const Group& band) {
+  const size_t columns = ColumnsOfBoxes(boxes, part);
+  if (columns < 2) return ColumnFit::kNone;
+  Group both = part;
+  both.insert(both.end(), band.begin(), band.end());
+  const std::vector<Group> joined = CutBoxesAlong(boxes, both, true, -kBoxSlack);
+  if (joined.size() != columns) return ColumnFit::kNone;
+  std::vector<bool> inBand(boxes.size(), false);
+  for (int i : band) inBand[static_cast<size_t>(i)] = true;
+  constexpr int32_t kEdge = 60;
+  int met = 0;
+  bool atEdges = true, running = false;
+  for (const Group& c : joined) {
+    Group own;
+    int32_t columnLeft = INT32_MAX, ownLeft = INT32_MAX;
+    for (int i : c) {
+      // The column's edge is where the part's lines begin: a cell that stands out into the gutter
+      // is no line at the column's edge.
+      if (!inBand[static_cast<size_t>(i)]) {
+        columnLeft = std::min(columnLeft, boxes[static_cast<size_t>(i)].left);
+        continue;
+      }
+      own.push_back(i);
+      ownLeft = std::min(ownLeft, boxes[static_cast<size_t>(i)].left);
+    }
+    if (own.empty()) continue;
+    ++met;
+    atEdges = atEdges && std::abs(int64_t{ownLeft} - columnLeft) <= kEdge;
+    for (const Line& l : LinesOf(boxes, words, own)) running = running || RunningLine(l);
+  }
+  if (met < 2) return ColumnFit::kNone;
+  if (running) return ColumnFit::kAlong;
+  return atEdges ? ColumnFit::kAtEdges : ColumnFit::kShort;
+}
+
+// Where bands[b] and the bands after it that stand within the same column of the part end that
+// column and the page: the band after them (bands.size()), or b when they do not. They do when they
+// begin with a picture (a block that is no line) or a line of the column's type within two of its
+// lines of its last (a short paragraph at the foot of the longer column). Under a heading the next
+// section's columns would stand, or text across the page; a footer stands further off or in
+// smaller type.
+size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
+                       const std::vector<Group>& bands, size_t b) {
+  const std::vector<Group> columns = CutBoxesAlong(boxes, part, true, -kBoxSlack);
+  const Group* column = ColumnHolding(boxes, columns, BoxOf(boxes, bands[b]));
+  if (column == nullptr) return b;
+  size_t after = b + 1;
+  while (after < bands.size() && ColumnHolding(boxes, columns, BoxOf(boxes, bands[after])) == column) ++after;
+  if (after != bands.size()) return b;
+  if (std::any_of(bands[b].begin(), bands[b].end(), [&](int i) { return words[static_cast<size_t>(i)] == 0; }))
+    return after;
+  const std::vector<Line> lines = LinesOf(boxes, words, *column), own = LinesOf(boxes, words, bands[b]);
+  std::vector<int64_t> heights;
+  for (const Line& l : lines) heights.push_back(int64_t{l.box.bottom} - l.box.top);
+  const int64_t pitch = LinePitch(lines), height = Middle(heights);
+  const bool sameType = 20 * (int64_t{own[0].box.bottom} - own[0].box.top) >= 19 * height;
+  return pitch > 0 && sameType && int64_t{own[0].box.top} - lines.back().box.top <= 2 * pitch ? after : b;
+}
+
+// The parts of the page: bands standing in the same columns as the part above them join it, and so
+// does a band of one column that goes on with one of its columns of running text. A band of short
+// lines in the same columns (the last lines of paragraphs ending level) joins only when running text
+// goes on in those columns under it: the rows of a table under the columns, whose gaps leave the
+// gutter clear, hold a word or two a cell.
+std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::vector<int>& words) {
+  Group all(boxes.size());
+  std::iota(all.begin(), all.end(), 0);
+  const std::vector<Group> bands = CutBoxesAlong(boxes, all, false, kSectionGap);
+  std::vector<Group> parts;
+  for (size_t b = 0; b < bands.size(); ++b) {
+    const Group& band = bands[b];
+    const Group* next = b + 1 < bands.size() ? &bands[b + 1] : nullptr;
+    if (!parts.empty()) {
+      Group& part = parts.back();
+      const ColumnFit fit = FitToColumns(boxes, words, part, band);
+      bool joins = fit == ColumnFit::kAlong || fit == ColumnFit::kAtEdges;
+      if (fit == ColumnFit::kShort && next != nullptr) {
+        Group both = part;
+        both.insert(both.end(), band.begin(), band.end());
+        joins = FitToColumns(boxes, words, both, *next) == ColumnFit::kAlong;
+      }
+      const bool textColumns = InTextColumns(boxes, words, part);
+      joins = joins || (textColumns && ContinuesColumn(boxes, words, part, band, next));
+      if (joins) {
+        part.insert(part.end(), band.begin(), band.end());
+        continue;
+      }
+      if (const size_t end = textColumns ? EndOfColumnTail(boxes, words, part, bands, b) : b; end > b) {
+        for (; b < end; ++b) part.insert(part.end(), bands[b].begin(), bands[b].end());
+        break;
+      }
+    }
+    parts.push_back(band);
+  }
+  // Loosely leaded columns stand a line a band, and a justified line's words stand apart: the first
+  // lines of such columns are parts of their own until a band shows the gutter. A part above one in
+  // columns of running text that stands in two of its columns or more belongs to it.
+  for (size_t p = parts.size(); p-- > 1;) {
+    if (!InTextColumns(boxes, words, parts[p])) continue;
+    while (p > 0) {
+      const ColumnFit fit = FitToColumns(boxes, words, parts[p], parts[p - 1]);
+      if (fit != ColumnFit::kAlong && fit != ColumnFit::kAtEdges) break;
+      parts[p].insert(parts[p].end(), parts[p - 1].begin(), parts[p - 1].end());
+      parts.erase(parts.begin() + static_cast<long>(p - 1));
+      --p;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words) {
+  PageSections found;
+  if (boxes.empty() || words.size() != boxes.size()) return found;
+  const std::vector<Group> parts = SectionParts(boxes, words);
+  std::vector<bool> columns(parts.size());
+  for (size_t p = 0; p < parts.size(); ++p) {
+    columns[p] = InTextColumns(boxes, words, parts[p]);
+    if (!columns[p]) continue;
+    const PDFRect extent = BoxOf(boxes, parts[p]);
+    // Between two columns of running text: a narrow column of bullets beside a list is no column.
+    const std::vector<Group> cut = CutBoxesAlong(boxes, parts[p], true, -kBoxSlack);
+    for (size_t c = 1; c < cut.size(); ++c)
+      if (const std::vector<Line> a = LinesOf(boxes, words, cut[c - 1]), b = LinesOf(boxes, words, cut[c]);
+          HoldsColumnText(a) && HoldsColumnText(b))
+        found.gutters.push_back({BoxOf(boxes, cut[c - 1]).right, BoxOf(boxes, cut[c]).left, extent.top, extent.bottom,
+                                 PartsLines(a) && PartsLines(b)});
+  }
+  if (parts.size() < 2 || std::count(columns.begin(), columns.end(), true) < 1) return found;
+  found.sectionOfBox.assign(boxes.size(), 0);
+  int at = 0;
+  for (size_t p = 0; p < parts.size(); ++p) {
+    // What stands between two parts in columns (headings, a table, a paragraph across the page) is
+    // one stretch of the page.
+    if (p > 0 && (columns[p] || columns[p - 1])) ++at;
+    for (int i : parts[p]) found.sectionOfBox[static_cast<size_t>(i)] = at;
+  }
+  return found;
+}

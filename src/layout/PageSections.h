@@ -1,0 +1,32 @@
+#pragma once
+// Sections set in columns one above the other, and the gutters between columns of running text, as
+// a page's lines show them.
+#include <cstdint>
+#include <vector>
+
+#include "PageGeometry.h"
+
+// The white strip between two columns of running text side by side, down the part of the page they
+// stand in: no line is read across it.
+struct ColumnGutter {
+  int32_t left, right;  // across the page
+  int32_t top, bottom;  // the part's extent down the page
+  // Whether lines on its two sides are never one line: on both sides running text set solid or
+  // entries that span their column (the rows of a table may stand as two columns of text).
+  bool partsLines;
+};
+
+struct PageSections {
+  // Where two parts in columns of running text or more stand one above the other (sections under
+  // their headings, which do not reach across the page), the section of each box, numbered down the
+  // page: parts in columns each a section of their own (with the lines of the longer column past
+  // the foot of the shorter), what stands between them another. Empty on any other page.
+  std::vector<int> sectionOfBox;
+  // The gutters of every part set in columns of running text.
+  std::vector<ColumnGutter> gutters;
+};
+
+// boxes are the page's lines and its other blocks (pictures, tables, boxes); words the words of each
+// (0 for a block that is no line). A line may come in pieces (the words of a justified line set one
+// by one).
+PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words);

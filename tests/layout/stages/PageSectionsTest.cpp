@@ -1,0 +1,153 @@
+// Sections in columns and the gutters between columns of running text, found from a page's lines
+// alone: pages drawn as boxes (twips, top down) the way the common page makers set them.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PageSections.h"
+
+namespace {
+
+struct Page {
+  std::vector<PDFRect> boxes;
+  std::vector<int> words;
+
+  // One line: whole, or word by word (a justified line whose spaces are set as gaps).
+  int Line(int left, int top, int right, int height, int count, bool piecewise = false) {
+    const int first = static_cast<int>(boxes.size());
+    if (!piecewise) {
+      boxes.push_back({left, top, right, top + height});
+      words.push_back(count);
+      return first;
+    }
+    const int step = (right - left) / count;
+    for (int k = 0; k < count; ++k) {
+      boxes.push_back({left + k * step, top, left + (k + 1) * step - 150, top + height});
+      words.push_back(1);
+    }
+    return first;
+  }
+  // A column of lines of running text (six words), from its first box to its last.
+  std::pair<int, int> Column(int left, int right, int top, int lines, int pitch = 280, int height = 240,
+                             bool piecewise = false) {
+    const int first = static_cast<int>(boxes.size());
+    for (int k = 0; k < lines; ++k) Line(left, top + k * pitch, right, height, 6, piecewise && k % 2 == 0);
+    return {first, static_cast<int>(boxes.size()) - 1};
+  }
+  // The sections of boxes first..last (both included).
+  std::set<int> SectionsOf(const PageSections& s, std::pair<int, int> range) const {
+    std::set<int> found;
+    for (int i = range.first; i <= range.second; ++i) found.insert(s.sectionOfBox.at(static_cast<size_t>(i)));
+    return found;
+  }
+};
+
+constexpr int kLeft = 1200, kRight = 10700, kGutterLeft = 5750, kGutterRight = 6150;
+
+TEST(PageSections, SectionsInColumnsUnderShortHeadingsEachStandApart) {
+  Page page;
+  const int heading1 = page.Line(kLeft, 600, 4000, 340, 3);
+  const auto left1 = page.Column(kLeft, kGutterLeft, 1200, 8);
+  const auto right1 = page.Column(kGutterRight, kRight, 1200, 8);
+  const int heading2 = page.Line(kLeft, 4000, 3000, 340, 2);
+  const auto left2 = page.Column(kLeft, kGutterLeft, 4600, 8);
+  const auto right2 = page.Column(kGutterRight, kRight, 4600, 7);
+  const PageSections s = FindPageSections(page.boxes, page.words);
+  ASSERT_EQ(s.sectionOfBox.size(), page.boxes.size());
+  const int first = s.sectionOfBox[heading1];
+  EXPECT_EQ(page.SectionsOf(s, left1), std::set<int>{first + 1});
+  EXPECT_EQ(page.SectionsOf(s, right1), std::set<int>{first + 1});
+  EXPECT_EQ(s.sectionOfBox[heading2], first + 2);
+  EXPECT_EQ(page.SectionsOf(s, left2), std::set<int>{first + 3});
+  EXPECT_EQ(page.SectionsOf(s, right2), std::set<int>{first + 3});
+  ASSERT_EQ(s.gutters.size(), 2u);
+  for (const ColumnGutter& g : s.gutters) EXPECT_TRUE(g.left == kGutterLeft && g.right == kGutterRight);
+}
+
+// Where a column's first lines belong: loosely leaded columns stand a line a band and justified
+// lines come word by word, so that no band shows the gutter until the third line; headlines of
+// stories side by side stand level. Each column's gutter runs from its first line.
+TEST(PageSections, ColumnsFirstLinesBelongToTheirColumns) {
+  const struct {
+    const char* what;
+    int pitch, height, headlineLines;
+    bool piecewise;
+  } cases[] = {
+      {"loosely leaded justified columns under a title", 300, 276, 0, true},
+      {"stories side by side under level headlines", 280, 240, 2, false},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    page.Line(3000, 400, 8000, 340, 5);  // centred over the gutter
+    int top = 1000;
+    for (int k = 0; k < c.headlineLines; ++k, top += 400) {
+      page.Line(kLeft, top, 4500, 360, 3);
+      page.Line(kGutterRight, top, 9000, 360, 3);
+    }
+    const auto left = page.Column(kLeft, kGutterLeft, top, 12, c.pitch, c.height, c.piecewise);
+    const auto right = page.Column(kGutterRight, kRight, top, 12, c.pitch, c.height, c.piecewise);
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    ASSERT_EQ(s.gutters.size(), 1u) << c.what;
+    EXPECT_EQ(s.gutters[0].top, 1000) << c.what;
+    EXPECT_EQ(s.gutters[0].left, kGutterLeft) << c.what;
+    if (!s.sectionOfBox.empty()) {
+      EXPECT_EQ(page.SectionsOf(s, left).size(), 1u) << c.what;
+      EXPECT_EQ(page.SectionsOf(s, {left.first, right.second}).size(), 1u) << c.what;
+    }
+  }
+}
+
+// A table of short cells under the columns (its cells cross the gutter's place) is no part of them;
+// a page in one column has no sections and no gutters.
+TEST(PageSections, TableUnderColumnsStandsApartAndOneColumnHasNoSections) {
+  Page page;
+  const auto left = page.Column(kLeft, kGutterLeft, 1000, 10);
+  const auto right = page.Column(kGutterRight, kRight, 1000, 10);
+  const int firstCell = static_cast<int>(page.boxes.size());
+  for (int row = 0; row < 6; ++row)
+    for (int x : {kLeft, 3600, 5900, 8200}) page.Line(x, 4200 + row * 300, x + 900, 240, 1 + row % 2);
+  const PageSections s = FindPageSections(page.boxes, page.words);
+  ASSERT_EQ(s.sectionOfBox.size(), page.boxes.size());
+  const std::set<int> table = page.SectionsOf(s, {firstCell, static_cast<int>(page.boxes.size()) - 1});
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_GT(*table.begin(), *page.SectionsOf(s, left).begin());
+  EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right));
+
+  Page plain;
+  plain.Line(kLeft, 400, 5000, 340, 3);
+  plain.Column(kLeft, kRight, 1000, 20);
+  const PageSections none = FindPageSections(plain.boxes, plain.words);
+  EXPECT_TRUE(none.sectionOfBox.empty());
+  EXPECT_TRUE(none.gutters.empty());
+}
+
+// Lines on the two sides of a gutter are never one line where the columns are set as running text
+// is, solid, or hold entries that span them; the rows of a table that stand as two blocks of some
+// words each, further apart than their height, may be.
+TEST(PageSections, GuttersPartLinesOfRunningTextAndEntriesNotTableRows) {
+  const struct {
+    const char* what;
+    int pitch, height, words;
+    bool spanning, parts;
+  } cases[] = {
+      {"columns of running text", 280, 240, 6, false, true},
+      {"a contents in two columns, leaders from each title to its page", 420, 240, 3, true, true},
+      {"a table's rows of four words a side, padded", 440, 240, 4, false, false},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    for (int k = 0; k < 10; ++k) {
+      // Ragged but for the spanning entries, which reach from edge to edge.
+      const int cut = c.spanning ? 0 : (k % 3) * 150;
+      page.Line(kLeft, 1000 + k * c.pitch, kGutterLeft - cut, c.height, c.words);
+      page.Line(kGutterRight, 1000 + k * c.pitch, kRight - cut, c.height, c.words);
+    }
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    ASSERT_EQ(s.gutters.size(), 1u) << c.what;
+    EXPECT_EQ(s.gutters[0].partsLines, c.parts) << c.what;
+  }
+}
+
+}  // namespace
