@@ -126,6 +126,21 @@ class WrappedCellJoiner {
     return -1;
   }
 
+  // How far the words of the column of the row's cell reach in the rows set in cells: a cell that
+  // wrapped filled its column about that far (a figure set flush right in the next cell may stand
+  // well clear of it).
+  int32_t ColumnReach(const Line& row, size_t c) const {
+    const Piece& cell = row.pieces[c];
+    const int64_t next = c + 1 < row.pieces.size() ? row.pieces[c + 1].left : INT64_MAX;
+    int32_t reach = cell.right;
+    for (const Line& other : lines_) {
+      if (!other.cells) continue;
+      for (const Piece& p : other.pieces)
+        if (p.right < next && Aligned(p, cell)) reach = std::max(reach, p.right);
+    }
+    return reach;
+  }
+
   // Lines set in cells, each with the lines right under it whose pieces all stand under its cells
   // (at the text's own line spacing, no line between) and begin with a word that would not have
   // fitted at the end of the cell's line above: the cell wrapped there.
@@ -167,6 +182,7 @@ class WrappedCellJoiner {
             limit = std::min(line.pieces[k + 1].left, next != starts.end() ? *next : INT32_MAX);
             limit -= 2 * int64_t{line.space};
           }
+          limit = std::min<int64_t>(limit, ColumnReach(line, k));
           if (int64_t{ends[k]} + line.space + p.firstWord <= limit) break;
           cellOf.push_back(c);
           previous = c;

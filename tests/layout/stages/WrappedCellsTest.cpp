@@ -12,7 +12,8 @@
 namespace {
 
 // Font size 240: a character is 120 twips wide, a space 60. Cells begin at 1000, 3000 and 5000
-// (their words of other widths: a line whose gaps are all as wide is justified text).
+// (their words of other widths: a line whose gaps are all as wide is justified text). The first
+// column's words reach 2560 in the third row.
 struct Piece {
   int x;
   const char16_t* text;
@@ -38,7 +39,7 @@ std::vector<std::string> ReadLines(const std::vector<Line>& lines) {
 
 // Rows 400 twips apart, the lines of a cell 280.
 const Line kRow2{400, {{1000, u"f2"}, {3000, u"ggg2"}, {5000, u"h2"}}};
-const Line kRow3{400, {{1000, u"iiii3"}, {3000, u"j3"}, {5000, u"k3"}}};
+const Line kRow3{400, {{1000, u"iiiiiiiiiiii3"}, {3000, u"j3"}, {5000, u"k3"}}};
 
 TEST(WrappedCells, LinesACellWrapsOntoAreReadWithIt) {
   const struct {
@@ -48,20 +49,20 @@ TEST(WrappedCells, LinesACellWrapsOntoAreReadWithIt) {
   } cases[] = {
       {"the first cell wraps",
        {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}}, {280, {{1000, u"ddddd"}}}, kRow2, kRow3},
-       {"aaaaa bbbbb ccc ddddd d1 e1", "f2 ggg2 h2", "iiii3 j3 k3"}},
+       {"aaaaa bbbbb ccc ddddd d1 e1", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
       {"a middle cell wraps onto two lines",
        {{0, {{1000, u"a1"}, {3000, u"bbbbb ccccc ddd"}, {5000, u"e1"}}},
         {280, {{3000, u"fffff ggggg"}}},
         {280, {{3000, u"hhhhhhhh"}}},
         kRow2,
         kRow3},
-       {"a1 bbbbb ccccc ddd fffff ggggg hhhhhhhh e1", "f2 ggg2 h2", "iiii3 j3 k3"}},
+       {"a1 bbbbb ccccc ddd fffff ggggg hhhhhhhh e1", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
       {"two cells wrap on one line",
        {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"eeeee fffff ggg"}}},
         {280, {{1000, u"hhhhh"}, {5000, u"iiiii"}}},
         kRow2,
         kRow3},
-       {"aaaaa bbbbb ccc hhhhh d1 eeeee fffff ggg iiiii", "f2 ggg2 h2", "iiii3 j3 k3"}},
+       {"aaaaa bbbbb ccc hhhhh d1 eeeee fffff ggg iiiii", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
       {"the last row's cell wraps",
        {{0, {{1000, u"a0"}, {3000, u"bbb0"}, {5000, u"c0"}}},
         kRow2,
@@ -76,13 +77,13 @@ TEST(WrappedCells, LinesACellWrapsOntoAreReadWithIt) {
        {"aaaaa bbbbb ccc d1 e1", "ddddd e2", "f3 ggg3 h3", "iiii4 j4 k4"}},
       {"a word that would have fitted in the cell",
        {{0, {{1000, u"aaaaa"}, {3000, u"d1"}, {5000, u"e1"}}}, {280, {{1000, u"ddddd"}}}, kRow2, kRow3},
-       {"aaaaa d1 e1", "ddddd", "f2 ggg2 h2", "iiii3 j3 k3"}},
+       {"aaaaa d1 e1", "ddddd", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
       {"running text under a row",
        {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}},
         {280, {{1000, u"ddddd eeeee fffff ggggg hhhhh iiiii"}}},
         kRow2,
         kRow3},
-       {"aaaaa bbbbb ccc d1 e1", "ddddd eeeee fffff ggggg hhhhh iiiii", "f2 ggg2 h2", "iiii3 j3 k3"}},
+       {"aaaaa bbbbb ccc d1 e1", "ddddd eeeee fffff ggggg hhhhh iiiii", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
       {"two rows are no table",
        {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}}, {280, {{1000, u"ddddd"}}}, kRow2},
        {"aaaaa bbbbb ccc d1 e1", "ddddd", "f2 ggg2 h2"}},
