@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int32_t kSameAlignment = 30;  // a point and a half: edges or centres of one cell's lines
+constexpr size_t kNearLines = 100;       // lines either side where a row's columns are looked at
+constexpr size_t kMostWrapped = 12;      // lines a cell may wrap onto
 
 bool Visible(const PDFTextRun* r) {
   return !r->text.empty() && !std::all_of(r->text.begin(), r->text.end(), is_unicode_space);
@@ -126,14 +128,18 @@ class WrappedCellJoiner {
     return -1;
   }
 
-  // How far the words of the column of the row's cell reach in the rows set in cells: a cell that
-  // wrapped filled its column about that far (a figure set flush right in the next cell may stand
-  // well clear of it).
-  int32_t ColumnReach(const Line& row, size_t c) const {
+  // How far the words of the column of the row's cell reach in the rows set in cells near it: a cell
+  // that wrapped filled its column about that far (a figure set flush right in the next cell may
+  // stand well clear of it).
+  int32_t ColumnReach(size_t rowLine, size_t c) const {
+    const Line& row = lines_[rowLine];
     const Piece& cell = row.pieces[c];
     const int64_t next = c + 1 < row.pieces.size() ? row.pieces[c + 1].left : INT64_MAX;
     int32_t reach = cell.right;
-    for (const Line& other : lines_) {
+    const size_t from = rowLine > kNearLines ? rowLine - kNearLines : 0;
+    const size_t to = std::min(lines_.size(), rowLine + kNearLines);
+    for (size_t k = from; k < to; ++k) {
+      const Line& other = lines_[k];
       if (!other.cells) continue;
       for (const Piece& p : other.pieces)
         if (p.right < next && Aligned(p, cell)) reach = std::max(reach, p.right);
@@ -165,7 +171,7 @@ class WrappedCellJoiner {
       for (size_t c = 0; c < n; ++c) ends[c] = line.pieces[c].right;
       int32_t last = line.baseline;
       size_t j = i + 1;
-      for (; j < lines_.size(); ++j) {
+      for (; j < lines_.size() && j - i <= kMostWrapped; ++j) {
         const Line& next = lines_[j];
         const int64_t step = int64_t{next.baseline} - last;
         const int32_t size = std::max(line.size, next.size);
@@ -182,7 +188,7 @@ class WrappedCellJoiner {
             limit = std::min(line.pieces[k + 1].left, next != starts.end() ? *next : INT32_MAX);
             limit -= 2 * int64_t{line.space};
           }
-          limit = std::min<int64_t>(limit, ColumnReach(line, k));
+          limit = std::min<int64_t>(limit, ColumnReach(i, k));
           if (int64_t{ends[k]} + line.space + p.firstWord <= limit) break;
           cellOf.push_back(c);
           previous = c;
