@@ -27,6 +27,7 @@ struct Piece {
   PDFTextRun* first;
   PDFTextRun* last;
   int32_t firstWord;  // the width of its first word
+  std::vector<int32_t> words;  // where its other words begin
 };
 
 struct Line {
@@ -49,27 +50,43 @@ int32_t WordEnd(const PDFTextRun* r, const PDFRect& box, bool* open) {
   return box.left + static_cast<int32_t>(int64_t{box.right - box.left} * static_cast<int64_t>(k) / static_cast<int64_t>(n));
 }
 
+// Where words begin inside a run (after a space in its text).
+void AddInnerWords(const PDFTextRun* r, const PDFRect& box, Piece& piece) {
+  const size_t n = r->text.size();
+  for (size_t k = 1; k < n; ++k)
+    if (is_unicode_space(r->text[k - 1]) && !is_unicode_space(r->text[k]))
+      piece.words.push_back(box.left + static_cast<int32_t>(int64_t{box.right - box.left} * static_cast<int64_t>(k) /
+                                                            static_cast<int64_t>(n)));
+}
+
 // The pieces of a line: its visible runs, parted where a gap is wider than two of its spaces, as
 // AddCellLine parts cells.
 Line Measure(PDFTextRun* head) {
   Line line;
   line.head = head;
   line.baseline = head->origin.y;
-  bool open = false;  // the piece's first word may go on in the next run
+  bool open = false;   // the piece's first word may go on in the next run
+  bool after = false;  // the run follows a visible run directly
   for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
     line.size = std::max(line.size, r->fontSizeTwips);
     if (!Visible(r)) {
       open = false;
+      after = false;
       continue;
     }
     const PDFRect box = QuadBox(r->Quad());
     const int32_t space = std::max(r->spaceWidthTwips, 1);
     line.space = std::max(line.space, space);
-    if (line.pieces.empty() || int64_t{box.left} - line.pieces.back().right > 2 * int64_t{space}) {
+    const bool newPiece = line.pieces.empty() || int64_t{box.left} - line.pieces.back().right > 2 * int64_t{space};
+    if (newPiece) {
       const int32_t end = WordEnd(r, box, &open);
-      line.pieces.push_back(Piece{box.left, box.right, r, r, end - box.left});
-      continue;
+      line.pieces.push_back(Piece{box.left, box.right, r, r, end - box.left, {}});
+    } else if (!after || 2 * (int64_t{box.left} - line.pieces.back().right) >= space) {
+      if (!is_unicode_space(r->text.front())) line.pieces.back().words.push_back(box.left);
     }
+    AddInnerWords(r, box, line.pieces.back());
+    after = true;
+    if (newPiece) continue;
     Piece& piece = line.pieces.back();
     if (open && !is_unicode_space(r->text.front()) && 2 * (int64_t{box.left} - piece.right) < space) {
       piece.firstWord = WordEnd(r, box, &open) - piece.left;
@@ -115,13 +132,29 @@ class WrappedCellJoiner {
   }
 
  private:
+  // Whether cells begin at x in three rows at least: words or pieces of theirs begin there.
+  bool CellBeginsAt(int32_t x) const {
+    const auto from = std::lower_bound(words_.begin(), words_.end(), x - kSameAlignment);
+    const auto to = std::upper_bound(words_.begin(), words_.end(), x + kSameAlignment);
+    return to - from >= 3;
+  }
+
   // The cell of `row` that `piece` of a line under it continues, -1 for none: it stands under that
-  // cell, aligned with it, and clear of the cells beside it.
-  int CellUnder(const Line& row, const Piece& piece) const {
+  // cell, aligned with it, and clear of the cells beside it. A figure set flush right may come
+  // within two spaces of the next cell's words: a piece of the row holds both cells when a word of
+  // it begins where words of other rows begin too; the cell is then the piece from that word on.
+  int CellUnder(const Line& row, const Piece& piece, Piece* cell) const {
     const std::vector<Piece>& cells = row.pieces;
     for (size_t c = 0; c < cells.size(); ++c) {
-      if (!Aligned(cells[c], piece)) continue;
-      if (c > 0 && int64_t{piece.left} <= int64_t{cells[c - 1].right} + row.space) return -1;
+      *cell = cells[c];
+      if (!Aligned(*cell, piece)) {
+        const auto w = std::find_if(cells[c].words.begin(), cells[c].words.end(),
+                                    [&](int32_t x) { return std::abs(x - piece.left) <= kSameAlignment; });
+        if (w == cells[c].words.end() || !CellBeginsAt(*w)) continue;
+        cell->left = *w;
+      }
+      if (int64_t{piece.left} <= int64_t{c > 0 ? cells[c - 1].right : INT32_MIN} + row.space) return -1;
+      if (cell->left != cells[c].left && int64_t{piece.left} <= int64_t{cells[c].left} + row.space) return -1;
       if (c + 1 < cells.size() && int64_t{piece.right} >= int64_t{cells[c + 1].left} - row.space) return -1;
       return static_cast<int>(c);
     }
@@ -131,9 +164,8 @@ class WrappedCellJoiner {
   // How far the words of the column of the row's cell reach in the rows set in cells near it: a cell
   // that wrapped filled its column about that far (a figure set flush right in the next cell may
   // stand well clear of it).
-  int32_t ColumnReach(size_t rowLine, size_t c) const {
+  int32_t ColumnReach(size_t rowLine, size_t c, const Piece& cell) const {
     const Line& row = lines_[rowLine];
-    const Piece& cell = row.pieces[c];
     const int64_t next = c + 1 < row.pieces.size() ? row.pieces[c + 1].left : INT64_MAX;
     int32_t reach = cell.right;
     const size_t from = rowLine > kNearLines ? rowLine - kNearLines : 0;
@@ -155,13 +187,17 @@ class WrappedCellJoiner {
     // next place a cell begins to its right, less the padding (a figure set flush right in the
     // next cell begins further right than its column).
     int32_t right = INT32_MIN;
-    std::vector<int32_t> starts;
     for (const Line& line : lines_) {
       if (!line.cells) continue;
       right = std::max(right, line.pieces.back().right);
-      for (const Piece& p : line.pieces) starts.push_back(p.left);
+      for (const Piece& p : line.pieces) {
+        starts_.push_back(p.left);
+        words_.push_back(p.left);
+        words_.insert(words_.end(), p.words.begin(), p.words.end());
+      }
     }
-    std::sort(starts.begin(), starts.end());
+    std::sort(starts_.begin(), starts_.end());
+    std::sort(words_.begin(), words_.end());
     for (size_t i = 0; i < lines_.size(); ++i) {
       const Line& line = lines_[i];
       if (!line.cells) continue;
@@ -179,16 +215,17 @@ class WrappedCellJoiner {
         std::vector<int> cellOf;
         int previous = -1;
         for (const Piece& p : next.pieces) {
-          const int c = CellUnder(line, p);
+          Piece cell;
+          const int c = CellUnder(line, p, &cell);
           if (c <= previous) break;
           const size_t k = static_cast<size_t>(c);
           int64_t limit = right;
           if (k + 1 < n) {
-            const auto next = std::upper_bound(starts.begin(), starts.end(), ends[k] + line.space);
-            limit = std::min(line.pieces[k + 1].left, next != starts.end() ? *next : INT32_MAX);
+            const auto next = std::upper_bound(starts_.begin(), starts_.end(), ends[k] + line.space);
+            limit = std::min(line.pieces[k + 1].left, next != starts_.end() ? *next : INT32_MAX);
             limit -= 2 * int64_t{line.space};
           }
-          limit = std::min<int64_t>(limit, ColumnReach(i, k));
+          limit = std::min<int64_t>(limit, ColumnReach(i, k, cell));
           if (int64_t{ends[k]} + line.space + p.firstWord <= limit) break;
           cellOf.push_back(c);
           previous = c;
@@ -302,6 +339,8 @@ class WrappedCellJoiner {
   PDFObjectDomain& domain_;
   std::vector<Line> lines_;
   std::vector<Row> rows_;
+  std::vector<int32_t> starts_;  // where the cells of rows begin, ascending
+  std::vector<int32_t> words_;   // where their words begin, ascending
 };
 
 }  // namespace
