@@ -47,7 +47,8 @@ int32_t WordEnd(const PDFTextRun* r, const PDFRect& box, bool* open) {
   while (k < n && !is_unicode_space(r->text[k])) ++k;
   *open = k == n;
   if (k == n) return box.right;
-  return box.left + static_cast<int32_t>(int64_t{box.right - box.left} * static_cast<int64_t>(k) / static_cast<int64_t>(n));
+  const int64_t width = int64_t{box.right} - box.left;
+  return box.left + static_cast<int32_t>(width * static_cast<int64_t>(k) / static_cast<int64_t>(n));
 }
 
 // Where words begin inside a run (after a space in its text).
@@ -221,8 +222,8 @@ class WrappedCellJoiner {
           const size_t k = static_cast<size_t>(c);
           int64_t limit = right;
           if (k + 1 < n) {
-            const auto next = std::upper_bound(starts_.begin(), starts_.end(), ends[k] + line.space);
-            limit = std::min(line.pieces[k + 1].left, next != starts_.end() ? *next : INT32_MAX);
+            const auto beyond = std::upper_bound(starts_.begin(), starts_.end(), ends[k] + line.space);
+            limit = std::min(line.pieces[k + 1].left, beyond != starts_.end() ? *beyond : INT32_MAX);
             limit -= 2 * int64_t{line.space};
           }
           limit = std::min<int64_t>(limit, ColumnReach(i, k, cell));
