@@ -95,4 +95,5 @@ void PDFObjectDomain::JoinChainsOnBaseline(bool joinAllOutputs) {
   if (GetOutputType() == PDFOUT_XLS && !joinAllOutputs) return;
   std::vector<PDFTextRun*> runs = GetSortedChainHeads(1);
   if (runs.size() > 1) BaselineJoiner(*this, std::move(runs)).Run();
+  JoinWrappedCellLines();
 }

@@ -203,6 +203,9 @@ class PDFObjectDomain : public PDFObject {
   // turned a quarter).
   void JoinRunsIntoLinesFrom(int firstOrientation);
   void JoinChainsOnBaseline(bool joinAllOutputs);
+  // The lines a table's cells wrap onto go into their rows' chains, each after its cell; the number
+  // of lines taken in.
+  int JoinWrappedCellLines();
   int UnlinkRunsAcrossDomains();
   void JoinShapes();
   void AppendTextMergeLog(const std::u16string& text) {}

@@ -1,0 +1,361 @@
+// The lines a table's cell wraps onto, read with their cell: a row set without rules between its
+// columns is one line on its baseline, and a cell too narrow for its words runs on under it. Such a
+// line is taken into its row's chain after the cell it continues, so the row reads cell by cell.
+#include <algorithm>
+#include <cstdlib>
+
+#include "CellEdges.h"
+#include "LayoutRect.h"
+#include "PDFObjectDomain.h"
+#include "PDFTextRun.h"
+#include "RunGeometry.h"
+#include "UnicodeSpace.h"
+
+namespace {
+
+constexpr int32_t kSameAlignment = 30;  // a point and a half: edges or centres of one cell's lines
+constexpr size_t kNearLines = 100;       // lines either side where a row's columns are looked at
+constexpr size_t kMostWrapped = 12;      // lines a cell may wrap onto
+
+bool Visible(const PDFTextRun* r) {
+  return !r->text.empty() && !std::all_of(r->text.begin(), r->text.end(), is_unicode_space);
+}
+
+// Words of a line standing together: its cells, in a row; what a cell wraps onto, under it.
+struct Piece {
+  int32_t left, right;
+  PDFTextRun* first;
+  PDFTextRun* last;
+  int32_t firstWord;  // the width of its first word
+  std::vector<int32_t> words;  // where its other words begin
+};
+
+struct Line {
+  PDFTextRun* head = nullptr;
+  int32_t baseline = 0;
+  int32_t size = 0;
+  int32_t space = 1;
+  std::vector<Piece> pieces;
+  bool cells = false;  // a row's line by its gaps (CellEdges)
+};
+
+// Where the run's first word ends, and whether it runs on to the run's end (and maybe into the
+// next run: words may be drawn a letter at a time).
+int32_t WordEnd(const PDFTextRun* r, const PDFRect& box, bool* open) {
+  const size_t n = r->text.size();
+  size_t k = 0;
+  while (k < n && !is_unicode_space(r->text[k])) ++k;
+  *open = k == n;
+  if (k == n) return box.right;
+  const int64_t width = int64_t{box.right} - box.left;
+  return box.left + static_cast<int32_t>(width * static_cast<int64_t>(k) / static_cast<int64_t>(n));
+}
+
+// Where words begin inside a run (after a space in its text).
+void AddInnerWords(const PDFTextRun* r, const PDFRect& box, Piece& piece) {
+  const size_t n = r->text.size();
+  for (size_t k = 1; k < n; ++k)
+    if (is_unicode_space(r->text[k - 1]) && !is_unicode_space(r->text[k]))
+      piece.words.push_back(box.left + static_cast<int32_t>(int64_t{box.right - box.left} * static_cast<int64_t>(k) /
+                                                            static_cast<int64_t>(n)));
+}
+
+// The pieces of a line: its visible runs, parted where a gap is wider than two of its spaces, as
+// AddCellLine parts cells.
+Line Measure(PDFTextRun* head) {
+  Line line;
+  line.head = head;
+  line.baseline = head->origin.y;
+  bool open = false;   // the piece's first word may go on in the next run
+  bool after = false;  // the run follows a visible run directly
+  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
+    line.size = std::max(line.size, r->fontSizeTwips);
+    if (!Visible(r)) {
+      open = false;
+      after = false;
+      continue;
+    }
+    const PDFRect box = QuadBox(r->Quad());
+    const int32_t space = std::max(r->spaceWidthTwips, 1);
+    line.space = std::max(line.space, space);
+    const bool newPiece = line.pieces.empty() || int64_t{box.left} - line.pieces.back().right > 2 * int64_t{space};
+    if (newPiece) {
+      const int32_t end = WordEnd(r, box, &open);
+      line.pieces.push_back(Piece{box.left, box.right, r, r, end - box.left, {}});
+    } else if (!after || 2 * (int64_t{box.left} - line.pieces.back().right) >= space) {
+      if (!is_unicode_space(r->text.front())) line.pieces.back().words.push_back(box.left);
+    }
+    AddInnerWords(r, box, line.pieces.back());
+    after = true;
+    if (newPiece) continue;
+    Piece& piece = line.pieces.back();
+    if (open && !is_unicode_space(r->text.front()) && 2 * (int64_t{box.left} - piece.right) < space) {
+      piece.firstWord = WordEnd(r, box, &open) - piece.left;
+    } else {
+      open = false;
+    }
+    piece.right = std::max(piece.right, box.right);
+    piece.last = r;
+  }
+  if (line.pieces.size() >= 2) {
+    LineCells probe;
+    line.cells = AddCellLine(head, probe);
+  }
+  return line;
+}
+
+bool Aligned(const Piece& a, const Piece& b) {
+  return std::abs(a.left - b.left) <= kSameAlignment || std::abs(a.right - b.right) <= kSameAlignment ||
+         std::abs((int64_t{a.left} + a.right) - (int64_t{b.left} + b.right)) <= 2 * kSameAlignment;
+}
+
+// A row and the lines its cells wrap onto: which cell of the row each piece of them continues.
+struct Row {
+  size_t line;
+  std::vector<size_t> below;                    // the lines under it, top down
+  std::vector<std::vector<int>> cellOfPieces;  // per line below
+};
+
+class WrappedCellJoiner {
+ public:
+  WrappedCellJoiner(PDFObjectDomain& domain, std::vector<Line> lines) : domain_(domain), lines_(std::move(lines)) {}
+
+  int Run() {
+    FindRows();
+    int joined = 0;
+    size_t start = 0;
+    for (size_t k = 1; k <= rows_.size(); ++k) {
+      if (k < rows_.size() && InOneTable(rows_[k - 1], rows_[k])) continue;
+      joined += JoinTable(start, k);
+      start = k;
+    }
+    return joined;
+  }
+
+ private:
+  // Whether cells begin at x in three rows at least: words or pieces of theirs begin there.
+  bool CellBeginsAt(int32_t x) const {
+    const auto from = std::lower_bound(words_.begin(), words_.end(), x - kSameAlignment);
+    const auto to = std::upper_bound(words_.begin(), words_.end(), x + kSameAlignment);
+    return to - from >= 3;
+  }
+
+  // The cell of `row` that `piece` of a line under it continues, -1 for none: it stands under that
+  // cell, aligned with it, and clear of the cells beside it. A figure set flush right may come
+  // within two spaces of the next cell's words: a piece of the row holds both cells when a word of
+  // it begins where words of other rows begin too; the cell is then the piece from that word on.
+  int CellUnder(const Line& row, const Piece& piece, Piece* cell) const {
+    const std::vector<Piece>& cells = row.pieces;
+    for (size_t c = 0; c < cells.size(); ++c) {
+      *cell = cells[c];
+      if (!Aligned(*cell, piece)) {
+        const auto w = std::find_if(cells[c].words.begin(), cells[c].words.end(),
+                                    [&](int32_t x) { return std::abs(x - piece.left) <= kSameAlignment; });
+        if (w == cells[c].words.end() || !CellBeginsAt(*w)) continue;
+        cell->left = *w;
+      }
+      if (int64_t{piece.left} <= int64_t{c > 0 ? cells[c - 1].right : INT32_MIN} + row.space) return -1;
+      if (cell->left != cells[c].left && int64_t{piece.left} <= int64_t{cells[c].left} + row.space) return -1;
+      if (c + 1 < cells.size() && int64_t{piece.right} >= int64_t{cells[c + 1].left} - row.space) return -1;
+      return static_cast<int>(c);
+    }
+    return -1;
+  }
+
+  // How far the words of the column of the row's cell reach in the rows set in cells near it: a cell
+  // that wrapped filled its column about that far (a figure set flush right in the next cell may
+  // stand well clear of it).
+  int32_t ColumnReach(size_t rowLine, size_t c, const Piece& cell) const {
+    const Line& row = lines_[rowLine];
+    const int64_t next = c + 1 < row.pieces.size() ? row.pieces[c + 1].left : INT64_MAX;
+    int32_t reach = cell.right;
+    const size_t from = rowLine > kNearLines ? rowLine - kNearLines : 0;
+    const size_t to = std::min(lines_.size(), rowLine + kNearLines);
+    for (size_t k = from; k < to; ++k) {
+      const Line& other = lines_[k];
+      if (!other.cells) continue;
+      for (const Piece& p : other.pieces)
+        if (p.right < next && Aligned(p, cell)) reach = std::max(reach, p.right);
+    }
+    return reach;
+  }
+
+  // Lines set in cells, each with the lines right under it whose pieces all stand under its cells
+  // (at the text's own line spacing, no line between) and begin with a word that would not have
+  // fitted at the end of the cell's line above: the cell wrapped there.
+  void FindRows() {
+    // Where cells begin, and where the last cells of rows reach: a cell's words may run up to the
+    // next place a cell begins to its right, less the padding (a figure set flush right in the
+    // next cell begins further right than its column).
+    int32_t right = INT32_MIN;
+    for (const Line& line : lines_) {
+      if (!line.cells) continue;
+      right = std::max(right, line.pieces.back().right);
+      for (const Piece& p : line.pieces) {
+        starts_.push_back(p.left);
+        words_.push_back(p.left);
+        words_.insert(words_.end(), p.words.begin(), p.words.end());
+      }
+    }
+    std::sort(starts_.begin(), starts_.end());
+    std::sort(words_.begin(), words_.end());
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      const Line& line = lines_[i];
+      if (!line.cells) continue;
+      Row row{i, {}, {}};
+      const size_t n = line.pieces.size();
+      std::vector<int32_t> ends(n);
+      for (size_t c = 0; c < n; ++c) ends[c] = line.pieces[c].right;
+      int32_t last = line.baseline;
+      size_t j = i + 1;
+      for (; j < lines_.size() && j - i <= kMostWrapped; ++j) {
+        const Line& next = lines_[j];
+        const int64_t step = int64_t{next.baseline} - last;
+        const int32_t size = std::max(line.size, next.size);
+        if (step <= size / 2 || 2 * step > 3 * int64_t{size}) break;
+        std::vector<int> cellOf;
+        int previous = -1;
+        for (const Piece& p : next.pieces) {
+          Piece cell;
+          const int c = CellUnder(line, p, &cell);
+          if (c <= previous) break;
+          const size_t k = static_cast<size_t>(c);
+          int64_t limit = right;
+          if (k + 1 < n) {
+            const auto beyond = std::upper_bound(starts_.begin(), starts_.end(), ends[k] + line.space);
+            limit = std::min(line.pieces[k + 1].left, beyond != starts_.end() ? *beyond : INT32_MAX);
+            limit -= 2 * int64_t{line.space};
+          }
+          limit = std::min<int64_t>(limit, ColumnReach(i, k, cell));
+          if (int64_t{ends[k]} + line.space + p.firstWord <= limit) break;
+          cellOf.push_back(c);
+          previous = c;
+        }
+        if (cellOf.size() != next.pieces.size()) break;
+        for (size_t p = 0; p < cellOf.size(); ++p) ends[static_cast<size_t>(cellOf[p])] = next.pieces[p].right;
+        row.below.push_back(j);
+        row.cellOfPieces.push_back(std::move(cellOf));
+        last = next.baseline;
+      }
+      // Rows are further apart than the lines of a cell: the lines taken are closer than the row
+      // stands to its neighbours, or they are the next rows.
+      int64_t apart = INT64_MAX;
+      if (i > 0) apart = int64_t{line.baseline} - lines_[i - 1].baseline;
+      if (j < lines_.size()) apart = std::min(apart, int64_t{lines_[j].baseline} - last);
+      const int64_t taken = static_cast<int64_t>(row.below.size());
+      if (taken == 0 || apart == INT64_MAX || 10 * (int64_t{last} - line.baseline) > 9 * apart * taken) {
+        row.below.clear();
+        row.cellOfPieces.clear();
+        j = i + 1;
+      }
+      rows_.push_back(std::move(row));
+      i = j - 1;
+    }
+  }
+
+  // Rows one after the other, with no other line between.
+  bool InOneTable(const Row& a, const Row& b) const {
+    const size_t end = a.below.empty() ? a.line + 1 : a.below.back() + 1;
+    return end == b.line;
+  }
+
+  // The rows rows_[from, to) take in the lines their cells wrap onto when they are a table's: their
+  // lines are set in cells like most of theirs.
+  int JoinTable(size_t from, size_t to) {
+    LineCells cells;
+    for (size_t k = from; k < to; ++k) AddCellLine(lines_[rows_[k].line].head, cells);
+    const std::vector<char> set = LinesSetInCells(cells);
+    if (set.empty()) return 0;
+    int joined = 0;
+    for (size_t k = from; k < to; ++k)
+      if (set[k - from]) joined += JoinRow(rows_[k]);
+    return joined;
+  }
+
+  int JoinRow(const Row& row) {
+    const Line& line = lines_[row.line];
+    std::vector<PDFTextRun*> tails;
+    for (const Piece& p : line.pieces) tails.push_back(p.last);
+    int joined = 0;
+    for (size_t b = 0; b < row.below.size(); ++b) {
+      const Line& under = lines_[row.below[b]];
+      std::vector<PDFTextRun*> runs;
+      for (PDFTextRun* r = under.head; r != nullptr; r = r->NextRun()) runs.push_back(r);
+      for (size_t p = 0; p < under.pieces.size(); ++p) {
+        const size_t c = static_cast<size_t>(row.cellOfPieces[b][p]);
+        if (!Append(tails[c], under.pieces[p])) return joined;
+        tails[c] = under.pieces[p].last;
+      }
+      // What is left of the line is the white space around its pieces.
+      for (PDFTextRun* r : runs) {
+        if (InChainOf(line.head, r)) continue;
+        r->UnlinkPrev();
+        r->UnlinkNext();
+        r->MarkDeleted();
+      }
+      ++joined;
+    }
+    return joined;
+  }
+
+  static bool InChainOf(PDFTextRun* head, PDFTextRun* r) {
+    while (r->GetPrev() != nullptr) r = static_cast<PDFTextRun*>(r->GetPrev());
+    return r == head;
+  }
+
+  // Links a space and the piece's runs after `tail`, before what followed it.
+  bool Append(PDFTextRun* tail, const Piece& piece) {
+    PDFObject* after = tail->GetNext();
+    if (piece.first->GetPrev() != nullptr) piece.first->UnlinkPrev();
+    if (piece.last->GetNext() != nullptr) piece.last->UnlinkNext();
+    if (after != nullptr) tail->UnlinkNext();
+    tail->extraSpacing = 0;
+    if (!Link(tail, piece.first)) return false;
+    piece.last->extraSpacing = 0;
+    return after == nullptr || after->GetType() != PDFOBJ_TEXTRUN || Link(piece.last, static_cast<PDFTextRun*>(after));
+  }
+
+  // `a` then `b`, a space between unless one of them gives it.
+  bool Link(PDFTextRun* a, PDFTextRun* b) {
+    if (LastChar(*a) == u' ' || !Visible(b) || !Visible(a)) {
+      a->LinkNext(b);
+      return true;
+    }
+    PDFTextRun* space = a->InsertSpaceAfter(b);
+    if (space == nullptr) {
+      a->LinkNext(b);
+      return true;
+    }
+    if (domain_.AddChild(space)) {
+      space->SetParent(&domain_);
+      return true;
+    }
+    a->UnlinkNext();
+    space->UnlinkNext();
+    delete space;
+    a->LinkNext(b);
+    return true;
+  }
+
+  PDFObjectDomain& domain_;
+  std::vector<Line> lines_;
+  std::vector<Row> rows_;
+  std::vector<int32_t> starts_;  // where the cells of rows begin, ascending
+  std::vector<int32_t> words_;   // where their words begin, ascending
+};
+
+}  // namespace
+
+int PDFObjectDomain::JoinWrappedCellLines() {
+  std::vector<Line> lines;
+  for (PDFTextRun* head : GetSortedChainHeads(1)) {
+    if (!head->IsChainHead() || head->orientation != 0 || head->IsOversized()) continue;
+    Line line = Measure(head);
+    if (!line.pieces.empty()) lines.push_back(std::move(line));
+  }
+  if (lines.size() < 4) return 0;
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    return a.baseline != b.baseline ? a.baseline < b.baseline : a.pieces.front().left < b.pieces.front().left;
+  });
+  return WrappedCellJoiner(*this, std::move(lines)).Run();
+}

@@ -1,0 +1,106 @@
+// The lines a table's cells wrap onto are read with their cells: a row set without rules between
+// its columns is one line, and each line under it that continues its cells goes into it after the
+// cell it continues. Rows at the spacing of the lines, a word that would have fitted in its cell,
+// and running text under a row stay lines of their own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LayoutKit.h"
+
+namespace {
+
+// Font size 240: a character is 120 twips wide, a space 60. Cells begin at 1000, 3000 and 5000
+// (their words of other widths: a line whose gaps are all as wide is justified text). The first
+// column's words reach 2560 in the third row.
+struct Piece {
+  int x;
+  const char16_t* text;
+};
+struct Line {
+  int below;  // twips from the baseline of the line before
+  std::vector<Piece> pieces;
+};
+
+std::vector<std::string> ReadLines(const std::vector<Line>& lines) {
+  TestPage page(PDFOUT_TEXT);
+  int baseline = 1000;
+  for (const Line& line : lines) {
+    baseline += line.below;
+    for (const Piece& p : line.pieces) page.Add(MakeRun(p.text, p.x, baseline));
+  }
+  page.Prepare();
+  page.Root().JoinRunsIntoLines();
+  page.Root().JoinChainsOnBaseline(false);
+  page.Root().Compact();
+  return LineTexts(page.Root());
+}
+
+// Rows 400 twips apart, the lines of a cell 280.
+const Line kRow2{400, {{1000, u"f2"}, {3000, u"ggg2"}, {5000, u"h2"}}};
+const Line kRow3{400, {{1000, u"iiiiiiiiiiii3"}, {3000, u"j3"}, {5000, u"k3"}}};
+
+TEST(WrappedCells, LinesACellWrapsOntoAreReadWithIt) {
+  const struct {
+    const char* what;
+    std::vector<Line> lines;
+    std::vector<std::string> read;
+  } cases[] = {
+      {"the first cell wraps",
+       {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}}, {280, {{1000, u"ddddd"}}}, kRow2, kRow3},
+       {"aaaaa bbbbb ccc ddddd d1 e1", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
+      {"a middle cell wraps onto two lines",
+       {{0, {{1000, u"a1"}, {3000, u"bbbbb ccccc ddd"}, {5000, u"e1"}}},
+        {280, {{3000, u"fffff ggggg"}}},
+        {280, {{3000, u"hhhhhhhh"}}},
+        kRow2,
+        kRow3},
+       {"a1 bbbbb ccccc ddd fffff ggggg hhhhhhhh e1", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
+      {"two cells wrap on one line",
+       {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"eeeee fffff ggg"}}},
+        {280, {{1000, u"hhhhh"}, {5000, u"iiiii"}}},
+        kRow2,
+        kRow3},
+       {"aaaaa bbbbb ccc hhhhh d1 eeeee fffff ggg iiiii", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
+      {"the last row's cell wraps",
+       {{0, {{1000, u"a0"}, {3000, u"bbb0"}, {5000, u"c0"}}},
+        kRow2,
+        {400, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}},
+        {280, {{1000, u"ddddd"}}}},
+       {"a0 bbb0 c0", "f2 ggg2 h2", "aaaaa bbbbb ccc ddddd d1 e1"}},
+      {"figures flush right in the next cell, well clear of the column's words",
+       {{0, {{1000, u"aaaaa bbbbb"}, {3400, u"1,234"}, {5000, u"e1"}}},
+        {280, {{1000, u"ccccc"}}},
+        {400, {{1000, u"f2"}, {3760, u"56"}, {5000, u"hhh2"}}},
+        {400, {{1000, u"iiii3"}, {3640, u"789"}, {5000, u"k3"}}}},
+       {"aaaaa bbbbb ccccc 1,234 e1", "f2 56 hhh2", "iiii3 789 k3"}},
+      {"figures flush right within two spaces of the next cell's words",
+       {{0, {{1000, u"a1"}, {2400, u"1,234"}, {3100, u"bbbbb ccccc ddd"}, {5200, u"e1"}}},
+        {280, {{3100, u"fffff"}}},
+        {400, {{1000, u"f2"}, {2760, u"56"}, {3100, u"gg2"}, {5200, u"h2"}}},
+        {400, {{1000, u"iiii3"}, {2640, u"789"}, {3100, u"j3"}, {5200, u"kkk3"}}}},
+       {"a1 1,234 bbbbb ccccc ddd fffff e1", "f2 56 gg2 h2", "iiii3 789 j3 kkk3"}},
+      {"rows at the spacing of the lines",
+       {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}},
+        {280, {{1000, u"ddddd"}, {5000, u"e2"}}},
+        {280, {{1000, u"f3"}, {3000, u"ggg3"}, {5000, u"h3"}}},
+        {280, {{1000, u"iiii4"}, {3000, u"j4"}, {5000, u"k4"}}}},
+       {"aaaaa bbbbb ccc d1 e1", "ddddd e2", "f3 ggg3 h3", "iiii4 j4 k4"}},
+      {"a word that would have fitted in the cell",
+       {{0, {{1000, u"aaaaa"}, {3000, u"d1"}, {5000, u"e1"}}}, {280, {{1000, u"ddddd"}}}, kRow2, kRow3},
+       {"aaaaa d1 e1", "ddddd", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
+      {"running text under a row",
+       {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}},
+        {280, {{1000, u"ddddd eeeee fffff ggggg hhhhh iiiii"}}},
+        kRow2,
+        kRow3},
+       {"aaaaa bbbbb ccc d1 e1", "ddddd eeeee fffff ggggg hhhhh iiiii", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
+      {"two rows are no table",
+       {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}}, {280, {{1000, u"ddddd"}}}, kRow2},
+       {"aaaaa bbbbb ccc d1 e1", "ddddd", "f2 ggg2 h2"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadLines(c.lines), c.read) << c.what;
+}
+
+}  // namespace
