@@ -32,6 +32,12 @@ PDFRect TextAcrossLine(PDFTextRun* head, const PDFRect& line) {
 
 }  // namespace
 
+bool LineHasText(PDFTextRun* head) {
+  for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
+    if (!run->text.empty()) return true;
+  return false;
+}
+
 PDFRect LineTextExtent(PDFTextRun* head, const FLOWING_LINE_DESC& desc) {
   return TextAcrossLine(head, DescriptorExtent(desc));
 }
@@ -195,6 +201,8 @@ bool DomainExport::StandsBesideFlow(PDFObjectDomain* child) const {
   if (int64_t(r.top) + kLine > flow_.y) return false;
   for (const FlowLine& flowLine : flow_.lines) {
     if (flowLine.extent.bottom <= r.top || flowLine.extent.top >= r.bottom) continue;
+    // An empty line stands nowhere across the page: its descriptor may span the page's measure.
+    if (!LineHasText(flowLine.head)) continue;
     // Across the page only the lines at the column's height are measured, by their text.
     const PDFRect line = TextAcrossLine(flowLine.head, flowLine.extent);
     if (line.right <= r.left + kSlack || line.left >= r.right - kSlack) continue;
