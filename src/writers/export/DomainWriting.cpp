@@ -276,7 +276,13 @@ void DomainExport::PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE
   if (domain == flow_.column) {
     const int64_t left = int64_t(flow_.columnRect.left) - flow_.area.left;
     const int64_t right = int64_t(flow_.area.right) - flow_.columnRect.right;
+    // The first line begins where its indents add up to, from the area's edge like the others: a
+    // paragraph of one line (a heading) may have all of it in its first-line indent.
+    const int64_t firstLine = int64_t(para->leftIndent) + para->firstLineIndent;
     if (para->leftIndent > 0) para->leftIndent = int32_t(std::max<int64_t>(0, para->leftIndent - left));
+    if (firstLine > 0)
+      para->firstLineIndent = int32_t(std::clamp<int64_t>(std::max<int64_t>(0, firstLine - left) - para->leftIndent,
+                                                          INT32_MIN, INT32_MAX));
     if (para->rightIndent > 0) para->rightIndent = int32_t(std::max<int64_t>(0, para->rightIndent - right));
     if (first) para->spaceBefore = int32_t(std::max<int64_t>(0, int64_t(desc.top) - flow_.columnRect.top));
     return;
