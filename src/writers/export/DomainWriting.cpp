@@ -293,7 +293,12 @@ void DomainExport::PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE
   constexpr int32_t kSlack = 100;
   if (para->rightIndent > kSlack) para->rightIndent -= kSlack;
   // From the foot of the running text before it: the frames beside that text push nothing down.
-  if (first && flow_.started) para->spaceBefore = int32_t(std::max<int64_t>(0, int64_t(desc.top) - flow_.y));
+  // The page's first running text is spaced from the top of the text area, where it is set: a
+  // frame above it (a title read after the columns under it) does not push it down either.
+  if (first) {
+    const int64_t from = flow_.started ? flow_.y : flow_.area.top;
+    para->spaceBefore = int32_t(std::clamp<int64_t>(int64_t(desc.top) - from, 0, INT32_MAX));
+  }
 }
 
 void DomainExport::AdvanceFlow(const PDFObjectDomain* domain, PDFTextRun* head, const FLOWING_LINE_DESC& desc) {
