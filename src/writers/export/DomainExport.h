@@ -164,6 +164,8 @@ PictureFrame FrameOfPicture(const PDFPoint quad[4], int32_t angle);
 // has no cells.
 bool TableTextBox(const PDFTable& table, int32_t anchorId, MSWordTextBox* box);
 
+// Whether any run of a line holds text (an empty line has no place across the page).
+bool LineHasText(PDFTextRun* head);
 // The extent of a line's text: across the page its runs with text, down it its descriptor's lines.
 PDFRect LineTextExtent(PDFTextRun* head, const FLOWING_LINE_DESC& desc);
 

@@ -32,6 +32,12 @@ PDFRect TextAcrossLine(PDFTextRun* head, const PDFRect& line) {
 
 }  // namespace
 
+bool LineHasText(PDFTextRun* head) {
+  for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
+    if (!run->text.empty()) return true;
+  return false;
+}
+
 PDFRect LineTextExtent(PDFTextRun* head, const FLOWING_LINE_DESC& desc) {
   return TextAcrossLine(head, DescriptorExtent(desc));
 }
@@ -195,6 +201,8 @@ bool DomainExport::StandsBesideFlow(PDFObjectDomain* child) const {
   if (int64_t(r.top) + kLine > flow_.y) return false;
   for (const FlowLine& flowLine : flow_.lines) {
     if (flowLine.extent.bottom <= r.top || flowLine.extent.top >= r.bottom) continue;
+    // An empty line stands nowhere across the page: its descriptor may span the page's measure.
+    if (!LineHasText(flowLine.head)) continue;
     // Across the page only the lines at the column's height are measured, by their text.
     const PDFRect line = TextAcrossLine(flowLine.head, flowLine.extent);
     if (line.right <= r.left + kSlack || line.left >= r.right - kSlack) continue;
@@ -268,7 +276,13 @@ void DomainExport::PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE
   if (domain == flow_.column) {
     const int64_t left = int64_t(flow_.columnRect.left) - flow_.area.left;
     const int64_t right = int64_t(flow_.area.right) - flow_.columnRect.right;
+    // The first line begins where its indents add up to, from the area's edge like the others: a
+    // paragraph of one line (a heading) may have all of it in its first-line indent.
+    const int64_t firstLine = int64_t(para->leftIndent) + para->firstLineIndent;
     if (para->leftIndent > 0) para->leftIndent = int32_t(std::max<int64_t>(0, para->leftIndent - left));
+    if (firstLine > 0)
+      para->firstLineIndent = int32_t(std::clamp<int64_t>(std::max<int64_t>(0, firstLine - left) - para->leftIndent,
+                                                          INT32_MIN, INT32_MAX));
     if (para->rightIndent > 0) para->rightIndent = int32_t(std::max<int64_t>(0, para->rightIndent - right));
     if (first) para->spaceBefore = int32_t(std::max<int64_t>(0, int64_t(desc.top) - flow_.columnRect.top));
     return;
@@ -279,7 +293,12 @@ void DomainExport::PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE
   constexpr int32_t kSlack = 100;
   if (para->rightIndent > kSlack) para->rightIndent -= kSlack;
   // From the foot of the running text before it: the frames beside that text push nothing down.
-  if (first && flow_.started) para->spaceBefore = int32_t(std::max<int64_t>(0, int64_t(desc.top) - flow_.y));
+  // The page's first running text is spaced from the top of the text area, where it is set: a
+  // frame above it (a title read after the columns under it) does not push it down either.
+  if (first) {
+    const int64_t from = flow_.started ? flow_.y : flow_.area.top;
+    para->spaceBefore = int32_t(std::clamp<int64_t>(int64_t(desc.top) - from, 0, INT32_MAX));
+  }
 }
 
 void DomainExport::AdvanceFlow(const PDFObjectDomain* domain, PDFTextRun* head, const FLOWING_LINE_DESC& desc) {

@@ -42,6 +42,7 @@ bool SentenceRunsOn(char16_t last, char16_t next) {
 struct ParagraphLine {
   size_t paragraph;
   PDFRect extent;
+  bool text;  // an empty line stands beside nothing
 };
 
 // The line a region is read with: the first line level with it (the paragraph it stands beside); but
@@ -51,7 +52,7 @@ size_t LineBesideRegion(const std::vector<ParagraphLine>& lines, const PDFRect& 
   size_t first = lines.size(), last = 0;
   bool right = true;
   for (size_t j = 0; j < lines.size(); ++j) {
-    if (!OverlapDown(lines[j].extent, box, kSlack)) continue;
+    if (!lines[j].text || !OverlapDown(lines[j].extent, box, kSlack)) continue;
     first = std::min(first, j);
     last = j;
     right = right && lines[j].extent.right <= box.left + kSlack;
@@ -106,7 +107,7 @@ void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::ve
       lastLines.push_back(head);
     }
     lastLines.back() = head;
-    lines.push_back({paragraphs.size() - 1, LineTextExtent(head, *desc)});
+    lines.push_back({paragraphs.size() - 1, LineTextExtent(head, *desc), LineHasText(head)});
     for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
       for (PDFObject* anchored : run->anchoredObjects)
         if (IsParagraphFrame(anchored)) hung.emplace_back(anchored, lines.size() - 1);

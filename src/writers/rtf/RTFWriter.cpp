@@ -68,6 +68,7 @@ bool RTFWriter::Open(const char16_t* path, int32_t /*flags*/) {
 
 bool RTFWriter::Close() {
   if (!file_) return true;
+  PutOut(TakeHeldShapes());
   CloseLinkField();
   while (InTextBox()) EndTextBox();
   direct_ = true;
@@ -103,6 +104,8 @@ void RTFWriter::ResetDocument() {
   paragraphOpen_ = false;
   shapeAwaitsParagraph_ = false;
   paragraphRunsOn_ = false;
+  holdingShapes_ = false;
+  heldShapes_.clear();
   boxes_.clear();
   tables_.clear();
   title_ = subject_ = author_ = keywords_ = applicationName_ = std::nullopt;
@@ -120,11 +123,26 @@ void RTFWriter::Put(std::string_view text) {
     }
     text = converted;
   }
+  if (holdingShapes_)
+    heldShapes_ += text;
+  else
+    PutOut(text);
+}
+
+void RTFWriter::PutOut(std::string_view text) {
+  if (text.empty()) return;
   if (direct_) {
     if (file_->Write(text.data(), 1, text.size()) != text.size()) failed_ = true;
   } else if (!body_.Append(text)) {
     failed_ = true;
   }
+}
+
+std::string RTFWriter::TakeHeldShapes() {
+  holdingShapes_ = false;
+  std::string held = std::move(heldShapes_);
+  heldShapes_.clear();
+  return held;
 }
 
 void RTFWriter::PutHex(const uint8_t* bytes, size_t count) {
@@ -207,7 +225,12 @@ void RTFWriter::EndPage(bool isLastPage) {
   // paragraph takes the same line). A paragraph left open for text to come is ended first, with its
   // own properties.
   std::string out;
-  if (shapeAwaitsParagraph_) {
+  if (holdingShapes_) {
+    const std::string held = TakeHeldShapes();
+    Put("\\pard\\plain\\fs2\\sl-20\\slmult0 ");
+    PutOut(held);
+    out = "\\par\n";
+  } else if (shapeAwaitsParagraph_) {
     if (paragraphRunsOn_) out = "\\par\n";
     out += "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n";
   }

@@ -102,6 +102,7 @@ class RTFWriter : public MSWordWriter {
 
   // Output: while open, everything goes to the body, except the header and the tables at Close.
   void Put(std::string_view text);
+  void PutOut(std::string_view text);
   void PutHex(const uint8_t* bytes, size_t count);
   void ResetDocument();
   void ResetCharState();
@@ -111,10 +112,16 @@ class RTFWriter : public MSWordWriter {
   bool InFlowRegion() const { return flowDepth_ > 0; }
   bool InTable() const { return !tables_.empty() && tables_.back().boxDepth == boxes_.size(); }
   bool IsOnPage(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t rotation) const;
-  // A shape between paragraphs is anchored in the paragraph that comes next.
+  // A shape between paragraphs is anchored in the paragraph that comes next; it is held back and
+  // written inside that paragraph, as readers give a shape standing between paragraphs a line of
+  // its own (every picture, rule or column frame there pushed the running text down a line).
   void NoteShapeOutsideParagraph() {
-    if (!paragraphOpen_ && !InTextBox()) shapeAwaitsParagraph_ = true;
+    if (paragraphOpen_ || InTextBox()) return;
+    shapeAwaitsParagraph_ = true;
+    if (!paragraphRunsOn_ && !InTable()) holdingShapes_ = true;
   }
+  // What was held back since the last paragraph, no longer held.
+  std::string TakeHeldShapes();
 
   // Hyperlinks on text are fields; the formatting changed inside a field ends with it.
   void OpenLinkField(const std::string& link);
@@ -156,6 +163,8 @@ class RTFWriter : public MSWordWriter {
   bool paragraphRunsOn_ = false;  // the last paragraph of running text was left without its mark
   bool shapeAwaitsParagraph_ = false;  // a shape written since the last paragraph mark, outside any
   std::vector<BoxFrame> boxes_;
+  bool holdingShapes_ = false;  // shapes between paragraphs wait for the next one in heldShapes_
+  std::string heldShapes_;
   std::vector<TableState> tables_;
 
   std::optional<std::u16string> title_, subject_, author_, keywords_, applicationName_;

@@ -4,6 +4,8 @@
 
 void RTFWriter::BeginTable(int32_t x, int32_t y) {
   CloseLinkField();
+  // A table's cells anchor no shape held back: it stays before the table.
+  if (!InTextBox()) PutOut(TakeHeldShapes());
   TableState table;
   table.x = x;
   table.y = y;

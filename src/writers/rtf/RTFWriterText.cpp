@@ -104,6 +104,13 @@ bool RTFWriter::AppendFramePosition(std::string& out, const MSWordParaFormat& fo
 bool RTFWriter::BeginParagraph(const MSWordParaFormat* format) {
   if (format == nullptr) return false;
   CloseLinkField();
+  // Shapes held back go into a paragraph of running text; before any other they stay where they were.
+  const bool anchors = holdingShapes_ && !InTextBox() && !InTable() && InFlowRegion();
+  std::string held = holdingShapes_ && !InTextBox() ? TakeHeldShapes() : std::string();
+  if (!anchors) {
+    PutOut(held);
+    held.clear();
+  }
   if (InTable()) {
     ResetCharState();
     Put("\\pard\\intbl ");
@@ -118,6 +125,7 @@ bool RTFWriter::BeginParagraph(const MSWordParaFormat* format) {
   else if (!AppendFramePosition(out, *format))
     return false;
   Put(out);
+  PutOut(held);
   paragraphOpen_ = true;
   // A shape written before the paragraph is anchored in it.
   if (!InTextBox() && !InTable()) shapeAwaitsParagraph_ = false;

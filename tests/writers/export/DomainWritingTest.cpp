@@ -157,6 +157,44 @@ TEST(DomainWriting, AColumnBesideRunningTextIsAFrameAndTheTextAfterItSpacedFromT
   EXPECT_EQ(paragraphs[2].spaceBefore, 5000 - 2240);  // from the foot of the first column
 }
 
+// Where the first lines stand: the page's first running text from the top of the text area, whatever
+// spacing the layout gave it (a title framed above it came out over it); in a column's frame, each
+// paragraph's first line from the column's edge, also when the layout gave a line of its own (a
+// heading) all its indent in its first-line indent (it broke onto a second line and its frame grew
+// into the text under the columns).
+TEST(DomainWriting, FirstLinesStandWhereTheSourceHasThemOnThePageAndInAColumnsFrame) {
+  TestPage page(PDFOUT_RTF);
+  auto line = [](const std::u16string& text, int32_t left, int32_t top, int32_t leftIndent, int32_t firstIndent) {
+    PDFTextRun* head = MakeRun(text, left, top + 200);
+    FLOWING_LINE_DESC* d = Describe(head);
+    d->left = left, d->right = left + 4000, d->top = top, d->bottom = top + 240, d->lineHeight = 240;
+    d->leftIndent = leftIndent, d->firstLineIndent = firstIndent;
+    return head;
+  };
+  PDFTextRun* a = line(u"a", 1417, 3000, 0, 0);
+  PDFTextRun* b = line(u"b", 6500, 3000, 0, 6500 - kArea.left);
+  PDFTextRun* c = line(u"c", 6500, 3300, 6500 - kArea.left + 200, -200);
+  PDFTextRun* d = line(u"d", 6500, 3600, 6500 - kArea.left, 300);
+  page.Add(MakeDomain({1417, 3000, 5500, 3240}, {a}))->SetFlowing(true);
+  page.Add(MakeDomain({6500, 3000, 11520, 3840}, {b, c, d}))->SetFlowing(true);
+  RecordingWriter writer;
+  Write(page, writer);
+  struct Expected {
+    int32_t leftIndent, firstLineIndent;
+  };
+  const Expected expected[] = {{0, 0}, {0, 0}, {200, -200}, {0, 300}};
+  std::vector<MSWordParaFormat> paragraphs;
+  for (const WriterCall& call : writer.calls)
+    if (call.op == WriterOp::BeginParagraph) paragraphs.push_back(call.paraFormat);
+  ASSERT_EQ(paragraphs.size(), std::size(expected));
+  EXPECT_EQ(paragraphs[0].spaceBefore, 3000 - kArea.top);
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(paragraphs[i].leftIndent, expected[i].leftIndent);
+    EXPECT_EQ(paragraphs[i].firstLineIndent, expected[i].firstLineIndent);
+  }
+}
+
 TEST(DomainWriting, RightToLeftLinesAreWrittenInReadingOrder) {
   // Each line as drawn, one run a character, left to right; the runs in the order they are read.
   const struct {

@@ -5,7 +5,8 @@
 // with a line between them or none, on one page and on three; reportlab's pages of two and three
 // frames, and cairo's copy of an article; a report page with a drop capital, a footnote, a numbered
 // list, a ruled table, two columns, a picture, a text box and a link; tables in both columns of a
-// page, and a table under three columns) and prints it to PDF. No word
+// page, a table under three columns, and three columns over two pages whose first column holds an
+// empty line) and prints it to PDF. No word
 // stands over another where the source has none (a frame over the running text, text run under a
 // table), and the pages keep their content: at most one page more than the source. Read back by
 // LibreOffice, every column, table and box stands between the paragraphs it stands between in the
@@ -35,18 +36,20 @@ const char* const kDocuments[] = {
     "layout/lo-landscape",      "layout/lo-drop-cap",     "order/lo-two-tables",          "order/lo-fullwidth",
     "columns3",                 "layout/lo-article-rule", "layout/lo-article-two",        "layout/lo-article-four",
     "layout/rl-frames-pages",   "layout/rl-frames-three", "layout/cairo-lo-article-rule", "layout/lo-report-full",
-    "order/lo-column-tables",   "order/lo-columns-report-three"};
+    "order/lo-column-tables",   "order/lo-columns-report-three",
+    "layout/lo-columns-empty-line"};
 
 // Pages whose columns, tables and boxes are frames of the RTF and Word outputs, with their words in
 // reading order (NAME.words): articles under a title, frames of reportlab, report pages with a table,
 // columns, a picture and a text box, tables between paragraphs, inside a column and in both columns,
 // a table under two and three columns whose paragraphs run on from column to column, a box floated
-// beside two paragraphs.
+// beside two paragraphs, columns beside an empty line.
 const char* const kReadBack[] = {
     "layout/lo-article-rule",    "layout/lo-article-two",  "layout/lo-article-four",       "layout/rl-frames-pages",
     "layout/rl-frames-three",    "layout/lo-report-full",  "layout/cairo-lo-article-rule", "layout/lo-report-columns",
     "layout/lo-columns-article", "order/lo-table-between", "order/lo-two-tables",          "order/lo-table-columns",
-    "order/lo-column-tables",    "order/lo-columns-report-three", "order/lo-columns-report", "order/lo-float-box-carlito"};
+    "order/lo-column-tables",    "order/lo-columns-report-three", "order/lo-columns-report", "order/lo-float-box-carlito",
+    "layout/lo-columns-empty-line"};
 
 struct Layout {
   int pages = -1;

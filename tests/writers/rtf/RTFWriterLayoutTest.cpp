@@ -131,12 +131,13 @@ EndPage 0
 )");
   const size_t first = body.find("}\\sect\n");
   ASSERT_NE(first, std::string::npos) << body;
-  EXPECT_NE(body.rfind("}}}\\plain\n\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n\\pard {\\*\\bkmend bkmpage0}\\sect", first),
-            std::string::npos)
-      << body;
-  // A shape followed by a paragraph on its page needs none.
+  EXPECT_NE(body.rfind("\\pard\\plain\\fs2\\sl-20\\slmult0 {\\shp", first), std::string::npos) << body;
+  EXPECT_NE(body.rfind("}}}\\plain\n\\par\n\\pard {\\*\\bkmend bkmpage0}\\sect", first), std::string::npos) << body;
+  // A shape followed by a paragraph on its page needs none: it is written inside that paragraph, as a
+  // shape standing between two paragraphs took a line of its own and pushed the text after it down.
   const std::string second = body.substr(first);
   EXPECT_EQ(second.find("\\slmult0\\par"), std::string::npos) << second;
+  EXPECT_NE(second.find("\\pard \\ql {\\shp"), std::string::npos) << second;
   // On the last page too, where the document's closing paragraph takes the same line (a column
   // frame beside a full last column took a page more); a paragraph left open for text to come is
   // ended first, with its own properties.
@@ -306,14 +307,14 @@ WriteTextShape -100 200 -50 400 {} 0 1 "off the page" -
 WriteTextShape 100 200 900 400 {} 0 1 - -
 EndPage 1
 )");
-  EXPECT_NE(body.find("{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright900\\shpbottom400\\shpbxpage\\shpbypage"
+  EXPECT_NE(body.find("\\pard\\plain\\fs2\\sl-20\\slmult0 {\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright900\\shpbottom400\\shpbxpage\\shpbypage"
                       "\\shpwr3\\shpfblwtxt1\\shpz4{\\sp{\\sn shapeType}{\\sv 136}}{\\sp{\\sn fGtext}{\\sv 1}}"
                       "{\\sp{\\sn gtextSize}{\\sv 786432}}{\\sp{\\sn gtextFBold}{\\sv 1}}{\\sp{\\sn gtextFShadow}{\\sv 1}}"
                       "{\\sp{\\sn fShadow}{\\sv 1}}{\\sp{\\sn shadowOffsetX}{\\sv 12700}}{\\sp{\\sn rotation}{\\sv 5898240}}"
                       "{\\sp{\\sn fLine}{\\sv 1}}{\\sp{\\sn lineWidth}{\\sv 9525}}"
                       "{\\sp{\\sn pihlShape}{\\sv {\\*\\hl{\\hlfr http://l/}{\\hlsrc http://l/}}}}"
                       "{\\sp{\\sn fIsButton}{\\sv 1}}{\\sp{\\sn gtextFont}{\\sv \\u196 ?rial}}"
-                      "{\\sp{\\sn gtextUNICODE}{\\sv T\\{x\\}\\u233 ?}}}}\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n{\\*\\bkmend"),
+                      "{\\sp{\\sn gtextUNICODE}{\\sv T\\{x\\}\\u233 ?}}}}\\par\n{\\*\\bkmend"),
             std::string::npos)
       << body;
 }
