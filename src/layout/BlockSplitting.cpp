@@ -344,10 +344,11 @@ bool PDFObjectDomain::FlowBlocksInReadingOrder() {
   std::vector<PDFObject*> tables;
   for (PDFObject* o : children_)
     if (IsLiveOfType(o, PDFOBJ_TABLE)) tables.push_back(o);
-  if (!HasTextBetweenColumnParts(regions) && !HasTableBesideColumn(tables, regions)) return false;
+  if (!HasTextBetweenColumnParts(regions) && !HasTableBesideColumn(tables, regions) && CountColumnSections() < 2)
+    return false;
   // One flowing column cannot hold them: a column anchored in another is read before the line it
   // hangs on, text between column parts is read inside one of the columns, and a table in a column
-  // beside the running text after it all.
+  // beside the running text after it all; nor can it hold sections in columns one above the other.
   blocksInReadingOrder_ = true;
   SplitDomainsAtBlocks();
   for (PDFObject* o : children_) {

@@ -98,6 +98,11 @@ std::unordered_map<const PDFObject*, int> PDFObjectDomain::SectionsOfBlocks() {
   return sectionOf;
 }
 
+int PDFObjectDomain::CountColumnSections() {
+  std::vector<SectionLine> lines;
+  return FindSectionLines(children_, lines).columnParts;
+}
+
 std::vector<ColumnGutter> PDFObjectDomain::TextColumnGutters() {
   std::vector<SectionLine> lines;
   return FindSectionLines(children_, lines).gutters;

@@ -251,6 +251,8 @@ class PDFObjectDomain : public PDFObject {
   // and the gutters of the page's columns of running text.
   RegionSections SplitRegionsAtSections();
   std::vector<ColumnGutter> TextColumnGutters();
+  // How many sections set in columns of running text stand one above the other.
+  int CountColumnSections();
   // The section of each block (region, table, box, picture) on such a page; empty on any other.
   std::unordered_map<const PDFObject*, int> SectionsOfBlocks();
   std::vector<SubDomainRecord> CollectSubDomains();

@@ -254,7 +254,8 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
         both.insert(both.end(), band.begin(), band.end());
         joins = FitToColumns(boxes, words, both, *next) == ColumnFit::kAlong;
       }
-      const bool textColumns = InTextColumns(boxes, words, part);
+      // Whether the part is in columns of running text is asked only of bands that do not fit it.
+      const bool textColumns = !joins && InTextColumns(boxes, words, part);
       joins = joins || (textColumns && ContinuesColumn(boxes, words, part, band, next));
       if (joins) {
         part.insert(part.end(), band.begin(), band.end());
@@ -293,6 +294,7 @@ PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vect
   for (size_t p = 0; p < parts.size(); ++p) {
     columns[p] = InTextColumns(boxes, words, parts[p]);
     if (!columns[p]) continue;
+    ++found.columnParts;
     const PDFRect extent = BoxOf(boxes, parts[p]);
     // Between two columns of running text: a narrow column of bullets beside a list is no column.
     const std::vector<Group> cut = CutBoxesAlong(boxes, parts[p], true, -kBoxSlack);

@@ -24,6 +24,8 @@ struct PageSections {
   std::vector<int> sectionOfBox;
   // The gutters of every part set in columns of running text.
   std::vector<ColumnGutter> gutters;
+  // How many parts stand in columns of running text, one above the other.
+  int columnParts = 0;
 };
 
 // boxes are the page's lines and its other blocks (pictures, tables, boxes); words the words of each

@@ -64,6 +64,7 @@ TEST(PageSections, SectionsInColumnsUnderShortHeadingsEachStandApart) {
   EXPECT_EQ(page.SectionsOf(s, right2), std::set<int>{first + 3});
   ASSERT_EQ(s.gutters.size(), 2u);
   for (const ColumnGutter& g : s.gutters) EXPECT_TRUE(g.left == kGutterLeft && g.right == kGutterRight);
+  EXPECT_EQ(s.columnParts, 2);
 }
 
 // Where a column's first lines belong: loosely leaded columns stand a line a band and justified
@@ -114,6 +115,7 @@ TEST(PageSections, TableUnderColumnsStandsApartAndOneColumnHasNoSections) {
   ASSERT_EQ(table.size(), 1u);
   EXPECT_GT(*table.begin(), *page.SectionsOf(s, left).begin());
   EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right));
+  EXPECT_EQ(s.columnParts, 1);
 
   Page plain;
   plain.Line(kLeft, 400, 5000, 340, 3);
