@@ -179,6 +179,7 @@ class PDFFont {
   void Reset();
   int32_t ValueOfEncodingName(const char* name) const;
   void RepairCyrillicAndBaltic();
+  void ReadUnnamedGlyphsByCode();
   void RepairCase();
   void LoadEmbeddedFontFile(const PDFFontSource& source);
   void ParseName();

@@ -176,6 +176,20 @@ void PDFFont::FillFromProgram() {
   }
 }
 
+// Ghostscript writes a TrueType subset again without an encoding, a ToUnicode map or glyph names,
+// reaching the glyphs through maps by code alone; the producers' codes are then the only reading
+// left, taken as WinAnsiEncoding (ASCII, where the subsets keep their letters).
+void PDFFont::ReadUnnamedGlyphsByCode() {
+  if (program_ == nullptr || multiByte_ || identityH_ || encoding_ != kEncodingOther) return;
+  for (const LatinCharacter& row : LatinCharacterSet()) {
+    const int code = row.winAnsi;
+    if (code < 0 || static_cast<size_t>(code) >= unicode_.size() || unicode_[code] != CODE_UNMAPPED) continue;
+    const int32_t gid = program_->GetGidForCode(code);
+    if (gid <= 0 || program_->GetAdvanceByGid(gid) <= 0 || program_->GetGlyphName(gid) != nullptr) continue;
+    unicode_[code] = GlyphNameToUnicode(row.name);
+  }
+}
+
 void PDFFont::RepairCyrillicAndBaltic() {
   static const char* const kFamilies[] = {"CyrillicII", "CyrillicIISans", "BalticaBold", "BalticaPlain",
                                           "BalticaItalic"};
@@ -238,6 +252,7 @@ void PDFFont::ReadEncoding(const PDFFontSource& source) {
   FillFromEncoding(overrides);
   ApplyToUnicode(source);
   RepairCyrillicAndBaltic();
+  ReadUnnamedGlyphsByCode();
   if (std::all_of(unicode_.begin(), unicode_.end(), [](int32_t v) { return v == CODE_UNMAPPED; })) {
     FillFromProgram();
     return;
