@@ -93,6 +93,8 @@ TEST(FontPageText, LinesAsPdftotextReadsThem) {
       {"type1.pdf", 0}, {"truetype.pdf", 0}, {"cff.pdf", 0}, {"type3.pdf", 0}, {"type0.pdf", 0},
       // Each subset's last glyph has no horizontal metric of its own in the program.
       {"truetype-last.pdf", 0},
+      // Subsets Ghostscript wrote again: no encoding, ToUnicode map or glyph names, only codes.
+      {"truetype-gs.pdf", 0},
       // The dingbats line: without a font program the ZapfDingbats codes read as no text.
       {"base14.pdf", 1},
       // Neither reads the Greek and Cyrillic glyphs that have no ToUnicode map.
