@@ -180,6 +180,7 @@ class PDFFont {
   int32_t ValueOfEncodingName(const char* name) const;
   void RepairCyrillicAndBaltic();
   void ReadUnnamedGlyphsByCode();
+  void ReadUnnamedGlyphsByOutline();
   void RepairCase();
   void LoadEmbeddedFontFile(const PDFFontSource& source);
   void ParseName();

@@ -190,6 +190,27 @@ void PDFFont::ReadUnnamedGlyphsByCode() {
   }
 }
 
+// A glyph the program does not name, when an installed face of the font's family has one of the
+// same outline (the subset copied it from there), reads as that face's character, before what
+// identification made of it: the codes of the subsets beyond ASCII follow no encoding.
+void PDFFont::ReadUnnamedGlyphsByOutline() {
+  if (program_ == nullptr || !embedded_ || multiByte_ || identityH_ || encoding_ != kEncodingOther) return;
+  for (size_t code = 0; code < 256 && code < unicode_.size(); ++code) {
+    const int32_t gid = program_->GetGidForCode(static_cast<int32_t>(code));
+    if (gid <= 0 || program_->OwnName(gid) != nullptr) continue;
+    const uint64_t key = program_->GetOutlineKey(gid);
+    if (key == 0) continue;
+    for (int variant : {kRegular, kBold, kItalic, kBoldItalic}) {
+      const PDFFontFile* face = Substitute(variant);
+      if (face == nullptr || face == program_ || face->GetUnitsPerEm() != program_->GetUnitsPerEm()) continue;
+      const int32_t unicode = face->GetUnicodeOfOutline(key);
+      if (unicode < 0) continue;
+      unicode_[code] = unicode;
+      break;
+    }
+  }
+}
+
 void PDFFont::RepairCyrillicAndBaltic() {
   static const char* const kFamilies[] = {"CyrillicII", "CyrillicIISans", "BalticaBold", "BalticaPlain",
                                           "BalticaItalic"};

@@ -283,6 +283,7 @@ bool PDFFont::Load(const PDFFontSource& source) {
   SettleCapsByMetrics(*metrics);
   SettleWidthClassAndWeight();
   FindInstalledVariants();
+  ReadUnnamedGlyphsByOutline();
   SettleAscentFromFaces();
   RemapThroughSymbolFace(source);
   SettleSpaceWidth();

@@ -10,8 +10,9 @@ truetype-last.pdf the same fonts, each subset's last glyph a letter that no othe
                   one before it), while the font's Widths hold the right width
 cff.pdf           Nimbus Sans embedded as a CFF subset (Ghostscript's ps2pdf)
 type3.pdf         a Type 3 font whose glyphs are drawn boxes, named by the standard encoding (ps2pdf)
-truetype-gs.pdf   Liberation Sans and Liberation Serif subsets (reportlab) written again by Ghostscript's
-                  pdfwrite: symbolic TrueType without an encoding, a ToUnicode map or glyph names
+truetype-gs.pdf   truetype.pdf written again by Ghostscript's pdfwrite: symbolic TrueType subsets
+                  without an encoding, a ToUnicode map or glyph names, the codes beyond ASCII
+                  reportlab's own, the descriptors' ascent and descent the subsets' box
 type0.pdf         Liberation fonts, Greek and Cyrillic as Type 0 Identity-H, with ToUnicode maps
                   (LibreOffice from HTML, written again by pdftocairo)
 type0-plain.pdf   the same without ToUnicode maps (qpdf edits)
@@ -88,17 +89,8 @@ def truetype_last():
 
 
 def truetype_gs():
-    work = tempfile.mkdtemp()
-    source = os.path.join(work, "source.pdf")
-    pdfmetrics.registerFont(TTFont("LibSans", LIB + "LiberationSans-Regular.ttf"))
-    pdfmetrics.registerFont(TTFont("LibSerif", LIB + "LiberationSerif-Regular.ttf"))
-    c = canvas.Canvas(source, invariant=1)
-    y = draw_lines(c, "LibSans", 12, 760, LINES[:2])
-    draw_lines(c, "LibSerif", 12, y - 10, LINES[:2])
-    c.save()
     subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o", "truetype-gs.pdf",
-                    source], check=True, stdout=subprocess.DEVNULL)
-    shutil.rmtree(work)
+                    "truetype.pdf"], check=True, stdout=subprocess.DEVNULL)
 
 
 def ps_string(text):
