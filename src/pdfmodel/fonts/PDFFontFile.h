@@ -75,8 +75,8 @@ class PDFFontFile {
   bool AdvanceIsImplied(int32_t gid) const { return statedAdvances_ >= 0 && gid >= statedAdvances_; }
   double GetAdvanceByUnicode(int32_t unicode, bool strict, FontGlyphBox* box = nullptr) const;
   // A key of the glyph's outline in font units (0 for a glyph without one), and the Unicode value of
-  // a glyph of this program with that outline (the least, when several have it), else -1: a glyph
-  // copied into a subset keeps its outline.
+  // a glyph of this program with that outline (a WinAnsiEncoding character first, then the least,
+  // when several have it), else -1: a glyph copied into a subset keeps its outline.
   uint64_t GetOutlineKey(int32_t gid) const;
   int32_t GetUnicodeOfOutline(uint64_t key) const;
   int32_t GetSpaceWidth() const;
