@@ -56,7 +56,6 @@ void PDFFont::Reset() {
   identityH_ = false;
   votes_.clear();
   unicode_.clear();
-  fromToUnicode_.reset();
 }
 
 std::unique_ptr<PDFFont> PDFFont::CreateSynthetic(const SyntheticFontMetrics& metrics) {

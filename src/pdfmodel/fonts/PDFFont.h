@@ -3,7 +3,6 @@
 // widths and metrics, the embedded or installed font program and up to four installed faces that
 // stand in for the font when text is measured or written.
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -181,7 +180,7 @@ class PDFFont {
   int32_t ValueOfEncodingName(const char* name) const;
   void RepairCyrillicAndBaltic();
   void ReadUnnamedGlyphsByCode();
-  void ReadUnnamedGlyphsByOutline();
+  void ReadUnnamedGlyphsByOutline(const PDFFontSource& source);
   void RepairCase();
   void LoadEmbeddedFontFile(const PDFFontSource& source);
   void ParseName();
@@ -254,7 +253,6 @@ class PDFFont {
   std::vector<VoteEntry> votes_;
   DocumentContext* owner_ = nullptr;
   std::vector<int32_t> unicode_;
-  std::bitset<256> fromToUnicode_;  // codes the ToUnicode map gave their text
   // Synthetic fonts measure with fixed metrics instead of installed faces.
   std::optional<SyntheticFontMetrics> synthetic_;
 };

@@ -190,14 +190,15 @@ void PDFFont::ReadUnnamedGlyphsByCode() {
   }
 }
 
-// A glyph the program does not name and the ToUnicode map does not read, when an installed face of
+// In a font without a ToUnicode map, a glyph the program does not name, when an installed face of
 // the font's family has one of the same outline (the subset copied it from there), reads as that
 // face's character, before what identification made of it: the codes of the subsets beyond ASCII
-// follow no encoding.
-void PDFFont::ReadUnnamedGlyphsByOutline() {
-  if (program_ == nullptr || !embedded_ || multiByte_ || identityH_ || encoding_ != kEncodingOther) return;
+// follow no encoding. (A map, even one rejected, stays the reading of its font's glyphs.)
+void PDFFont::ReadUnnamedGlyphsByOutline(const PDFFontSource& source) {
+  if (program_ == nullptr || !embedded_ || multiByte_ || identityH_ || encoding_ != kEncodingOther ||
+      source.HasToUnicodeStream())
+    return;
   for (size_t code = 0; code < 256 && code < unicode_.size(); ++code) {
-    if (fromToUnicode_.test(code)) continue;
     const int32_t gid = program_->GetGidForCode(static_cast<int32_t>(code));
     if (gid <= 0 || program_->OwnName(gid) != nullptr) continue;
     const uint64_t key = program_->GetOutlineKey(gid);
