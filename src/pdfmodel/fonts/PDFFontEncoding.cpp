@@ -178,9 +178,11 @@ void PDFFont::FillFromProgram() {
 
 // Ghostscript writes a TrueType subset again without an encoding, a ToUnicode map or glyph names,
 // reaching the glyphs through maps by code alone; the producers' codes are then the only reading
-// left, taken as WinAnsiEncoding (ASCII, where the subsets keep their letters).
-void PDFFont::ReadUnnamedGlyphsByCode() {
-  if (program_ == nullptr || multiByte_ || identityH_ || encoding_ != kEncodingOther) return;
+// left, taken as WinAnsiEncoding (ASCII, where the subsets keep their letters). A font with a
+// ToUnicode map leaves the codes it does not read to the library (a ligature of two letters).
+void PDFFont::ReadUnnamedGlyphsByCode(const PDFFontSource& source) {
+  if (program_ == nullptr || multiByte_ || identityH_ || encoding_ != kEncodingOther || source.HasToUnicodeStream())
+    return;
   for (const LatinCharacter& row : LatinCharacterSet()) {
     const int code = row.winAnsi;
     if (code < 0 || static_cast<size_t>(code) >= unicode_.size() || unicode_[code] != CODE_UNMAPPED) continue;
@@ -276,7 +278,7 @@ void PDFFont::ReadEncoding(const PDFFontSource& source) {
   FillFromEncoding(overrides);
   ApplyToUnicode(source);
   RepairCyrillicAndBaltic();
-  ReadUnnamedGlyphsByCode();
+  ReadUnnamedGlyphsByCode(source);
   if (std::all_of(unicode_.begin(), unicode_.end(), [](int32_t v) { return v == CODE_UNMAPPED; })) {
     FillFromProgram();
     return;
