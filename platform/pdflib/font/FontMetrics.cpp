@@ -57,9 +57,14 @@ void FromBase14(PDFontMetricsRec& m, const Base14Font& f) {
 }
 
 // A descriptor that gives neither ascent nor descent (some writers put 0 for both) takes the
-// embedded program's own: the bounding box would make every line far too tall.
+// embedded program's own: the bounding box would make every line far too tall. So does one whose
+// ascent and descent are its box's edges: Ghostscript takes all three from the subset's glyphs,
+// which makes lines of small letters too short.
 void AscentFromProgram(PDFontMetricsRec& m, CosObj descriptor) {
-  if (m.ascent != 0 || m.descent != 0) return;
+  const bool none = m.ascent == 0 && m.descent == 0;
+  const bool fromBox = m.fontBBox.top > m.fontBBox.bottom && m.ascent == ToInt32(FixedToDouble(m.fontBBox.top)) &&
+                       m.descent == ToInt32(FixedToDouble(m.fontBBox.bottom));
+  if (!none && !fromBox) return;
   for (const char* key : {"FontFile2", "FontFile3", "FontFile"}) {
     CosObj program = Get(descriptor, key);
     if (!Is(program, CosStream)) continue;

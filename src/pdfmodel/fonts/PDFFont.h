@@ -179,6 +179,8 @@ class PDFFont {
   void Reset();
   int32_t ValueOfEncodingName(const char* name) const;
   void RepairCyrillicAndBaltic();
+  void ReadUnnamedGlyphsByCode(const PDFFontSource& source);
+  void ReadUnnamedGlyphsByOutline(const PDFFontSource& source);
   void RepairCase();
   void LoadEmbeddedFontFile(const PDFFontSource& source);
   void ParseName();

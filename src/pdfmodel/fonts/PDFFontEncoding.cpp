@@ -176,6 +176,46 @@ void PDFFont::FillFromProgram() {
   }
 }
 
+// Ghostscript writes a TrueType subset again without an encoding, a ToUnicode map or glyph names,
+// reaching the glyphs through maps by code alone; the producers' codes are then the only reading
+// left, taken as WinAnsiEncoding (ASCII, where the subsets keep their letters). A font with a
+// ToUnicode map leaves the codes it does not read to the library (a ligature of two letters).
+void PDFFont::ReadUnnamedGlyphsByCode(const PDFFontSource& source) {
+  if (program_ == nullptr || multiByte_ || identityH_ || encoding_ != kEncodingOther || source.HasToUnicodeStream())
+    return;
+  for (const LatinCharacter& row : LatinCharacterSet()) {
+    const int code = row.winAnsi;
+    if (code < 0 || static_cast<size_t>(code) >= unicode_.size() || unicode_[code] != CODE_UNMAPPED) continue;
+    const int32_t gid = program_->GetGidForCode(code);
+    if (gid <= 0 || program_->GetAdvanceByGid(gid) <= 0 || program_->GetGlyphName(gid) != nullptr) continue;
+    unicode_[code] = GlyphNameToUnicode(row.name);
+  }
+}
+
+// In a font without a ToUnicode map, a glyph the program does not name, when an installed face of
+// the font's family has one of the same outline (the subset copied it from there), reads as that
+// face's character, before what identification made of it: the codes of the subsets beyond ASCII
+// follow no encoding. (A map, even one rejected, stays the reading of its font's glyphs.)
+void PDFFont::ReadUnnamedGlyphsByOutline(const PDFFontSource& source) {
+  if (program_ == nullptr || !embedded_ || multiByte_ || identityH_ || encoding_ != kEncodingOther ||
+      source.HasToUnicodeStream())
+    return;
+  for (size_t code = 0; code < 256 && code < unicode_.size(); ++code) {
+    const int32_t gid = program_->GetGidForCode(static_cast<int32_t>(code));
+    if (gid <= 0 || program_->OwnName(gid) != nullptr) continue;
+    const uint64_t key = program_->GetOutlineKey(gid);
+    if (key == 0) continue;
+    for (int variant : {kRegular, kBold, kItalic, kBoldItalic}) {
+      const PDFFontFile* face = Substitute(variant);
+      if (face == nullptr || face == program_ || face->GetUnitsPerEm() != program_->GetUnitsPerEm()) continue;
+      const int32_t unicode = face->GetUnicodeOfOutline(key);
+      if (unicode < 0) continue;
+      unicode_[code] = unicode;
+      break;
+    }
+  }
+}
+
 void PDFFont::RepairCyrillicAndBaltic() {
   static const char* const kFamilies[] = {"CyrillicII", "CyrillicIISans", "BalticaBold", "BalticaPlain",
                                           "BalticaItalic"};
@@ -238,6 +278,7 @@ void PDFFont::ReadEncoding(const PDFFontSource& source) {
   FillFromEncoding(overrides);
   ApplyToUnicode(source);
   RepairCyrillicAndBaltic();
+  ReadUnnamedGlyphsByCode(source);
   if (std::all_of(unicode_.begin(), unicode_.end(), [](int32_t v) { return v == CODE_UNMAPPED; })) {
     FillFromProgram();
     return;

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
+#include "Encodings.h"
 #include "GlyphNames.h"
 #include "GlyphTemplateDatabase.h"
 
@@ -20,6 +22,9 @@ void PDFFontFile::Release() {
   identifiedNames_.clear();
   advances_.clear();
   boxes_.clear();
+  outlineKeys_.clear();
+  unicodeOfOutline_.clear();
+  outlinesIndexed_ = false;
   statedAdvances_ = -1;
   glyphCount_ = 0;
   codeTable_.clear();
@@ -209,6 +214,48 @@ double PDFFontFile::GetAdvanceByUnicode(int32_t unicode, bool strict, FontGlyphB
   }
   GetAdvanceByGid(gid, box);
   return static_cast<size_t>(gid) < advances_.size() ? advances_[gid] : 0.0;
+}
+
+uint64_t PDFFontFile::GetOutlineKey(int32_t gid) const {
+  return gid >= 0 && static_cast<size_t>(gid) < outlineKeys_.size() ? outlineKeys_[gid] : 0;
+}
+
+namespace {
+
+// Characters of WinAnsiEncoding go before others of the same outline (an en dash before a figure
+// dash, a quote before a modifier letter).
+bool InWinAnsi(int32_t unicode) {
+  static const std::unordered_set<int32_t> characters = [] {
+    std::unordered_set<int32_t> set;
+    for (const LatinCharacter& row : LatinCharacterSet())
+      if (row.winAnsi >= 0) set.insert(glyphnametounicode(row.name));
+    return set;
+  }();
+  return characters.count(unicode) != 0;
+}
+
+bool ReadsBefore(int32_t a, int32_t b) {
+  const bool aLatin = InWinAnsi(a), bLatin = InWinAnsi(b);
+  return aLatin != bLatin ? aLatin : a < b;
+}
+
+}  // namespace
+
+int32_t PDFFontFile::GetUnicodeOfOutline(uint64_t key) const {
+  if (key == 0) return -1;
+  if (!outlinesIndexed_) {
+    outlinesIndexed_ = true;
+    if (FirstUnicodeMap() != nullptr && FirstSymbolMap() == nullptr) {
+      for (size_t gid = 1; gid < outlineKeys_.size() && gid < firstCodeOfGid_.size(); ++gid) {
+        const int32_t code = firstCodeOfGid_[gid];
+        if (outlineKeys_[gid] == 0 || code < 0) continue;
+        auto [it, added] = unicodeOfOutline_.emplace(outlineKeys_[gid], code);
+        if (!added && ReadsBefore(code, it->second)) it->second = code;
+      }
+    }
+  }
+  auto it = unicodeOfOutline_.find(key);
+  return it == unicodeOfOutline_.end() ? -1 : it->second;
 }
 
 int32_t PDFFontFile::GetSpaceWidth() const {

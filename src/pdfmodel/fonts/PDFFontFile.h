@@ -56,6 +56,8 @@ class PDFFontFile {
   bool IsSameFile(const std::string& path, int32_t faceIndex) const;
 
   const char* GetGlyphName(int32_t gid) const;
+  // The program's own name of the glyph (not one identification gave it), or null.
+  const char* OwnName(int32_t gid) const;
   const char* GetGlyphNameForCode(int32_t code) const;
   const char* MapGlyphName(const char* name) const;
   const char* MapGlyphNameLoose(const char* name) const;
@@ -72,6 +74,11 @@ class PDFFontFile {
   // metrics takes the last one's.
   bool AdvanceIsImplied(int32_t gid) const { return statedAdvances_ >= 0 && gid >= statedAdvances_; }
   double GetAdvanceByUnicode(int32_t unicode, bool strict, FontGlyphBox* box = nullptr) const;
+  // A key of the glyph's outline in font units (0 for a glyph without one), and the Unicode value of
+  // a glyph of this program with that outline (a WinAnsiEncoding character first, then the least,
+  // when several have it), else -1: a glyph copied into a subset keeps its outline.
+  uint64_t GetOutlineKey(int32_t gid) const;
+  int32_t GetUnicodeOfOutline(uint64_t key) const;
   int32_t GetSpaceWidth() const;
 
   int32_t GetWeight() const { return weight_; }
@@ -127,7 +134,6 @@ class PDFFontFile {
   void IndexGlyphNames();
   void IndexCodesOfGlyphs();
   bool HasGlyph(int32_t gid) const { return gid >= 0 && gid < glyphCount_; }
-  const char* OwnName(int32_t gid) const;
   const PDFFontCharMap* FirstSymbolMap() const;
   const PDFFontCharMap* FirstUnicodeMap() const;
 
@@ -138,6 +144,9 @@ class PDFFontFile {
   std::vector<std::unique_ptr<char[]>> identifiedNames_;  // empty until identification names glyphs
   std::vector<double> advances_;
   std::vector<FontGlyphBox> boxes_;
+  std::vector<uint64_t> outlineKeys_;
+  mutable std::unordered_map<uint64_t, int32_t> unicodeOfOutline_;  // built at the first question
+  mutable bool outlinesIndexed_ = false;
   int32_t statedAdvances_ = -1;  // glyphs with an advance of their own; -1 when every glyph has one
   int32_t glyphCount_ = 0;
   std::vector<int32_t> codeTable_;

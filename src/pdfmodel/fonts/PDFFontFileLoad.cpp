@@ -73,6 +73,26 @@ int SmallDecimal(const char* digits) {
   return value;
 }
 
+// FNV-1a over the contours' ends, the points and whether each lies on the curve; never 0. The
+// points count from the first one across: FreeType moves an outline to its side bearing, which a
+// subset may write a unit off.
+uint64_t OutlineKey(const FT_Outline& outline) {
+  uint64_t key = 1469598103934665603ull;
+  auto mix = [&](int64_t value) {
+    for (int i = 0; i < 8; ++i) {
+      key ^= static_cast<uint64_t>(value >> (8 * i)) & 0xFF;
+      key *= 1099511628211ull;
+    }
+  };
+  for (int i = 0; i < outline.n_contours; ++i) mix(outline.contours[i]);
+  for (int i = 0; i < outline.n_points; ++i) {
+    mix(outline.points[i].x - outline.points[0].x);
+    mix(outline.points[i].y);
+    mix(FT_CURVE_TAG(outline.tags[i]));
+  }
+  return key == 0 ? 1 : key;
+}
+
 // What one unscaled glyph load tells about a glyph.
 struct GlyphFacts {
   bool loaded = false;
@@ -160,6 +180,7 @@ class PDFFontFileLoader {
     f_.advances_.assign(static_cast<size_t>(n), 0.0);
     f_.boxes_.assign(static_cast<size_t>(n), FontGlyphBox{});
     facts_.assign(static_cast<size_t>(n), GlyphFacts{});
+    f_.outlineKeys_.assign(static_cast<size_t>(n), 0);
     for (int32_t gid = 0; gid < n; ++gid) {
       if (FT_Load_Glyph(face_, static_cast<FT_UInt>(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) continue;
       const FT_GlyphSlot slot = face_->glyph;
@@ -176,6 +197,7 @@ class PDFFontFileLoader {
       facts.loaded = true;
       if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_contours > 0) {
         facts.empty = false;
+        f_.outlineKeys_[gid] = OutlineKey(slot->outline);
         for (int i = 0; i < slot->outline.n_points; ++i)
           if (FT_CURVE_TAG(slot->outline.tags[i]) != FT_CURVE_TAG_ON) facts.straight = false;
       }

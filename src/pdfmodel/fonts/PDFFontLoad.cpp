@@ -283,6 +283,7 @@ bool PDFFont::Load(const PDFFontSource& source) {
   SettleCapsByMetrics(*metrics);
   SettleWidthClassAndWeight();
   FindInstalledVariants();
+  ReadUnnamedGlyphsByOutline(source);
   SettleAscentFromFaces();
   RemapThroughSymbolFace(source);
   SettleSpaceWidth();

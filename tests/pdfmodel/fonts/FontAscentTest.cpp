@@ -1,6 +1,7 @@
-// Fonts whose descriptor gives neither ascent nor descent (LibreOffice writes 0 for both) take the
-// embedded program's own, as fontTools reads them from its 'hhea' table; the bounding box stays
-// what it was. Text set in them gets boxes of the font's line height, not of its bounding box.
+// Fonts whose descriptor gives neither ascent nor descent (LibreOffice writes 0 for both), or its
+// bounding box's edges for them (Ghostscript's subsets, boxed on their glyphs), take the embedded
+// program's own, as fontTools reads them from its 'hhea' table; the bounding box stays what it
+// was. Text set in them gets boxes of the font's line height, not of its bounding box.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -14,6 +15,7 @@ namespace {
 struct OracleAscent {
   std::string font;
   int ascent, descent;
+  int boxTop, boxBottom;  // the descriptor's
 };
 
 std::vector<OracleAscent> EmbeddedAscents(const std::string& pdf) {
@@ -26,13 +28,14 @@ std::vector<OracleAscent> EmbeddedAscents(const std::string& pdf) {
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
     OracleAscent a;
-    if (line.find('\t') != std::string::npos && fields >> a.font >> a.ascent >> a.descent) fonts.push_back(a);
+    if (line.find('\t') != std::string::npos && fields >> a.font >> a.ascent >> a.descent >> a.boxTop >> a.boxBottom) fonts.push_back(a);
   }
   return fonts;
 }
 
 TEST(FontAscent, DescriptorWithoutAscentTakesTheEmbeddedProgramsOwn) {
-  for (const char* name : {"/export/columns2.pdf", "/layout/paragraphs/single_column.pdf"}) {
+  for (const char* name : {"/export/columns2.pdf", "/layout/paragraphs/single_column.pdf",
+                           "/pdfmodel/fonts/pdf/truetype-gs.pdf"}) {
     const std::string path = std::string(VOZIVO_TEST_DATA) + name;
     SCOPED_TRACE(path);
     const std::vector<OracleAscent> expected = EmbeddedAscents(path);
@@ -45,9 +48,8 @@ TEST(FontAscent, DescriptorWithoutAscentTakesTheEmbeddedProgramsOwn) {
       ASSERT_NE(font, nullptr) << e.font;
       EXPECT_NEAR(font->GetAscent(false), e.ascent, 1) << e.font;
       EXPECT_NEAR(font->GetDescent(false), e.descent, 1) << e.font;
-      // The box is the descriptor's, taller than the line.
-      EXPECT_GT(font->GetAscent(true), font->GetAscent(false)) << e.font;
-      EXPECT_LT(font->GetDescent(true), font->GetDescent(false)) << e.font;
+      EXPECT_NEAR(font->GetAscent(true), e.boxTop, 1) << e.font;
+      EXPECT_NEAR(font->GetDescent(true), e.boxBottom, 1) << e.font;
     }
   }
 }

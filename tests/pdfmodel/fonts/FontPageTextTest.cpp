@@ -86,6 +86,9 @@ struct PageCase {
   const char* file;
   // Lines of pdftotext that read otherwise here.
   int linesDiffering;
+  // The document pdftotext reads instead, when it cannot read this one (the same text before
+  // another program wrote it again).
+  const char* source = nullptr;
 };
 
 TEST(FontPageText, LinesAsPdftotextReadsThem) {
@@ -93,6 +96,10 @@ TEST(FontPageText, LinesAsPdftotextReadsThem) {
       {"type1.pdf", 0}, {"truetype.pdf", 0}, {"cff.pdf", 0}, {"type3.pdf", 0}, {"type0.pdf", 0},
       // Each subset's last glyph has no horizontal metric of its own in the program.
       {"truetype-last.pdf", 0},
+      // truetype.pdf's subsets as Ghostscript writes them again, without an encoding, ToUnicode map
+      // or glyph names, read against truetype.pdf: the letters beyond ASCII are read by the outlines
+      // of the installed faces, which this program's fixture faces lack (the writers' tests read them).
+      {"truetype-gs.pdf", 2, "truetype.pdf"},
       // The dingbats line: without a font program the ZapfDingbats codes read as no text.
       {"base14.pdf", 1},
       // Neither reads the Greek and Cyrillic glyphs that have no ToUnicode map.
@@ -102,7 +109,8 @@ TEST(FontPageText, LinesAsPdftotextReadsThem) {
     const std::string path = FontFixturePath("pdf/" + std::string(c.file));
     const ReadPages ours = Read(path);
     std::string poppler;
-    testsupport::Run("pdftotext -raw " + testsupport::Quote(path) + " -", &poppler);
+    const std::string read = c.source == nullptr ? path : FontFixturePath("pdf/" + std::string(c.source));
+    testsupport::Run("pdftotext -raw " + testsupport::Quote(read) + " -", &poppler);
     const std::vector<std::string> mine = SortedLines(ours.text), theirs = SortedLines(poppler);
     std::vector<std::string> onlyTheirs, onlyMine;
     std::set_difference(theirs.begin(), theirs.end(), mine.begin(), mine.end(), std::back_inserter(onlyTheirs));

@@ -1,5 +1,5 @@
 // Conversions of PDFs that other producers write: Ghostscript and TeX-like producers that space words
-// by moving the text position (no space glyph), cairo, right-to-left lines, turned headings and
+// by moving the text position (no space glyph), Ghostscript's rewrite of TrueType subsets, cairo, right-to-left lines, turned headings and
 // header cells, filled form fields. The plain text's words are pdftotext's, in the source's reading
 // order; LibreOffice reads the same words from the RTF and Word outputs.
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ const char* const kLibreOfficePdfs[] = {"lo-rtl", "lo-turned-table"};
 // Documents whose RTF and Word outputs LibreOffice reads back too (one LibreOffice run for all).
 bool AllOutputs(const std::string& name) {
   return name == "rtl" || name == "turned" || name == "form" || name == "form-dr" || name == "ps-columns2" ||
-         name == "lo-rtl" || name == "lo-turned-table";
+         name == "lo-rtl" || name == "lo-turned-table" || name == "gs-columns2";
 }
 
 TEST(ProducerConversion, WordsAndReadingOrderOfOtherProducersPdfsReachEveryOutput) {
@@ -57,7 +57,7 @@ TEST(ProducerConversion, WordsAndReadingOrderOfOtherProducersPdfsReachEveryOutpu
       EXPECT_TRUE(doc.ConvertToDoc(U(dir / (name + "-doc.doc")).c_str(), 1, &pages)) << doc.GetLastError();
     }
   }
-  ASSERT_EQ(documents, 16) << names;
+  ASSERT_EQ(documents, 17) << names;
   std::string log;
   ASSERT_EQ(testsupport::ConvertWithLibreOffice(dir.path(), "odt", {".rtf", ".doc"}, &log), 0) << log;
   std::string scores;
@@ -77,13 +77,14 @@ TEST(ProducerConversion, WordsAndReadingOrderOfOtherProducersPdfsReachEveryOutpu
     if (measure == "order" &&
         (name == "form" || name == "form-dr" || name == "turned" || name == "ps-turned" || name == "lo-turned-table"))
       continue;
-    // pdftotext finds no font for the values of form-dr (MuPDF shows them), and runs a number into
-    // the Hebrew word after it in lo-rtl ("42ביום"): there the source's words only.
-    if (measure == "pdftotext" && (name == "form-dr" || name == "lo-rtl")) continue;
+    // pdftotext finds no font for the values of form-dr (MuPDF shows them), runs a number into
+    // the Hebrew word after it in lo-rtl ("42ביום"), and reads gs-columns2's letters beyond ASCII
+    // by their codes ("m€adow"): there the source's words only.
+    if (measure == "pdftotext" && (name == "form-dr" || name == "lo-rtl" || name == "gs-columns2")) continue;
     EXPECT_GE(score, 0.99) << name << " " << kind << " " << measure;
   }
-  // Three measures of every plain text, two of each of the fourteen RTF and Word outputs.
-  EXPECT_EQ(count, 3 * documents + 2 * 2 * 7) << scores;
+  // Three measures of every plain text, two of each of the sixteen RTF and Word outputs.
+  EXPECT_EQ(count, 3 * documents + 2 * 2 * 8) << scores;
   RecordProperty("scores", scores);
   std::cout << scores;
 }

@@ -8,6 +8,9 @@ For each document NAME it writes NAME.pdf and NAME.words (the source words in re
   tj-columnsN     reportlab drawing each line as one TJ array of words with negative offsets between
                   them and no space glyph, as TeX engines and report generators write
   cairo-columnsN  the ps2pdf document printed again through cairo (pdftocairo -pdf)
+  gs-columns2     reportlab's two columns in a DejaVu subset, some words with letters beyond ASCII,
+                  written again by Ghostscript (gs -sDEVICE=pdfwrite): no encoding, ToUnicode map or
+                  glyph names, the subset's codes beyond ASCII reportlab's own
   rtl             Hebrew and Arabic lines drawn in visual order (the order of the glyphs on the line)
   turned          a side heading turned 90 degrees and a table whose header row is turned
   ps-turned       ps2pdf's words along lines turned up and down the page
@@ -119,6 +122,29 @@ def dejavu():
     if "DejaVu" not in pdfmetrics.getRegisteredFontNames():
         pdfmetrics.registerFont(TTFont("DejaVu", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
     return "DejaVu"
+
+
+ACCENTED = {"meadow": "m\u00e9adow", "lantern": "l\u00e4ntern", "orchard": "\u00f6rchard", "willow": "w\u00efllow",
+            "summit": "s\u00fbmmit", "canal": "can\u00e5l", "glacier": "gla\u00e7ier", "river": "r\u00eever"}
+
+
+def gs_document(folder):
+    """Two columns of DejaVu Sans text by reportlab, written again by Ghostscript."""
+    paras = [[ACCENTED.get(w, w) for w in p] for p in paragraphs(2)]
+    name = "gs-columns2"
+    font = dejavu()
+    source = os.path.join(folder, name + "-source.pdf")
+    c = canvas.Canvas(source, pagesize=(PAGE_W, PAGE_H))
+    c.setFont(font, SIZE)
+    for x, y, line in set_lines(paras, 2, lambda s: pdfmetrics.stringWidth(s, font, SIZE)):
+        c.drawString(x, y, " ".join(line))
+    c.showPage()
+    c.save()
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o",
+                    os.path.join(folder, name + ".pdf"), source], check=True, stdout=subprocess.DEVNULL)
+    os.remove(source)
+    write_words(os.path.join(folder, name + ".words"), paras)
+    return name
 
 
 HEBREW = ["שלום עולם ומה שלומך היום", "הספר נמצא על השולחן בחדר", "אנחנו הולכים לים מחר בבוקר"]
@@ -288,7 +314,7 @@ def main(folder):
         names.append(ps_document(folder, columns))
         names.append(tj_document(folder, columns))
         names.append(cairo_document(folder, "ps-columns%d" % columns, columns))
-    names += [rtl_document(folder), turned_document(folder), ps_turned_document(folder), form_document(folder),
+    names += [gs_document(folder), rtl_document(folder), turned_document(folder), ps_turned_document(folder), form_document(folder),
               form_default_resources_document(folder)]
     print(" ".join(names))
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Prints, for every font descriptor of a PDF that gives neither ascent nor descent and embeds a
-TrueType program, the font's name and the program's own ascent and descent (its 'hhea' table, as
-fontTools reads it) in 1/1000 em, separated by tabs.
+"""Prints, for every font descriptor of a PDF that embeds a TrueType program and gives neither ascent
+nor descent, or gives its bounding box's top and bottom for them (Ghostscript's subsets), the font's
+name, the program's own ascent and descent (its 'hhea' table, as fontTools reads it) in 1/1000 em,
+and the descriptor's box top and bottom, separated by tabs.
     embedded_ascent.py file.pdf
 """
 import io
@@ -28,7 +29,10 @@ def main():
                     continue
                 if getattr(resolve1(obj.get("Type")), "name", "") != "FontDescriptor":
                     continue
-                if resolve1(obj.get("Ascent", 0)) != 0 or resolve1(obj.get("Descent", 0)) != 0:
+                ascent, descent = resolve1(obj.get("Ascent", 0)), resolve1(obj.get("Descent", 0))
+                box = [resolve1(v) for v in resolve1(obj.get("FontBBox", [0, 0, 0, 0]))]
+                top, bottom = max(box[1], box[3]), min(box[1], box[3])
+                if (ascent, descent) != (0, 0) and (round(ascent), round(descent)) != (round(top), round(bottom)):
                     continue
                 program = resolve1(obj.get("FontFile2"))
                 if program is None:
@@ -36,8 +40,8 @@ def main():
                 font = TTFont(io.BytesIO(program.get_data()))
                 em = font["head"].unitsPerEm
                 hhea = font["hhea"]
-                print("%s\t%d\t%d" % (resolve1(obj["FontName"]).name, round(hhea.ascent * 1000 / em),
-                                      round(hhea.descent * 1000 / em)))
+                print("%s\t%d\t%d\t%d\t%d" % (resolve1(obj["FontName"]).name, round(hhea.ascent * 1000 / em),
+                                              round(hhea.descent * 1000 / em), round(top), round(bottom)))
 
 
 if __name__ == "__main__":

@@ -10,6 +10,9 @@ truetype-last.pdf the same fonts, each subset's last glyph a letter that no othe
                   one before it), while the font's Widths hold the right width
 cff.pdf           Nimbus Sans embedded as a CFF subset (Ghostscript's ps2pdf)
 type3.pdf         a Type 3 font whose glyphs are drawn boxes, named by the standard encoding (ps2pdf)
+truetype-gs.pdf   truetype.pdf written again by Ghostscript's pdfwrite: symbolic TrueType subsets
+                  without an encoding, a ToUnicode map or glyph names, the codes beyond ASCII
+                  reportlab's own, the descriptors' ascent and descent the subsets' box
 type0.pdf         Liberation fonts, Greek and Cyrillic as Type 0 Identity-H, with ToUnicode maps
                   (LibreOffice from HTML, written again by pdftocairo)
 type0-plain.pdf   the same without ToUnicode maps (qpdf edits)
@@ -83,6 +86,11 @@ def truetype_last():
     draw_lines(c, "DejaSerif", 14, 760, ["Then h(\u03c9) = \u03c9 + 2 and g(\u0192) = \u0192 + 1, for all x."])
     draw_lines(c, "LibSans", 14, 700, ["Sums \u03a3(\u03b1) = \u03b1 + 1 and \u03c0(\u0444) = \u0444 \u2013 1."])
     c.save()
+
+
+def truetype_gs():
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o", "truetype-gs.pdf",
+                    "truetype.pdf"], check=True, stdout=subprocess.DEVNULL)
 
 
 def ps_string(text):
@@ -165,6 +173,7 @@ def main():
     type1()
     truetype()
     truetype_last()
+    truetype_gs()
     cff()
     type3()
     type0()
