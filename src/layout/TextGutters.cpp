@@ -24,9 +24,12 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs) {
   std::vector<int64_t> heights;
   for (const PDFRect& b : boxes) heights.push_back(int64_t{b.bottom} - b.top);
   std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
-  const int64_t widest = 4 * heights[heights.size() / 2];
+  // A gutter also runs down more lines than the wide spaces of justified lines that stand one above
+  // the other in a single column now and then.
+  const int64_t height = heights[heights.size() / 2], widest = 4 * height, shortest = 6 * height;
   for (const ColumnGutter& g : FindPageSections(boxes, words).gutters)
-    if (g.partsLines && int64_t{g.right} - g.left <= widest) gutters_.push_back(g);
+    if (g.partsLines && int64_t{g.right} - g.left <= widest && int64_t{g.bottom} - g.top >= shortest)
+      gutters_.push_back(g);
 }
 
 bool TextGutters::Parts(int64_t end, int64_t start, int64_t baseline) const {
