@@ -125,13 +125,17 @@ PDFRect BoxOf(const std::vector<PDFRect>& boxes, const Group& g) {
   return r;
 }
 
-// The column among columns whose width holds the box, or none.
+// The column among columns that the box stands in, beginning within its width and meeting no other
+// (a line may run out past its column's edge into the gutter), or none.
 const Group* ColumnHolding(const std::vector<PDFRect>& boxes, const std::vector<Group>& columns, const PDFRect& box) {
+  const Group* held = nullptr;
   for (const Group& c : columns) {
     const PDFRect r = BoxOf(boxes, c);
-    if (box.left >= r.left - kBoxSlack && box.right <= r.right + kBoxSlack) return &c;
+    if (box.right <= r.left + kBoxSlack || box.left >= r.right - kBoxSlack) continue;
+    if (held != nullptr || box.left < r.left - kBoxSlack) return nullptr;
+    held = &c;
   }
-  return nullptr;
+  return held;
 }
 
 // Whether the band (of one column) under a part in columns goes on with one of its columns, as the
