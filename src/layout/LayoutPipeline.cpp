@@ -169,8 +169,10 @@ class LayoutPipeline {
       copy_.reset();
       return;
     }
-    if (root_.HasTextColumnsSideBySide() || !root_.TextColumnGutters().empty()) {
-      if (root_.ReplaceBandsWithOneColumn(*copy_) > 0) CountStatistic(document_, kStatOneColumnBands);
+    // The gutters are found once: the bands are tried against the same ones.
+    const std::vector<ColumnGutter> gutters = root_.TextColumnGutters();
+    if (root_.HasTextColumnsSideBySide() || !gutters.empty()) {
+      if (root_.ReplaceBandsWithOneColumn(*copy_, gutters) > 0) CountStatistic(document_, kStatOneColumnBands);
       copy_.reset();
       Trace("OneColumnBands");
       return;

@@ -72,7 +72,7 @@ bool GutterRunsThrough(const std::vector<ColumnGutter>& gutters, const std::vect
 
 }  // namespace
 
-int PDFObjectDomain::ReplaceBandsWithOneColumn(PDFObjectDomain& copy) {
+int PDFObjectDomain::ReplaceBandsWithOneColumn(PDFObjectDomain& copy, const std::vector<ColumnGutter>& gutters) {
   std::vector<PDFObject*> blocks;
   std::vector<PDFRect> boxes;
   for (PDFObject* o : children_) {
@@ -81,7 +81,6 @@ int PDFObjectDomain::ReplaceBandsWithOneColumn(PDFObjectDomain& copy) {
     blocks.push_back(o);
     boxes.push_back(box);
   }
-  const std::vector<ColumnGutter> gutters = TextColumnGutters();
   int replaced = 0;
   for (const std::vector<int>& band : BandsDownThePage(boxes)) {
     if (band.size() < 2) continue;

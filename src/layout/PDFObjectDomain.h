@@ -294,7 +294,7 @@ class PDFObjectDomain : public PDFObject {
   // Each band across the page whose regions stand clear of columns of running text, laid out again
   // as one column from copy's runs of those regions, replaces them when it is one column; copy
   // gives up the runs it lends. The count of bands replaced.
-  int ReplaceBandsWithOneColumn(PDFObjectDomain& copy);
+  int ReplaceBandsWithOneColumn(PDFObjectDomain& copy, const std::vector<ColumnGutter>& gutters);
   int MergeIntoFlowingDomain();
   bool RemoveEmptyLineRuns();
   // With keepTurnedText, lines of turned text stay (they are text shapes, but a cell reads them).
