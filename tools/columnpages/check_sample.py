@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Makes a fixed sample of column pages, converts them with our converter and fails when a page
-that reads right in plain text, HTML, EPUB and MOBI today reads wrong: the test over the sample.
+that comes out right today comes out wrong: the test over the sample.
 
-usage: check_sample.py CONVERTER [WORKDIR]
+usage: check_sample.py CONVERTER [--word] [WORKDIR]
 
-The pages that are still read wrong are listed in KNOWN_WRONG with what goes wrong; a page of that
-list that now reads right is reported, so that the list only shrinks."""
+Without --word the outputs are plain text, HTML, EPUB and MOBI, right when they read in order; with
+--word they are RTF and Word files, opened, printed and read back by LibreOffice, right when they keep
+the source's page count, draw no more words over words than the source and read back in order (against
+the source's words, and as the plain text does).
+
+The pages that are still wrong are listed in KNOWN_WRONG with what goes wrong; a page of that list
+that now comes out right is reported, so that the list only shrinks."""
 import csv
 import os
 import subprocess
@@ -14,42 +19,51 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEEDS = "1-2"
-OUTPUTS = "txt,html,epub,mobi"
+OUTPUTS = {"books": "txt,html,epub,mobi", "word": "rtf,doc"}
 
-# name -> what is wrong with it (every output).
+# name -> what is wrong with it (every output of the group).
 KNOWN_WRONG = {
-    "paper-1-cairo": "the table in the left column is cut from its column and its third column read apart",
-    "stories-side-by-side-2": "a standfirst's last line is read after the other story's headline",
+    "books": {
+        "paper-1-cairo": "the table in the left column is cut from its column and its third column read apart",
+        "stories-side-by-side-2": "a standfirst's last line is read after the other story's headline",
+    },
+    "word": {},
 }
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = [a for a in sys.argv[1:] if a != "--word"]
+    group = "word" if "--word" in sys.argv[1:] else "books"
+    if not args:
         sys.exit(__doc__)
-    converter = os.path.abspath(sys.argv[1])
+    converter = os.path.abspath(args[0])
+    outputs = OUTPUTS[group]
+    known = KNOWN_WRONG[group]
     with tempfile.TemporaryDirectory() as scratch:
-        work = sys.argv[2] if len(sys.argv) > 2 else scratch
+        work = args[1] if len(args) > 1 else scratch
         jobs = str(min(4, os.cpu_count() or 1))
         subprocess.run([sys.executable, os.path.join(HERE, "make_column_pages.py"), work, "--seeds", SEEDS,
                         "--jobs", jobs], check=True)
-        subprocess.run([sys.executable, os.path.join(HERE, "score_column_pages.py"), work, "--outputs", OUTPUTS,
+        # The Word outputs are judged beside the plain text's reading.
+        scored = outputs if group == "books" else "txt," + outputs
+        subprocess.run([sys.executable, os.path.join(HERE, "score_column_pages.py"), work, "--outputs", scored,
                         "--converter", converter, "--jobs", jobs], check=True, stdout=subprocess.DEVNULL)
         with open(os.path.join(work, "scores.tsv"), encoding="utf-8") as f:
-            rows = [r for r in csv.DictReader(f, delimiter="\t") if r["output"] in OUTPUTS.split(",")]
+            rows = [r for r in csv.DictReader(f, delimiter="\t") if r["output"] in outputs.split(",")]
     wrong = {}
     for r in rows:
         if r["reason"]:
             wrong.setdefault(r["name"], []).append("%s: %s" % (r["output"], r["reason"]))
     failed = False
     for name in sorted(set(r["name"] for r in rows)):
-        if name in wrong and name not in KNOWN_WRONG:
+        if name in wrong and name not in known:
             print("WRONG %s: %s" % (name, "; ".join(wrong[name])))
             failed = True
-        elif name in KNOWN_WRONG and name not in wrong:
+        elif name in known and name not in wrong:
             print("now right, take it off the list: %s" % name)
             failed = True
-    print("%d pages, %d read wrong (%d known)" % (len(set(r["name"] for r in rows)), len(wrong),
-                                                 len(set(wrong) & set(KNOWN_WRONG))))
+    print("%d pages, %d wrong (%d known)" % (len(set(r["name"] for r in rows)), len(wrong),
+                                            len(set(wrong) & set(known))))
     sys.exit(1 if failed else 0)
 
 

@@ -127,8 +127,8 @@ TEST(PageLayout, WordProcessorSetsRtfAndWordOutputsWithoutTextOverTextOnTheSourc
 }
 
 // A word processor reads a frame where its anchor stands in the text: read back in that order through
-// LibreOffice, the RTF and Word outputs give the source's text and paragraph order as the plain text
-// does (a column read after the column beside it, a table after the paragraph that follows it, a
+// LibreOffice, the RTF and Word outputs give the source's text and paragraph order, nearly whole, as the
+// plain text does (a column read after the column beside it, a table after the paragraph that follows it, a
 // title after the first column, a box's words inside its paragraph's lines, fell short).
 TEST(PageLayout, ColumnsTablesAndBoxesStandBetweenTheParagraphsTheyStandBetweenInTheSource) {
   fixtures::TempFolder dir;
@@ -156,6 +156,8 @@ TEST(PageLayout, ColumnsTablesAndBoxesStandBetweenTheParagraphsTheyStandBetweenI
         const auto it = scores.find(n + " " + output + " " + measured);
         ASSERT_NE(it, scores.end()) << n << " " << output << " " << measured;
         EXPECT_GE(it->second, text->second - 0.02) << n << " " << output << " " << measured;
+        // Against the source's words too: a fault the plain text shares passes the comparison above.
+        EXPECT_GE(it->second, 0.97) << n << " " << output << " " << measured;
       }
     }
   }
