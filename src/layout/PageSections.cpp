@@ -82,10 +82,70 @@ bool HoldsColumnText(const std::vector<Line>& lines, bool entries = true) {
   return int64_t{right} - left >= kColumnWidth && 3 * static_cast<size_t>(spanning) >= 2 * lines.size();
 }
 
+PDFRect BoxOf(const std::vector<PDFRect>& boxes, const Group& g) {
+  PDFRect r = EmptyExtent();
+  for (int i : g) ExtendRect(r, boxes[static_cast<size_t>(i)]);
+  return r;
+}
+
+// The gutters of the page's parts in columns of running text or entries (a contents over a price
+// list): a list set in the same columns stands between the same edges.
+using ColumnGrid = std::vector<ColumnGutter>;
+
+// Whether every line of the half reaches from its left edge to its right: a title flush left and
+// its figure flush right, each entry on one line.
+bool EntriesEdgeToEdge(const std::vector<Line>& lines) {
+  constexpr int32_t kEdge = 60;
+  int32_t left = INT32_MAX, right = INT32_MIN;
+  for (const Line& l : lines) left = std::min(left, l.box.left), right = std::max(right, l.box.right);
+  return std::all_of(lines.begin(), lines.end(), [&](const Line& l) {
+    return l.box.left - left <= kEdge && right - l.box.right <= kEdge;
+  });
+}
+
+// The halves of a list set in the page's columns without leaders (names flush left, figures flush
+// right at the column's edge), from a part's boxes cut down the page at every gap: the white between
+// a name and its figure is as clear as the gutter, so a half may come in two. The cuts whose edges
+// are those of a gutter of the grid part the halves, and every line of each reaches across it. A
+// table's columns stand closer than a page's gutter, or off its place. None when the part is no
+// such list.
+std::vector<Group> ListHalves(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                              const std::vector<Group>& cut, const ColumnGrid& grid) {
+  if (grid.empty() || cut.size() < 3) return {};
+  std::vector<Group> halves{cut[0]};
+  size_t pieces = 1;
+  for (size_t c = 1; c < cut.size(); ++c) {
+    const int32_t end = BoxOf(boxes, cut[c - 1]).right, start = BoxOf(boxes, cut[c]).left;
+    if (std::any_of(grid.begin(), grid.end(), [&](const ColumnGutter& g) {
+          return std::abs(int64_t{g.left} - end) <= kBoxSlack && std::abs(int64_t{g.right} - start) <= kBoxSlack;
+        })) {
+      halves.push_back(cut[c]);
+      pieces = 1;
+      continue;
+    }
+    // A name and its figure, no more.
+    if (++pieces > 2) return {};
+    halves.back().insert(halves.back().end(), cut[c].begin(), cut[c].end());
+  }
+  if (halves.size() < 2 || halves.size() == cut.size()) return {};
+  for (const Group& half : halves)
+    if (!EntriesEdgeToEdge(LinesOf(boxes, words, half))) return {};
+  return halves;
+}
+
+// The columns a part stands in: cut at every gap down the page, a list's halves whole.
+std::vector<Group> ColumnsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
+                             const ColumnGrid& grid) {
+  std::vector<Group> cut = CutBoxesAlong(boxes, part, true, -kBoxSlack);
+  std::vector<Group> halves = ListHalves(boxes, words, cut, grid);
+  return halves.empty() ? cut : halves;
+}
+
 // A part of the page set in columns of running text, two or more side by side.
-bool InTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part) {
+bool InTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
+                   const ColumnGrid& grid) {
   if (part.size() < 6) return false;
-  const std::vector<Group> columns = CutBoxesAlong(boxes, part, true, -kBoxSlack);
+  const std::vector<Group> columns = ColumnsOf(boxes, words, part, grid);
   return columns.size() > 1 && std::count_if(columns.begin(), columns.end(), [&](const Group& c) {
            return HoldsColumnText(LinesOf(boxes, words, c));
          }) >= 2;
@@ -119,12 +179,6 @@ bool SetSolid(const std::vector<Line>& lines) {
 // running text set solid, or its entries spanning it.
 bool PartsLines(const std::vector<Line>& lines) { return HoldsColumnText(lines, false) ? SetSolid(lines) : true; }
 
-PDFRect BoxOf(const std::vector<PDFRect>& boxes, const Group& g) {
-  PDFRect r = EmptyExtent();
-  for (int i : g) ExtendRect(r, boxes[static_cast<size_t>(i)]);
-  return r;
-}
-
 // The column among columns that the box stands in, beginning within its width and meeting no other
 // (a line may run out past its column's edge into the gutter), or none.
 const Group* ColumnHolding(const std::vector<PDFRect>& boxes, const std::vector<Group>& columns, const PDFRect& box) {
@@ -143,8 +197,8 @@ const Group* ColumnHolding(const std::vector<PDFRect>& boxes, const std::vector<
 // within its width, at its line pitch from its last line, or beginning a paragraph whose next line
 // in that column follows it so. A heading under the columns stands further off, in larger type.
 bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
-                     const Group& band, const Group* next) {
-  const std::vector<Group> columns = CutBoxesAlong(boxes, part, true, -kBoxSlack);
+                     const Group& band, const Group* next, const ColumnGrid& grid) {
+  const std::vector<Group> columns = ColumnsOf(boxes, words, part, grid);
   const PDFRect line = BoxOf(boxes, band);
   const Group* column = ColumnHolding(boxes, columns, line);
   if (column == nullptr) return false;
@@ -219,8 +273,8 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
 // section's columns would stand, or text across the page; a footer stands further off or in
 // smaller type.
 size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
-                       const std::vector<Group>& bands, size_t b) {
-  const std::vector<Group> columns = CutBoxesAlong(boxes, part, true, -kBoxSlack);
+                       const std::vector<Group>& bands, size_t b, const ColumnGrid& grid) {
+  const std::vector<Group> columns = ColumnsOf(boxes, words, part, grid);
   const Group* column = ColumnHolding(boxes, columns, BoxOf(boxes, bands[b]));
   if (column == nullptr) return b;
   size_t after = b + 1;
@@ -241,7 +295,8 @@ size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>
 // lines in the same columns (the last lines of paragraphs ending level) joins only when running text
 // goes on in those columns under it: the rows of a table under the columns, whose gaps leave the
 // gutter clear, hold a word or two a cell.
-std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::vector<int>& words) {
+std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                                const ColumnGrid& grid) {
   Group all(boxes.size());
   std::iota(all.begin(), all.end(), 0);
   const std::vector<Group> bands = CutBoxesAlong(boxes, all, false, kSectionGap);
@@ -258,14 +313,20 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
         both.insert(both.end(), band.begin(), band.end());
         joins = FitToColumns(boxes, words, both, *next) == ColumnFit::kAlong;
       }
+      // Rows of a list in the grid's columns go on with the list.
+      if (!joins && fit != ColumnFit::kNone) {
+        Group both = part;
+        both.insert(both.end(), band.begin(), band.end());
+        joins = !ListHalves(boxes, words, CutBoxesAlong(boxes, both, true, -kBoxSlack), grid).empty();
+      }
       // Whether the part is in columns of running text is asked only of bands that do not fit it.
-      const bool textColumns = !joins && InTextColumns(boxes, words, part);
-      joins = joins || (textColumns && ContinuesColumn(boxes, words, part, band, next));
+      const bool textColumns = !joins && InTextColumns(boxes, words, part, grid);
+      joins = joins || (textColumns && ContinuesColumn(boxes, words, part, band, next, grid));
       if (joins) {
         part.insert(part.end(), band.begin(), band.end());
         continue;
       }
-      if (const size_t end = textColumns ? EndOfColumnTail(boxes, words, part, bands, b) : b; end > b) {
+      if (const size_t end = textColumns ? EndOfColumnTail(boxes, words, part, bands, b, grid) : b; end > b) {
         for (; b < end; ++b) part.insert(part.end(), bands[b].begin(), bands[b].end());
         break;
       }
@@ -276,7 +337,7 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
   // lines of such columns are parts of their own until a band shows the gutter. A part above one in
   // columns of running text that stands in two of its columns or more belongs to it.
   for (size_t p = parts.size(); p-- > 1;) {
-    if (!InTextColumns(boxes, words, parts[p])) continue;
+    if (!InTextColumns(boxes, words, parts[p], grid)) continue;
     while (p > 0) {
       const ColumnFit fit = FitToColumns(boxes, words, parts[p], parts[p - 1]);
       if (fit != ColumnFit::kAlong && fit != ColumnFit::kAtEdges) break;
@@ -288,20 +349,18 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
   return parts;
 }
 
-}  // namespace
-
-PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words) {
+// The page's sections and gutters, a list's halves standing in the grid's columns.
+PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid) {
   PageSections found;
-  if (boxes.empty() || words.size() != boxes.size()) return found;
-  const std::vector<Group> parts = SectionParts(boxes, words);
+  const std::vector<Group> parts = SectionParts(boxes, words, grid);
   std::vector<bool> columns(parts.size());
   for (size_t p = 0; p < parts.size(); ++p) {
-    columns[p] = InTextColumns(boxes, words, parts[p]);
+    columns[p] = InTextColumns(boxes, words, parts[p], grid);
     if (!columns[p]) continue;
     ++found.columnParts;
     const PDFRect extent = BoxOf(boxes, parts[p]);
     // Between two columns of running text: a narrow column of bullets beside a list is no column.
-    const std::vector<Group> cut = CutBoxesAlong(boxes, parts[p], true, -kBoxSlack);
+    const std::vector<Group> cut = ColumnsOf(boxes, words, parts[p], grid);
     for (size_t c = 1; c < cut.size(); ++c)
       if (const std::vector<Line> a = LinesOf(boxes, words, cut[c - 1]), b = LinesOf(boxes, words, cut[c]);
           HoldsColumnText(a) && HoldsColumnText(b))
@@ -318,4 +377,14 @@ PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vect
     for (int i : parts[p]) found.sectionOfBox[static_cast<size_t>(i)] = at;
   }
   return found;
+}
+
+}  // namespace
+
+PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words) {
+  if (boxes.empty() || words.size() != boxes.size()) return {};
+  // The gutters the page's columns of text show are looked at again for lists set in them.
+  PageSections found = SectionsOnGrid(boxes, words, {});
+  if (found.gutters.empty()) return found;
+  return SectionsOnGrid(boxes, words, found.gutters);
 }

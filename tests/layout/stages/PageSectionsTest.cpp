@@ -2,6 +2,7 @@
 // alone: pages drawn as boxes (twips, top down) the way the common page makers set them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -149,6 +150,51 @@ TEST(PageSections, GuttersPartLinesOfRunningTextAndEntriesNotTableRows) {
     const PageSections s = FindPageSections(page.boxes, page.words);
     ASSERT_EQ(s.gutters.size(), 1u) << c.what;
     EXPECT_EQ(s.gutters[0].partsLines, c.parts) << c.what;
+  }
+}
+
+// A list set without leaders in the columns of a contents over it (names flush left, figures flush
+// right at the column's edge) cuts into twice the columns, each name's white as clear as the gutter:
+// its halves stand between the contents' gutter edges and are read as columns. Without a contents
+// over it, or with its middle white narrower than the contents' gutter (a table's columns), no
+// gutter parts its rows.
+TEST(PageSections, ListWithoutLeadersInTheContentsColumnsIsReadByColumns) {
+  const struct {
+    const char* what;
+    bool contents;
+    int halfEnd, halfStart;  // where the left half ends and the right one begins
+    bool parted;
+  } cases[] = {
+      {"a price list under a contents in the same columns", true, kGutterLeft, kGutterRight, true},
+      {"the same list alone on its page", false, kGutterLeft, kGutterRight, false},
+      {"a table of four columns whose middle white is narrower than the gutter", true, kGutterLeft + 120,
+       kGutterRight - 120, false},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    int top = 600;
+    if (c.contents) {
+      page.Line(kLeft, top, 4000, 340, 2);
+      for (int k = 0; k < 10; ++k) {
+        page.Line(kLeft, 1100 + k * 280, kGutterLeft, 240, 4);
+        page.Line(kGutterRight, 1100 + k * 280, kRight, 240, 4);
+      }
+      top = 4200;
+    }
+    page.Line(kLeft, top, 5000, 340, 3);
+    const int listTop = top + 500;
+    for (int k = 0; k < 12; ++k) {
+      const int y = listTop + k * 280, name = 600 + (k * 700) % 2600, figure = 300 + (k % 3) * 120;
+      page.Line(kLeft, y, kLeft + name, 240, 1 + k % 4);
+      page.Line(c.halfEnd - figure, y, c.halfEnd, 240, 1);
+      page.Line(c.halfStart, y, c.halfStart + name, 240, 1 + k % 3);
+      page.Line(kRight - figure, y, kRight, 240, 1);
+    }
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    const auto across = std::count_if(s.gutters.begin(), s.gutters.end(), [&](const ColumnGutter& g) {
+      return g.top >= listTop && g.left == c.halfEnd && g.right == c.halfStart && g.partsLines;
+    });
+    EXPECT_EQ(across, c.parted ? 1 : 0) << c.what;
   }
 }
 

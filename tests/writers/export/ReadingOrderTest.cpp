@@ -164,7 +164,8 @@ TEST(ReadingOrder, EveryOutputGivesTheSourcesParagraphsInTheirOrder) {
 // one-line Chinese, Japanese and Korean paragraphs of one length, each ending with a full stop; report
 // pages whose table of words and flush-right figures (three to five columns, ruled as reports rule
 // them, unruled, or ruled under every row) stands under its heading right under a section in two or
-// three columns, or under full-width paragraphs after it.
+// three columns, or under full-width paragraphs after it; a price list without leaders in the two
+// columns of the contents over it.
 const char* const kLayoutPatterns[] = {"columns-uneven",         "columns-three",         "hrules-table",
                                        "partial-rules",          "float-box",             "column-tables",
                                        "cjk-lines",              "indents",               "report-tables",
@@ -175,6 +176,12 @@ const char* const kLayoutPatterns[] = {"columns-uneven",         "columns-three"
 // line and word by word (reportlab, in Times and in Helvetica, and cairo's copy without spaces): the
 // gutter parts the columns, which are read one after the other.
 const char* const kGutterPages[] = {"rl-columns-gutter", "rl-columns-gutter-sans", "cairo-rl-columns-gutter"};
+
+// A contents and a price list in the same two columns, the list without leaders: each name flush left,
+// its price flush right at the column's edge (reportlab, in Helvetica, and in Times with a rule in a
+// narrower gutter). The list is read column by column, as the contents over it is. The book leaves
+// out the contents' leader dots, so only its order is scored.
+const char* const kPriceListPages[] = {"rl-price-list", "rl-price-list-rule"};
 
 // The floated boxes in other type (LibreOffice): small sans, where the box's heading stands on the
 // baseline of the paragraph's line beside it, and larger Carlito.
@@ -190,6 +197,8 @@ const char* const kMadeVariants[] = {"rl-report-tables-times", "ps-report-tables
                                      "rl-cjk-stops-times", "cairo-rl-columns-report"};
 
 bool Shows(const std::string& name, const char* pattern) { return name.find(pattern) != std::string::npos; }
+
+bool PriceList(const std::string& name) { return Shows(name, "price-list"); }
 
 bool ShortParagraphPattern(const std::string& name) {
   return Shows(name, "cjk-lines") || Shows(name, "indents") || Shows(name, "cjk-stops");
@@ -221,8 +230,9 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
     names.push_back(name);
   }
   ASSERT_EQ(names.size(), 2 * std::size(kLayoutPatterns) + std::size(kLayoutVariants) + std::size(kGutterPages) +
-                              std::size(kMadeVariants));
+                              std::size(kMadeVariants) + std::size(kPriceListPages));
   for (const char* gutter : kGutterPages) EXPECT_EQ(std::count(names.begin(), names.end(), gutter), 1) << gutter;
+  for (const char* list : kPriceListPages) EXPECT_EQ(std::count(names.begin(), names.end(), list), 1) << list;
   for (const char* made : kMadeVariants) EXPECT_EQ(std::count(names.begin(), names.end(), made), 1) << made;
   for (const std::string& name : names) {
     std::set<std::string> outputs = {"txt", "html", "epub", "mobi"};
@@ -237,8 +247,10 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
     SCOPED_TRACE(n);
     for (const char* out : {"txt", "html", "epub", "mobi", "rtf"}) {
       if (std::string(out) == "rtf" && !ReadInRtfToo(n)) continue;
-      EXPECT_EQ(scores.Get(n, out, "found"), 1.0) << out;
-      EXPECT_GE(scores.Get(n, out, "chars"), 0.98) << out;
+      if (std::string(out) != "epub" || !PriceList(n)) {
+        EXPECT_EQ(scores.Get(n, out, "found"), 1.0) << out;
+        EXPECT_GE(scores.Get(n, out, "chars"), 0.98) << out;
+      }
       EXPECT_GE(scores.Get(n, out, "tau"), 0.98) << out;
     }
     for (const char* measure : {"lxml", "html5lib", "nesting"})

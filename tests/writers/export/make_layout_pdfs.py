@@ -44,6 +44,11 @@ a line; a table row is one line, its cells in order); then prints the names:
   rl-columns-report-ruled  four table columns ruled under every row
   rl-columns-report-three  three column frames, five table columns, in 9 pt Helvetica
   cairo-rl-columns-report  pdftocairo -pdf of rl-columns-report
+  rl-price-list      a contents in two columns, dots leading from each title to its page, a heading across
+                     the page, then a price list in the same two columns without leaders: each name
+                     flush left, its price flush right at the column's edge, the rows of the two
+                     columns level; in 10 pt Helvetica, 18 pt apart
+  rl-price-list-rule the same in 9 pt Times, the columns 10 pt apart with a rule between them
 For the column report pages NAME.rows holds the table's rows, one a line.
 Needs reportlab, ps2pdf and pdftocairo.
 """
@@ -472,6 +477,61 @@ def rl_columns_reports(folder):
             rl_columns_report(folder, "rl-columns-report-three", 5, sections=3, font=("Helvetica", 9))]
 
 
+def rl_price_list(folder, name="rl-price-list", font=("Helvetica", 10), gap=18, rule=False):
+    """A contents and a price list in the same two columns; the list has no leaders, so the white
+    between a name and its price is as clear as the gutter."""
+    face, size = font
+    pitch = size * 1.3
+    c = canvas.Canvas(os.path.join(folder, name + ".pdf"), pagesize=A4)
+    width = (RIGHT - LEFT - gap) / 2
+    edges = [(LEFT, LEFT + width), (LEFT + width + gap, RIGHT)]
+    title, head = "Harbour shop", "Prices for the season"
+    c.setFont("Helvetica-Bold", 15)
+    c.drawString(LEFT, TOP, title)
+
+    def two_columns(entries, top, draw):
+        half = (len(entries) + 1) // 2
+        for k, entry in enumerate(entries):
+            left, right = edges[k // half]
+            draw(entry, left, right, top - (k % half) * pitch)
+        if rule:
+            c.setLineWidth(0.5)
+            c.line(LEFT + width + gap / 2, top + size, LEFT + width + gap / 2, top - (half - 1) * pitch - 3)
+        return top - half * pitch
+
+    def with_leader(entry, left, right, y):
+        text, page = entry
+        c.setFont(face, size)
+        c.drawString(left, y, text)
+        c.drawRightString(right, y, page)
+        start = left + pdfmetrics.stringWidth(text + " ", face, size)
+        dots = int((right - pdfmetrics.stringWidth(" " + page, face, size) - start) / pdfmetrics.stringWidth(".", face, size))
+        c.drawString(start, y, "." * dots)
+        entry.append("." * dots)
+
+    def without_leader(entry, left, right, y):
+        c.setFont(face, size)
+        c.drawString(left, y, entry[0])
+        c.drawRightString(right, y, entry[1])
+
+    contents = [[" ".join(prose(400 + k, 2 + k % 3).rstrip(".").split()), str(3 + 4 * k)] for k in range(16)]
+    prices = [[" ".join(prose(440 + k, 1 + k % 4).rstrip(".").split()), "%d.%02d" % (3 + (k * 37) % 180, (k * 25) % 100)]
+              for k in range(22)]
+    y = two_columns(contents, TOP - 30, with_leader)
+    c.setFont("Helvetica-Bold", 12)
+    c.drawString(LEFT, y - 10, head)
+    two_columns(prices, y - 10 - 24, without_leader)
+    c.showPage()
+    c.save()
+    write_words(folder, name, [title] + ["%s %s %s" % (t, dots, p) for t, p, dots in contents] + [head] +
+                ["%s %s" % (t, p) for t, p in prices])
+    return name
+
+
+def rl_price_lists(folder):
+    return [rl_price_list(folder), rl_price_list(folder, "rl-price-list-rule", ("Times-Roman", 9), 10, True)]
+
+
 def main(folder):
     names = [rl_columns_uneven(folder), rl_columns_three(folder), rl_hrules_table(folder), rl_partial_rules(folder),
              rl_float_box(folder), rl_column_tables(folder), rl_cjk_lines(folder), rl_indents(folder),
@@ -481,6 +541,7 @@ def main(folder):
               ps_report_tables_times(folder), rl_cjk_stops(folder), rl_cjk_stops_times(folder)]
     names += rl_columns_reports(folder)
     names.append(cairo_copy(folder, "rl-columns-report"))
+    names += rl_price_lists(folder)
     print(" ".join(names))
 
 
