@@ -361,9 +361,17 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
     const PDFRect extent = BoxOf(boxes, parts[p]);
     // Between two columns of running text: a narrow column of bullets beside a list is no column.
     const std::vector<Group> cut = ColumnsOf(boxes, words, parts[p], grid);
+    // Entries beside a column of three lines or more that holds neither running text nor entries
+    // are a table's cells: a label and its figure set flush right, the row's first cells to their
+    // left. Only columns of entries side by side by themselves are a list set in columns.
+    const bool cells = std::any_of(cut.begin(), cut.end(), [&](const Group& c) {
+      const std::vector<Line> lines = LinesOf(boxes, words, c);
+      return lines.size() >= 3 && !HoldsColumnText(lines);
+    });
     for (size_t c = 1; c < cut.size(); ++c)
       if (const std::vector<Line> a = LinesOf(boxes, words, cut[c - 1]), b = LinesOf(boxes, words, cut[c]);
-          HoldsColumnText(a) && HoldsColumnText(b))
+          HoldsColumnText(a) && HoldsColumnText(b) &&
+          !(cells && (!HoldsColumnText(a, false) || !HoldsColumnText(b, false))))
         found.gutters.push_back({BoxOf(boxes, cut[c - 1]).right, BoxOf(boxes, cut[c]).left, extent.top, extent.bottom,
                                  PartsLines(a) && PartsLines(b)});
   }

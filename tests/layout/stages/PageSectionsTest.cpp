@@ -198,4 +198,29 @@ TEST(PageSections, ListWithoutLeadersInTheContentsColumnsIsReadByColumns) {
   }
 }
 
+// Entries in two columns by themselves are a list set in columns (a price list, each figure flush
+// right at its column's edge); the same beside a column of short cells of their rows are a table's
+// label and figure pairs, and no gutter parts its rows.
+TEST(PageSections, EntriesBesideFirstCellsOfRowsShowNoGutter) {
+  const struct {
+    const char* what;
+    bool firstCells;  // a column of the rows' first cells at the left
+    size_t gutters;
+  } cases[] = {
+      {"a price list in two columns", false, 1},
+      {"a table's label and figure pairs beside its first cells", true, 0},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    for (int k = 0; k < 10; ++k) {
+      const int top = 1000 + k * 300;
+      if (c.firstCells) page.Line(200, top, 700 + (k % 2) * 100, 240, 1 + k % 2);
+      page.Line(kLeft, top, kGutterLeft, 240, 3);
+      page.Line(kGutterRight, top, kRight, 240, 3);
+    }
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    EXPECT_EQ(s.gutters.size(), c.gutters) << c.what;
+  }
+}
+
 }  // namespace
