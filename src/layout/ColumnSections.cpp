@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BlockReadingOrder.h"
+#include "BoxCuts.h"
 #include "PageSections.h"
 #include "ChainHeads.h"
 #include "ChainSummary.h"
@@ -18,6 +19,7 @@
 #include "LayoutStatistics.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
+#include "RunGeometry.h"
 
 namespace {
 
@@ -86,6 +88,54 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vect
   return FindPageSections(boxes, words);
 }
 
+// Where a line of a region reads across a gutter of the page's columns as the rows of a list set
+// in them do, joined before the page was seen whole (a heading across the gutter kept them in one
+// region): the last run before the gutter ends at its left edge, flush right like the figures over
+// it, and the next begins at its right edge, flush left. A heading's or a paragraph's words stand a
+// space apart, which meets both edges only by chance. The run after which the row is cut, or null.
+PDFTextRun* RunBeforeGutter(PDFTextRun* head, const std::vector<ColumnGutter>& gutters) {
+  PDFTextRun* last = nullptr;  // the last run with text so far
+  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
+    if (r->IsWhitespace()) continue;
+    if (last != nullptr) {
+      const int64_t end = int64_t{last->origin.x} + RunLength(*last), start = r->origin.x;
+      for (const ColumnGutter& g : gutters)
+        if (g.partsLines && std::llabs(end - g.left) <= kBoxSlack && std::llabs(start - g.right) <= kBoxSlack)
+          return last;
+    }
+    last = r;
+  }
+  return nullptr;
+}
+
+// Cuts the rows of a region's list that read across a gutter of the page's columns (see
+// RunBeforeGutter) where three rows or more do so, the white between the halves going with
+// neither; the heads of the rows' right parts, none when the region holds no such list.
+std::vector<PDFTextRun*> CutRowsAtGutters(PDFObjectDomain& S, const std::vector<ColumnGutter>& gutters) {
+  std::vector<PDFTextRun*> cut;
+  for (int i = 0; i < S.GetChildCount(); ++i) {
+    PDFTextRun* head = AsLiveChainHead(S.GetChild(i));
+    if (head == nullptr || head->IsOversized() || head->orientation != 0) continue;
+    if (PDFTextRun* before = RunBeforeGutter(head, gutters)) cut.push_back(before);
+  }
+  constexpr size_t kFewestRows = 3;
+  if (cut.size() < kFewestRows) return {};
+  std::vector<PDFTextRun*> heads;
+  for (PDFTextRun* before : cut) {
+    PDFTextRun* r = before->NextRun();
+    before->UnlinkNext();
+    before->extraSpacing = 0;
+    while (r != nullptr && r->IsWhitespace()) {
+      PDFTextRun* next = r->NextRun();
+      r->UnlinkNext();
+      r->MarkDeleted();
+      r = next;
+    }
+    if (r != nullptr) heads.push_back(r);
+  }
+  return heads;
+}
+
 }  // namespace
 
 std::unordered_map<const PDFObject*, int> PDFObjectDomain::SectionsOfBlocks() {
@@ -110,7 +160,37 @@ std::vector<ColumnGutter> PDFObjectDomain::TextColumnGutters() {
 
 RegionSections PDFObjectDomain::SplitRegionsAtSections() {
   std::vector<SectionLine> lines;
-  const PageSections page = FindSectionLines(children_, lines);
+  PageSections page = FindSectionLines(children_, lines);
+  // Rows of a list that a heading across the gutter kept in one region with it were joined across
+  // the gutter: their right parts are made a region of their own, and the page is looked at again,
+  // each half of the list a column.
+  if (!page.gutters.empty()) {
+    bool split = false;
+    std::vector<PDFObjectDomain*> regions;
+    for (const SectionLine& l : lines)
+      if (l.region != nullptr && (regions.empty() || regions.back() != l.region)) regions.push_back(l.region);
+    for (PDFObjectDomain* S : regions) {
+      const std::vector<PDFTextRun*> heads = CutRowsAtGutters(*S, page.gutters);
+      if (heads.empty()) continue;
+      std::unique_ptr<PDFObjectDomain> fresh(CreateSubDomain());
+      if (fresh == nullptr || !AddChild(fresh.get())) continue;
+      PDFObjectDomain* d = fresh.release();
+      S->OrderChildrenByChains();
+      for (int i = 0; i < S->GetChildCount(); ++i)
+        if (std::find(heads.begin(), heads.end(), S->GetChild(i)) != heads.end()) S->MoveChainTo(i, d);
+      S->Compact();
+      S->FitQuadToChildren(false);
+      d->SetParentLinks();
+      d->SetPageFrame(S->GetRect(), pageWidth_, pageHeight_, zoom_);
+      d->SortChildren();
+      d->FitQuadToChildren(false);
+      split = true;
+    }
+    if (split) {
+      lines.clear();
+      page = FindSectionLines(children_, lines);
+    }
+  }
   RegionSections found;
   found.gutters = page.gutters;
   const std::vector<int>& sections = page.sectionOfBox;

@@ -179,9 +179,10 @@ const char* const kGutterPages[] = {"rl-columns-gutter", "rl-columns-gutter-sans
 
 // A contents and a price list in the same two columns, the list without leaders: each name flush left,
 // its price flush right at the column's edge (reportlab, in Helvetica, and in Times with a rule in a
-// narrower gutter). The list is read column by column, as the contents over it is. The book leaves
-// out the contents' leader dots, so only its order is scored.
-const char* const kPriceListPages[] = {"rl-price-list", "rl-price-list-rule"};
+// narrower gutter, and in Times, set close under a heading that runs across the gutter, whose rows
+// the page's map leaves in one region with the heading). The list is read column by column, as the
+// contents over it is. The book leaves out the contents' leader dots, so only its order is scored.
+const char* const kPriceListPages[] = {"rl-price-list", "rl-price-list-rule", "rl-price-list-heading"};
 
 // The floated boxes in other type (LibreOffice): small sans, where the box's heading stands on the
 // baseline of the paragraph's line beside it, and larger Carlito.

@@ -49,6 +49,9 @@ a line; a table row is one line, its cells in order); then prints the names:
                      flush left, its price flush right at the column's edge, the rows of the two
                      columns level; in 10 pt Helvetica, 18 pt apart
   rl-price-list-rule the same in 9 pt Times, the columns 10 pt apart with a rule between them
+  rl-price-list-heading  the same in 10 pt Times, the columns 9 pt apart, the lines set close, under a
+                     heading that runs on across the gutter and stands so close over the list that the
+                     page's map takes it, the left half and the right column's names as one region
 For the column report pages NAME.rows holds the table's rows, one a line.
 Needs reportlab, ps2pdf and pdftocairo.
 """
@@ -477,15 +480,16 @@ def rl_columns_reports(folder):
             rl_columns_report(folder, "rl-columns-report-three", 5, sections=3, font=("Helvetica", 9))]
 
 
-def rl_price_list(folder, name="rl-price-list", font=("Helvetica", 10), gap=18, rule=False):
+def rl_price_list(folder, name="rl-price-list", font=("Helvetica", 10), gap=18, rule=False,
+                  head="Prices for the season", below=24, leading=1.3):
     """A contents and a price list in the same two columns; the list has no leaders, so the white
     between a name and its price is as clear as the gutter."""
     face, size = font
-    pitch = size * 1.3
+    pitch = size * leading
     c = canvas.Canvas(os.path.join(folder, name + ".pdf"), pagesize=A4)
     width = (RIGHT - LEFT - gap) / 2
     edges = [(LEFT, LEFT + width), (LEFT + width + gap, RIGHT)]
-    title, head = "Harbour shop", "Prices for the season"
+    title = "Harbour shop"
     c.setFont("Helvetica-Bold", 15)
     c.drawString(LEFT, TOP, title)
 
@@ -520,7 +524,7 @@ def rl_price_list(folder, name="rl-price-list", font=("Helvetica", 10), gap=18, 
     y = two_columns(contents, TOP - 30, with_leader)
     c.setFont("Helvetica-Bold", 12)
     c.drawString(LEFT, y - 10, head)
-    two_columns(prices, y - 10 - 24, without_leader)
+    two_columns(prices, y - 10 - below, without_leader)
     c.showPage()
     c.save()
     write_words(folder, name, [title] + ["%s %s %s" % (t, dots, p) for t, p, dots in contents] + [head] +
@@ -529,7 +533,9 @@ def rl_price_list(folder, name="rl-price-list", font=("Helvetica", 10), gap=18, 
 
 
 def rl_price_lists(folder):
-    return [rl_price_list(folder), rl_price_list(folder, "rl-price-list-rule", ("Times-Roman", 9), 10, True)]
+    return [rl_price_list(folder), rl_price_list(folder, "rl-price-list-rule", ("Times-Roman", 9), 10, True),
+            rl_price_list(folder, "rl-price-list-heading", ("Times-Roman", 10), 9,
+                          head="Prices for the whole of the coming summer season", below=12.5, leading=1.1)]
 
 
 def main(folder):
