@@ -121,6 +121,7 @@ class NeighbourMerge {
       const bool conflicts = mode_ == NeighbourMergeMode::kPlain ? Conflicts(pass, a, b) : ConflictsNear(pass, a, b);
       if (conflicts || !ColumnsJoin(pass, records_[a], records_[b])) continue;
       if (LeavesColumnBand(a, b) || LeavesColumnBand(b, a)) continue;
+      if (HeadsRowOfColumns(a, b) || HeadsRowOfColumns(b, a)) continue;
       // A gutter is looked for only between A and the one that would be taken.
       if (side && PartedByGutter(a, b)) continue;
       return static_cast<int>(b);
@@ -220,7 +221,6 @@ class NeighbourMerge {
       if (x.bottom <= u.top) top = std::max<int64_t>(top, x.bottom);
       else if (x.top >= u.bottom) bottom = std::min<int64_t>(bottom, x.top);
     }
-    constexpr int32_t kFlush = 30;
     std::vector<int32_t> leftRows, rightRows;
     for (size_t r = 0; r < records_.size(); ++r) {
       const PDFRect& x = records_[r].rect;
@@ -253,8 +253,71 @@ class NeighbourMerge {
     if ((!below && !above) || LinesOf(records_[column].domain).chains.size() < 3 || BandReaches(column, other, below))
       return false;
     if (!RowAcross(x, other, true) && !(below && HeadsBlockAcross(column, other))) return false;
+    if (above && HeadsOwnColumn(column, other)) return false;
     return RunningText(records_[column].domain) && ColumnBeside(column, other) &&
            !ContinuesLines(records_[column].domain, records_[other].domain, below);
+  }
+
+  // Whether record `head`, over record `column`, is the column's heading in a row of headings over
+  // a row of columns (the headlines of stories side by side): it heads the column (HeadingOver),
+  // nothing else level with it stands over the column, and each block level with it past the
+  // column's edges heads a column beside this one the same way. A row of a table's cells over
+  // columns has cells in the columns' own type, two cells over one column, or a cell over none.
+  bool HeadsOwnColumn(size_t column, size_t head) {
+    if (!HeadingOver(column, head)) return false;
+    const PDFRect& x = records_[column].rect;
+    const PDFRect& y = records_[head].rect;
+    for (size_t k = 0; k < records_.size(); ++k) {
+      const PDFRect& c = records_[k].rect;
+      if (k == column || k == head || !Live(k) || !OverlapDown(c, y, kHair)) continue;
+      if (OverlapAcross(c, x, kHair)) return false;
+      bool heads = false;
+      for (size_t r = 0; r < records_.size() && !heads; ++r)
+        heads = r != k && r != column && r != head && Live(r) && StandSideBySide(x, records_[r].rect) &&
+                HeadingOver(r, k);
+      if (!heads) return false;
+    }
+    return true;
+  }
+
+  // Whether record `head` stands over record `column` as a heading over its own column: flush with
+  // its left edge and no wider, within a line of its own type above its top, and in larger type
+  // than the column's first line.
+  bool HeadingOver(size_t column, size_t head) const {
+    const PDFRect& x = records_[column].rect;
+    const PDFRect& y = records_[head].rect;
+    if (std::abs(y.left - x.left) > kFlush || y.right > x.right + kHair || y.bottom > x.top + kHair) return false;
+    const int32_t size = LargestType(records_[head].domain);
+    return int64_t{x.top} - y.bottom <= size && size > FirstLineSize(records_[column].domain);
+  }
+
+  // The largest type of a sub-domain's first line (twips).
+  int32_t FirstLineSize(PDFObjectDomain* d) const {
+    const std::vector<ChainSummary>& lines = LinesOf(d).chains;
+    auto first = std::min_element(lines.begin(), lines.end(),
+                                  [](const ChainSummary& a, const ChainSummary& b) { return a.baseline < b.baseline; });
+    return first == lines.end() ? 0 : first->largestSize;
+  }
+
+  // Whether record `upper`, over record `lower`, heads a whole row of columns (a nameplate, a
+  // title): nothing stands level with it, and another block stands beside `lower` under it with
+  // its top level with `lower`'s. Unless it heads `lower` alone (flush with its left edge and no
+  // wider) it is read before them all, not with the one it happens to stand over; a headline with
+  // others level with it belongs to its own column.
+  bool HeadsRowOfColumns(size_t upper, size_t lower) const {
+    const PDFRect& y = records_[upper].rect;
+    const PDFRect& x = records_[lower].rect;
+    if (!IsValidRect(x) || !IsValidRect(y) || y.bottom > x.top + kHair || !OverlapAcross(x, y, 0)) return false;
+    if (std::abs(y.left - x.left) <= kFlush && y.right <= x.right + kHair) return false;
+    const int64_t line = std::max(LargestType(records_[upper].domain), FirstLineSize(records_[lower].domain));
+    bool row = false;
+    for (size_t r = 0; r < records_.size(); ++r) {
+      if (r == upper || r == lower || !Live(r)) continue;
+      const PDFRect& c = records_[r].rect;
+      if (OverlapDown(c, y, kHair)) return false;
+      row = row || (c.top >= y.bottom - kHair && std::llabs(int64_t{c.top} - x.top) <= line && StandSideBySide(c, x));
+    }
+    return row;
   }
 
   // Whether a block beside record `column` reaches down past the top of record `other` (or, when
@@ -702,6 +765,7 @@ class NeighbourMerge {
   std::vector<SubDomainRecord> records_;
   std::vector<size_t> candidates_;  // ChoosePartner's, in the order it tries them
   static constexpr int32_t kHair = 20;  // boxes that touch or overlap by this much still stand apart
+  static constexpr int32_t kFlush = 30;  // edges this near line up
   static constexpr size_t kBlock = 32;
   static constexpr size_t kTall = 16;  // records kept apart from byTop_ by their height
   std::vector<int> byTop_;

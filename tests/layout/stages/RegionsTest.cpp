@@ -370,8 +370,8 @@ TEST(NeighbourMerge, LinesAreNotJoinedAcrossAGutter) {
 }
 
 // Two columns of one text set on one baseline grid: lines of six words reaching the column's right
-// edge, the last line of each short. Words are "L3w2" (column, line, word).
-std::vector<std::string> AddColumns(TestPage& page, int columns) {
+// edge, the last line of each short, the first on baseline top. Words are "L3w2" (column, line, word).
+std::vector<std::string> AddColumns(TestPage& page, int columns, int top = 2000) {
   std::vector<std::string> words;
   for (int c = 0; c < columns; ++c) {
     for (int k = 0; k < 6; ++k) {
@@ -381,7 +381,7 @@ std::vector<std::string> AddColumns(TestPage& page, int columns) {
         line += (w > 0 ? " " : "") + word;
         words.push_back(word);
       }
-      AddLine(page, std::u16string(line.begin(), line.end()), 1440 + 3600 * c, 2000 + 300 * k);
+      AddLine(page, std::u16string(line.begin(), line.end()), 1440 + 3600 * c, top + 300 * k);
     }
   }
   return words;
@@ -532,6 +532,82 @@ TEST(NeighbourMerge, FastMergeMatchesThePlainRulesUnderColumns) {
       for (int column : {0, 1}) EXPECT_EQ(ChainTexts(*SubDomain(plain.Root(), column)).size(), 6u) << column;
       EXPECT_EQ(ChainTexts(*SubDomain(plain.Root(), 2)).size(), heading ? 5u : 4u);
     }
+  }
+}
+
+// Stories side by side: over each column a two-line headline in larger type, flush with its left
+// edge, the headlines level with each other; over them all, when asked, a nameplate centred over
+// the middle column and narrower than it. The words in reading order: the nameplate, then each
+// headline before its own column.
+std::vector<std::string> AddStories(TestPage& page, int columns, bool nameplate) {
+  std::vector<std::string> words;
+  if (nameplate) {
+    const RunOptions large{.size = 560};
+    page.Add(MakeRun(u"Gazette", 5040 + (3180 - RunWidth(u"Gazette", large)) / 2, 2100, large));
+    words.push_back("Gazette");
+  }
+  const std::vector<std::string> lines = AddColumns(page, columns, 3600);
+  const RunOptions headline{.size = 400};
+  const char16_t* heads[][2] = {{u"Harbour wall", u"gives way"}, {u"Mill town", u"votes again"},
+                                {u"Ferry late", u"for a week"}};
+  for (int c = 0; c < columns; ++c) {
+    for (int k = 0; k < 2; ++k) {
+      AddLine(page, heads[c][k], 1440 + 3600 * c, 2600 + 450 * k, headline);
+      std::istringstream in(Utf8(heads[c][k]));
+      for (std::string w; in >> w;) words.push_back(w);
+    }
+    const auto first = lines.begin() + 32 * c;
+    words.insert(words.end(), first, first + 32);
+  }
+  return words;
+}
+
+// Through the whole pipeline, for plain text, books, RTF and Word, each headline is read right
+// before its own column, not all of them before the first (a row of headings over columns is no
+// row of a table's cells), and a nameplate over them all is read first, not with the column it
+// happens to stand over.
+TEST(Columns, HeadlinesOverColumnsSideBySideAreReadWithTheirColumns) {
+  for (const int columns : {2, 3}) {
+    for (const bool nameplate : {false, true}) {
+      for (PDFDocumentOutputType type : {PDFOUT_TEXT, PDFOUT_EPUB, PDFOUT_MOBI, PDFOUT_RTF, PDFOUT_DOC}) {
+        SCOPED_TRACE(testing::Message() << columns << " columns, nameplate " << nameplate << " type " << type);
+        TestPage page(type);
+        const std::vector<std::string> expected = AddStories(page, columns, nameplate);
+        page.Prepare();
+        PageReaderHooks reader;
+        PageMargins margins{1440, 1440, 1440, 1440};
+        ASSERT_TRUE(RunLayoutPipeline(PageOf(page), reader, &margins));
+        // A heading's line runs on into the next without a space between: the letters are compared.
+        auto letters = [](const std::vector<std::string>& words) {
+          std::string all;
+          for (const std::string& w : words) all += w;
+          return all;
+        };
+        EXPECT_EQ(letters(WordsInTreeOrder(page.Root())), letters(expected)) << DumpTree(page.Root());
+      }
+    }
+  }
+}
+
+// The merge gives each headline to its own column and leaves the nameplate alone, the same in both
+// modes.
+TEST(NeighbourMerge, HeadlinesJoinTheirColumnsAndTheNameplateStaysAlone) {
+  for (const int columns : {2, 3}) {
+    TestPage plain, fast;
+    for (TestPage* page : {&plain, &fast}) {
+      AddStories(*page, columns, true);
+      page->Root().SetOptions(true, true);
+      RunStagesBeforeTheMerge(*page);
+    }
+    RunNeighbourMerge(plain.Root(), NeighbourMergeMode::kPlain);
+    RunNeighbourMerge(fast.Root(), NeighbourMergeMode::kFast);
+    EXPECT_EQ(DumpTree(fast.Root()), DumpTree(plain.Root())) << columns;
+    ASSERT_EQ(plain.Root().CountSubDomains(nullptr), columns + 1) << DumpTree(plain.Root());
+    std::vector<size_t> lines;
+    for (int i = 0; i <= columns; ++i) lines.push_back(ChainTexts(*SubDomain(plain.Root(), i)).size());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines.front(), 1u) << DumpTree(plain.Root());
+    EXPECT_EQ(lines.back(), 8u) << DumpTree(plain.Root());
   }
 }
 
