@@ -233,7 +233,10 @@ class LayoutPipeline {
 
   void BuildFlowingText() {
     // RTF too: its tables stand in the running text where they are read.
-    if (type_ == PDFOUT_DOC || type_ == PDFOUT_RTF) root_.BuildFlowingText(false, false);
+    if (type_ == PDFOUT_DOC || type_ == PDFOUT_RTF) {
+      root_.BuildFlowingText(false, false);
+      root_.MarkFlowRoles();
+    }
     else if (type_ == PDFOUT_EPUB || type_ == PDFOUT_MOBI) root_.BuildFlowingText(false, true);
     Trace("BuildFlowingText");
   }

@@ -127,6 +127,7 @@ bool PDFObjectDomain::Copy(const PDFObjectDomain& source) {
   pageHeight_ = source.pageHeight_;
   SetOptions(source.cutRegions_, source.joinShapes_);
   flowing_ = source.flowing_;
+  flowRole_ = source.flowRole_;
   marked_ = source.marked_;
   dropCap_ = source.dropCap_;
   document_ = source.document_;

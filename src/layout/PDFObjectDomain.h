@@ -36,6 +36,16 @@ struct RegionSections {
   std::vector<ColumnGutter> gutters;
 };
 
+// What a region of the page is to the running text that word-processor output sets one region after
+// the other, as the layout decided when it hung the page's blocks on that text (BuildFlowingText).
+enum class FlowRole : uint8_t {
+  kNone,
+  // Stands above all the running text (a title over columns): read first, as running text.
+  kTitle,
+  // Stands under the columns of running text: running text too, set after them.
+  kUnderColumns,
+};
+
 // One candidate sub-domain of the neighbour merge.
 struct SubDomainRecord {
   PDFRect rect;
@@ -107,6 +117,8 @@ class PDFObjectDomain : public PDFObject {
   // its order; for RTF and Word when columns stand side by side (SetBlocksInReadingOrder).
   bool BlocksInReadingOrder() const;
   void SetBlocksInReadingOrder(bool v) { blocksInReadingOrder_ = v; }
+  void SetFlowRole(FlowRole role) { flowRole_ = role; }
+  FlowRole GetFlowRole() const { return flowRole_; }
   void SetDropCap(bool v) { dropCap_ = v; }
   bool IsDropCap() const { return dropCap_; }
   void SetMarked(bool v) { marked_ = v; }
@@ -324,6 +336,8 @@ class PDFObjectDomain : public PDFObject {
   void BuildParagraphs(const PDFRect& rect, bool keepEdges);
   // Flowing text.
   void BuildFlowingText(bool wholeDomain, bool textLinesOnly);
+  // The flow role of each region written where it stands in the page's order (FlowRole).
+  void MarkFlowRoles();
   void GetObjectBox(PDFObject* object, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
   // A frame of rule pieces starting at piece around a picture (or, unless picturesOnly, around text)
   // becomes a framed sub-domain; false when the pieces there frame nothing.
@@ -416,6 +430,7 @@ class PDFObjectDomain : public PDFObject {
   int32_t pageHeight_ = 0;
   PDFObjectDomain* root_ = nullptr;
   bool flowing_ = false;
+  FlowRole flowRole_ = FlowRole::kNone;
   bool blocksInReadingOrder_ = false;
   bool marked_ = false;
   bool dropCap_ = false;

@@ -77,7 +77,6 @@ class DomainExport {
     const PDFObjectDomain* column = nullptr;  // the column set in a frame of its own now
     PDFRect area{};  // the area the indents of running text are measured from
     PDFRect columnRect{};
-    int32_t columnsFoot = INT32_MIN;  // below the columns set beside the running text
     bool runsOn = false;  // the last paragraph of running text was left open for the next region
     std::vector<PDFRect> dropCaps;  // the page's drop capitals, which running text goes around
   };
@@ -134,7 +133,6 @@ class DomainExport {
   double zoom_;
   bool frameTextArea_ = false;
   PageFlow flow_;
-  std::vector<const PDFObjectDomain*> leadRegions_;  // regions above the page's running text
   std::vector<const PDFObject*> placedFrames_;  // frames placed at the start or end of their paragraph
   // Frames read after a paragraph that runs on into the next region, placed where it ends there.
   std::vector<PDFObject*> carriedFrames_;

@@ -113,39 +113,25 @@ void DomainExport::WriteChildren(PDFObjectDomain* domain, bool asTextBox, bool a
   }
 }
 
-// The page's children in the order they are written: a region standing above all the running text
-// (a title over columns) comes first, as running text, so that it is read before that text.
+// The page's children in the order they are written: a region the layout found standing above all
+// the running text (a title over columns) comes first, as running text, so that it is read before
+// that text.
 std::vector<int> DomainExport::WritingOrder(PDFObjectDomain* domain) {
   std::vector<int> order(size_t(std::max(0, domain->GetChildCount())));
   for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
   if (!domain->GetCutRegions() || !TracksPageFlow()) return order;
-  auto region = [domain](int i) -> PDFObjectDomain* {
+  auto title = [domain](int i) {
     PDFObject* o = domain->GetChild(i);
-    if (o == nullptr || o->IsDeleted() || o->IsAnchored() || o->GetType() != PDFOBJ_DOMAIN) return nullptr;
-    return static_cast<PDFObjectDomain*>(o);
+    return o != nullptr && !o->IsDeleted() && !o->IsAnchored() && o->GetType() == PDFOBJ_DOMAIN &&
+           static_cast<PDFObjectDomain*>(o)->GetFlowRole() == FlowRole::kTitle;
   };
-  // Only a page with a region beside its running text has any to move.
-  if (std::none_of(order.begin(), order.end(), [&](int i) { return region(i) != nullptr && !region(i)->IsFlowing(); }))
-    return order;
-  int64_t flowTop = INT64_MAX;
-  for (int i : order)
-    if (PDFObjectDomain* d = region(i); d != nullptr && d->IsFlowing())
-      flowTop = std::min<int64_t>(flowTop, d->GetTextExtent().top);
-  if (flowTop == INT64_MAX) return order;
-  constexpr int32_t kSlack = 60;
-  auto above = [&](int i) {
-    PDFObjectDomain* d = region(i);
-    return d != nullptr && !d->IsFlowing() && d->CountTextCharacters() > 0 &&
-           d->GetTextExtent().bottom <= flowTop + kSlack;
-  };
-  const auto rest = std::stable_partition(order.begin(), order.end(), above);
-  // Running text too: the columns are set after it, from where it ends.
-  for (auto it = order.begin(); it != rest; ++it) leadRegions_.push_back(region(*it));
+  std::stable_partition(order.begin(), order.end(), title);
   return order;
 }
 
 void DomainExport::WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect) {
-  const bool lead = std::find(leadRegions_.begin(), leadRegions_.end(), child) != leadRegions_.end();
+  // A title is running text too: the columns are set after it, from where it ends.
+  const bool lead = child->GetFlowRole() == FlowRole::kTitle && !child->IsAnchored();
   if ((child->IsFlowing() || lead || FollowsFlow(child)) && TracksPageFlow()) {
     if (StandsBesideFlow(child)) {
       WriteColumnFrame(child, rect);
@@ -175,14 +161,10 @@ void DomainExport::WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect) {
     WriteDomain(child, false, false, &rect, false);
 }
 
-// A region of text under the running text and the columns beside it (text after columns) is running
-// text too, set after them.
+// A region of text the layout found under the running text and the columns beside it (text after
+// columns) is running text too, set after them.
 bool DomainExport::FollowsFlow(PDFObjectDomain* child) const {
-  if (!flow_.started || child->IsAnchored() || child->HasFrame() || child->IsDropCap() || !child->IsSingleColumn() ||
-      child->CountTextCharacters() == 0)
-    return false;
-  constexpr int32_t kSlack = 60;
-  return int64_t(child->GetTextExtent().top) + kSlack >= std::max(flow_.y, flow_.columnsFoot);
+  return flow_.started && !child->IsAnchored() && child->GetFlowRole() == FlowRole::kUnderColumns;
 }
 
 // Word processors set running text where the text before it ends; only RTF and Word lay a page's
@@ -230,7 +212,6 @@ void DomainExport::WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect)
   flow_.column = child;
   flow_.area = rect;
   flow_.columnRect = extent;
-  const int32_t foot = extent.bottom;
   // The frame is read after the text before it: a paragraph left open for the next region is
   // ended first, or the frame would be anchored in it and read before its lines.
   if (flow_.runsOn) writer_->EndParagraph(false);
@@ -244,7 +225,6 @@ void DomainExport::WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect)
   flow_.column = saved.column;
   flow_.area = saved.area;
   flow_.columnRect = saved.columnRect;
-  flow_.columnsFoot = std::max(flow_.columnsFoot, foot);
 }
 
 void DomainExport::CollectDropCaps(PDFObjectDomain* root) {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "DomainExport.h"
-#include "LayoutRect.h"
+#include "FrameAnchoring.h"
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
 #include "PDFTextRun.h"
@@ -14,8 +14,6 @@
 #include "UnicodeSpace.h"
 
 namespace {
-
-constexpr int32_t kSlack = 60;
 
 // The last character of a paragraph's line, the spaces and closing marks after it passed over.
 char16_t LastCharacter(PDFTextRun* head) {
@@ -39,28 +37,6 @@ bool SentenceRunsOn(char16_t last, char16_t next) {
   return !EndsSentence(last) && last != u':' && GoesOnWithSentence(next);
 }
 
-struct ParagraphLine {
-  size_t paragraph;
-  PDFRect extent;
-  bool text;  // an empty line stands beside nothing
-};
-
-// The line a region is read with: the first line level with it (the paragraph it stands beside); but
-// a column standing right of every line level with it, beside several paragraphs, is read after all
-// of them, as a reader finishes the column on the left first. `hung` when no line is level with it.
-size_t LineBesideRegion(const std::vector<ParagraphLine>& lines, const PDFRect& box, size_t hung) {
-  size_t first = lines.size(), last = 0;
-  bool right = true;
-  for (size_t j = 0; j < lines.size(); ++j) {
-    if (!lines[j].text || !OverlapDown(lines[j].extent, box, kSlack)) continue;
-    first = std::min(first, j);
-    last = j;
-    right = right && lines[j].extent.right <= box.left + kSlack;
-  }
-  if (first == lines.size()) return hung;
-  return right && lines[last].paragraph != lines[first].paragraph ? last : first;
-}
-
 }  // namespace
 
 bool DomainExport::IsParagraphFrame(PDFObject* object) const {
@@ -75,10 +51,8 @@ bool DomainExport::PlacesParagraphFrames() const {
   return (type == PDFOUT_RTF || type == PDFOUT_DOC) && framed_ == 0;
 }
 
-// The frames of each paragraph of a domain's running text, by the paragraph's first line. A region
-// is read with the paragraph it stands beside (the first whose lines it meets), which need not be
-// the one of the line it hangs on: a box beside a paragraph's first line hangs on the line before
-// when its top is a hair higher. A table hangs on the line after it, read after it.
+// The frames of each paragraph of a domain's running text, by the paragraph's first line, read
+// where AnchorFrame puts them.
 void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::vector<int>& order, LineState& state) {
   if (!PlacesParagraphFrames()) return;
   // Most running text holds no frame: its lines are not measured.
@@ -92,7 +66,7 @@ void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::ve
   if (!anyHung) return;
   std::vector<PDFTextRun*> paragraphs;
   std::vector<PDFTextRun*> lastLines;  // of each paragraph
-  std::vector<ParagraphLine> lines;
+  std::vector<RunningLine> lines;
   std::vector<std::pair<PDFObject*, size_t>> hung;  // frames and the line they hang on
   for (int i : order) {
     PDFObject* child = domain->GetChild(i);
@@ -112,19 +86,15 @@ void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::ve
       for (PDFObject* anchored : run->anchoredObjects)
         if (IsParagraphFrame(anchored)) hung.emplace_back(anchored, lines.size() - 1);
   }
+  if (hung.empty()) return;
+  std::vector<bool> runsOn(paragraphs.size(), false);
+  for (size_t p = 0; p + 1 < paragraphs.size(); ++p)
+    runsOn[p] = SentenceRunsOn(LastCharacter(lastLines[p]), FirstCharacter(paragraphs[p + 1]));
   for (auto [frame, k] : hung) {
-    const PDFRect box = FrameBox(frame);
-    if (frame->GetType() == PDFOBJ_DOMAIN) k = LineBesideRegion(lines, box, k);
-    const PDFRect& line = lines[k].extent;
-    const bool before = box.bottom <= line.top + kSlack || box.right <= line.left + kSlack;
-    // A box read after a paragraph waits for the end of its sentence: the lines under the box that
-    // go on with it may be a paragraph of their own, at the measure they take again.
-    size_t p = lines[k].paragraph;
-    while (!before && p + 1 < paragraphs.size() &&
-           SentenceRunsOn(LastCharacter(lastLines[p]), FirstCharacter(paragraphs[p + 1])))
-      ++p;
-    ParagraphFrames& frames = state.frames[paragraphs[p]];
-    (before ? frames.lead : frames.trail).push_back(frame);
+    const FrameKind kind = frame->GetType() == PDFOBJ_DOMAIN ? FrameKind::kRegion : FrameKind::kTable;
+    const FrameAnchor anchor = AnchorFrame(lines, runsOn, FrameBox(frame), kind, k);
+    ParagraphFrames& frames = state.frames[paragraphs[anchor.paragraph]];
+    (anchor.before ? frames.lead : frames.trail).push_back(frame);
   }
   // Several frames of one paragraph are met as a reader meets them: from the top, then from the left.
   auto reading = [this](PDFObject* a, PDFObject* b) {

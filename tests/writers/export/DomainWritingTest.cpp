@@ -468,7 +468,8 @@ TEST(DomainWriting, FramesBeforeOneParagraphComeFromTheTopDown) {
 
 // A title over columns of running text is written first, as running text; the columns, whose
 // regions the layout fitted to the margins, are set where their lines stand: the first after the
-// title, the others as frames from the left edge of their own lines.
+// title, the others as frames from the left edge of their own lines; text under them is running
+// text set after them.
 TEST(DomainWriting, ATitleOverColumnsIsReadFirstAndEachColumnIsFramedWhereItsLinesStand) {
   TestPage page(PDFOUT_RTF);
   page.Root().SetOptions(true, false);
@@ -486,12 +487,17 @@ TEST(DomainWriting, ATitleOverColumnsIsReadFirstAndEachColumnIsFramedWhereItsLin
   column(u"q", 5000);
   PDFTextRun* title = MakeRun(u"t", 1417, 2000);
   Describe(title);
-  page.Add(MakeDomain({1417, 1700, 4000, 2100}, {title}));
+  // The layout found it standing over the columns (MarkFlowRoles).
+  page.Add(MakeDomain({1417, 1700, 4000, 2100}, {title}))->SetFlowRole(FlowRole::kTitle);
+  PDFTextRun* under = MakeRun(u"u", 1417, 4000);
+  Describe(under);
+  page.Add(MakeDomain({1417, 3700, 11520, 4100}, {under}))->SetFlowRole(FlowRole::kUnderColumns);
   RecordingWriter writer;
   EXPECT_EQ(Write(page, writer),
             (Lines{"BeginFlowRegion", "BeginParagraph", "WriteText t", "EndParagraph", "EndFlowRegion",
                    "BeginFlowRegion", "BeginParagraph", "WriteText p", "EndParagraph", "EndFlowRegion",
-                   "BeginTextBox", "BeginParagraph", "WriteText q", "EndParagraph", "EndTextBox"}));
+                   "BeginTextBox", "BeginParagraph", "WriteText q", "EndParagraph", "EndTextBox",
+                   "BeginFlowRegion", "BeginParagraph", "WriteText u", "EndParagraph", "EndFlowRegion"}));
   for (const WriterCall& call : writer.calls) {
     if (call.op == WriterOp::BeginTextBox) {
       EXPECT_EQ(call.textBox.left, 5000);

@@ -1,0 +1,49 @@
+// What each region of a page is to the running text a word processor sets one region after the
+// other: a title over it, read first, or text under its columns, set after them. Decided once here,
+// from where the regions stand once the page's blocks hang on the running text.
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "PDFObjectDomain.h"
+
+namespace {
+
+constexpr int32_t kSlack = 60;
+
+// A region of the page written where it stands in the page's order (one hung on a line is written
+// with that line).
+PDFObjectDomain* UnanchoredRegion(PDFObject* o) {
+  if (!IsLiveOfType(o, PDFOBJ_DOMAIN) || o->IsAnchored()) return nullptr;
+  return static_cast<PDFObjectDomain*>(o);
+}
+
+}  // namespace
+
+void PDFObjectDomain::MarkFlowRoles() {
+  std::vector<PDFObjectDomain*> regions;
+  for (PDFObject* o : children_)
+    if (PDFObjectDomain* d = UnanchoredRegion(o)) {
+      d->SetFlowRole(FlowRole::kNone);
+      regions.push_back(d);
+    }
+  int64_t flowTop = INT64_MAX;
+  for (PDFObjectDomain* d : regions)
+    if (d->IsFlowing()) flowTop = std::min<int64_t>(flowTop, d->GetTextExtent().top);
+  if (flowTop == INT64_MAX) return;
+  for (PDFObjectDomain* d : regions)
+    if (!d->IsFlowing() && d->CountTextCharacters() > 0 && d->GetTextExtent().bottom <= flowTop + kSlack)
+      d->SetFlowRole(FlowRole::kTitle);
+  // The titles are read first; then each region in the page's order. One standing under all the
+  // text read before it, running text and columns, goes on with the running text.
+  std::stable_partition(regions.begin(), regions.end(),
+                        [](const PDFObjectDomain* d) { return d->GetFlowRole() == FlowRole::kTitle; });
+  int64_t foot = INT64_MIN;
+  for (PDFObjectDomain* d : regions) {
+    const PDFRect text = d->GetTextExtent();
+    if (d->GetFlowRole() == FlowRole::kNone && !d->IsFlowing() && foot != INT64_MIN && text.top + kSlack >= foot &&
+        d->CountTextCharacters() > 0 && !d->HasFrame() && !d->IsDropCap() && d->IsSingleColumn())
+      d->SetFlowRole(FlowRole::kUnderColumns);
+    if (d->GetFlowRole() != FlowRole::kNone || d->IsFlowing()) foot = std::max<int64_t>(foot, text.bottom);
+  }
+}

@@ -1,0 +1,45 @@
+#include "FrameAnchoring.h"
+
+#include <algorithm>
+
+#include "LayoutRect.h"
+
+namespace {
+
+constexpr int32_t kSlack = 60;
+
+// The line a region is read with: the first line level with it (the paragraph it stands beside); but
+// a column standing right of every line level with it, beside several paragraphs, is read after all
+// of them, as a reader finishes the column on the left first. `hung` when no line is level with it.
+size_t LineBesideRegion(const std::vector<RunningLine>& lines, const PDFRect& box, size_t hung) {
+  size_t first = lines.size(), last = 0;
+  bool right = true;
+  for (size_t j = 0; j < lines.size(); ++j) {
+    if (!lines[j].hasText || !OverlapDown(lines[j].extent, box, kSlack)) continue;
+    first = std::min(first, j);
+    last = j;
+    right = right && lines[j].extent.right <= box.left + kSlack;
+  }
+  if (first == lines.size()) return hung;
+  return right && lines[last].paragraph != lines[first].paragraph ? last : first;
+}
+
+}  // namespace
+
+// A frame standing above its line (a box beside a paragraph's first line whose top is a hair
+// higher hangs on the line before, but is level with the first) or left of it is read before the
+// paragraph, any other after it; one read after a paragraph waits for the end of its sentence, as
+// the lines under a box that go on with it may be a paragraph of their own at the measure they
+// take again.
+FrameAnchor AnchorFrame(const std::vector<RunningLine>& lines, const std::vector<bool>& sentenceRunsOn,
+                        const PDFRect& box, FrameKind kind, size_t hungOn) {
+  if (lines.empty()) return {};
+  size_t k = std::min(hungOn, lines.size() - 1);
+  if (kind == FrameKind::kRegion) k = LineBesideRegion(lines, box, k);
+  const PDFRect& line = lines[k].extent;
+  FrameAnchor anchor{lines[k].paragraph, box.bottom <= line.top + kSlack || box.right <= line.left + kSlack};
+  while (!anchor.before && anchor.paragraph < sentenceRunsOn.size() && sentenceRunsOn[anchor.paragraph] &&
+         anchor.paragraph + 1 <= lines.back().paragraph)
+    ++anchor.paragraph;
+  return anchor;
+}

@@ -1,0 +1,43 @@
+// What each region of a page is to the running text a word processor sets region after region: a
+// title over it, read first, or text under all the text read before it, set after it.
+#include <gtest/gtest.h>
+
+#include "LayoutKit.h"
+
+namespace {
+
+TEST(FlowRoles, ATitleOverTheColumnsAndTextUnderThemAreRunningTextTheRestNothing) {
+  struct Region {
+    const char* name;
+    PDFRect rect;  // lines of text at its top left and bottom left
+    bool flowing, anchored, framed;
+    FlowRole role;
+  };
+  // Two columns of running text side by side from 3000 to 6000.
+  const Region regions[] = {
+      {"left column", {1000, 3000, 5000, 6000}, true, false, false, FlowRole::kNone},
+      {"right column", {6000, 3000, 10000, 6000}, true, false, false, FlowRole::kNone},
+      {"title over them", {1000, 1500, 10000, 2000}, false, false, false, FlowRole::kTitle},
+      {"text under them", {1000, 7000, 10000, 8000}, false, false, false, FlowRole::kUnderColumns},
+      {"framed text under them", {1000, 9000, 10000, 9500}, false, false, true, FlowRole::kNone},
+      {"box hung on a line", {1000, 10000, 10000, 10500}, false, true, false, FlowRole::kNone},
+      {"box beside the columns", {10500, 4000, 11500, 4500}, false, false, false, FlowRole::kNone},
+  };
+  TestPage page(PDFOUT_RTF);
+  std::vector<PDFObjectDomain*> domains;
+  for (const Region& r : regions) {
+    PDFObjectDomain* d = page.Add(MakeDomain(
+        r.rect, {MakeRun(u"top", r.rect.left, r.rect.top + 192), MakeRun(u"foot", r.rect.left, r.rect.bottom - 48)}));
+    d->SetFlowing(r.flowing);
+    d->SetAnchored(r.anchored);
+    if (r.framed) d->SetFrame(true, 0, 20, false, -1, false, -1, 0, 0);
+    domains.push_back(d);
+  }
+  page.Root().MarkFlowRoles();
+  for (size_t i = 0; i < domains.size(); ++i) {
+    SCOPED_TRACE(regions[i].name);
+    EXPECT_EQ(domains[i]->GetFlowRole(), regions[i].role);
+  }
+}
+
+}  // namespace
