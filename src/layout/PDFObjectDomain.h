@@ -322,6 +322,9 @@ class PDFObjectDomain : public PDFObject {
   bool IsParagraphOutput() const;
   // Paragraphs.
   void BuildParagraphs(const PDFRect& rect, bool keepEdges);
+  // The rectangle its paragraphs' indents are measured from: the page's text area (rect) for running
+  // text, its own frame inside its margins for any other region.
+  PDFRect ParagraphReference(const PDFRect& rect);
   // Flowing text.
   void BuildFlowingText(bool wholeDomain, bool textLinesOnly);
   void GetObjectBox(PDFObject* object, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
