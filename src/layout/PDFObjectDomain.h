@@ -136,6 +136,8 @@ class PDFObjectDomain : public PDFObject {
   int32_t GetShadowOffsetY() const { return shadowDy_; }
   // The record a writer's text box takes from this domain, after fitting the quad to the children.
   void GetTextBox(MSWordTextBox* out);
+  // The same for its rectangle as it stands, not fitted to its children first.
+  void TextBoxAsItStands(MSWordTextBox* out) const;
 
   // ----- Walks -----
   // Live text runs among the direct children of one orientation (4: every orientation).
@@ -324,7 +326,8 @@ class PDFObjectDomain : public PDFObject {
   void BuildParagraphs(const PDFRect& rect, bool keepEdges);
   // The rectangle its paragraphs' indents are measured from: the page's text area (rect) for running
   // text, its own frame inside its margins for any other region.
-  PDFRect ParagraphReference(const PDFRect& rect);
+  // (Its frame as it stands: BuildParagraphs fitted it to its children.)
+  PDFRect ParagraphReference(const PDFRect& rect) const;
   // Flowing text.
   void BuildFlowingText(bool wholeDomain, bool textLinesOnly);
   void GetObjectBox(PDFObject* object, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);

@@ -80,14 +80,15 @@ void PDFObjectDomain::BuildParagraphs(const PDFRect& rect, bool keepEdges) {
     else if (o->GetType() == PDFOBJ_DOMAIN) static_cast<PDFObjectDomain*>(o)->BuildParagraphs(rect, false);
   }
   if (GetOutputType() == PDFOUT_XLS || !IsSingleColumn()) return;
+  if (!flowing_) FitQuadToChildren(true);
   ParagraphBuilder builder(*this, ParagraphReference(rect), keepEdges);
   if (builder.CollectLines()) builder.Build();
 }
 
-PDFRect PDFObjectDomain::ParagraphReference(const PDFRect& rect) {
+PDFRect PDFObjectDomain::ParagraphReference(const PDFRect& rect) const {
   if (flowing_) return rect;
   MSWordTextBox box;
-  GetTextBox(&box);
+  TextBoxAsItStands(&box);
   const PDFRect R{box.innerLeft, box.innerTop, box.innerRight, box.innerBottom};
   if (!hasFrame_) return R;
   return PDFRect{R.left + marginLeft_, R.top + marginTop_, R.right - marginRight_, R.bottom - marginBottom_};
