@@ -4,6 +4,10 @@
 void PDFObjectDomain::GetTextBox(MSWordTextBox* out) {
   if (out == nullptr) return;
   FitQuadToChildren(true);
+  TextBoxAsItStands(out);
+}
+
+void PDFObjectDomain::TextBoxAsItStands(MSWordTextBox* out) const {
   const PDFRect r = GetRect();
   *out = MSWordTextBox{};
   out->left = out->innerLeft = r.left;

@@ -148,6 +148,8 @@ class PDFObjectDomain : public PDFObject {
   int32_t GetShadowOffsetY() const { return shadowDy_; }
   // The record a writer's text box takes from this domain, after fitting the quad to the children.
   void GetTextBox(MSWordTextBox* out);
+  // The same for its rectangle as it stands, not fitted to its children first.
+  void TextBoxAsItStands(MSWordTextBox* out) const;
 
   // ----- Walks -----
   // Live text runs among the direct children of one orientation (4: every orientation).
@@ -334,6 +336,10 @@ class PDFObjectDomain : public PDFObject {
   bool IsParagraphOutput() const;
   // Paragraphs.
   void BuildParagraphs(const PDFRect& rect, bool keepEdges);
+  // The rectangle its paragraphs' indents are measured from: the page's text area (rect) for running
+  // text, its own frame inside its margins for any other region.
+  // (Its frame as it stands: BuildParagraphs fitted it to its children.)
+  PDFRect ParagraphReference(const PDFRect& rect) const;
   // Flowing text.
   void BuildFlowingText(bool wholeDomain, bool textLinesOnly);
   // The flow role of each region written where it stands in the page's order (FlowRole).

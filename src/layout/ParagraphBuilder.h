@@ -66,6 +66,7 @@ class ParagraphBuilder {
   // The right edge of the domain's text: its lines' furthest reach.
   int32_t ColumnRight();
   bool NextWordFits(int line, int64_t right);
+  int32_t BreakRoom(const tParagraph& p);
   bool SentenceEndsBeforeOtherScript(int line) const;
   bool EndsWithFullStop(int line) const;
   void FindRows();

@@ -80,15 +80,18 @@ void PDFObjectDomain::BuildParagraphs(const PDFRect& rect, bool keepEdges) {
     else if (o->GetType() == PDFOBJ_DOMAIN) static_cast<PDFObjectDomain*>(o)->BuildParagraphs(rect, false);
   }
   if (GetOutputType() == PDFOUT_XLS || !IsSingleColumn()) return;
-  PDFRect R = rect;
-  if (!flowing_) {
-    MSWordTextBox box;
-    GetTextBox(&box);
-    R = PDFRect{box.innerLeft, box.innerTop, box.innerRight, box.innerBottom};
-    if (hasFrame_) R = PDFRect{R.left + marginLeft_, R.top + marginTop_, R.right - marginRight_, R.bottom - marginBottom_};
-  }
-  ParagraphBuilder builder(*this, R, keepEdges);
+  if (!flowing_) FitQuadToChildren(true);
+  ParagraphBuilder builder(*this, ParagraphReference(rect), keepEdges);
   if (builder.CollectLines()) builder.Build();
+}
+
+PDFRect PDFObjectDomain::ParagraphReference(const PDFRect& rect) const {
+  if (flowing_) return rect;
+  MSWordTextBox box;
+  TextBoxAsItStands(&box);
+  const PDFRect R{box.innerLeft, box.innerTop, box.innerRight, box.innerBottom};
+  if (!hasFrame_) return R;
+  return PDFRect{R.left + marginLeft_, R.top + marginTop_, R.right - marginRight_, R.bottom - marginBottom_};
 }
 
 void ParagraphBuilder::Build() {
@@ -460,6 +463,7 @@ void ParagraphBuilder::WriteParagraph(const tParagraph& p) {
   else if (right) first.leftIndent = first.leftIndent > 4 ? first.leftIndent - 5 : 0;
 
   if (paragraphOutput_) FitJustifiedLines(p);
+  first.breakRoom = BreakRoom(p);
   const int32_t pitch = (last.bottom - first.top) / p.count;
   const int32_t lastBottom = last.bottom, lastSpaceAfter = last.spaceAfter;
   const bool lastNoBreak = last.noBreak;
@@ -477,6 +481,20 @@ void ParagraphBuilder::WriteParagraph(const tParagraph& p) {
   first.left = std::min(p.left, p.left + first.firstLineIndent);
   first.top = p.top;
   first.right = p.right;
+}
+
+// The least room past the paragraph's right edge that one of its lines would need to take the next
+// line's first word (-1 when no line of it can be measured so).
+int32_t ParagraphBuilder::BreakRoom(const tParagraph& p) {
+  int64_t room = INT64_MAX;
+  for (int k = p.first; k + 1 < p.first + p.count; ++k) {
+    const LineMeasure& line = Measure(k);
+    const LineMeasure& next = Measure(k + 1);
+    if (!line.measurable || !next.wordMeasurable) continue;
+    const int64_t reach = int64_t{lines_[static_cast<size_t>(k)]->left} + line.width + line.tailSpace + next.firstWord;
+    room = std::min(room, reach - p.right);
+  }
+  return room == INT64_MAX ? -1 : int32_t(std::clamp<int64_t>(room, 0, INT32_MAX));
 }
 
 void ParagraphBuilder::JoinLines(const tParagraph& p) {

@@ -19,6 +19,9 @@ struct FLOWING_LINE_DESC {
   int32_t firstLineIndent = 0;
   int32_t leftIndent = 0;
   int32_t rightIndent = 0;
+  // How far past the paragraph's right edge a line of it would reach with the next line's first
+  // word on it (-1 when unknown): a measure wider by that much breaks its lines elsewhere.
+  int32_t breakRoom = -1;
   int32_t baseline = 0;
   int32_t referenceBaseline = 0;
   int32_t layoutBaseline = -1;

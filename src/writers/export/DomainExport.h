@@ -92,8 +92,9 @@ class DomainExport {
   bool TracksPageFlow() const;
   bool StandsBesideFlow(PDFObjectDomain* child) const;
   bool FollowsFlow(PDFObjectDomain* child) const;
+  bool OfFlowMeasure(PDFObjectDomain* child) const;
   void WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect);
-  void PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc, bool first,
+  void PlaceInFlow(PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc, bool first,
                    MSWordParaFormat* para);
   void CollectDropCaps(PDFObjectDomain* root);
   bool BesideDropCap(const FLOWING_LINE_DESC& desc) const;

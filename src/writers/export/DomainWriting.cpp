@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include "DocumentContext.h"
 #include "DomainExport.h"
@@ -28,6 +29,15 @@ PDFRect TextAcrossLine(PDFTextRun* head, const PDFRect& line) {
   for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
     if (!run->text.empty()) ExtendRect(text, QuadBox(run->Quad()));
   return text.left > text.right ? line : PDFRect{text.left, line.top, text.right, line.bottom};
+}
+
+// The room a paragraph of running text gets past its lines' right edge.
+int32_t RunningTextSlack(const FLOWING_LINE_DESC& desc) {
+  constexpr int32_t kSlack = 100;
+  // The layout's right indent already leaves this much past the longest line.
+  constexpr int32_t kLayoutRoom = 6;
+  if (desc.breakRoom < 0) return kSlack;
+  return std::clamp((desc.breakRoom - kLayoutRoom) / 2, 0, kSlack);
 }
 
 }  // namespace
@@ -137,6 +147,14 @@ void DomainExport::WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect) {
       WriteColumnFrame(child, rect);
       return;
     }
+    // A word processor sets a paragraph to one measure: one left open above runs on only into running
+    // text as wide as its own, that the layout laid out as such. Into another (the first column under
+    // text across the page, a region it framed) it ended, or it took that region's measure over all
+    // its lines.
+    if (flow_.runsOn && (!child->IsFlowing() || !OfFlowMeasure(child))) {
+      writer_->EndParagraph(false);
+      flow_.runsOn = false;
+    }
     const PageFlow saved = flow_;
     flow_.domain = child;
     flow_.area = rect;
@@ -159,6 +177,21 @@ void DomainExport::WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect) {
     WriteDomain(child, true, true, &rect, false);
   else
     WriteDomain(child, false, false, &rect, false);
+}
+
+// Whether a region's first paragraph stands as wide as the last one of running text, at the same place.
+bool DomainExport::OfFlowMeasure(PDFObjectDomain* child) const {
+  if (flow_.lines.empty()) return true;
+  const FLOWING_LINE_DESC* first = nullptr;
+  for (int i = 0; i < child->GetChildCount() && first == nullptr; ++i) {
+    PDFObject* o = child->GetChild(i);
+    if (o != nullptr && !o->IsDeleted() && o->GetType() == PDFOBJ_TEXTRUN && o->GetPrev() == nullptr)
+      first = static_cast<PDFTextRun*>(o)->GetLineDesc();
+  }
+  if (first == nullptr) return true;
+  constexpr int32_t kSlack = 400;
+  const PDFRect last = flow_.lines.back().extent;
+  return std::abs(int64_t(first->left) - last.left) <= kSlack && std::abs(int64_t(first->right) - last.right) <= kSlack;
 }
 
 // A region of text the layout found under the running text and the columns beside it (text after
@@ -247,31 +280,37 @@ bool DomainExport::BesideDropCap(const FLOWING_LINE_DESC& desc) const {
 }
 
 // The first paragraph of running text is spaced from the foot of the text set before it; a
-// column's paragraphs are measured from the column's edges.
-void DomainExport::PlaceInFlow(const PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc, bool first,
+// column's paragraphs are measured from the column's edges. The layout measured a region's indents
+// from the rectangle it gave it (the text area for running text, its frame for a region set as a
+// box), so they are moved to the edges they are written from.
+void DomainExport::PlaceInFlow(PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc, bool first,
                                MSWordParaFormat* para) {
   if (domain == nullptr) return;
   if ((domain == flow_.column || domain == flow_.domain) && para->firstLineIndent > 0 && BesideDropCap(desc))
     para->firstLineIndent = 0;
+  if (domain != flow_.column && domain != flow_.domain) return;
+  const PDFRect reference = domain->ParagraphReference(flow_.area);
+  const PDFRect edges = domain == flow_.column ? flow_.columnRect : flow_.area;
+  const int64_t left = int64_t(edges.left) - reference.left;
+  const int64_t right = int64_t(reference.right) - edges.right;
+  // The first line begins where its indents add up to, from the area's edge like the others: a
+  // paragraph of one line (a heading) may have all of it in its first-line indent.
+  const int64_t firstLine = int64_t(para->leftIndent) + para->firstLineIndent;
+  para->leftIndent = int32_t(std::clamp<int64_t>(int64_t(para->leftIndent) - left, 0, INT32_MAX));
+  if (firstLine > 0 || left < 0)
+    para->firstLineIndent = int32_t(std::clamp<int64_t>(std::max<int64_t>(0, firstLine - left) - para->leftIndent,
+                                                        INT32_MIN, INT32_MAX));
+  para->rightIndent = int32_t(std::clamp<int64_t>(int64_t(para->rightIndent) - right, 0, INT32_MAX));
   if (domain == flow_.column) {
-    const int64_t left = int64_t(flow_.columnRect.left) - flow_.area.left;
-    const int64_t right = int64_t(flow_.area.right) - flow_.columnRect.right;
-    // The first line begins where its indents add up to, from the area's edge like the others: a
-    // paragraph of one line (a heading) may have all of it in its first-line indent.
-    const int64_t firstLine = int64_t(para->leftIndent) + para->firstLineIndent;
-    if (para->leftIndent > 0) para->leftIndent = int32_t(std::max<int64_t>(0, para->leftIndent - left));
-    if (firstLine > 0)
-      para->firstLineIndent = int32_t(std::clamp<int64_t>(std::max<int64_t>(0, firstLine - left) - para->leftIndent,
-                                                          INT32_MIN, INT32_MAX));
-    if (para->rightIndent > 0) para->rightIndent = int32_t(std::max<int64_t>(0, para->rightIndent - right));
     if (first) para->spaceBefore = int32_t(std::max<int64_t>(0, int64_t(desc.top) - flow_.columnRect.top));
     return;
   }
-  if (domain != flow_.domain) return;
   // Lines fitted to a measure narrower than the page's break where they did only with a little
-  // room to spare, as in a column's frame.
-  constexpr int32_t kSlack = 100;
-  if (para->rightIndent > kSlack) para->rightIndent -= kSlack;
+  // room to spare, as in a column's frame; but no more than half the room a line would need to take
+  // the next line's first word, or the lines break later, the paragraph runs shorter and what
+  // follows it rises over the columns beside it.
+  const int32_t slack = RunningTextSlack(desc);
+  if (para->rightIndent > slack) para->rightIndent -= slack;
   // From the foot of the running text before it: the frames beside that text push nothing down.
   // The page's first running text is spaced from the top of the text area, where it is set: a
   // frame above it (a title read after the columns under it) does not push it down either.

@@ -195,6 +195,82 @@ TEST(DomainWriting, FirstLinesStandWhereTheSourceHasThemOnThePageAndInAColumnsFr
   }
 }
 
+// A paragraph left open at the foot of running text runs on only into running text of its own
+// measure: a word processor sets a paragraph to one, and text across the page took the first
+// column's over all its lines. Text under a part in columns that the layout set in a region of its
+// own (a frame, whose paragraphs' indents it measured from that frame's edges) is written as running
+// text from the text area's edges, and keeps the frame's measure (its lines stood across the columns
+// beside it, and what followed rose over them).
+TEST(DomainWriting, RunningTextRunsOnOnlyAtItsOwnMeasureAndAFramedRegionKeepsItsMeasure) {
+  const struct {
+    const char* name;
+    int32_t left, right;  // the region under the paragraph left open
+    bool flowing;
+    bool runsOn;
+  } cases[] = {
+      {"running text as wide", kArea.left, kArea.right, true, true},
+      {"the first column", kArea.left, 5500, true, false},
+      {"a framed region", 2000, 5500, false, false},
+  };
+  auto line = [](const std::u16string& text, int32_t left, int32_t top, int32_t right, bool runsOn) {
+    PDFTextRun* head = MakeRun(text, left, top + 200);
+    FLOWING_LINE_DESC* d = Describe(head);
+    d->left = left, d->right = right, d->top = top, d->bottom = top + 240, d->lineHeight = 240;
+    d->noBreak = runsOn;
+    return head;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPage page(PDFOUT_RTF);
+    PDFTextRun* intro = line(u"a", kArea.left, 2000, kArea.right, true);
+    PDFTextRun* under = line(u"b", c.left, 2400, c.right, false);
+    page.Add(MakeDomain({kArea.left, 2000, kArea.right, 2240}, {intro}))->SetFlowing(true);
+    page.Add(MakeDomain({c.left, 2400, c.right, 2640}, {under}))->SetFlowing(c.flowing);
+    RecordingWriter writer;
+    Write(page, writer);
+    std::vector<MSWordParaFormat> paragraphs;
+    bool ended = false;  // the first paragraph, before the second begins
+    for (const WriterCall& call : writer.calls) {
+      if (call.op == WriterOp::BeginParagraph) paragraphs.push_back(call.paraFormat);
+      if (call.op == WriterOp::EndParagraph && paragraphs.size() == 1 && call.numbers.at(0) == 0) ended = true;
+    }
+    ASSERT_EQ(paragraphs.size(), 2u);
+    EXPECT_EQ(!ended, c.runsOn);
+    if (c.flowing) continue;
+    EXPECT_EQ(paragraphs[1].leftIndent, c.left - kArea.left);
+    // The frame's right edge, with no more room than running text gets past its lines.
+    EXPECT_LE(paragraphs[1].rightIndent, kArea.right - c.right);
+    EXPECT_GE(paragraphs[1].rightIndent, kArea.right - c.right - 100);
+  }
+}
+
+// Running text gets a little room past its lines' right edge, so that lines set in the writer's
+// fonts break where they did, but never so much that a line takes the next line's first word: the
+// paragraph then ran a line or two shorter, and the footnote under the columns rose over the column
+// beside it.
+TEST(DomainWriting, RunningTextGetsRoomPastItsLinesButNotForTheNextLinesFirstWord) {
+  const struct {
+    int32_t breakRoom;  // how far past the lines the next line's first word would reach
+    int32_t room;       // what the measure may exceed the layout's by, at most
+  } cases[] = {{-1, 100}, {1000, 100}, {40, 17}, {6, 0}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.breakRoom);
+    TestPage page(PDFOUT_RTF);
+    PDFTextRun* head = MakeRun(u"a", kArea.left, 2200);
+    FLOWING_LINE_DESC* d = Describe(head);
+    d->left = kArea.left, d->right = 6000, d->top = 2000, d->bottom = 2240, d->lineHeight = 240;
+    d->rightIndent = kArea.right - 6000 - 6;
+    d->breakRoom = c.breakRoom;
+    page.Add(MakeDomain({kArea.left, 2000, 6000, 2240}, {head}))->SetFlowing(true);
+    RecordingWriter writer;
+    Write(page, writer);
+    const auto begin = std::find_if(writer.calls.begin(), writer.calls.end(),
+                                    [](const WriterCall& call) { return call.op == WriterOp::BeginParagraph; });
+    ASSERT_NE(begin, writer.calls.end());
+    EXPECT_EQ(begin->paraFormat.rightIndent, kArea.right - 6000 - 6 - c.room);
+  }
+}
+
 TEST(DomainWriting, RightToLeftLinesAreWrittenInReadingOrder) {
   // Each line as drawn, one run a character, left to right; the runs in the order they are read.
   const struct {
