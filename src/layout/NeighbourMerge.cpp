@@ -300,24 +300,31 @@ class NeighbourMerge {
   }
 
   // Whether record `upper`, over record `lower`, heads a whole row of columns (a nameplate, a
-  // title): nothing stands level with it, and another block stands beside `lower` under it with
-  // its top level with `lower`'s. Unless it heads `lower` alone (flush with its left edge and no
+  // title): nothing stands level with it, another block stands beside `lower` under it with its
+  // top level with `lower`'s, and it stands centred over them. Unless it heads `lower` alone (flush with its left edge and no
   // wider) it is read before them all, not with the one it happens to stand over; a headline with
   // others level with it belongs to its own column.
-  bool HeadsRowOfColumns(size_t upper, size_t lower) const {
+  bool HeadsRowOfColumns(size_t upper, size_t lower) {
     const PDFRect& y = records_[upper].rect;
     const PDFRect& x = records_[lower].rect;
     if (!IsValidRect(x) || !IsValidRect(y) || y.bottom > x.top + kHair || !OverlapAcross(x, y, 0)) return false;
     if (std::abs(y.left - x.left) <= kFlush && y.right <= x.right + kHair) return false;
     const int64_t line = std::max(LargestType(records_[upper].domain), FirstLineSize(records_[lower].domain));
     bool row = false;
+    int64_t left = x.left, right = x.right;
     for (size_t r = 0; r < records_.size(); ++r) {
       if (r == upper || r == lower || !Live(r)) continue;
       const PDFRect& c = records_[r].rect;
       if (OverlapDown(c, y, kHair)) return false;
-      row = row || (c.top >= y.bottom - kHair && std::llabs(int64_t{c.top} - x.top) <= line && StandSideBySide(c, x));
+      if (c.top >= y.bottom - kHair && std::llabs(int64_t{c.top} - x.top) <= line && StandSideBySide(c, x)) {
+        row = true;
+        left = std::min<int64_t>(left, c.left);
+        right = std::max<int64_t>(right, c.right);
+      }
     }
-    return row;
+    // A nameplate or a title stands centred over the row; a heading set flush left over a table's
+    // columns belongs to what is under it.
+    return row && std::llabs((int64_t{y.left} + y.right) - (left + right)) <= 2 * line;
   }
 
   // Whether a block beside record `column` reaches down past the top of record `other` (or, when

@@ -225,7 +225,10 @@ TEST(DomainWriting, RunningTextRunsOnOnlyAtItsOwnMeasureAndAFramedRegionKeepsIts
     PDFTextRun* intro = line(u"a", kArea.left, 2000, kArea.right, true);
     PDFTextRun* under = line(u"b", c.left, 2400, c.right, false);
     page.Add(MakeDomain({kArea.left, 2000, kArea.right, 2240}, {intro}))->SetFlowing(true);
-    page.Add(MakeDomain({c.left, 2400, c.right, 2640}, {under}))->SetFlowing(c.flowing);
+    PDFObjectDomain* region = page.Add(MakeDomain({c.left, 2400, c.right, 2640}, {under}));
+    region->SetFlowing(c.flowing);
+    // The layout found the framed region under the running text.
+    if (!c.flowing) region->SetFlowRole(FlowRole::kUnderColumns);
     RecordingWriter writer;
     Write(page, writer);
     std::vector<MSWordParaFormat> paragraphs;
