@@ -42,7 +42,8 @@ enum class FlowRole : uint8_t {
   kNone,
   // Stands above all the running text (a title over columns): read first, as running text.
   kTitle,
-  // Stands under the columns of running text: running text too, set after them.
+  // Stands under all the text read before it, running text and the columns beside it (text after
+  // columns): running text too, set after them.
   kUnderColumns,
 };
 

@@ -364,12 +364,13 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
     // Entries beside a column of three lines or more that holds neither running text nor entries
     // are a table's cells: a label and its figure set flush right, the row's first cells to their
     // left. Only columns of entries side by side by themselves are a list set in columns.
-    const bool cells = std::any_of(cut.begin(), cut.end(), [&](const Group& c) {
-      const std::vector<Line> lines = LinesOf(boxes, words, c);
-      return lines.size() >= 3 && !HoldsColumnText(lines);
+    std::vector<std::vector<Line>> lines;
+    for (const Group& c : cut) lines.push_back(LinesOf(boxes, words, c));
+    const bool cells = std::any_of(lines.begin(), lines.end(), [](const std::vector<Line>& l) {
+      return l.size() >= 3 && !HoldsColumnText(l);
     });
     for (size_t c = 1; c < cut.size(); ++c)
-      if (const std::vector<Line> a = LinesOf(boxes, words, cut[c - 1]), b = LinesOf(boxes, words, cut[c]);
+      if (const std::vector<Line>& a = lines[c - 1], & b = lines[c];
           HoldsColumnText(a) && HoldsColumnText(b) &&
           !(cells && (!HoldsColumnText(a, false) || !HoldsColumnText(b, false))))
         found.gutters.push_back({BoxOf(boxes, cut[c - 1]).right, BoxOf(boxes, cut[c]).left, extent.top, extent.bottom,
