@@ -1,6 +1,7 @@
 #pragma once
 // Cutting a group of boxes along one axis at every gap that no box crosses: the step the page's
 // reading order and its sections are found by.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,22 @@ using BoxGroup = std::vector<int>;  // indices into a list of boxes
 // the axis; one part when there is no such gap. The group must not be empty.
 std::vector<BoxGroup> CutBoxesAlong(const std::vector<PDFRect>& boxes, const BoxGroup& group, bool across,
                                     int32_t apart);
+
+// The strip down the page that every box added reaches into, from the latest left edge to the
+// earliest right edge. While it is wider than the slack, every box overlaps every other across the
+// page, so no group of them is ever cut across it (one column, whatever the group).
+class CommonStrip {
+ public:
+  void Add(int32_t left, int32_t right) {
+    latestLeft_ = std::max<int64_t>(latestLeft_, left);
+    earliestRight_ = std::min<int64_t>(earliestRight_, right);
+  }
+  bool Holds() const { return latestLeft_ < earliestRight_ - kBoxSlack; }
+
+ private:
+  int64_t latestLeft_ = INT64_MIN;
+  int64_t earliestRight_ = INT64_MAX;
+};
 
 // How many columns the group stands in: its parts cut across the page.
 size_t ColumnsOfBoxes(const std::vector<PDFRect>& boxes, const BoxGroup& group);

@@ -35,31 +35,34 @@ struct SectionLine {
 // a producer set one by one are chains of their own until the lines are joined).
 struct LinePiece {
   int32_t baseline;
-  PDFRect box;
-  int words;
+  PDFTextRun* head;
   int slot;
 };
 
-// The boxes of the page's lines and other blocks, and their sections.
+// The boxes of the page's lines and other blocks, and their sections. A line's extent across the
+// page is found first: when every box overlaps every other across it, the page stands in no
+// columns and no line is measured further.
 PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vector<SectionLine>& lines) {
   std::vector<PDFRect> boxes;
-  std::vector<int> words;
+  std::vector<std::vector<PDFTextRun*>> heads;  // a region's line: the heads of its pieces
   for (PDFObject* o : children) {
     if (o == nullptr || o->IsDeleted()) continue;
+    // Only pictures and blocks have a place here (a region's own runs and paths are passed over).
+    const PDF_OBJECT_TYPE type = o->GetType();
+    if (type != PDFOBJ_IMAGE && type != PDFOBJ_DOMAIN && type != PDFOBJ_TABLE) continue;
     PDFRect box = QuadBox(o->Quad());
-    if (o->GetType() == PDFOBJ_IMAGE) {
+    if (type == PDFOBJ_IMAGE) {
       // A picture holds its place in a column as its lines would.
       boxes.push_back(box);
-      words.push_back(0);
+      heads.emplace_back();
       lines.push_back({o, nullptr, {}});
       continue;
     }
-    if (!IsDomainObject(o)) continue;
-    auto* d = o->GetType() == PDFOBJ_DOMAIN ? static_cast<PDFObjectDomain*>(o) : nullptr;
+    auto* d = type == PDFOBJ_DOMAIN ? static_cast<PDFObjectDomain*>(o) : nullptr;
     if (d == nullptr || d->HasFrame() || d->IsDropCap()) {
       if (GetBlockBox(o, &box)) {
         boxes.push_back(box);
-        words.push_back(0);
+        heads.emplace_back();
         lines.push_back({o, nullptr, {}});
       }
       continue;
@@ -69,20 +72,35 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vect
     for (int i = 0; i < d->GetChildCount(); ++i) {
       PDFTextRun* head = AsLiveChainHead(d->GetChild(i));
       if (head == nullptr || head->IsOversized() || head->orientation != 0) continue;
-      head->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
-      pieces.push_back({head->origin.y, box, CountLineWords(head), i});
+      pieces.push_back({head->origin.y, head, i});
     }
     std::stable_sort(pieces.begin(), pieces.end(), [](const LinePiece& a, const LinePiece& b) { return a.baseline < b.baseline; });
     constexpr int32_t kSameBaseline = 20;
     for (size_t k = 0; k < pieces.size(); ++k) {
+      PDFRect span{};
+      pieces[k].head->GetChainSpan(&span.left, &span.right);
       if (k == 0 || pieces[k].baseline - pieces[k - 1].baseline > kSameBaseline) {
-        boxes.push_back(pieces[k].box);
-        words.push_back(0);
+        boxes.push_back(span);
+        heads.emplace_back();
         lines.push_back({o, d, {}});
       }
-      ExtendRect(boxes.back(), pieces[k].box);
-      words.back() += pieces[k].words;
+      boxes.back().left = std::min(boxes.back().left, span.left);
+      boxes.back().right = std::max(boxes.back().right, span.right);
+      heads.back().push_back(pieces[k].head);
       lines.back().slots.push_back(pieces[k].slot);
+    }
+  }
+  CommonStrip strip;
+  for (const PDFRect& b : boxes) strip.Add(b.left, b.right);
+  if (strip.Holds()) return {};
+  std::vector<int> words(boxes.size(), 0);
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    for (size_t p = 0; p < heads[k].size(); ++p) {
+      PDFRect box;
+      heads[k][p]->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
+      if (p == 0) boxes[k] = box;
+      ExtendRect(boxes[k], box);
+      words[k] += CountLineWords(heads[k][p]);
     }
   }
   return FindPageSections(boxes, words);

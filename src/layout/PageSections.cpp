@@ -392,6 +392,10 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
 
 PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words) {
   if (boxes.empty() || words.size() != boxes.size()) return {};
+  // Boxes that all overlap across the page stand in no columns.
+  CommonStrip strip;
+  for (const PDFRect& b : boxes) strip.Add(b.left, b.right);
+  if (strip.Holds()) return {};
   // The gutters the page's columns of text show are looked at again for lists set in them.
   PageSections found = SectionsOnGrid(boxes, words, {});
   if (found.gutters.empty()) return found;

@@ -30,5 +30,5 @@ struct PageSections {
 
 // boxes are the page's lines and its other blocks (pictures, tables, boxes); words the words of each
 // (0 for a block that is no line). A line may come in pieces (the words of a justified line set one
-// by one).
+// by one). Lines and blocks that all overlap across the page (CommonStrip) stand in no sections.
 PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BoxCuts.h"
 #include "ChainSummary.h"
 #include "PDFTextRun.h"
 
@@ -9,16 +10,25 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs) {
   // Two columns of three lines at the least.
   constexpr size_t kFewest = 6;
   if (runs.size() < kFewest) return;
-  std::vector<PDFRect> boxes;
-  std::vector<int> words;
+  std::vector<const PDFTextRun*> heads;
+  CommonStrip strip;
   for (const PDFTextRun* r : runs) {
     if (!r->IsChainHead() || r->orientation != 0 || r->IsOversized()) continue;
+    int left = 0, right = 0;
+    r->GetChainSpan(&left, &right);
+    strip.Add(left, right);
+    heads.push_back(r);
+  }
+  // Lines that all overlap across the page have no gutter between them: no line is measured.
+  if (heads.size() < kFewest || strip.Holds()) return;
+  std::vector<PDFRect> boxes;
+  std::vector<int> words;
+  for (const PDFTextRun* r : heads) {
     PDFRect box;
     r->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
     boxes.push_back(box);
     words.push_back(CountLineWords(r));
   }
-  if (boxes.size() < kFewest) return;
   // A gutter is a few lines' height wide; the white between two parts of a table's rows, each of
   // some words, may be wider.
   std::vector<int64_t> heights;

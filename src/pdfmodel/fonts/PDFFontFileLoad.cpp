@@ -73,15 +73,48 @@ int SmallDecimal(const char* digits) {
   return value;
 }
 
-// FNV-1a over the contours' ends, the points and whether each lies on the curve; never 0. The
-// points count from the first one across: FreeType moves an outline to its side bearing, which a
-// subset may write a unit off.
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+uint64_t FnvStep(uint64_t key, uint64_t byte) { return (key ^ byte) * kFnvPrime; }
+
+// A value's bytes above its lowest two are most often all 0, or all 0xFF below zero. Their six
+// steps come to one product, and for 0xFF a sum besides that follows from the key's low byte alone
+// (the xor changes no other byte, and a product's low byte follows from its factors' low bytes).
+struct HighBytesSteps {
+  uint64_t product = 1;
+  uint64_t addedForOnes[256] = {};
+};
+
+const HighBytesSteps& SixHighBytes() {
+  static const HighBytesSteps steps = [] {
+    HighBytesSteps s;
+    for (int i = 0; i < 6; ++i) s.product *= kFnvPrime;
+    for (uint64_t low = 0; low < 256; ++low) {
+      uint64_t key = low;
+      for (int i = 0; i < 6; ++i) key = FnvStep(key, 0xFF);
+      s.addedForOnes[low] = key - low * s.product;
+    }
+    return s;
+  }();
+  return steps;
+}
+
+// FNV-1a over the contours' ends, the points and whether each lies on the curve, eight bytes a
+// value, low byte first; never 0. The points count from the first one across: FreeType moves an
+// outline to its side bearing, which a subset may write a unit off.
 uint64_t OutlineKey(const FT_Outline& outline) {
+  const HighBytesSteps& high = SixHighBytes();
   uint64_t key = 1469598103934665603ull;
   auto mix = [&](int64_t value) {
-    for (int i = 0; i < 8; ++i) {
-      key ^= static_cast<uint64_t>(value >> (8 * i)) & 0xFF;
-      key *= 1099511628211ull;
+    key = FnvStep(key, static_cast<uint64_t>(value) & 0xFF);
+    key = FnvStep(key, static_cast<uint64_t>(value >> 8) & 0xFF);
+    const int64_t rest = value >> 16;
+    if (rest == 0) {
+      key *= high.product;
+    } else if (rest == -1) {
+      key = key * high.product + high.addedForOnes[key & 0xFF];
+    } else {
+      for (int i = 2; i < 8; ++i) key = FnvStep(key, static_cast<uint64_t>(value >> (8 * i)) & 0xFF);
     }
   };
   for (int i = 0; i < outline.n_contours; ++i) mix(outline.contours[i]);

@@ -61,6 +61,8 @@ class PDFTextRun : public PDFObject {
   int CountChainRTLChars() const;
   bool GetChainMaxFontSize(int* baseline, int* maxSize) const;
   void GetChainBounds(int* left, int* top, int* right, int* bottom, bool useRotated) const;
+  // The left and right of GetChainBounds alone (a walk to the chain's end, no run measured).
+  void GetChainSpan(int* left, int* right) const;
   void GetChainExtent(int* length, int* height, PDFPoint* centre, bool useTextBoxes) const;
   void GetVerticalExtent(int* top, int* bottom) const;
   int MeasureChainText(int* totalExtra, int* negativeExtra, DocumentContext* stats, int* scaledWidth) const;
@@ -135,6 +137,7 @@ class PDFTextRun : public PDFObject {
   void CopyRunFields(const PDFTextRun& from);
   void CopyStyleFrom(const PDFTextRun& from);
   bool IsVertical() const { return orientation == 1 || orientation == 2; }
+  void SpanToRun(const PDFTextRun* last, int* left, int* right) const;
 
   std::unique_ptr<FLOWING_LINE_DESC> lineDesc_;
 };

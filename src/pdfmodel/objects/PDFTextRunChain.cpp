@@ -48,50 +48,62 @@ bool PDFTextRun::GetChainMaxFontSize(int* baseline, int* maxSize) const {
   return true;
 }
 
-void PDFTextRun::GetChainBounds(int* left, int* top, int* right, int* bottom, bool useRotated) const {
+void PDFTextRun::GetChainSpan(int* left, int* right) const {
   const PDFTextRun* last = this;
   for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun()) last = r;
-  // Along the line.
+  SpanToRun(last, left, right);
+}
+
+// Along the line, from this run to last, the chain's end.
+void PDFTextRun::SpanToRun(const PDFTextRun* last, int* left, int* right) const {
+  int from = INT_MAX, to = INT_MIN;
   if (IsVertical()) {
-    *left = INT_MAX;
-    *right = INT_MIN;
     for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun())
       for (int i = 0; i < 4; ++i) {
-        *left = std::min(*left, r->Quad()[i].x);
-        *right = std::max(*right, r->Quad()[i].x);
+        from = std::min(from, r->Quad()[i].x);
+        to = std::max(to, r->Quad()[i].x);
       }
   } else {
-    *left = origin.x;
-    *right = last->origin.x + std::abs(last->Quad()[1].x - last->Quad()[0].x);
+    from = origin.x;
+    to = last->origin.x + std::abs(last->Quad()[1].x - last->Quad()[0].x);
   }
-  if (*left == *right) {
+  if (from == to) {
     for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun())
       for (int i = 0; i < 4 && r->hasTextBox; ++i) {
-        *left = std::min(*left, r->textBox[i].x);
-        *right = std::max(*right, r->textBox[i].x);
+        from = std::min(from, r->textBox[i].x);
+        to = std::max(to, r->textBox[i].x);
       }
   }
-  // Across the line: sub- and superscripts and inserted runs do not widen it, unless nothing else does.
-  auto across = [&](bool everyRun) {
-    *top = INT_MAX;
-    *bottom = INT_MIN;
-    for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun()) {
-      if (!everyRun && (r->subscript || r->superscript || r->IsGenerated())) continue;
-      const PDFPoint* corners = r->Quad();
-      if (useRotated && r->hasRotatedQuad) {
-        if (r->isProtected) continue;
-        corners = r->rotatedQuad;
-      } else if (r->hasTextBox) {
-        corners = r->textBox;
-      }
-      for (int i = 0; i < 4; ++i) {
-        *top = std::min(*top, corners[i].y);
-        *bottom = std::max(*bottom, corners[i].y);
-      }
+  *left = from;
+  *right = to;
+}
+
+void PDFTextRun::GetChainBounds(int* left, int* top, int* right, int* bottom, bool useRotated) const {
+  // Across the line: sub- and superscripts and inserted runs do not widen it, unless nothing else
+  // does. One walk finds both extents and the last run.
+  const PDFTextRun* last = this;
+  int lineTop = INT_MAX, lineBottom = INT_MIN, everyTop = INT_MAX, everyBottom = INT_MIN;
+  for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun()) {
+    last = r;
+    const PDFPoint* corners = r->Quad();
+    if (useRotated && r->hasRotatedQuad) {
+      if (r->isProtected) continue;
+      corners = r->rotatedQuad;
+    } else if (r->hasTextBox) {
+      corners = r->textBox;
     }
-  };
-  across(false);
-  if (*top > *bottom) across(true);
+    const int runTop = std::min(std::min(corners[0].y, corners[1].y), std::min(corners[2].y, corners[3].y));
+    const int runBottom = std::max(std::max(corners[0].y, corners[1].y), std::max(corners[2].y, corners[3].y));
+    everyTop = std::min(everyTop, runTop);
+    everyBottom = std::max(everyBottom, runBottom);
+    if (r->subscript || r->superscript || r->IsGenerated()) continue;
+    lineTop = std::min(lineTop, runTop);
+    lineBottom = std::max(lineBottom, runBottom);
+  }
+  SpanToRun(last, left, right);
+  const bool lineSet = lineTop <= lineBottom;
+  *top = lineSet ? lineTop : everyTop;
+  *bottom = lineSet ? lineBottom : everyBottom;
 }
 
 void PDFTextRun::GetChainExtent(int* length, int* height, PDFPoint* centre, bool useTextBoxes) const {

@@ -2,6 +2,7 @@
 // on runs laid out in twips with a font of fixed advances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -129,6 +130,37 @@ TEST_F(Chain, CountsAndPredicates) {
   EXPECT_TRUE(RunOverlap(0, 99, 50, 60, 159, 90));
   EXPECT_FALSE(RunOverlap(0, 99, 50, 60, 159, 100));
   EXPECT_FALSE(RunOverlap(0, 99, 70, 61, 160, 90)) << "39 percent";
+}
+
+// Down the page a chain reaches as far as its runs set on the line do, or, when all of them are
+// scripts or inserted, as far as any; along it, from its head to its last run's end.
+TEST_F(Chain, BoundsLeaveScriptsOutUnlessNothingElseIsLeft) {
+  PDFTextRun* word = Add(u"Line");
+  PDFTextRun* raised = Add(u"2", 0, nullptr, 120);
+  for (PDFPoint* corners : {raised->Quad(), raised->textBox})
+    for (int i = 0; i < 4; ++i) corners[i].y -= 300;
+  const int lineTop = std::min(word->textBox[2].y, word->textBox[3].y);
+  const int raisedTop = std::min(raised->textBox[2].y, raised->textBox[3].y);
+  const int end = raised->origin.x + (raised->Quad()[1].x - raised->Quad()[0].x);
+  struct Case {
+    int wordScript, raisedScript;
+    bool raisedGenerated;
+    int top;
+  };
+  for (const Case& c : {Case{0, 0, false, raisedTop}, Case{0, 1, false, lineTop}, Case{0, 0, true, lineTop},
+                        Case{1, 1, false, raisedTop}}) {
+    word->superscript = c.wordScript;
+    raised->superscript = c.raisedScript;
+    raised->SetGenerated(c.raisedGenerated);
+    PDFRect box, span;
+    Head()->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
+    Head()->GetChainSpan(&span.left, &span.right);
+    EXPECT_EQ(box.top, c.top) << c.wordScript << c.raisedScript << c.raisedGenerated;
+    EXPECT_EQ(box.left, 1000);
+    EXPECT_EQ(box.right, end);
+    EXPECT_EQ(span.left, box.left);
+    EXPECT_EQ(span.right, box.right);
+  }
 }
 
 TEST_F(Chain, WidthsThroughTheFont) {
