@@ -18,7 +18,7 @@ constexpr size_t kNearLines = 100;       // lines either side where a row's colu
 constexpr size_t kMostWrapped = 12;      // lines a cell may wrap onto
 
 bool Visible(const PDFTextRun* r) {
-  return !r->text.empty() && !std::all_of(r->text.begin(), r->text.end(), is_unicode_space);
+  return !r->text.empty() && !std::all_of(r->text.begin(), r->text.end(), [](char16_t c) { return is_unicode_space(c); });
 }
 
 // Words of a line standing together: its cells, in a row; what a cell wraps onto, under it.
@@ -347,13 +347,19 @@ class WrappedCellJoiner {
 }  // namespace
 
 int PDFObjectDomain::JoinWrappedCellLines() {
+  std::vector<PDFTextRun*> heads = GetSortedChainHeads(1);
+  heads.erase(std::remove_if(heads.begin(), heads.end(), [](PDFTextRun* head) {
+                return !head->IsChainHead() || head->orientation != 0 || head->IsOversized();
+              }), heads.end());
+  // A row and the lines its cells wrap onto: four lines at the least, measured only then.
+  constexpr size_t kFewestLines = 4;
+  if (heads.size() < kFewestLines) return 0;
   std::vector<Line> lines;
-  for (PDFTextRun* head : GetSortedChainHeads(1)) {
-    if (!head->IsChainHead() || head->orientation != 0 || head->IsOversized()) continue;
+  for (PDFTextRun* head : heads) {
     Line line = Measure(head);
     if (!line.pieces.empty()) lines.push_back(std::move(line));
   }
-  if (lines.size() < 4) return 0;
+  if (lines.size() < kFewestLines) return 0;
   std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     return a.baseline != b.baseline ? a.baseline < b.baseline : a.pieces.front().left < b.pieces.front().left;
   });
