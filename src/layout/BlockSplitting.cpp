@@ -2,6 +2,8 @@
 // below a table, or column lines beside another column and full-width lines under both, are read
 // in different places. Such a region is cut into its runs of consecutive lines.
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -135,6 +137,26 @@ size_t LineAfterTurned(const std::vector<Line>& lines, const PDFRect& turned, co
   return k;
 }
 
+// The first of the lines that end the region past the foot of a column beside it in other type
+// than the region's running text (a heading over what follows both columns, a footnote, a page
+// number): text after both columns, not the last of this one. Not a caption under a picture or a
+// table in the column (figures stands between the lines). lines.size() when none.
+size_t TextAfterColumnBeside(const std::vector<Line>& lines, const Block& column, const std::vector<PDFRect>& figures) {
+  std::map<int, size_t> sizes;
+  for (const Line& line : lines) ++sizes[line.size];
+  int body = 0;
+  size_t most = 0;
+  for (const auto& [size, count] : sizes)
+    if (count > most) body = size, most = count;
+  size_t t = lines.size();
+  while (t > 0 && lines[t - 1].size != body && lines[t - 1].box.top >= column.box.bottom - kSlack) --t;
+  if (t == 0 || t == lines.size() || lines[t - 1].size != body) return lines.size();
+  for (const PDFRect& f : figures)
+    if (f.top >= lines[t - 1].box.bottom - kSlack && f.bottom <= lines[t].box.top + kSlack && Across(f, lines[t].box))
+      return lines.size();
+  return t;
+}
+
 // Whether anything among boxes stands across the column's width above it and below it.
 void FindTextAcross(Block& column, const std::vector<PDFRect>& boxes) {
   for (const PDFRect& r : boxes) {
@@ -166,6 +188,14 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     b.columnKnown = b.table || b.framed;
     blocks.push_back(b);
   }
+  // Pictures and tables, which a caption may stand under.
+  std::vector<PDFRect> figures;
+  for (PDFObject* o : children_) {
+    if (o == nullptr || o->IsDeleted()) continue;
+    if (o->GetType() == PDFOBJ_IMAGE) figures.push_back(QuadBox(o->Quad()));
+    PDFRect box{};
+    if (o->GetType() == PDFOBJ_TABLE && GetBlockBox(o, &box)) figures.push_back(box);
+  }
   // Lines of turned text (side headings) are read before the paragraph they stand beside.
   std::vector<PDFRect> turned;
   for (PDFObject* o : children_) {
@@ -186,7 +216,17 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     std::vector<const PDFRect*> sideLines;
     for (const PDFRect& t : turned)
       if (Along(s.box, t)) sideLines.push_back(&t);
-    if (level.empty() && sideLines.empty()) continue;
+    // Columns that ended beside the column the region goes on from (a block over the region is
+    // level with them): its lines past their feet are past theirs too.
+    std::vector<const Block*> ended;
+    for (Block& b : blocks) {
+      if (&b == &s || b.table || b.framed || Across(s.box, b.box) || b.box.bottom > s.box.top + kSlack) continue;
+      const bool goesOn = std::any_of(blocks.begin(), blocks.end(), [&](const Block& c) {
+        return &c != &s && &c != &b && Along(c.box, b.box) && Across(c.box, s.box) && c.box.bottom <= s.box.top + kSlack;
+      });
+      if (goesOn && IsColumn(b)) ended.push_back(&b);
+    }
+    if (level.empty() && sideLines.empty() && ended.empty()) continue;
     S->OrderChildrenByChains();
     std::vector<Line> lines;
     for (int i = 0; i < S->GetChildCount(); ++i) {
@@ -232,10 +272,17 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     others.clear();
     for (const Block& b : columns) others.push_back(&b);
     for (const PDFRect* t : sideLines) cutBefore[LineAfterTurned(lines, *t, s.box)] = true;
+    size_t after = lines.size();
+    for (const Block* b : others)
+      if (!b->table && !Across(s.box, b->box)) after = std::min(after, TextAfterColumnBeside(lines, *b, figures));
+    for (const Block* b : ended) after = std::min(after, TextAfterColumnBeside(lines, *b, figures));
+    cutBefore[after] = true;
+    size_t afterGroup = SIZE_MAX;  // the group that begins with it
     // Each run of lines after a cut moves to a domain of its own; the first run stays in S.
     std::vector<std::vector<int>> groups(1);
     for (size_t k = 0; k < lines.size(); ++k) {
       if (k > 0 && (cutBefore[k] || Cuts(lines[k - 1], lines[k], others))) groups.emplace_back();
+      if (k == after) afterGroup = groups.size() - 1;
       groups.back().push_back(lines[k].slot);
     }
     if (groups.size() < 2) continue;
@@ -246,6 +293,7 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
       bool moved = false;
       for (int slot : groups[g]) moved = S->MoveChainTo(slot, d.get()) || moved;
       if (!moved) continue;
+      d->SetAfterColumns(g >= afterGroup);
       if (AdoptSubDomain(d.get(), rect)) {
         d.release();
         ++made;
@@ -265,6 +313,11 @@ bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
   if (!BlocksInReadingOrder()) return false;
   PDFRect boxA{}, boxB{};
   if (!GetBlockBox(a, &boxA) || !GetBlockBox(b, &boxB)) return false;
+  // Text after the columns is not the last of the column it stands under (SplitDomainsAtBlocks).
+  auto afterColumns = [](PDFObject* o) {
+    return o->GetType() == PDFOBJ_DOMAIN && static_cast<PDFObjectDomain*>(o)->IsAfterColumns();
+  };
+  if (afterColumns(a) != afterColumns(b)) return true;
   const PDFRect joined{std::min(boxA.left, boxB.left), std::min(boxA.top, boxB.top), std::max(boxA.right, boxB.right),
                        std::max(boxA.bottom, boxB.bottom)};
   auto meets = [](const PDFRect& x, const PDFRect& y) { return Across(x, y) && Along(x, y); };

@@ -34,6 +34,9 @@ uint64_t TextRunPosition(PDFTextRun* r) {
   return Pair(r->origin.y, r->origin.x);
 }
 
+// Blocks may overlap by a hair and still stand one under the other.
+constexpr int32_t kSectionSlack = 40;
+
 // Two boxes level with each other: they share more of their height than a hair.
 bool Level(const PDFRect& a, const PDFRect& b) { return OverlapDown(a, b, 40); }
 
@@ -62,6 +65,31 @@ const PDFRect* BlockAfterTurnedLine(const PDFRect& line, const std::vector<PDFOb
     }
   }
   return found;
+}
+
+// Text read after the columns beside it (a heading over what follows them, a footnote) opens a
+// section within its own: it and every block of that section from its top down are read after the
+// rest. sections (empty: one section) are refined so; left as they are when no such text stands.
+void SplitSectionsAfterColumns(const std::vector<PDFObject*>& children, const std::vector<size_t>& blocks,
+                               const std::vector<PDFRect>& boxes, size_t count, const std::vector<size_t>& turnedBlock,
+                               std::vector<int>& sections) {
+  std::vector<size_t> marks;
+  for (size_t k = 0; k < count; ++k) {
+    PDFObject* o = children[blocks[k]];
+    if (o->GetType() == PDFOBJ_DOMAIN && static_cast<PDFObjectDomain*>(o)->IsAfterColumns()) marks.push_back(k);
+  }
+  if (marks.empty()) return;
+  if (sections.empty()) sections.assign(boxes.size(), 0);
+  const int step = static_cast<int>(marks.size()) + 1;
+  std::vector<int> refined(boxes.size(), 0);
+  for (size_t k = 0; k < count; ++k) {
+    refined[k] = sections[k] * step;
+    for (size_t m : marks)
+      if (sections[m] == sections[k] && boxes[k].top >= boxes[m].top - kSectionSlack) ++refined[k];
+  }
+  for (size_t k = count; k < boxes.size(); ++k)
+    refined[k] = turnedBlock[k - count] != SIZE_MAX ? refined[turnedBlock[k - count]] : sections[k] * step;
+  sections.swap(refined);
 }
 
 uint64_t Orientation(PDFTextRun* r) { return static_cast<uint64_t>(std::clamp(r->orientation, 0, 15)); }
@@ -172,6 +200,7 @@ void PDFObjectDomain::SortChildren() {
         for (size_t k = firstLine; k < boxes.size(); ++k)
           if (turnedBlock[k - firstLine] != SIZE_MAX) sections[k] = sections[turnedBlock[k - firstLine]];
       }
+      SplitSectionsAfterColumns(children_, blocks, boxes, firstLine, turnedBlock, sections);
     }
     const std::vector<int> blockRanks = BlockReadingRanks(boxes, sections.empty() ? nullptr : &sections);
     for (size_t k = 0; k < blocks.size(); ++k) ranks[blocks[k]] = blockRanks[k];

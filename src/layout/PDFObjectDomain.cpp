@@ -130,6 +130,7 @@ bool PDFObjectDomain::Copy(const PDFObjectDomain& source) {
   flowRole_ = source.flowRole_;
   marked_ = source.marked_;
   dropCap_ = source.dropCap_;
+  afterColumns_ = source.afterColumns_;
   document_ = source.document_;
   CopyFrameFrom(source);
   backgroundColor_ = source.backgroundColor_;

@@ -122,6 +122,10 @@ class PDFObjectDomain : public PDFObject {
   FlowRole GetFlowRole() const { return flowRole_; }
   void SetDropCap(bool v) { dropCap_ = v; }
   bool IsDropCap() const { return dropCap_; }
+  // Text that ends a region past the foot of a column beside it, in other type (a heading over
+  // what follows both columns, a footnote): read after both columns (SplitDomainsAtBlocks).
+  void SetAfterColumns(bool v) { afterColumns_ = v; }
+  bool IsAfterColumns() const { return afterColumns_; }
   void SetMarked(bool v) { marked_ = v; }
   bool IsMarked() const { return marked_; }
   // The background the writers use (hides the object's debug colour of the same name).
@@ -441,6 +445,7 @@ class PDFObjectDomain : public PDFObject {
   bool blocksInReadingOrder_ = false;
   bool marked_ = false;
   bool dropCap_ = false;
+  bool afterColumns_ = false;
   int32_t backgroundColor_ = -1;
   int32_t alignment_ = -1;
   std::vector<OwnedLink> links_;

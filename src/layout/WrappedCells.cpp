@@ -28,6 +28,9 @@ struct Piece {
   PDFTextRun* last;
   int32_t firstWord;  // the width of its first word
   std::vector<int32_t> words;  // where its other words begin
+  std::vector<int32_t> ends;   // where the words before them end
+  std::vector<PDFTextRun*> tails;  // the run before each of them, null inside a run
+  int32_t next = INT32_MAX;    // a cell cut from a piece: where the next cell begins
 };
 
 struct Line {
@@ -54,10 +57,17 @@ int32_t WordEnd(const PDFTextRun* r, const PDFRect& box, bool* open) {
 // Where words begin inside a run (after a space in its text).
 void AddInnerWords(const PDFTextRun* r, const PDFRect& box, Piece& piece) {
   const size_t n = r->text.size();
+  auto at = [&](size_t k) {
+    return box.left + static_cast<int32_t>(int64_t{box.right - box.left} * static_cast<int64_t>(k) / static_cast<int64_t>(n));
+  };
   for (size_t k = 1; k < n; ++k)
-    if (is_unicode_space(r->text[k - 1]) && !is_unicode_space(r->text[k]))
-      piece.words.push_back(box.left + static_cast<int32_t>(int64_t{box.right - box.left} * static_cast<int64_t>(k) /
-                                                            static_cast<int64_t>(n)));
+    if (is_unicode_space(r->text[k - 1]) && !is_unicode_space(r->text[k])) {
+      size_t end = k - 1;
+      while (end > 0 && is_unicode_space(r->text[end - 1])) --end;
+      piece.words.push_back(at(k));
+      piece.ends.push_back(at(end));
+      piece.tails.push_back(nullptr);
+    }
 }
 
 // The pieces of a line: its visible runs, parted where a gap is wider than two of its spaces, as
@@ -81,9 +91,14 @@ Line Measure(PDFTextRun* head) {
     const bool newPiece = line.pieces.empty() || int64_t{box.left} - line.pieces.back().right > 2 * int64_t{space};
     if (newPiece) {
       const int32_t end = WordEnd(r, box, &open);
-      line.pieces.push_back(Piece{box.left, box.right, r, r, end - box.left, {}});
+      line.pieces.push_back(Piece{box.left, box.right, r, r, end - box.left, {}, {}, {}});
     } else if (!after || 2 * (int64_t{box.left} - line.pieces.back().right) >= space) {
-      if (!is_unicode_space(r->text.front())) line.pieces.back().words.push_back(box.left);
+      if (!is_unicode_space(r->text.front())) {
+        Piece& piece = line.pieces.back();
+        piece.words.push_back(box.left);
+        piece.ends.push_back(piece.right);
+        piece.tails.push_back(piece.last);
+      }
     }
     AddInnerWords(r, box, line.pieces.back());
     after = true;
@@ -114,6 +129,7 @@ struct Row {
   size_t line;
   std::vector<size_t> below;                    // the lines under it, top down
   std::vector<std::vector<int>> cellOfPieces;  // per line below
+  std::vector<PDFTextRun*> tails;              // the run each cell ends with
 };
 
 class WrappedCellJoiner {
@@ -143,7 +159,8 @@ class WrappedCellJoiner {
   // The cell of `row` that `piece` of a line under it continues, -1 for none: it stands under that
   // cell, aligned with it, and clear of the cells beside it. A figure set flush right may come
   // within two spaces of the next cell's words: a piece of the row holds both cells when a word of
-  // it begins where words of other rows begin too; the cell is then the piece from that word on.
+  // it begins where words of other rows begin too; the cell is then the piece from that word on,
+  // or (a heading set flush right that wraps) the piece up to that word.
   int CellUnder(const Line& row, const Piece& piece, Piece* cell) const {
     const std::vector<Piece>& cells = row.pieces;
     for (size_t c = 0; c < cells.size(); ++c) {
@@ -151,8 +168,11 @@ class WrappedCellJoiner {
       if (!Aligned(*cell, piece)) {
         const auto w = std::find_if(cells[c].words.begin(), cells[c].words.end(),
                                     [&](int32_t x) { return std::abs(x - piece.left) <= kSameAlignment; });
-        if (w == cells[c].words.end() || !CellBeginsAt(*w)) continue;
-        cell->left = *w;
+        if (w != cells[c].words.end() && CellBeginsAt(*w)) {
+          cell->left = *w;
+        } else if (!CellBefore(cells[c], piece, row.space, cell)) {
+          continue;
+        }
       }
       if (int64_t{piece.left} <= int64_t{c > 0 ? cells[c - 1].right : INT32_MIN} + row.space) return -1;
       if (cell->left != cells[c].left && int64_t{piece.left} <= int64_t{cells[c].left} + row.space) return -1;
@@ -160,6 +180,22 @@ class WrappedCellJoiner {
       return static_cast<int>(c);
     }
     return -1;
+  }
+
+  // The part of a row's piece before a word of it where cells begin (and the run it ends with)
+  // that `piece` stands under aligned, clear of that word.
+  bool CellBefore(const Piece& whole, const Piece& piece, int32_t space, Piece* cell) const {
+    for (size_t w = 0; w < whole.words.size(); ++w) {
+      if (whole.tails[w] == nullptr || !CellBeginsAt(whole.words[w])) continue;
+      Piece part = whole;
+      part.right = whole.ends[w];
+      part.last = whole.tails[w];
+      part.next = whole.words[w];
+      if (!Aligned(part, piece) || int64_t{piece.right} >= int64_t{part.next} - space) continue;
+      *cell = part;
+      return true;
+    }
+    return false;
   }
 
   // How far the words of the column of the row's cell reach in the rows set in cells near it: a cell
@@ -202,10 +238,14 @@ class WrappedCellJoiner {
     for (size_t i = 0; i < lines_.size(); ++i) {
       const Line& line = lines_[i];
       if (!line.cells) continue;
-      Row row{i, {}, {}};
+      Row row{i, {}, {}, {}};
       const size_t n = line.pieces.size();
       std::vector<int32_t> ends(n);
-      for (size_t c = 0; c < n; ++c) ends[c] = line.pieces[c].right;
+      std::vector<int32_t> nextCell(n, INT32_MAX);  // a cell cut from a piece: where the next begins
+      for (size_t c = 0; c < n; ++c) {
+        ends[c] = line.pieces[c].right;
+        row.tails.push_back(line.pieces[c].last);
+      }
       int32_t last = line.baseline;
       size_t j = i + 1;
       for (; j < lines_.size() && j - i <= kMostWrapped; ++j) {
@@ -220,12 +260,18 @@ class WrappedCellJoiner {
           const int c = CellUnder(line, p, &cell);
           if (c <= previous) break;
           const size_t k = static_cast<size_t>(c);
+          if (cell.next != INT32_MAX && row.below.empty() && nextCell[k] == INT32_MAX) {
+            ends[k] = cell.right;
+            nextCell[k] = cell.next;
+            row.tails[k] = cell.last;
+          }
           int64_t limit = right;
           if (k + 1 < n) {
             const auto beyond = std::upper_bound(starts_.begin(), starts_.end(), ends[k] + line.space);
             limit = std::min(line.pieces[k + 1].left, beyond != starts_.end() ? *beyond : INT32_MAX);
             limit -= 2 * int64_t{line.space};
           }
+          if (nextCell[k] != INT32_MAX) limit = std::min<int64_t>(limit, int64_t{nextCell[k]} - 2 * int64_t{line.space});
           limit = std::min<int64_t>(limit, ColumnReach(i, k, cell));
           if (int64_t{ends[k]} + line.space + p.firstWord <= limit) break;
           cellOf.push_back(c);
@@ -274,8 +320,7 @@ class WrappedCellJoiner {
 
   int JoinRow(const Row& row) {
     const Line& line = lines_[row.line];
-    std::vector<PDFTextRun*> tails;
-    for (const Piece& p : line.pieces) tails.push_back(p.last);
+    std::vector<PDFTextRun*> tails = row.tails;
     int joined = 0;
     for (size_t b = 0; b < row.below.size(); ++b) {
       const Line& under = lines_[row.below[b]];

@@ -313,6 +313,53 @@ TEST(DomainTree, TurnedLinesAreReadBeforeTheParagraphTheyStandBeside) {
   }
 }
 
+// Plain text: a left column that runs on past the foot of the right one and ends in a line of
+// other type (a heading over what follows both columns, a footnote) has that line read after the
+// right column, before the text across the page under both; a last line in the column's own type
+// is the column's.
+TEST(DomainTree, LineInOtherTypePastTheColumnsFeetIsReadAfterThem) {
+  const struct {
+    const char* what;
+    int lastSize;  // the left column's last line
+    int made;
+    std::vector<std::string> order;  // each region's first line
+  } cases[] = {
+      {"a heading after the columns", 320, 1, {"left", "right", "Head", "across"}},
+      {"a footnote after the columns", 180, 1, {"left", "right", "Head", "across"}},
+      {"the column's own last line", 240, 0, {"left", "right", "across"}},
+  };
+  const std::u16string words = u"aaaa bbbb cccc dddd eeee ffff gggg hhh ";
+  for (const auto& c : cases) {
+    TestPage page(PDFOUT_TEXT);
+    auto column = [&](int x, int lines, const std::u16string& first) {
+      PDFObjectDomain* region = page.Add(MakeDomain({x, 1000, x + 4800, 1000 + 300 * lines}, {}));
+      for (int k = 0; k < lines; ++k) region->AddChild(MakeRun(k == 0 ? first : words, x, 1200 + 300 * k));
+      return region;
+    };
+    PDFObjectDomain* left = column(1000, 12, u"left " + words);
+    column(6400, 6, u"right " + words);
+    RunOptions last;
+    last.size = c.lastSize;
+    left->AddChild(MakeRun(u"Head", 1000, 5000, last));
+    left->FitQuadToChildren(false);
+    page.Add(MakeDomain({1000, 5400, 11200, 5700}, {MakeRun(u"across " + words + words, 1000, 5600)}));
+    for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+      auto* region = static_cast<PDFObjectDomain*>(page.Root().GetChild(i));
+      region->SetDocument(&page.Context());
+      region->SetParentLinks();
+    }
+    page.Root().SetParentLinks();
+    EXPECT_EQ(page.Root().SplitDomainsAtBlocks(), c.made) << c.what;
+    page.Root().SortChildren();
+    std::vector<std::string> order;
+    for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+      const std::string first = ChainTexts(*static_cast<PDFObjectDomain*>(page.Root().GetChild(i))).front();
+      order.push_back(first.substr(0, first.find(' ')));
+    }
+    EXPECT_EQ(order, c.order) << c.what;
+  }
+}
+
 TEST(DomainTree, SheetSortPutsTablesFirstEvenWithoutAnOrigin) {
   TestPage page(PDFOUT_XLS);
   PDFTextRun* text = page.Add(MakeRun(u"t", 100, 1000));
