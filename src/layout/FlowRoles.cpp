@@ -5,6 +5,7 @@
 #include <climits>
 #include <vector>
 
+#include "BlockReadingOrder.h"
 #include "PDFObjectDomain.h"
 
 namespace {
@@ -16,6 +17,24 @@ constexpr int32_t kSlack = 60;
 PDFObjectDomain* UnanchoredRegion(PDFObject* o) {
   if (!IsLiveOfType(o, PDFOBJ_DOMAIN) || o->IsAnchored()) return nullptr;
   return static_cast<PDFObjectDomain*>(o);
+}
+
+// Puts the regions the predicate picks among the children, in their own slots, in the order a
+// reader meets them.
+template <typename Pick>
+void ReadInOrder(std::vector<PDFObject*>& children, Pick pick) {
+  std::vector<size_t> slots;
+  std::vector<PDFRect> boxes;
+  for (size_t i = 0; i < children.size(); ++i)
+    if (PDFObjectDomain* d = UnanchoredRegion(children[i]); d != nullptr && pick(*d)) {
+      slots.push_back(i);
+      boxes.push_back(d->GetTextExtent());
+    }
+  if (slots.size() < 2) return;
+  const std::vector<int> ranks = BlockReadingRanks(boxes);
+  std::vector<PDFObject*> ordered(slots.size());
+  for (size_t k = 0; k < slots.size(); ++k) ordered[size_t(ranks[k])] = children[slots[k]];
+  for (size_t k = 0; k < slots.size(); ++k) children[slots[k]] = ordered[k];
 }
 
 }  // namespace
@@ -35,9 +54,17 @@ void PDFObjectDomain::MarkFlowRoles() {
     if (!d->IsFlowing() && d->CountTextCharacters() > 0 && d->GetTextExtent().bottom <= flowTop + kSlack)
       d->SetFlowRole(FlowRole::kTitle);
   // The titles are read first; then each region in the page's order. One standing under all the
-  // text read before it, running text and columns, goes on with the running text.
-  std::stable_partition(regions.begin(), regions.end(),
-                        [](const PDFObjectDomain* d) { return d->GetFlowRole() == FlowRole::kTitle; });
+  // text read before it, running text and columns, goes on with the running text. The merges may
+  // have left a region in an earlier slot than one it is read after (a section's right column, the
+  // table under text between columns): the titles, and the regions that are neither titles nor
+  // running text, are each put in the order they are read.
+  auto title = [](const PDFObjectDomain& d) { return d.GetFlowRole() == FlowRole::kTitle; };
+  ReadInOrder(children_, title);
+  ReadInOrder(children_, [&](const PDFObjectDomain& d) { return !title(d) && !d.IsFlowing(); });
+  regions.clear();
+  for (PDFObject* o : children_)
+    if (PDFObjectDomain* d = UnanchoredRegion(o)) regions.push_back(d);
+  std::stable_partition(regions.begin(), regions.end(), [&](const PDFObjectDomain* d) { return title(*d); });
   int64_t foot = INT64_MIN;
   for (PDFObjectDomain* d : regions) {
     const PDFRect text = d->GetTextExtent();
