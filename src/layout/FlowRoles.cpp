@@ -19,17 +19,24 @@ PDFObjectDomain* UnanchoredRegion(PDFObject* o) {
   return static_cast<PDFObjectDomain*>(o);
 }
 
-// Puts the regions the predicate picks among the children, in their own slots, in the order a
-// reader meets them.
+// A table written where it stands in the page's order.
+PDFObject* UnanchoredTable(PDFObject* o) { return IsLiveOfType(o, PDFOBJ_TABLE) && !o->IsAnchored() ? o : nullptr; }
+
+// Puts the blocks the predicate picks (regions, and with tables, tables too) among the children, in
+// their own slots, in the order a reader meets them.
 template <typename Pick>
-void ReadInOrder(std::vector<PDFObject*>& children, Pick pick) {
+void ReadInOrder(std::vector<PDFObject*>& children, bool tables, Pick pick) {
   std::vector<size_t> slots;
   std::vector<PDFRect> boxes;
-  for (size_t i = 0; i < children.size(); ++i)
-    if (PDFObjectDomain* d = UnanchoredRegion(children[i]); d != nullptr && pick(*d)) {
-      slots.push_back(i);
-      boxes.push_back(d->GetTextExtent());
-    }
+  for (size_t i = 0; i < children.size(); ++i) {
+    PDFRect box{};
+    if (PDFObjectDomain* d = UnanchoredRegion(children[i]); d != nullptr && pick(*d))
+      box = d->GetTextExtent();
+    else if (!tables || UnanchoredTable(children[i]) == nullptr || !GetBlockBox(children[i], &box))
+      continue;
+    slots.push_back(i);
+    boxes.push_back(box);
+  }
   if (slots.size() < 2) return;
   const std::vector<int> ranks = BlockReadingRanks(boxes);
   std::vector<PDFObject*> ordered(slots.size());
@@ -57,10 +64,10 @@ void PDFObjectDomain::MarkFlowRoles() {
   // text read before it, running text and columns, goes on with the running text. The merges may
   // have left a region in an earlier slot than one it is read after (a section's right column, the
   // table under text between columns): the titles, and the regions that are neither titles nor
-  // running text, are each put in the order they are read.
+  // running text with the tables, are each put in the order they are read.
   auto title = [](const PDFObjectDomain& d) { return d.GetFlowRole() == FlowRole::kTitle; };
-  ReadInOrder(children_, title);
-  ReadInOrder(children_, [&](const PDFObjectDomain& d) { return !title(d) && !d.IsFlowing(); });
+  ReadInOrder(children_, false, title);
+  ReadInOrder(children_, true, [&](const PDFObjectDomain& d) { return !title(d) && !d.IsFlowing(); });
   regions.clear();
   for (PDFObject* o : children_)
     if (PDFObjectDomain* d = UnanchoredRegion(o)) regions.push_back(d);
