@@ -37,6 +37,25 @@ void ReadInOrder(std::vector<PDFObject*>& children, bool tables, Pick pick) {
     slots.push_back(i);
     boxes.push_back(box);
   }
+  // A region reaching above and below a table (its heading and the text after it, left as one) has
+  // no place before or after it: then the tables keep their slots.
+  std::vector<bool> isTable(slots.size());
+  for (size_t k = 0; k < slots.size(); ++k) isTable[k] = UnanchoredTable(children[slots[k]]) != nullptr;
+  bool straddled = false;
+  for (size_t t = 0; t < slots.size(); ++t)
+    for (size_t k = 0; k < slots.size() && isTable[t]; ++k)
+      straddled = straddled || (!isTable[k] && boxes[k].top < boxes[t].top && boxes[k].bottom > boxes[t].bottom);
+  if (straddled) {
+    size_t kept = 0;
+    for (size_t k = 0; k < slots.size(); ++k)
+      if (!isTable[k]) {
+        slots[kept] = slots[k];
+        boxes[kept] = boxes[k];
+        ++kept;
+      }
+    slots.resize(kept);
+    boxes.resize(kept);
+  }
   if (slots.size() < 2) return;
   const std::vector<int> ranks = BlockReadingRanks(boxes);
   std::vector<PDFObject*> ordered(slots.size());

@@ -27,12 +27,6 @@ int32_t LargestBorderWidth(const PDFTable& table) {
 void DomainExport::WriteTable(PDFObjectDomain* domain, PDFTable* table) {
   // A table anchored in a line is written with that line.
   if (table->IsAnchored()) return;
-  // Its frame is read after the text before it: a paragraph of running text left open for the next
-  // region (a heading over the table) is ended first, or the frame would be read before its words.
-  if (TracksPageFlow() && flow_.runsOn) {
-    writer_->EndParagraph(false);
-    flow_.runsOn = false;
-  }
   WriteTableBox(table, domain->GetTextBoxNumber());
 }
 
