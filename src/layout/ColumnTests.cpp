@@ -30,8 +30,11 @@ bool LooksLikeTableRows(PDFObject* const* group, int count) {
   return !LinesSetInCells(cells).empty();
 }
 
+// A column narrower than this many of its letters' heights is narrow.
+constexpr int64_t kNarrowColumnEms = 16;
+
 // A group of lines is a column of running text when it holds at least three lines and at least
-// half of them are full: four words or more, reaching to within a quarter of the group's width of
+// half of them are full: four words or more (three in a narrow column), reaching to within a quarter of the group's width of
 // its right edge. Lines that merely continue other lines (labels before their values, the pieces
 // of a line split at a wide gap) are short or few, and the rows of a table are set in cells.
 bool HoldsRunningText(PDFObject* const* group, int count) {
@@ -40,6 +43,7 @@ bool HoldsRunningText(PDFObject* const* group, int count) {
     int words;
   };
   std::vector<Line> lines;
+  std::vector<int32_t> sizes;
   int left = INT_MAX, right = INT_MIN;
   for (int i = 0; i < count; ++i) {
     PDFTextRun* head = AsTextHead(group[i]);
@@ -49,10 +53,15 @@ bool HoldsRunningText(PDFObject* const* group, int count) {
     left = std::min(left, l);
     right = std::max(right, r);
     lines.push_back(Line{r, CountLineWords(head)});
+    sizes.push_back(head->fontSizeTwips);
   }
   if (lines.size() < 3) return false;
   const int64_t reach = int64_t{right} - (int64_t{right} - left) / 4;
-  const auto full = std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return l.words >= 4 && l.right >= reach; });
+  // A narrow column's lines hold fewer words: there three make a full line.
+  std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+  const int64_t size = sizes[sizes.size() / 2];
+  const int words = size > 0 && int64_t{right} - left < kNarrowColumnEms * size ? 3 : 4;
+  const auto full = std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return l.words >= words && l.right >= reach; });
   return 2 * static_cast<size_t>(full) >= lines.size() &&
          !LooksLikeTableRows(group, count);
 }

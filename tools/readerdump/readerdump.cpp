@@ -65,8 +65,9 @@ void PrintObject(PDFObject* o, int depth) {
     case PDFOBJ_DOMAIN:
     case PDFOBJ_TABLE: {
       auto* domain = static_cast<PDFObjectDomain*>(o);
-      std::printf("%s %d %d %d %d frame %d children %d\n", o->GetType() == PDFOBJ_TABLE ? "table" : "domain", r.left,
-                  r.top, r.right, r.bottom, domain->HasFrame() ? 1 : 0, domain->GetChildCount());
+      std::printf("%s %d %d %d %d frame %d children %d%s%s role %d\n", o->GetType() == PDFOBJ_TABLE ? "table" : "domain",
+                  r.left, r.top, r.right, r.bottom, domain->HasFrame() ? 1 : 0, domain->GetChildCount(),
+                  domain->IsFlowing() ? " flowing" : "", o->IsAnchored() ? " anchored" : "", int(domain->GetFlowRole()));
       for (int i = 0; i < domain->GetChildCount(); ++i)
         if (PDFObject* child = domain->GetChild(i)) PrintObject(child, depth + 1);
       break;

@@ -168,6 +168,10 @@ bool LineHasText(PDFTextRun* head);
 // The extent of a line's text: across the page its runs with text, down it its descriptor's lines.
 PDFRect LineTextExtent(PDFTextRun* head, const FLOWING_LINE_DESC& desc);
 
+// The room a paragraph's lines get past their right edge, so that they break where they did in the
+// writer's own fonts: no more than half what a line would need to take the next line's first word.
+int32_t RunningTextSlack(const FLOWING_LINE_DESC& desc);
+
 // Runs of a line in writing order: the order they are read in (right-to-left text from the right).
 std::vector<PDFTextRun*> RunsInWritingOrder(PDFTextRun* head);
 // The text of a line drawn as one shape, its runs in reading order.

@@ -31,6 +31,14 @@ PDFRect TextAcrossLine(PDFTextRun* head, const PDFRect& line) {
   return text.left > text.right ? line : PDFRect{text.left, line.top, text.right, line.bottom};
 }
 
+}  // namespace
+
+bool LineHasText(PDFTextRun* head) {
+  for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
+    if (!run->text.empty()) return true;
+  return false;
+}
+
 // The room a paragraph of running text gets past its lines' right edge.
 int32_t RunningTextSlack(const FLOWING_LINE_DESC& desc) {
   constexpr int32_t kSlack = 100;
@@ -38,14 +46,6 @@ int32_t RunningTextSlack(const FLOWING_LINE_DESC& desc) {
   constexpr int32_t kLayoutRoom = 6;
   if (desc.breakRoom < 0) return kSlack;
   return std::clamp((desc.breakRoom - kLayoutRoom) / 2, 0, kSlack);
-}
-
-}  // namespace
-
-bool LineHasText(PDFTextRun* head) {
-  for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
-    if (!run->text.empty()) return true;
-  return false;
 }
 
 PDFRect LineTextExtent(PDFTextRun* head, const FLOWING_LINE_DESC& desc) {

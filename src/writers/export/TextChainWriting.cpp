@@ -129,6 +129,9 @@ void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, boo
     state.paragraphOpen = false;
     PlaceLeadFrames(head, false, state, rect);
     MSWordParaFormat para = ParagraphFormat(desc, head->orientation, domain->GetAlignment());
+    // A cell's lines, fitted to its measure, wrap once more in a font a little wider, and its row
+    // keeps its height: they get the room running text gets.
+    if (inCell) para.rightIndent = std::max(0, para.rightIndent - RunningTextSlack(desc));
     PlaceInFlow(domain, desc, state.firstParagraph, &para);
     state.firstParagraph = false;
     if (!writer_->BeginParagraph(&para)) {

@@ -40,4 +40,40 @@ TEST(FlowRoles, ATitleOverTheColumnsAndTextUnderThemAreRunningTextTheRestNothing
   }
 }
 
+// The merges may leave a region in an earlier slot than one a reader meets before it: the titles,
+// and the regions under the columns, are read in their own order all the same.
+TEST(FlowRoles, RegionsLeftOutOfOrderAreReadInOrder) {
+  struct Region {
+    const char* name;
+    PDFRect rect;
+    bool flowing;
+    FlowRole role;
+    int readAt;  // place among the page's regions once read in order
+  };
+  // Added in the page's order the merges left: each half of the title and the two regions under
+  // the columns the wrong way round.
+  const Region regions[] = {
+      {"title's right half", {6000, 1500, 10000, 2000}, false, FlowRole::kTitle, 1},
+      {"title's left half", {1000, 1500, 5000, 2000}, false, FlowRole::kTitle, 0},
+      {"left column", {1000, 3000, 5000, 6000}, true, FlowRole::kNone, 2},
+      {"right column", {6000, 3000, 10000, 6000}, true, FlowRole::kNone, 3},
+      {"table's region under the text", {1000, 8500, 10000, 9500}, false, FlowRole::kUnderColumns, 5},
+      {"text under the columns", {1000, 7000, 10000, 8000}, false, FlowRole::kUnderColumns, 4},
+  };
+  TestPage page(PDFOUT_RTF);
+  std::vector<PDFObjectDomain*> domains;
+  for (const Region& r : regions) {
+    PDFObjectDomain* d = page.Add(MakeDomain(
+        r.rect, {MakeRun(u"top", r.rect.left, r.rect.top + 192), MakeRun(u"foot", r.rect.left, r.rect.bottom - 48)}));
+    d->SetFlowing(r.flowing);
+    domains.push_back(d);
+  }
+  page.Root().MarkFlowRoles();
+  for (size_t i = 0; i < domains.size(); ++i) {
+    SCOPED_TRACE(regions[i].name);
+    EXPECT_EQ(domains[i]->GetFlowRole(), regions[i].role);
+    EXPECT_EQ(page.Root().GetChild(regions[i].readAt), domains[i]);
+  }
+}
+
 }  // namespace

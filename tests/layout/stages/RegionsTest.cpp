@@ -429,6 +429,29 @@ TEST(NeighbourMerge, ColumnsOfRunningTextOnOneBaselineGridStayApart) {
   EXPECT_TRUE(page.Root().HasTextColumnsSideBySide());
 }
 
+// A column of running text holds full lines: four words to a line, or three in a column narrower
+// than sixteen of its letters' heights, where long words leave room for no more.
+TEST(NeighbourMerge, NarrowColumnsHoldRunningTextOfThreeWordLines) {
+  const struct {
+    const char* name;
+    std::u16string line;
+    bool running;
+  } cases[] = {
+      {"narrow column, three words a line", u"abcdefg hijklmn opqrstu", true},
+      {"wide column, three words a line", u"abcdefghijkl mnopqrstuvwx yzabcdefghij", false},
+      {"wide column, four words a line", u"abcdefghij klmnopqrst uvwxyzabcd efghijklmn", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPage page;
+    const int width = RunWidth(c.line);
+    PDFObjectDomain* column = page.Add(MakeDomain({1440, 2000, 1440 + width, 4000},
+                                                  {MakeRun(c.line, 1440, 2200), MakeRun(c.line, 1440, 2500),
+                                                   MakeRun(c.line, 1440, 2800), MakeRun(c.line, 1440, 3100)}));
+    EXPECT_EQ(column->IsRunningTextColumn(), c.running);
+  }
+}
+
 // Through the whole pipeline, for each output that lays columns out: every column flows, and the
 // words come column after column (a copy of the page read as one column would run across); the
 // last word of a column does not run into the first of the next.
