@@ -23,6 +23,18 @@ bool IsLone(const PDFTextRun* r, char16_t c) { return r != nullptr && r->text.si
 
 int RunEnd(const PDFTextRun& r) { return r.origin.x + std::abs(r.Quad()[1].x - r.Quad()[0].x); }
 
+// The run goes on under the one before it: a table's cell wrapped there, and the layout took the
+// line it wrapped onto into its row's line.
+bool GoesOnUnder(const PDFTextRun& before, const PDFTextRun& r) {
+  return r.origin.x < before.origin.x && 2 * (int64_t{r.origin.y} - before.origin.y) > r.fontSizeTwips;
+}
+
+bool HoldsWrappedCell(const PDFTextRun* first) {
+  for (const PDFTextRun* r = first; r != nullptr && r->NextRun() != nullptr; r = r->NextRun())
+    if (GoesOnUnder(*r, *r->NextRun())) return true;
+  return false;
+}
+
 struct Reference {
   int32_t left = 0;
   int32_t top = 0;
@@ -92,18 +104,38 @@ class PieceFitter {
     // A piece ends where the wide blank after it begins: the blank keeps the room to the next.
     int end = p.gap != nullptr ? p.gap->origin.x : p.after != nullptr ? p.after->origin.x : RunEnd(*p.last);
     end = std::min(end, line_.textRight);
-    const int W = end - start - 1;
     double stretch = 2.5;
     SetRunSpacings(p, end, &stretch);
     int scaling = 100;
     int X = 0, negative = 0;
     const int N = p.first->MeasureChainText(&X, &negative, document_, nullptr);
+    // A word processor moves no word back under another: the words a cell wrapped onto go on along
+    // the row's line, and the blank after them gives up what they take.
+    const bool wrapped = HoldsWrappedCell(p.first);
+    if (wrapped && N >= 1) end = WrappedEnd(p, start, end, N + X);
+    const int W = end - start - 1;
     if (N >= 1 && W > 0) scaling = FitWidth(p, W, N, stretch);
+    int32_t rowBaseline = p.first->origin.y;
+    bool under = false;
     for (PDFTextRun* r = p.first; r != nullptr; r = r->NextRun()) {
       if (scaling >= 0) r->horizontalScalePercent = scaling;
+      if (wrapped && r != p.first && GoesOnUnder(*r->PrevRun(), *r)) under = true;
+      if (!under) rowBaseline = r->origin.y;
       r->hasBaselineShift = true;
-      r->baselineShift = (line_.layoutBaseline - line_.baseline + line_.referenceBaseline - r->origin.y) / 10;
+      r->baselineShift = (line_.layoutBaseline - line_.baseline + line_.referenceBaseline - rowBaseline) / 10;
     }
+  }
+
+  // Where a piece holding a wrapped cell ends when its words run on along the line: at its natural
+  // width, up to two spaces short of the next piece when a wide blank comes between (which takes
+  // up the difference), else where it ended.
+  int WrappedEnd(const Piece& p, int start, int end, int natural) const {
+    if (p.gap == nullptr && p.after != nullptr) return end;
+    const int next = p.after != nullptr ? std::min(p.after->origin.x, line_.textRight) : line_.textRight;
+    const int room = next - 2 * std::max(p.last->spaceWidthTwips, 1);
+    const int wanted = std::min(start + natural + 1, room);
+    if (p.gap != nullptr) p.gap->extraSpacing -= wanted - end;
+    return wanted;
   }
 
   // Each run's spacing from its advance on the page: blanks take up the room to the next run.
@@ -111,6 +143,10 @@ class PieceFitter {
     for (PDFTextRun* t = p.first; t != nullptr; t = t->NextRun()) {
       const int to = t->NextRun() != nullptr ? std::min(t->NextRun()->origin.x, end) : end;
       const int A = to - t->origin.x;
+      if (t->NextRun() != nullptr && GoesOnUnder(*t, *t->NextRun())) {
+        t->extraSpacing = 0;
+        continue;
+      }
       if (t->extraSpacing < 0) {
         double width = 0;
         if (t->GetTextWidth(&width, nullptr)) *stretch = std::min(*stretch, width / 2 / std::abs(t->extraSpacing));

@@ -10,8 +10,9 @@ constexpr int32_t kSlack = 60;
 
 // The line a region is read with: the first line level with it (the paragraph it stands beside); but
 // a column standing right of every line level with it, beside several paragraphs, is read after all
-// of them, as a reader finishes the column on the left first. `hung` when no line is level with it.
-size_t LineBesideRegion(const std::vector<RunningLine>& lines, const PDFRect& box, size_t hung) {
+// of them, as a reader finishes the column on the left first, and after the lines that column goes
+// on with under its foot (`*under` then). `hung` when no line is level with it.
+size_t LineBesideRegion(const std::vector<RunningLine>& lines, const PDFRect& box, size_t hung, bool* under) {
   size_t first = lines.size(), last = 0;
   bool right = true;
   for (size_t j = 0; j < lines.size(); ++j) {
@@ -21,7 +22,14 @@ size_t LineBesideRegion(const std::vector<RunningLine>& lines, const PDFRect& bo
     right = right && lines[j].extent.right <= box.left + kSlack;
   }
   if (first == lines.size()) return hung;
-  return right && lines[last].paragraph != lines[first].paragraph ? last : first;
+  if (!right || lines[last].paragraph == lines[first].paragraph) return first;
+  for (size_t j = last + 1; j < lines.size(); ++j) {
+    if (!lines[j].hasText) continue;
+    if (lines[j].extent.right > box.left + kSlack || lines[j].extent.top < box.bottom) break;
+    last = j;
+    *under = true;
+  }
+  return last;
 }
 
 }  // namespace
@@ -35,9 +43,10 @@ FrameAnchor AnchorFrame(const std::vector<RunningLine>& lines, const std::vector
                         const PDFRect& box, FrameKind kind, size_t hungOn) {
   if (lines.empty()) return {};
   size_t k = std::min(hungOn, lines.size() - 1);
-  if (kind == FrameKind::kRegion) k = LineBesideRegion(lines, box, k);
+  bool under = false;
+  if (kind == FrameKind::kRegion) k = LineBesideRegion(lines, box, k, &under);
   const PDFRect& line = lines[k].extent;
-  FrameAnchor anchor{lines[k].paragraph, box.bottom <= line.top + kSlack || box.right <= line.left + kSlack};
+  FrameAnchor anchor{lines[k].paragraph, !under && (box.bottom <= line.top + kSlack || box.right <= line.left + kSlack)};
   while (!anchor.before && anchor.paragraph < sentenceRunsOn.size() && sentenceRunsOn[anchor.paragraph] &&
          anchor.paragraph + 1 <= lines.back().paragraph)
     ++anchor.paragraph;

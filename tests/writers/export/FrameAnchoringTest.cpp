@@ -33,8 +33,8 @@ TEST(FrameAnchoring, AFrameIsReadWithTheParagraphItStandsBesideOnTheSideItStands
       {"box left of a paragraph's first line, a hair higher", {200, 2380, 1400, 2620}, FrameKind::kRegion, 0, 1, true},
       {"box left of a paragraph's second line", {200, 2700, 1400, 2940}, FrameKind::kRegion, 2, 1, true},
       {"box right of one line", {10200, 2700, 11500, 2940}, FrameKind::kRegion, 2, 1, false},
-      // A reader finishes the text on the left first.
-      {"column right of several paragraphs", {10200, 2000, 11500, 4000}, FrameKind::kRegion, 0, 3, false},
+      // A reader finishes the text on the left first, with p4, where it goes on under the column's foot.
+      {"column right of several paragraphs", {10200, 2000, 11500, 4000}, FrameKind::kRegion, 0, 4, false},
       {"column left of several paragraphs", {200, 2000, 1300, 4000}, FrameKind::kRegion, 0, 0, true},
       // p0 ends mid-sentence: the box waits for the end of the sentence in p1.
       {"box right of a paragraph ending mid-sentence", {10200, 2000, 11500, 2240}, FrameKind::kRegion, 0, 1, false},
@@ -52,6 +52,37 @@ TEST(FrameAnchoring, AFrameIsReadWithTheParagraphItStandsBesideOnTheSideItStands
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const FrameAnchor anchor = AnchorFrame(kLines, kRunsOn, c.box, c.kind, c.hungOn);
+    EXPECT_EQ(anchor.paragraph, c.paragraph);
+    EXPECT_EQ(anchor.before, c.before);
+  }
+}
+
+// A column right of p0 and p1, shorter than the column on the left, which goes on with p2 under
+// its foot; p3 runs across under both, and p4 stands on the left again.
+TEST(FrameAnchoring, AColumnIsReadOnceTheColumnOnItsLeftEndsUnderItsFoot) {
+  const std::vector<RunningLine> lines = {
+      {0, {1440, 2000, 6000, 2240}, true},   // 0
+      {0, {1440, 2300, 6000, 2540}, true},   // 1
+      {1, {1440, 2700, 6000, 2940}, true},   // 2
+      {2, {1440, 3300, 6000, 3540}, true},   // 3
+      {3, {1440, 3700, 10000, 3940}, true},  // 4
+      {4, {1440, 4100, 6000, 4340}, true},   // 5
+  };
+  const std::vector<bool> runsOn(5, false);
+  struct Case {
+    const char* name;
+    PDFRect box;
+    size_t paragraph;
+    bool before;
+  };
+  const Case cases[] = {
+      {"column ending above p2", {6300, 2000, 10000, 3000}, 2, false},
+      {"column beside p0 only", {6300, 2000, 10000, 2540}, 0, false},
+      {"column ending under p3", {6300, 2000, 10000, 3600}, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FrameAnchor anchor = AnchorFrame(lines, runsOn, c.box, FrameKind::kRegion, 0);
     EXPECT_EQ(anchor.paragraph, c.paragraph);
     EXPECT_EQ(anchor.before, c.before);
   }
