@@ -30,8 +30,6 @@ KNOWN_WRONG = {
         "column-sections-2": "read back out of order (order 0.45 in RTF, 0.32 in Word)",
         "frames-subheadings-1": "a paragraph is read back out of its column (order 0.91 in RTF, 0.87 in Word)",
         "frames-subheadings-1-cairo": "as frames-subheadings-1",
-        "long-columns-2": "the two pages take three",
-        "paper-1": "the Word file takes three pages: the title wraps and the footer of page 1 runs onto a page of its own",
         "stories-side-by-side-2": "the nameplate joins the first story's column, which then stands across the "
                                   "middle one",
         "uneven-table-2": "one pair of words drawn over each other in RTF",
