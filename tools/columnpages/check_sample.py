@@ -29,9 +29,6 @@ KNOWN_WRONG = {
     "word": {
         "frames-subheadings-1": "a paragraph is read back out of its column (order 0.91 in RTF, 0.87 in Word)",
         "frames-subheadings-1-cairo": "as frames-subheadings-1",
-        "long-columns-2": "the two pages take three",
-        "paper-1": "words drawn over words (5 in RTF, 4 in Word); the Word file takes three pages",
-        "paper-1-cairo": "words drawn over words, and the table in the left column is cut from its column",
         "uneven-table-2": "one pair of words drawn over each other in RTF",
         "uneven-table-flat-2": "one pair of words drawn over each other in RTF",
     },

@@ -1,5 +1,6 @@
 #include "ExportDriver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -71,7 +72,15 @@ void ExportPage(MSWordWriter& writer, const ExportRequest& r, int32_t index, boo
   if (!ok) margins = defaults;
   if (width <= 0 || height <= 0) return;
 
-  writer.BeginPage(width, height, margins.left, margins.top, margins.right, margins.bottom);
+  // Each page is a section of its own and nothing is set under its last line: a word processor whose
+  // lines come out a little taller than the source's may run into the bottom margin rather than put
+  // the page's last line (its footer) on a page of its own.
+  constexpr int32_t kWordProcessorBottomMargin = 360;
+  const PDFDocumentOutputType type = doc.Options().outputType;
+  const int32_t writtenBottom = type == PDFOUT_RTF || type == PDFOUT_DOC
+                                    ? std::min(margins.bottom, kWordProcessorBottomMargin)
+                                    : margins.bottom;
+  writer.BeginPage(width, height, margins.left, margins.top, margins.right, writtenBottom);
   PDFObjectDomain* root = ok ? r.pages->RootDomain() : nullptr;
   if (root != nullptr) {
     int singleColumns = 0;
