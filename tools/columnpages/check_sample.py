@@ -29,8 +29,6 @@ KNOWN_WRONG = {
     "word": {
         "frames-subheadings-1": "a paragraph is read back out of its column (order 0.91 in RTF, 0.87 in Word)",
         "frames-subheadings-1-cairo": "as frames-subheadings-1",
-        "uneven-table-2": "one pair of words drawn over each other in RTF",
-        "uneven-table-flat-2": "one pair of words drawn over each other in RTF",
     },
 }
 

@@ -50,7 +50,9 @@ TEST_F(ExportDriverTest, CallOrderAndOutputMovedIntoPlace) {
             (Lines{"Open", "SetTitle", "SetKeywords", "SetApplicationName", "BeginPage", "BeginFlowRegion",
                    "BeginParagraph", "WriteText h", "WriteText i", "EndParagraph", "EndFlowRegion", "EndPage",
                    "BeginPage", "EndPage", "Succeeded", "Close"}));
-  EXPECT_EQ(writer.calls[4].numbers, (std::vector<int32_t>{12240, 15840, 1417, 1417, 720, 1417}));
+  // RTF's page keeps a quarter inch under its last line: a word processor whose lines come out
+  // taller runs into it rather than onto another page.
+  EXPECT_EQ(writer.calls[4].numbers, (std::vector<int32_t>{12240, 15840, 1417, 1417, 720, 360}));
   EXPECT_EQ(writer.calls.back().op, WriterOp::Close);
   // The writer was opened on a temporary name; only the final file is left.
   EXPECT_NE(*writer.calls[0].text, output_);
