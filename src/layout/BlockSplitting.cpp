@@ -137,6 +137,17 @@ size_t LineAfterTurned(const std::vector<Line>& lines, const PDFRect& turned, co
   return k;
 }
 
+// A heading in larger type right under the line that ends level with the column beside: both
+// columns closed there, and the heading opens what is read after them. lines.size() when none.
+size_t HeadingUnderLevelFeet(const std::vector<Line>& lines, const Block& column, int body) {
+  size_t h = 0;
+  while (h < lines.size() && lines[h].box.top < column.box.bottom - kSlack) ++h;
+  if (h == 0 || h + 1 >= lines.size() || lines[h].size <= body || lines[h - 1].size != body) return lines.size();
+  const PDFRect& last = lines[h - 1].box;
+  if (std::abs(last.bottom - column.box.bottom) * 2 > last.bottom - last.top) return lines.size();
+  return h;
+}
+
 // The first of the lines that end the region past the foot of a column beside it in other type
 // than the region's running text (a heading over what follows both columns, a footnote, a page
 // number): text after both columns, not the last of this one. Not a caption under a picture or a
@@ -150,6 +161,7 @@ size_t TextAfterColumnBeside(const std::vector<Line>& lines, const Block& column
     if (count > most) body = size, most = count;
   size_t t = lines.size();
   while (t > 0 && lines[t - 1].size != body && lines[t - 1].box.top >= column.box.bottom - kSlack) --t;
+  if (t == lines.size()) t = HeadingUnderLevelFeet(lines, column, body);
   if (t == 0 || t == lines.size() || lines[t - 1].size != body) return lines.size();
   for (const PDFRect& f : figures)
     if (f.top >= lines[t - 1].box.bottom - kSlack && f.bottom <= lines[t].box.top + kSlack && Across(f, lines[t].box))

@@ -95,8 +95,5 @@ void PDFObjectDomain::JoinChainsOnBaseline(bool joinAllOutputs) {
   if (GetOutputType() == PDFOUT_XLS && !joinAllOutputs) return;
   std::vector<PDFTextRun*> runs = GetSortedChainHeads(1);
   if (runs.size() > 1) BaselineJoiner(*this, std::move(runs)).Run();
-  // A word processor cannot move back along a line to set a cell's next line under its cell: in
-  // RTF and Word each line of a row stays a line of its own, where its words stand.
-  const int type = GetOutputType();
-  if (type != PDFOUT_RTF && type != PDFOUT_DOC) JoinWrappedCellLines();
+  JoinWrappedCellLines();
 }

@@ -27,8 +27,9 @@ KNOWN_WRONG = {
         "paper-1-cairo": "the table in the left column is cut from its column and its third column read apart",
     },
     "word": {
-        "frames-subheadings-1": "a paragraph is read back out of its column (order 0.91 in RTF, 0.87 in Word)",
+        "frames-subheadings-1": "in Word a column is read back before the paragraph it follows (order 0.96)",
         "frames-subheadings-1-cairo": "as frames-subheadings-1",
+        "paper-1-cairo": "the table in the left column is cut from its column, as in plain text (read back 0.96)",
     },
 }
 

@@ -360,6 +360,48 @@ TEST(DomainTree, LineInOtherTypePastTheColumnsFeetIsReadAfterThem) {
   }
 }
 
+// Plain text: a heading in larger type under a left column's line that ends level with the right
+// column closes both; the heading and the section under it, in the left column only, are read after
+// the right column. Where the columns' feet are not level, the left column is read whole first.
+TEST(DomainTree, HeadingUnderLevelColumnFeetOpensWhatIsReadAfterThem) {
+  const struct {
+    const char* what;
+    int rightLines;
+    int made;
+    std::vector<std::string> order;  // each region's first word
+  } cases[] = {
+      {"feet level", 6, 1, {"left", "right", "Head"}},
+      {"right column ends higher", 4, 0, {"left", "right"}},
+  };
+  const std::u16string words = u"aaaa bbbb cccc dddd eeee ffff gggg hhh ";
+  for (const auto& c : cases) {
+    TestPage page(PDFOUT_TEXT);
+    PDFObjectDomain* left = page.Add(MakeDomain({1000, 1000, 5800, 4600}, {}));
+    for (int k = 0; k < 6; ++k) left->AddChild(MakeRun(k == 0 ? u"left " + words : words, 1000, 1200 + 300 * k));
+    RunOptions head;
+    head.size = 320;
+    left->AddChild(MakeRun(u"Head", 1000, 3150, head));
+    for (int k = 0; k < 4; ++k) left->AddChild(MakeRun(words, 1000, 3500 + 300 * k));
+    left->FitQuadToChildren(false);
+    PDFObjectDomain* right = page.Add(MakeDomain({6400, 1000, 11200, 1000 + 300 * c.rightLines}, {}));
+    for (int k = 0; k < c.rightLines; ++k) right->AddChild(MakeRun(k == 0 ? u"right " + words : words, 6400, 1200 + 300 * k));
+    for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+      auto* region = static_cast<PDFObjectDomain*>(page.Root().GetChild(i));
+      region->SetDocument(&page.Context());
+      region->SetParentLinks();
+    }
+    page.Root().SetParentLinks();
+    EXPECT_EQ(page.Root().SplitDomainsAtBlocks(), c.made) << c.what;
+    page.Root().SortChildren();
+    std::vector<std::string> order;
+    for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+      const std::string first = ChainTexts(*static_cast<PDFObjectDomain*>(page.Root().GetChild(i))).front();
+      order.push_back(first.substr(0, first.find(' ')));
+    }
+    EXPECT_EQ(order, c.order) << c.what;
+  }
+}
+
 TEST(DomainTree, SheetSortPutsTablesFirstEvenWithoutAnOrigin) {
   TestPage page(PDFOUT_XLS);
   PDFTextRun* text = page.Add(MakeRun(u"t", 100, 1000));

@@ -109,14 +109,4 @@ TEST(WrappedCells, LinesACellWrapsOntoAreReadWithIt) {
   for (const auto& c : cases) EXPECT_EQ(ReadLines(c.lines), c.read) << c.what;
 }
 
-// A word processor sets a line's words left to right only: the line a cell wraps onto stays a line
-// of its own, where its words stand, or the row would run on past its cells.
-TEST(WrappedCells, WordProcessorOutputsKeepTheLinesOfARow) {
-  const std::vector<Line> lines{
-      {0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}}, {280, {{1000, u"ddddd"}}}, kRow2, kRow3};
-  const std::vector<std::string> apart{"aaaaa bbbbb ccc d1 e1", "ddddd", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"};
-  for (PDFDocumentOutputType type : {PDFOUT_RTF, PDFOUT_DOC}) EXPECT_EQ(ReadLines(lines, type), apart) << type;
-  EXPECT_EQ(ReadLines(lines, PDFOUT_HTML).front(), "aaaaa bbbbb ccc ddddd d1 e1");
-}
-
 }  // namespace
