@@ -313,6 +313,25 @@ TEST(DomainTree, TurnedLinesAreReadBeforeTheParagraphTheyStandBeside) {
   }
 }
 
+// Regions of the page split at the blocks beside them, then put in reading order: each region's
+// first word.
+std::vector<std::string> SplitAndReadFirstWords(TestPage& page, int* made) {
+  for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+    auto* region = static_cast<PDFObjectDomain*>(page.Root().GetChild(i));
+    region->SetDocument(&page.Context());
+    region->SetParentLinks();
+  }
+  page.Root().SetParentLinks();
+  *made = page.Root().SplitDomainsAtBlocks();
+  page.Root().SortChildren();
+  std::vector<std::string> order;
+  for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+    const std::string first = ChainTexts(*static_cast<PDFObjectDomain*>(page.Root().GetChild(i))).front();
+    order.push_back(first.substr(0, first.find(' ')));
+  }
+  return order;
+}
+
 // Plain text: a left column that runs on past the foot of the right one and ends in a line of
 // other type (a heading over what follows both columns, a footnote) has that line read after the
 // right column, before the text across the page under both; a last line in the column's own type
@@ -343,20 +362,9 @@ TEST(DomainTree, LineInOtherTypePastTheColumnsFeetIsReadAfterThem) {
     left->AddChild(MakeRun(u"Head", 1000, 5000, last));
     left->FitQuadToChildren(false);
     page.Add(MakeDomain({1000, 5400, 11200, 5700}, {MakeRun(u"across " + words + words, 1000, 5600)}));
-    for (int i = 0; i < page.Root().GetChildCount(); ++i) {
-      auto* region = static_cast<PDFObjectDomain*>(page.Root().GetChild(i));
-      region->SetDocument(&page.Context());
-      region->SetParentLinks();
-    }
-    page.Root().SetParentLinks();
-    EXPECT_EQ(page.Root().SplitDomainsAtBlocks(), c.made) << c.what;
-    page.Root().SortChildren();
-    std::vector<std::string> order;
-    for (int i = 0; i < page.Root().GetChildCount(); ++i) {
-      const std::string first = ChainTexts(*static_cast<PDFObjectDomain*>(page.Root().GetChild(i))).front();
-      order.push_back(first.substr(0, first.find(' ')));
-    }
-    EXPECT_EQ(order, c.order) << c.what;
+    int made = 0;
+    EXPECT_EQ(SplitAndReadFirstWords(page, &made), c.order) << c.what;
+    EXPECT_EQ(made, c.made) << c.what;
   }
 }
 
@@ -385,20 +393,9 @@ TEST(DomainTree, HeadingUnderLevelColumnFeetOpensWhatIsReadAfterThem) {
     left->FitQuadToChildren(false);
     PDFObjectDomain* right = page.Add(MakeDomain({6400, 1000, 11200, 1000 + 300 * c.rightLines}, {}));
     for (int k = 0; k < c.rightLines; ++k) right->AddChild(MakeRun(k == 0 ? u"right " + words : words, 6400, 1200 + 300 * k));
-    for (int i = 0; i < page.Root().GetChildCount(); ++i) {
-      auto* region = static_cast<PDFObjectDomain*>(page.Root().GetChild(i));
-      region->SetDocument(&page.Context());
-      region->SetParentLinks();
-    }
-    page.Root().SetParentLinks();
-    EXPECT_EQ(page.Root().SplitDomainsAtBlocks(), c.made) << c.what;
-    page.Root().SortChildren();
-    std::vector<std::string> order;
-    for (int i = 0; i < page.Root().GetChildCount(); ++i) {
-      const std::string first = ChainTexts(*static_cast<PDFObjectDomain*>(page.Root().GetChild(i))).front();
-      order.push_back(first.substr(0, first.find(' ')));
-    }
-    EXPECT_EQ(order, c.order) << c.what;
+    int made = 0;
+    EXPECT_EQ(SplitAndReadFirstWords(page, &made), c.order) << c.what;
+    EXPECT_EQ(made, c.made) << c.what;
   }
 }
 
