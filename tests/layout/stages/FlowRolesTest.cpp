@@ -6,6 +6,14 @@
 
 namespace {
 
+// A region with a line at its top and one at its foot.
+PDFObjectDomain* AddRegion(TestPage& page, const PDFRect& rect, bool flowing) {
+  PDFObjectDomain* d = page.Add(
+      MakeDomain(rect, {MakeRun(u"top", rect.left, rect.top + 192), MakeRun(u"foot", rect.left, rect.bottom - 48)}));
+  d->SetFlowing(flowing);
+  return d;
+}
+
 TEST(FlowRoles, ATitleOverTheColumnsAndTextUnderThemAreRunningTextTheRestNothing) {
   struct Region {
     const char* name;
@@ -26,9 +34,7 @@ TEST(FlowRoles, ATitleOverTheColumnsAndTextUnderThemAreRunningTextTheRestNothing
   TestPage page(PDFOUT_RTF);
   std::vector<PDFObjectDomain*> domains;
   for (const Region& r : regions) {
-    PDFObjectDomain* d = page.Add(MakeDomain(
-        r.rect, {MakeRun(u"top", r.rect.left, r.rect.top + 192), MakeRun(u"foot", r.rect.left, r.rect.bottom - 48)}));
-    d->SetFlowing(r.flowing);
+    PDFObjectDomain* d = AddRegion(page, r.rect, r.flowing);
     d->SetAnchored(r.anchored);
     if (r.framed) d->SetFrame(true, 0, 20, false, -1, false, -1, 0, 0);
     domains.push_back(d);
@@ -63,9 +69,7 @@ TEST(FlowRoles, RegionsLeftOutOfOrderAreReadInOrder) {
   TestPage page(PDFOUT_RTF);
   std::vector<PDFObjectDomain*> domains;
   for (const Region& r : regions) {
-    PDFObjectDomain* d = page.Add(MakeDomain(
-        r.rect, {MakeRun(u"top", r.rect.left, r.rect.top + 192), MakeRun(u"foot", r.rect.left, r.rect.bottom - 48)}));
-    d->SetFlowing(r.flowing);
+    PDFObjectDomain* d = AddRegion(page, r.rect, r.flowing);
     domains.push_back(d);
   }
   page.Root().MarkFlowRoles();
