@@ -34,9 +34,10 @@ bool LooksLikeTableRows(PDFObject* const* group, int count) {
 constexpr int64_t kNarrowColumnEms = 16;
 
 // A group of lines is a column of running text when it holds at least three lines and at least
-// half of them are full: four words or more (three in a narrow column), reaching to within a quarter of the group's width of
-// its right edge. Lines that merely continue other lines (labels before their values, the pieces
-// of a line split at a wide gap) are short or few, and the rows of a table are set in cells.
+// half of them are full: four words or more (three in a narrow column), reaching to within a
+// quarter of the group's width of its right edge. Lines that merely continue other lines (labels
+// before their values, the pieces of a line split at a wide gap) are short or few, and the rows of
+// a table are set in cells.
 bool HoldsRunningText(PDFObject* const* group, int count) {
   struct Line {
     int right;
