@@ -210,6 +210,12 @@ bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& 
   if (pitch <= 0 || 5 * (int64_t{own[0].box.bottom} - own[0].box.top) > 6 * height) return false;
   const int64_t reach = pitch + pitch / 3;
   if (int64_t{line.top} - lines.back().box.top <= reach) return true;
+  // A caption right under a picture that ends the column: the picture began beside the other
+  // columns, and its caption is read with it.
+  const auto lowest = std::max_element(lines.begin(), lines.end(),
+                                       [](const Line& a, const Line& b) { return a.box.bottom < b.box.bottom; });
+  if (lowest->words == 0 && line.top >= lowest->box.bottom - kBoxSlack && int64_t{line.top} - lowest->box.bottom <= pitch)
+    return true;
   // The band's own second line, or the first of the next band in that column.
   if (own.size() >= 2) return int64_t{own[1].box.top} - own[0].box.top <= reach;
   if (next == nullptr) return false;

@@ -224,3 +224,33 @@ TEST(PageSections, EntriesBesideFirstCellsOfRowsShowNoGutter) {
 }
 
 }  // namespace
+
+// A picture at the foot of the longer column that reaches below the column beside it: the caption
+// right under it goes with the columns (read after the picture's column, not after both); a heading
+// in larger type there, or a line a paragraph further down, begins what follows the columns.
+TEST(PageSections, CaptionUnderPictureEndingTheColumnStaysWithIt) {
+  const struct {
+    const char* what;
+    int gap, height;
+    bool withColumns;
+  } cases[] = {
+      {"a caption right under the picture", 40, 240, true},
+      {"a heading in larger type right under it", 40, 400, false},
+      {"a line a paragraph further down", 900, 240, false},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    const auto left = page.Column(kLeft, kGutterLeft, 1000, 10);
+    const auto right = page.Column(kGutterRight, kRight, 1000, 16);
+    // The picture begins under the left column's last line, beside the right column, and ends below it.
+    const int pictureTop = 1000 + 10 * 280 + 60, pictureBottom = 1000 + 16 * 280 + 400;
+    page.boxes.push_back({2000, pictureTop, 5000, pictureBottom});
+    page.words.push_back(0);
+    const int caption = page.Line(2000, pictureBottom + c.gap, 5000, c.height, 5);
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    // No sections at all: the page is one part in columns.
+    const bool withColumns = s.sectionOfBox.empty() || s.sectionOfBox[caption] == s.sectionOfBox[left.first];
+    EXPECT_EQ(withColumns, c.withColumns) << c.what;
+    if (!s.sectionOfBox.empty()) EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << c.what;
+  }
+}
