@@ -1,6 +1,7 @@
 // The flowing domain: the one column of a page that word-processor output writes as running text,
 // how it is chosen and grown, and how graphics leave a column.
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -61,6 +62,49 @@ bool JoinStraddlesColumns(const std::vector<SubDomainRecord>& records, const Sub
   return false;
 }
 
+// The largest type size of each line of a domain.
+std::vector<int> LineSizes(PDFObjectDomain& d) {
+  std::vector<int> sizes;
+  for (int i = 0; i < d.GetChildCount(); ++i) {
+    PDFTextRun* head = AsLiveChainHead(d.GetChild(i));
+    int baseline = 0, size = 0;
+    if (head != nullptr && !head->IsChainWhitespace() && head->GetChainMaxFontSize(&baseline, &size))
+      sizes.push_back(size);
+  }
+  return sizes;
+}
+
+// The type size most lines of a domain are set in: its running text.
+int BodySize(PDFObjectDomain& d) {
+  std::map<int, int> counts;
+  for (int size : LineSizes(d)) ++counts[size];
+  int body = 0, most = 0;
+  for (const auto& [size, count] : counts)
+    if (count > most) body = size, most = count;
+  return body;
+}
+
+// Whether b stands under a and past the foot of a flowing column beside a, all in smaller type
+// than a's running text, with no picture or table between a and b: a footnote or a page number
+// under the columns, read after them all rather than as the last lines of a.
+bool SmallTypeUnderColumns(const std::vector<SubDomainRecord>& records, const SubDomainRecord& a,
+                           const SubDomainRecord& b, const std::vector<PDFRect>& figures) {
+  constexpr int32_t kSlack = 40;
+  if (b.rect.top < a.rect.bottom - kSlack) return false;
+  const bool pastBeside = std::any_of(records.begin(), records.end(), [&](const SubDomainRecord& c) {
+    return c.domain != a.domain && !c.domain->IsDeleted() && c.domain->IsFlowing() && StandSideBySide(c.rect, a.rect) &&
+           b.rect.top >= c.rect.bottom - kSlack;
+  });
+  if (!pastBeside) return false;
+  const std::vector<int> sizes = LineSizes(*b.domain);
+  const int body = BodySize(*a.domain);
+  if (sizes.empty() || std::any_of(sizes.begin(), sizes.end(), [body](int size) { return size >= body; }))
+    return false;
+  return std::none_of(figures.begin(), figures.end(), [&](const PDFRect& f) {
+    return f.top >= a.rect.bottom - kSlack && f.bottom <= b.rect.top + kSlack && OverlapAcross(f, b.rect, kSlack);
+  });
+}
+
 // Puts the flowing domains among the children in their slots from left to right (their rectangles
 // as recorded), where each stands beside another, after the regions standing above them all and
 // before those standing under them all.
@@ -114,13 +158,31 @@ void PDFObjectDomain::ChooseFlowingDomain() {
   });
   auto first = std::find_if(candidates.begin(), candidates.end(), [](const FlowingCandidate& c) { return c.singleColumn; });
   if (first == candidates.end()) return;
-  // Columns holding nearly as much text as the largest compete on position: the leftmost wins.
+  // Columns holding nearly as much text as the largest compete on position: the leftmost wins. A
+  // column of running text beside another wins over a region across the page above them (a title
+  // with a long abstract): the columns are the text the page runs on in.
   const double threshold = 0.8 * first->amount;
-  const FlowingCandidate* winner = &*first;
-  for (auto it = first; it != candidates.end() && it->amount >= threshold; ++it) {
-    if (!it->singleColumn) continue;
-    if (it->rect.left < winner->rect.left || (it->rect.left == winner->rect.left && it->rect.top < winner->rect.top))
-      winner = &*it;
+  std::vector<FlowingCandidate*> near;
+  for (auto it = first; it != candidates.end() && it->amount >= threshold; ++it)
+    if (it->singleColumn) near.push_back(&*it);
+  auto besideColumn = [&](const FlowingCandidate* c) {
+    return c->domain->IsRunningTextColumn() &&
+           std::any_of(candidates.begin(), candidates.end(), [c](const FlowingCandidate& d) {
+             return d.domain != c->domain && d.singleColumn && StandSideBySide(d.rect, c->rect) &&
+                    d.domain->IsRunningTextColumn();
+           });
+  };
+  std::vector<bool> beside;
+  for (const FlowingCandidate* c : near) beside.push_back(near.size() > 1 && besideColumn(c));
+  const FlowingCandidate* winner = near.front();
+  bool winnerBeside = beside.front();
+  for (size_t k = 1; k < near.size(); ++k) {
+    const FlowingCandidate* it = near[k];
+    const bool better = beside[k] != winnerBeside
+                            ? beside[k]
+                            : it->rect.left < winner->rect.left ||
+                                  (it->rect.left == winner->rect.left && it->rect.top < winner->rect.top);
+    if (better) winner = it, winnerBeside = beside[k];
   }
   winner->domain->SetFlowing(true);
   FlowColumnsBeside(candidates, document_);
@@ -160,11 +222,16 @@ int PDFObjectDomain::MergeIntoFlowingDomain() {
     const auto x = sectionOf.find(a), y = sectionOf.find(b);
     return x != sectionOf.end() && y != sectionOf.end() && x->second != y->second;
   };
+  std::vector<PDFRect> figures;
+  for (PDFObject* o : children_) {
+    if (IsLiveOfType(o, PDFOBJ_TABLE) || IsLiveOfType(o, PDFOBJ_IMAGE)) figures.push_back(QuadBox(o->Quad()));
+  }
   for (SubDomainRecord& B : records) {
     if (B.domain == flowing->domain || !B.singleColumn || B.domain->IsDeleted()) continue;
     // Text on the other side of a table or beside another column is read elsewhere.
     if (JoinCrossesOtherBlock(flowing->domain, B.domain)) continue;
-    if (!otherSection(flowing->domain, B.domain) && !JoinStraddlesColumns(records, *flowing, B)) {
+    if (!otherSection(flowing->domain, B.domain) && !JoinStraddlesColumns(records, *flowing, B) &&
+        !SmallTypeUnderColumns(records, *flowing, B, figures)) {
       join(*flowing, B);
       continue;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "ChainWalk.h"
 #include "ChildBoxIndex.h"
@@ -25,6 +26,40 @@ PDFTextRun* AsTextHead(PDFObject* o) {
   auto* r = static_cast<PDFTextRun*>(o);
   return r->GetPrev() == nullptr ? r : nullptr;
 }
+
+// The spaces between two words of one line: a space linked to text on both sides and narrower
+// than half its type size. A gutter is wider, so a space this narrow is inside a line.
+class WordSpaces {
+ public:
+  explicit WordSpaces(const std::vector<PDFObject*>& children) {
+    for (PDFObject* o : children) {
+      if (!IsLiveOfType(o, PDFOBJ_TEXTRUN)) continue;
+      auto* r = static_cast<PDFTextRun*>(o);
+      if (r->isProtected || !r->IsWhitespace() || r->PrevRun() == nullptr || r->NextRun() == nullptr) continue;
+      const PDFRect box = QuadBox(r->Quad());
+      const int64_t width = int64_t{box.right} - box.left;
+      if (2 * width >= r->fontSizeTwips) continue;
+      boxes_.push_back(box);
+      widest_ = std::max(widest_, width);
+    }
+    std::sort(boxes_.begin(), boxes_.end(), [](const PDFRect& a, const PDFRect& b) { return a.left < b.left; });
+  }
+
+  // Whether an upright rule passes through one: a column rule drawn down the page under a caption
+  // or title across the columns. It then parts no regions, as a rule through a letter does not.
+  bool CrossedBy(const tHVLine& rule) const {
+    if (rule.height < 2 * int64_t{rule.width}) return false;
+    auto it = std::lower_bound(boxes_.begin(), boxes_.end(), int64_t{rule.x} - widest_,
+                               [](const PDFRect& b, int64_t x) { return b.left < x; });
+    for (; it != boxes_.end() && it->left < rule.Right(); ++it)
+      if (it->right > rule.x && it->bottom > rule.y && it->top < rule.Bottom()) return true;
+    return false;
+  }
+
+ private:
+  std::vector<PDFRect> boxes_;
+  int64_t widest_ = 0;
+};
 
 }  // namespace
 
@@ -67,8 +102,9 @@ void PDFObjectDomain::CutRegionsByMap(int pageWidth, int pageHeight) {
   {
     tHVLineList rules;
     BuildHVLines(rules, true, false, true);
+    const WordSpaces spaces(children_);
     for (tHVLine* h = rules.first; h != nullptr; h = h->next)
-      if (h->colour != kWhite) map.AddRule(h->x, h->y, h->width, h->height);
+      if (h->colour != kWhite && !spaces.CrossedBy(*h)) map.AddRule(h->x, h->y, h->width, h->height);
   }
   map.FindRegions(document_);
   // Regions only take text runs, so the index of the children stays valid as domains are added.

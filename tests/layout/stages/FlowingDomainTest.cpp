@@ -34,6 +34,36 @@ TEST(FlowingDomain, LeftmostColumnWinsAmongNearlyEqualAmounts) {
   }
 }
 
+// A column of running text: `lines` full lines of `line`, 150 twips apart.
+PDFObjectDomain* MakeTextColumn(int x, int y, int lines, const std::u16string& line, int size = kSmall) {
+  PDFObjectDomain* d = MakeDomain({x, y, x + static_cast<int>(line.size()) * 50, y + lines * 150}, {});
+  for (int i = 0; i < lines; ++i) d->AddChild(MakeRun(line, x, y + 100 + i * 150, {.size = size}));
+  d->FitQuadToChildren(false);
+  return d;
+}
+
+constexpr char16_t kColumnLine[] = u"abcd abcd abcd abcd abcd";
+constexpr char16_t kWideLine[] = u"abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd";
+
+// A region across the page over two columns (a title and an abstract) holding about as much text
+// as either column leaves the columns to flow; holding much more, or over a single column, it flows.
+TEST(FlowingDomain, ColumnsSideBySideFlowRatherThanARegionAboveThem) {
+  struct Case {
+    int regionLines;
+    bool secondColumn;
+    bool regionFlows;
+  };
+  for (const Case& c : {Case{5, true, false}, Case{10, true, true}, Case{5, false, true}}) {
+    TestPage page;
+    PDFObjectDomain* region = page.Add(MakeTextColumn(1000, 1000, c.regionLines, kWideLine));
+    PDFObjectDomain* left = page.Add(MakeTextColumn(1000, 3000, 10, kColumnLine));
+    if (c.secondColumn) page.Add(MakeTextColumn(2600, 3000, 10, kColumnLine));
+    page.Root().ChooseFlowingDomain();
+    EXPECT_EQ(region->IsFlowing(), c.regionFlows) << c.regionLines << " lines, two columns " << c.secondColumn;
+    EXPECT_EQ(left->IsFlowing(), !c.regionFlows) << c.regionLines << " lines, two columns " << c.secondColumn;
+  }
+}
+
 TEST(FlowingDomain, NoSingleColumnNoFlowingAndFramesNeverFlow) {
   TestPage page;
   // Two runs on one baseline far apart: two columns in one domain.
@@ -60,6 +90,29 @@ TEST(FlowingDomain, ColumnBelowTheFlowingOneIsMergedIntoIt) {
   EXPECT_EQ(ChainTexts(*flowing).size(), 10u);
   EXPECT_EQ(ChainTexts(*beside).size(), 3u);
   EXPECT_EQ(flowing->GetTextAmount(), 100);
+}
+
+// A footnote under the left column, past the foot of the shorter right column, stays apart to be
+// read after both; under a picture (a caption) small type is the left column's.
+TEST(FlowingDomain, SmallTypeUnderBothColumnsStaysOutOfTheColumn) {
+  struct Case {
+    int rightLines;  // of the column beside
+    bool pictureAbove;
+    int merged;
+  };
+  for (const Case& c : {Case{5, false, 0}, Case{5, true, 1}}) {
+    TestPage page;
+    PDFObjectDomain* left = page.Add(MakeTextColumn(1000, 1000, 10, kColumnLine));
+    PDFObjectDomain* right = page.Add(MakeTextColumn(2600, 1000, c.rightLines, kColumnLine));
+    if (c.pictureAbove) page.Add(MakeImage(1000, 2520, 1200, 400));
+    page.Add(MakeTextColumn(1000, c.pictureAbove ? 2900 : 2500, 1, u"1 note under the columns", 80));
+    page.Root().SetParentLinks();
+    left->SetFlowing(true);
+    right->SetFlowing(true);
+    const std::string what = std::to_string(c.rightLines) + " lines beside, picture " + (c.pictureAbove ? "yes" : "no");
+    EXPECT_EQ(page.Root().MergeIntoFlowingDomain(), c.merged) << what;
+    EXPECT_EQ(ChainTexts(*left).size(), 10u + static_cast<size_t>(c.merged)) << what;
+  }
 }
 
 TEST(FlowingDomain, WithoutFlowingDomainNothingMerges) {

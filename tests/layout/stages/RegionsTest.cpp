@@ -131,6 +131,29 @@ TEST(Regions, NoMapWithoutTheOption) {
   EXPECT_EQ(page.Root().CountSubDomains(nullptr), 0);
 }
 
+// A column rule drawn down the page through a caption across the columns: through the space
+// between two words it leaves the line whole; through a gap as wide as a gutter it parts the two.
+TEST(Regions, RuleThroughAWordSpaceLeavesTheLineWhole) {
+  struct Case {
+    std::u16string gap;  // the space run between the words
+    int regions;
+  };
+  for (const Case& c : {Case{u" ", 1}, Case{u"    ", 2}}) {
+    TestPage page;
+    PDFTextRun* left = page.Add(MakeRun(u"Figure", 1000, 2000));
+    const int gapAt = 1000 + RunWidth(u"Figure");
+    PDFTextRun* gap = page.Add(MakeRun(c.gap, gapAt, 2000));
+    const int gapWidth = RunWidth(c.gap);
+    PDFTextRun* right = page.Add(MakeRun(u"caption", gapAt + gapWidth, 2000));
+    Chain({left, gap, right});
+    page.Add(MakeRect(gapAt + gapWidth / 2 - 5, 500, 10, 4000, 0x000000));
+    page.Prepare();
+    page.Root().SetOptions(true, true);
+    page.Root().CutRegionsByMap(page.Width(), page.Height());
+    EXPECT_EQ(page.Root().CountSubDomains(nullptr), c.regions) << c.gap.size() << " spaces";
+  }
+}
+
 TEST(Regions, EveryChainGetsADomain) {
   TestPage page;
   PDFTextRun* a = page.Add(MakeRun(u"a", 1000, 2000));
