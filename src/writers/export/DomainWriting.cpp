@@ -136,6 +136,28 @@ std::vector<int> DomainExport::WritingOrder(PDFObjectDomain* domain) {
            static_cast<PDFObjectDomain*>(o)->GetFlowRole() == FlowRole::kTitle;
   };
   std::stable_partition(order.begin(), order.end(), title);
+  // A region under the columns is read after every region standing above it, which the page may
+  // hold after it (a column beside the running text); from the last, so that regions under the
+  // columns keep their order.
+  auto under = [domain](int i) {
+    PDFObject* o = domain->GetChild(i);
+    return o != nullptr && !o->IsDeleted() && !o->IsAnchored() && o->GetType() == PDFOBJ_DOMAIN &&
+           static_cast<PDFObjectDomain*>(o)->GetFlowRole() == FlowRole::kUnderColumns;
+  };
+  auto block = [domain](int i) {
+    PDFObject* o = domain->GetChild(i);
+    return o != nullptr && !o->IsDeleted() && !o->IsAnchored() &&
+           (o->GetType() == PDFOBJ_DOMAIN || o->GetType() == PDFOBJ_TABLE);
+  };
+  constexpr int32_t kSlack = 60;
+  for (size_t i = order.size(); i-- > 0;) {
+    if (!under(order[i])) continue;
+    const int32_t top = FrameBox(domain->GetChild(order[i])).top;
+    size_t last = i;
+    for (size_t j = i + 1; j < order.size(); ++j)
+      if (block(order[j]) && !under(order[j]) && FrameBox(domain->GetChild(order[j])).bottom <= top + kSlack) last = j;
+    std::rotate(order.begin() + i, order.begin() + i + 1, order.begin() + last + 1);
+  }
   return order;
 }
 
