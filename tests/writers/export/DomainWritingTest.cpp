@@ -157,40 +157,50 @@ TEST(DomainWriting, AColumnBesideRunningTextIsAFrameAndTheTextAfterItSpacedFromT
   EXPECT_EQ(paragraphs[2].spaceBefore, 5000 - 2240);  // from the foot of the first column
 }
 
-// Text under the columns (a page's footer) is read after every column standing above it, wherever
-// the page holds it among them: written after their frames, it holds them, and they are read
-// before it.
-TEST(DomainWriting, TextUnderTheColumnsIsWrittenAfterEveryColumnAboveIt) {
+// Text under the columns is read after every column standing above it, wherever the page holds it
+// among them: written after their frames, it holds them, and they are read before it (a page's
+// footer). Text standing right under one column's foot, at its left edge, goes on with that column.
+TEST(DomainWriting, TextUnderTheColumnsIsWrittenAfterTheColumnsAboveIt) {
   auto line = [](PDFTextRun* head, int32_t left, int32_t top, int32_t right) {
     FLOWING_LINE_DESC* d = Describe(head);
     d->left = left, d->right = right, d->top = top, d->bottom = top + 240, d->lineHeight = 240;
   };
-  for (size_t footAt : {1u, 2u, 3u}) {
-    SCOPED_TRACE(footAt);
-    TestPage page(PDFOUT_RTF);
-    page.Root().SetOptions(true, false);
-    PDFTextRun* a = MakeRun(u"a", 1440, 2200);
-    line(a, 1417, 2000, 4000);
-    PDFTextRun* b = MakeRun(u"b", 4500, 2200);
-    line(b, 4500, 2000, 7000);
-    PDFTextRun* c = MakeRun(u"c", 7500, 2200);
-    line(c, 7500, 2000, 10000);
-    PDFTextRun* f = MakeRun(u"f", 1440, 14200);
-    line(f, 1417, 14000, 2000);
-    std::vector<PDFObjectDomain*> regions = {MakeDomain({1417, 2000, 4000, 2240}, {a}),
-                                             MakeDomain({4500, 2000, 7000, 4000}, {b}),
-                                             MakeDomain({7500, 2000, 10000, 4000}, {c})};
-    for (PDFObjectDomain* d : regions) d->SetFlowing(true);
-    PDFObjectDomain* foot = MakeDomain({1417, 14000, 2000, 14240}, {f});
-    foot->SetFlowRole(FlowRole::kUnderColumns);
-    regions.insert(regions.begin() + footAt, foot);
-    for (PDFObjectDomain* d : regions) page.Add(d);
-    RecordingWriter writer;
-    const Lines calls = Write(page, writer);
-    std::vector<std::string> texts;
-    for (const std::string& call : calls)
-      if (call.rfind("WriteText ", 0) == 0) texts.push_back(call.substr(10));
-    EXPECT_EQ(texts, (std::vector<std::string>{"a", "b", "c", "f"}));
+  struct Case {
+    const char* name;
+    PDFPoint at;  // where the text under the columns stands
+    std::vector<std::string> read;
+  };
+  const Case cases[] = {
+      {"footer", {1417, 14000}, {"a", "b", "c", "u"}},
+      {"going on from the middle column", {4500, 2296}, {"a", "b", "u", "c"}},
+  };
+  for (const Case& c : cases) {
+    for (size_t underAt : {1u, 2u, 3u}) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(underAt));
+      TestPage page(PDFOUT_RTF);
+      page.Root().SetOptions(true, false);
+      PDFTextRun* a = MakeRun(u"a", 1440, 2200);
+      line(a, 1417, 2000, 4000);
+      PDFTextRun* b = MakeRun(u"b", 4500, 2200);
+      line(b, 4500, 2000, 7000);
+      PDFTextRun* d = MakeRun(u"c", 7500, 2200);
+      line(d, 7500, 2000, 10000);
+      PDFTextRun* u = MakeRun(u"u", c.at.x + 23, c.at.y + 200);
+      line(u, c.at.x, c.at.y, c.at.x + 600);
+      std::vector<PDFObjectDomain*> regions = {MakeDomain({1417, 2000, 4000, 2240}, {a}),
+                                               MakeDomain({4500, 2000, 7000, 2240}, {b}),
+                                               MakeDomain({7500, 2000, 10000, 2240}, {d})};
+      for (PDFObjectDomain* r : regions) r->SetFlowing(true);
+      PDFObjectDomain* under = MakeDomain({c.at.x, c.at.y, c.at.x + 600, c.at.y + 240}, {u});
+      under->SetFlowRole(FlowRole::kUnderColumns);
+      regions.insert(regions.begin() + underAt, under);
+      for (PDFObjectDomain* r : regions) page.Add(r);
+      RecordingWriter writer;
+      std::vector<std::string> texts;
+      for (const std::string& call : Write(page, writer))
+        if (call.rfind("WriteText ", 0) == 0) texts.push_back(call.substr(10));
+      EXPECT_EQ(texts, c.read);
+    }
   }
 }
 
