@@ -138,7 +138,7 @@ std::vector<int> DomainExport::WritingOrder(PDFObjectDomain* domain) {
   std::stable_partition(order.begin(), order.end(), title);
   // A region under the columns is read after the regions above it, which the page may hold after it
   // (a column beside the running text): right after the column it goes on from (it stands right
-  // under its foot, at its left edge, no further than its lines from each other), or else after
+  // under its foot, within its measure, no further than its lines from each other), or else after
   // every region standing above it.
   auto under = [domain](int i) {
     PDFObject* o = domain->GetChild(i);
@@ -157,7 +157,8 @@ std::vector<int> DomainExport::WritingOrder(PDFObjectDomain* domain) {
     for (size_t j = 0; j < order.size(); ++j) {
       if (j == i || !block(order[j])) continue;
       const PDFRect b = box(order[j]);
-      if (std::abs(int64_t(b.left) - u.left) <= kSlack && b.bottom <= u.top && int64_t(u.top) - b.bottom <= kLineGap)
+      if (std::abs(int64_t(b.left) - u.left) <= kSlack && u.right <= int64_t(b.right) + kSlack && b.bottom <= u.top &&
+          int64_t(u.top) - b.bottom <= kLineGap)
         return j;
     }
     return order.size();

@@ -159,7 +159,7 @@ TEST(DomainWriting, AColumnBesideRunningTextIsAFrameAndTheTextAfterItSpacedFromT
 
 // Text under the columns is read after every column standing above it, wherever the page holds it
 // among them: written after their frames, it holds them, and they are read before it (a page's
-// footer). Text standing right under one column's foot, at its left edge, goes on with that column.
+// footer). Text standing right under one column's foot, within its measure, goes on with that column.
 TEST(DomainWriting, TextUnderTheColumnsIsWrittenAfterTheColumnsAboveIt) {
   auto line = [](PDFTextRun* head, int32_t left, int32_t top, int32_t right) {
     FLOWING_LINE_DESC* d = Describe(head);
@@ -168,11 +168,14 @@ TEST(DomainWriting, TextUnderTheColumnsIsWrittenAfterTheColumnsAboveIt) {
   struct Case {
     const char* name;
     PDFPoint at;  // where the text under the columns stands
+    int32_t width;
     std::vector<std::string> read;
   };
   const Case cases[] = {
-      {"footer", {1417, 14000}, {"a", "b", "c", "u"}},
-      {"going on from the middle column", {4500, 2296}, {"a", "b", "u", "c"}},
+      {"footer", {1417, 14000}, 600, {"a", "b", "c", "u"}},
+      {"going on from the middle column", {4500, 2296}, 100, {"a", "b", "u", "c"}},
+      // As wide as the page, right under the first column's foot: under them all.
+      {"across the page right under the first column", {1417, 2296}, 8500, {"a", "b", "c", "u", "v"}},
   };
   for (const Case& c : cases) {
     for (size_t underAt : {1u, 2u, 3u}) {
@@ -186,12 +189,16 @@ TEST(DomainWriting, TextUnderTheColumnsIsWrittenAfterTheColumnsAboveIt) {
       PDFTextRun* d = MakeRun(u"c", 7500, 2200);
       line(d, 7500, 2000, 10000);
       PDFTextRun* u = MakeRun(u"u", c.at.x + 23, c.at.y + 200);
-      line(u, c.at.x, c.at.y, c.at.x + 600);
+      // A wide line's text reaches its right edge.
+      PDFTextRun* v = c.width > 1000 ? MakeRun(u"v", c.at.x + c.width - 200, c.at.y + 200) : nullptr;
+      if (v != nullptr) u->LinkNext(v);
+      line(u, c.at.x, c.at.y, c.at.x + c.width);
       std::vector<PDFObjectDomain*> regions = {MakeDomain({1417, 2000, 4000, 2240}, {a}),
                                                MakeDomain({4500, 2000, 7000, 2240}, {b}),
                                                MakeDomain({7500, 2000, 10000, 2240}, {d})};
       for (PDFObjectDomain* r : regions) r->SetFlowing(true);
-      PDFObjectDomain* under = MakeDomain({c.at.x, c.at.y, c.at.x + 600, c.at.y + 240}, {u});
+      PDFObjectDomain* under = MakeDomain({c.at.x, c.at.y, c.at.x + c.width, c.at.y + 240}, {u});
+      if (v != nullptr) under->AddChild(v);
       under->SetFlowRole(FlowRole::kUnderColumns);
       regions.insert(regions.begin() + underAt, under);
       for (PDFObjectDomain* r : regions) page.Add(r);
