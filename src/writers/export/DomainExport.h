@@ -59,6 +59,8 @@ class DomainExport {
     bool firstParagraph = true;  // no paragraph of the domain begun yet
     std::unordered_map<const PDFTextRun*, ParagraphFrames> frames;  // by the paragraph's first line
     std::vector<PDFObject*> trailing;  // the open paragraph's frames read after it
+    // Where the last line written stands across the page, and its foot with the space after it.
+    int32_t paragraphLeft = 0, paragraphRight = 0, paragraphFoot = 0;
   };
 
   // A line of running text: its head, and its extent by its descriptor.
@@ -109,7 +111,7 @@ class DomainExport {
   void WriteFrameContent(PDFObject* frame, bool reserved, const PDFRect& rect);
   bool IsPlacedFrame(const PDFObject* object) const;
   void PlaceLeadFrames(PDFTextRun* head, bool paragraphBegun, LineState& state, const PDFRect& rect);
-  void PlaceTrailFrames(bool paragraphEnded, bool noBreak, LineState& state, const PDFRect& rect);
+  void PlaceTrailFrames(bool noBreak, LineState& state, const PDFRect& rect);
   void EndParagraphWithFrames(const PDFObjectDomain* domain, bool noBreak, LineState& state, const PDFRect& rect);
   bool IsCarriedFrame(const PDFObject* object) const;
   void WriteFramesPlacedHere(const PDFRect& rect);

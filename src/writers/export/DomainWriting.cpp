@@ -136,6 +136,56 @@ std::vector<int> DomainExport::WritingOrder(PDFObjectDomain* domain) {
            static_cast<PDFObjectDomain*>(o)->GetFlowRole() == FlowRole::kTitle;
   };
   std::stable_partition(order.begin(), order.end(), title);
+  // A region under the columns is read after the regions above it, which the page may hold after it
+  // (a column beside the running text): right after the column it goes on from (it stands right
+  // under its foot, within its measure, no further than its lines from each other), or else after
+  // every region standing above it.
+  auto under = [domain](int i) {
+    PDFObject* o = domain->GetChild(i);
+    return o != nullptr && !o->IsDeleted() && !o->IsAnchored() && o->GetType() == PDFOBJ_DOMAIN &&
+           static_cast<PDFObjectDomain*>(o)->GetFlowRole() == FlowRole::kUnderColumns;
+  };
+  auto block = [domain](int i) {
+    PDFObject* o = domain->GetChild(i);
+    return o != nullptr && !o->IsDeleted() && !o->IsAnchored() &&
+           (o->GetType() == PDFOBJ_DOMAIN || o->GetType() == PDFOBJ_TABLE);
+  };
+  constexpr int32_t kSlack = 60, kLineGap = 120;
+  auto box = [this, domain](int i) { return FrameBox(domain->GetChild(i)); };
+  auto goesOnFrom = [&](size_t i) {
+    const PDFRect u = box(order[i]);
+    for (size_t j = 0; j < order.size(); ++j) {
+      if (j == i || !block(order[j])) continue;
+      const PDFRect b = box(order[j]);
+      if (std::abs(int64_t(b.left) - u.left) <= kSlack && u.right <= int64_t(b.right) + kSlack && b.bottom <= u.top &&
+          int64_t(u.top) - b.bottom <= kLineGap)
+        return j;
+    }
+    return order.size();
+  };
+  // From the first, so that a region going on from another that moved follows it.
+  size_t moves = 0;
+  for (size_t i = 0; i < order.size() && moves <= order.size(); ++i) {
+    if (!under(order[i])) continue;
+    const size_t from = goesOnFrom(i);
+    if (from == order.size() || from + 1 == i) continue;
+    ++moves;
+    if (from < i) {
+      std::rotate(order.begin() + from + 1, order.begin() + i, order.begin() + i + 1);
+    } else {
+      std::rotate(order.begin() + i, order.begin() + i + 1, order.begin() + from + 1);
+      --i;  // what stood after it comes here
+    }
+  }
+  // From the last, so that regions under the columns keep their order.
+  for (size_t i = order.size(); i-- > 0;) {
+    if (!under(order[i]) || goesOnFrom(i) != order.size()) continue;
+    const int32_t top = box(order[i]).top;
+    size_t last = i;
+    for (size_t j = i + 1; j < order.size(); ++j)
+      if (block(order[j]) && !under(order[j]) && box(order[j]).bottom <= top + kSlack) last = j;
+    std::rotate(order.begin() + i, order.begin() + i + 1, order.begin() + last + 1);
+  }
   return order;
 }
 

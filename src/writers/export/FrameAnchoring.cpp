@@ -38,9 +38,10 @@ size_t LineBesideRegion(const std::vector<RunningLine>& lines, const PDFRect& bo
 // higher hangs on the line before, but is level with the first) or left of it is read before the
 // paragraph, any other after it; one read after a paragraph waits for the end of its sentence, as
 // the lines under a box that go on with it may be a paragraph of their own at the measure they
-// take again.
+// take again. Held inside a paragraph, a frame is read before its text: one read after a paragraph
+// is held by the next.
 FrameAnchor AnchorFrame(const std::vector<RunningLine>& lines, const std::vector<bool>& sentenceRunsOn,
-                        const PDFRect& box, FrameKind kind, size_t hungOn) {
+                        const PDFRect& box, FrameKind kind, size_t hungOn, FrameHolding holding) {
   if (lines.empty()) return {};
   size_t k = std::min(hungOn, lines.size() - 1);
   bool under = false;
@@ -50,5 +51,7 @@ FrameAnchor AnchorFrame(const std::vector<RunningLine>& lines, const std::vector
   while (!anchor.before && anchor.paragraph < sentenceRunsOn.size() && sentenceRunsOn[anchor.paragraph] &&
          anchor.paragraph + 1 <= lines.back().paragraph)
     ++anchor.paragraph;
+  if (holding == FrameHolding::kInParagraph && !anchor.before && anchor.paragraph < lines.back().paragraph)
+    anchor = {anchor.paragraph + 1, true};
   return anchor;
 }

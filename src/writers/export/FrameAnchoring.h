@@ -19,6 +19,11 @@ struct RunningLine {
 // with the lines it stands level with.
 enum class FrameKind { kTable, kRegion };
 
+// Where a writer puts a frame against the paragraph that holds it: RTF between paragraphs, where
+// it is read after the one before it; Word inside the paragraph, where it is read before the
+// paragraph's text.
+enum class FrameHolding { kBetweenParagraphs, kInParagraph };
+
 struct FrameAnchor {
   size_t paragraph = 0;
   bool before = false;  // read before the paragraph, else after it
@@ -27,6 +32,8 @@ struct FrameAnchor {
 // The paragraph a frame is read with and on which side. lines are the running text's lines in
 // reading order, box where the frame's content stands, hungOn the index of the line it hangs on;
 // sentenceRunsOn[p] tells that paragraph p's last sentence goes on in paragraph p + 1 (one entry a
-// paragraph; missing entries run on nowhere).
+// paragraph; missing entries run on nowhere). A writer holding frames inside paragraphs gets one
+// read after a paragraph before the next instead, but after the last.
 FrameAnchor AnchorFrame(const std::vector<RunningLine>& lines, const std::vector<bool>& sentenceRunsOn,
-                        const PDFRect& box, FrameKind kind, size_t hungOn);
+                        const PDFRect& box, FrameKind kind, size_t hungOn,
+                        FrameHolding holding = FrameHolding::kBetweenParagraphs);

@@ -15,6 +15,9 @@
 
 namespace {
 
+// A paragraph that holds frames only: a point high, as little as a line can take.
+constexpr int32_t kHolderHeight = 20;
+
 // The last character of a paragraph's line, the spaces and closing marks after it passed over.
 char16_t LastCharacter(PDFTextRun* head) {
   char16_t last = 0;
@@ -92,7 +95,9 @@ void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::ve
     runsOn[p] = SentenceRunsOn(LastCharacter(lastLines[p]), FirstCharacter(paragraphs[p + 1]));
   for (auto [frame, k] : hung) {
     const FrameKind kind = frame->GetType() == PDFOBJ_DOMAIN ? FrameKind::kRegion : FrameKind::kTable;
-    const FrameAnchor anchor = AnchorFrame(lines, runsOn, FrameBox(frame), kind, k);
+    const FrameAnchor anchor = AnchorFrame(lines, runsOn, FrameBox(frame), kind, k,
+                                           ReservesFrames() ? FrameHolding::kInParagraph
+                                                            : FrameHolding::kBetweenParagraphs);
     ParagraphFrames& frames = state.frames[paragraphs[anchor.paragraph]];
     (anchor.before ? frames.lead : frames.trail).push_back(frame);
   }
@@ -150,12 +155,26 @@ void DomainExport::PlaceLeadFrames(PDFTextRun* head, bool paragraphBegun, LineSt
   state.trailing = it->second.trail;
 }
 
-// Word before the paragraph's mark, RTF after it; RTF leaves a paragraph running on into the next
-// region open, and its frames to the reservations after the running text.
-void DomainExport::PlaceTrailFrames(bool paragraphEnded, bool noBreak, LineState& state, const PDFRect& rect) {
-  if (paragraphEnded == ReservesFrames() || (paragraphEnded && noBreak)) return;
+// After the paragraph's mark; a paragraph running on into the next region is left open, and its
+// frames to the reservations after the running text. Word reads a frame before the text of the
+// paragraph it is reserved in: those read after the last paragraph get one of their own, a point
+// high, where that paragraph ends, which their places are measured from.
+void DomainExport::PlaceTrailFrames(bool noBreak, LineState& state, const PDFRect& rect) {
+  if (noBreak || state.trailing.empty()) return;
+  MSWordParaFormat holder;
+  holder.left = state.paragraphLeft;
+  holder.right = state.paragraphRight;
+  holder.top = state.paragraphFoot;
+  holder.bottom = int32_t(std::min<int64_t>(INT32_MAX, int64_t(state.paragraphFoot) + kHolderHeight));
+  holder.lineSpacing = kHolderHeight;
+  if (ReservesFrames() && !writer_->BeginParagraph(&holder)) {
+    carriedFrames_.insert(carriedFrames_.end(), state.trailing.begin(), state.trailing.end());
+    state.trailing.clear();
+    return;
+  }
   for (PDFObject* frame : state.trailing) PlaceParagraphFrame(frame, rect);
   state.trailing.clear();
+  if (ReservesFrames()) writer_->EndParagraph(false);
 }
 
 bool DomainExport::IsCarriedFrame(const PDFObject* object) const {
@@ -177,9 +196,8 @@ void DomainExport::EndParagraphWithFrames(const PDFObjectDomain* domain, bool no
     if (ReservesFrames()) reservedHere_.insert(reservedHere_.end(), carriedFrames_.begin(), carriedFrames_.end());
     carriedFrames_.clear();
   }
-  PlaceTrailFrames(false, noBreak, state, rect);
   writer_->EndParagraph(noBreak);
-  PlaceTrailFrames(true, noBreak, state, rect);
+  PlaceTrailFrames(noBreak, state, rect);
 }
 
 // Word: the content of carried frames reserved in the region just written.

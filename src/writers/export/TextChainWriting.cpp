@@ -152,6 +152,10 @@ void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, boo
       if (!framesPlaced || !IsParagraphFrame(anchored)) WriteGraphicObject(anchored);
     WriteRunText(domain, run, desc.baseline, inCell);
   }
+  state.paragraphLeft = desc.left;
+  state.paragraphRight = desc.right;
+  state.paragraphFoot = int32_t(std::clamp<int64_t>(
+      std::max<int64_t>(desc.bottom, int64_t(desc.top) + desc.lineHeight) + std::max(0, desc.spaceAfter), 0, INT32_MAX));
 
   if (desc.endsParagraph) {
     EndParagraphWithFrames(domain, state.paragraphNoBreak, state, rect);

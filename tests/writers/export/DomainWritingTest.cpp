@@ -157,6 +157,60 @@ TEST(DomainWriting, AColumnBesideRunningTextIsAFrameAndTheTextAfterItSpacedFromT
   EXPECT_EQ(paragraphs[2].spaceBefore, 5000 - 2240);  // from the foot of the first column
 }
 
+// Text under the columns is read after every column standing above it, wherever the page holds it
+// among them: written after their frames, it holds them, and they are read before it (a page's
+// footer). Text standing right under one column's foot, within its measure, goes on with that column.
+TEST(DomainWriting, TextUnderTheColumnsIsWrittenAfterTheColumnsAboveIt) {
+  auto line = [](PDFTextRun* head, int32_t left, int32_t top, int32_t right) {
+    FLOWING_LINE_DESC* d = Describe(head);
+    d->left = left, d->right = right, d->top = top, d->bottom = top + 240, d->lineHeight = 240;
+  };
+  struct Case {
+    const char* name;
+    PDFPoint at;  // where the text under the columns stands
+    int32_t width;
+    std::vector<std::string> read;
+  };
+  const Case cases[] = {
+      {"footer", {1417, 14000}, 600, {"a", "b", "c", "u"}},
+      {"going on from the middle column", {4500, 2296}, 100, {"a", "b", "u", "c"}},
+      // As wide as the page, right under the first column's foot: under them all.
+      {"across the page right under the first column", {1417, 2296}, 8500, {"a", "b", "c", "u", "v"}},
+  };
+  for (const Case& c : cases) {
+    for (size_t underAt : {1u, 2u, 3u}) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(underAt));
+      TestPage page(PDFOUT_RTF);
+      page.Root().SetOptions(true, false);
+      PDFTextRun* a = MakeRun(u"a", 1440, 2200);
+      line(a, 1417, 2000, 4000);
+      PDFTextRun* b = MakeRun(u"b", 4500, 2200);
+      line(b, 4500, 2000, 7000);
+      PDFTextRun* d = MakeRun(u"c", 7500, 2200);
+      line(d, 7500, 2000, 10000);
+      PDFTextRun* u = MakeRun(u"u", c.at.x + 23, c.at.y + 200);
+      // A wide line's text reaches its right edge.
+      PDFTextRun* v = c.width > 1000 ? MakeRun(u"v", c.at.x + c.width - 200, c.at.y + 200) : nullptr;
+      if (v != nullptr) u->LinkNext(v);
+      line(u, c.at.x, c.at.y, c.at.x + c.width);
+      std::vector<PDFObjectDomain*> regions = {MakeDomain({1417, 2000, 4000, 2240}, {a}),
+                                               MakeDomain({4500, 2000, 7000, 2240}, {b}),
+                                               MakeDomain({7500, 2000, 10000, 2240}, {d})};
+      for (PDFObjectDomain* r : regions) r->SetFlowing(true);
+      PDFObjectDomain* under = MakeDomain({c.at.x, c.at.y, c.at.x + c.width, c.at.y + 240}, {u});
+      if (v != nullptr) under->AddChild(v);
+      under->SetFlowRole(FlowRole::kUnderColumns);
+      regions.insert(regions.begin() + underAt, under);
+      for (PDFObjectDomain* r : regions) page.Add(r);
+      RecordingWriter writer;
+      std::vector<std::string> texts;
+      for (const std::string& call : Write(page, writer))
+        if (call.rfind("WriteText ", 0) == 0) texts.push_back(call.substr(10));
+      EXPECT_EQ(texts, c.read);
+    }
+  }
+}
+
 // Where the first lines stand: the page's first running text from the top of the text area, whatever
 // spacing the layout gave it (a title framed above it came out over it); in a column's frame, each
 // paragraph's first line from the column's edge, also when the layout gave a line of its own (a
@@ -415,21 +469,34 @@ TEST(DomainWriting, InlineFrameIsReservedInItsParagraphAndFilledAfterTheBracket)
   page.Add(flowing);
   RecordingWriter writer;
   writer.nextTextBoxId = 7;
-  // The frame stands to the right of its line: it is read after the paragraph, at its end.
+  // The frame stands to the right of its line: it is read after the paragraph, so it is reserved
+  // in a paragraph of its own after it (Word reads a frame before the text of its paragraph).
   EXPECT_EQ(Write(page, writer),
-            (Lines{"BeginFlowRegion", "BeginParagraph", "WriteText a", "BeginTextBox", "EndParagraph",
-                   "EndFlowRegion", "BeginTextBox", "BeginParagraph", "WriteText i", "WriteText n",
-                   "EndParagraph", "EndTextBox"}));
+            (Lines{"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "BeginParagraph",
+                   "BeginTextBox", "EndParagraph", "EndFlowRegion", "BeginTextBox", "BeginParagraph",
+                   "WriteText i", "WriteText n", "EndParagraph", "EndTextBox"}));
   std::vector<int32_t> anchors;
-  for (const WriterCall& c : writer.calls)
+  std::vector<const MSWordParaFormat*> paragraphs;
+  for (const WriterCall& c : writer.calls) {
     if (c.op == WriterOp::BeginTextBox) anchors.push_back(c.textBox.anchorId);
+    if (c.op == WriterOp::BeginParagraph) paragraphs.push_back(&c.paraFormat);
+  }
   EXPECT_EQ(anchors, (std::vector<int32_t>{-1, 7}));
+  // The frame's place is measured from the paragraph holding it: one exact point high, at the
+  // foot of the line before it.
+  ASSERT_GE(paragraphs.size(), 2u);
+  EXPECT_GE(paragraphs[1]->top, paragraphs[0]->bottom);
+  EXPECT_LE(paragraphs[1]->top, paragraphs[0]->bottom + std::max(0, paragraphs[0]->spaceAfter) +
+                                     std::max(0, paragraphs[0]->lineSpacing));
+  EXPECT_EQ(paragraphs[1]->lineSpacing, 20);
+  EXPECT_EQ(paragraphs[1]->lineSpacingBase, 0);
 }
 
 // A frame hung on a line of running text is met where a reader meets it: one standing above its line
 // (a table hangs on the line after it) or to its left, before the paragraph; one to its right, after
 // it. RTF writes the frame between the paragraphs, where it is anchored in the one after; Word
-// reserves it at the start or the end of the paragraph and fills it after the running text.
+// reserves it at the start of the paragraph, or in a paragraph of its own after the last, and
+// fills it after the running text.
 TEST(DomainWriting, FramesHungOnALineAreMetBeforeOrAfterItsParagraphAsTheyStand) {
   struct Case {
     const char* name;
@@ -451,8 +518,9 @@ TEST(DomainWriting, FramesHungOnALineAreMetBeforeOrAfterItsParagraphAsTheyStand)
        {"BeginFlowRegion", "BeginParagraph", "BeginTextBox", "WriteText a", "EndParagraph", "EndFlowRegion",
         "BeginTextBox", "BeginParagraph", "WriteText f", "EndParagraph", "EndTextBox"}},
       {"Word, right", PDFOUT_DOC, {8000, 2800, 10000, 3200},
-       {"BeginFlowRegion", "BeginParagraph", "WriteText a", "BeginTextBox", "EndParagraph", "EndFlowRegion",
-        "BeginTextBox", "BeginParagraph", "WriteText f", "EndParagraph", "EndTextBox"}},
+       {"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "BeginParagraph", "BeginTextBox",
+        "EndParagraph", "EndFlowRegion", "BeginTextBox", "BeginParagraph", "WriteText f", "EndParagraph",
+        "EndTextBox"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -492,8 +560,14 @@ TEST(DomainWriting, AColumnBesideSeveralParagraphsIsReadAfterTheLastOfThem) {
         "EndFlowRegion"}},
       {"Word, column", PDFOUT_DOC, 4140,
        {"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "BeginParagraph", "WriteText B",
-        "BeginTextBox", "EndParagraph", "EndFlowRegion", "BeginTextBox", "BeginParagraph", "WriteText f",
-        "EndParagraph", "BeginParagraph", "WriteText g", "EndParagraph", "EndTextBox"}},
+        "EndParagraph", "BeginParagraph", "BeginTextBox", "EndParagraph", "EndFlowRegion", "BeginTextBox",
+        "BeginParagraph", "WriteText f", "EndParagraph", "BeginParagraph", "WriteText g", "EndParagraph",
+        "EndTextBox"}},
+      // Read after the first paragraph, so reserved at the start of the second.
+      {"Word, box", PDFOUT_DOC, 3140,
+       {"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "BeginParagraph", "BeginTextBox",
+        "WriteText B", "EndParagraph", "EndFlowRegion", "BeginTextBox", "BeginParagraph", "WriteText f",
+        "EndParagraph", "EndTextBox"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

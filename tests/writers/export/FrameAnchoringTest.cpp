@@ -88,4 +88,34 @@ TEST(FrameAnchoring, AColumnIsReadOnceTheColumnOnItsLeftEndsUnderItsFoot) {
   }
 }
 
+// Word holds a frame inside a paragraph, where it is read before the paragraph's text: one read
+// after a paragraph is held by the next, but after the last, which nothing follows.
+TEST(FrameAnchoring, AFrameHeldInsideAParagraphIsReadAfterTheOneBeforeIt) {
+  struct Case {
+    const char* name;
+    PDFRect box;
+    FrameKind kind;
+    size_t hungOn;
+    size_t paragraph;
+    bool before;
+  };
+  const Case cases[] = {
+      {"box above the first paragraph", {3000, 1500, 5000, 1900}, FrameKind::kRegion, 0, 0, true},
+      {"box left of a paragraph's second line", {200, 2700, 1400, 2940}, FrameKind::kRegion, 2, 1, true},
+      {"box right of one line", {10200, 2700, 11500, 2940}, FrameKind::kRegion, 2, 2, true},
+      {"box right of a paragraph ending mid-sentence", {10200, 2000, 11500, 2240}, FrameKind::kRegion, 0, 2, true},
+      {"table right of the line it hangs on", {7000, 3500, 10000, 4040}, FrameKind::kTable, 4, 4, true},
+      {"column right of several paragraphs, the last among them", {10200, 2000, 11500, 4000}, FrameKind::kRegion, 0,
+       4, false},
+      {"box level with no line, after the last", {3000, 4600, 5000, 5000}, FrameKind::kRegion, 6, 4, false},
+      {"table below the last line", {1440, 4500, 6000, 5000}, FrameKind::kTable, 6, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FrameAnchor anchor = AnchorFrame(kLines, kRunsOn, c.box, c.kind, c.hungOn, FrameHolding::kInParagraph);
+    EXPECT_EQ(anchor.paragraph, c.paragraph);
+    EXPECT_EQ(anchor.before, c.before);
+  }
+}
+
 }  // namespace
