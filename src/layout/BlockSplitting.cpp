@@ -189,8 +189,12 @@ bool PDFObjectDomain::BlocksInReadingOrder() const {
 int PDFObjectDomain::SplitDomainsAtBlocks() {
   // Plain text and books have no positions: the order of the domains is all a reader gets. HTML
   // places every line, but screen readers, copying and search follow the file's order. On a single
-  // column, RTF and Word anchor a table to the line after it instead (BuildFlowingText).
-  if (!BlocksInReadingOrder()) return 0;
+  // column, RTF and Word anchor a table to the line after it instead (BuildFlowingText), and set
+  // the columns where they stand; of theirs only the text after the columns beside a region is cut
+  // off, as it is read after them, not with the column it stands under.
+  const bool afterColumnsOnly = !BlocksInReadingOrder();
+  const PDFDocumentOutputType type = GetOutputType();
+  if (afterColumnsOnly && type != PDFOUT_RTF && type != PDFOUT_DOC) return 0;
   std::vector<Block> blocks;
   for (PDFObject* o : children_) {
     if (o == nullptr || o->IsDeleted() || !IsDomainObject(o)) continue;
@@ -258,7 +262,9 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     for (const Line& line : lines) lineBoxes.push_back(line.box);
     std::vector<const Block*> others;
     for (Block* b : level) {
-      if (FloatsAmongLines(lineBoxes, b->box)) {
+      if (afterColumnsOnly) {
+        if (!b->table && !b->framed && IsColumn(*b)) others.push_back(b);
+      } else if (FloatsAmongLines(lineBoxes, b->box)) {
         const auto [first, end] = WrappingLines(lines, b->box, s.box);
         cutBefore[first] = cutBefore[end] = true;
       } else if (b->table || IsColumn(*b)) {
@@ -283,7 +289,8 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     }
     others.clear();
     for (const Block& b : columns) others.push_back(&b);
-    for (const PDFRect* t : sideLines) cutBefore[LineAfterTurned(lines, *t, s.box)] = true;
+    for (const PDFRect* t : sideLines)
+      if (!afterColumnsOnly) cutBefore[LineAfterTurned(lines, *t, s.box)] = true;
     size_t after = lines.size();
     for (const Block* b : others)
       if (!b->table && !Across(s.box, b->box)) after = std::min(after, TextAfterColumnBeside(lines, *b, figures));
@@ -293,7 +300,7 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     // Each run of lines after a cut moves to a domain of its own; the first run stays in S.
     std::vector<std::vector<int>> groups(1);
     for (size_t k = 0; k < lines.size(); ++k) {
-      if (k > 0 && (cutBefore[k] || Cuts(lines[k - 1], lines[k], others))) groups.emplace_back();
+      if (k > 0 && (cutBefore[k] || (!afterColumnsOnly && Cuts(lines[k - 1], lines[k], others)))) groups.emplace_back();
       if (k == after) afterGroup = groups.size() - 1;
       groups.back().push_back(lines[k].slot);
     }
@@ -322,14 +329,15 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
 }
 
 bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
-  if (!BlocksInReadingOrder()) return false;
-  PDFRect boxA{}, boxB{};
-  if (!GetBlockBox(a, &boxA) || !GetBlockBox(b, &boxB)) return false;
-  // Text after the columns is not the last of the column it stands under (SplitDomainsAtBlocks).
+  // Text after the columns is not the last of the column it stands under (SplitDomainsAtBlocks),
+  // wherever the blocks are written.
   auto afterColumns = [](PDFObject* o) {
     return o->GetType() == PDFOBJ_DOMAIN && static_cast<PDFObjectDomain*>(o)->IsAfterColumns();
   };
   if (afterColumns(a) != afterColumns(b)) return true;
+  if (!BlocksInReadingOrder()) return false;
+  PDFRect boxA{}, boxB{};
+  if (!GetBlockBox(a, &boxA) || !GetBlockBox(b, &boxB)) return false;
   const PDFRect joined{std::min(boxA.left, boxB.left), std::min(boxA.top, boxB.top), std::max(boxA.right, boxB.right),
                        std::max(boxA.bottom, boxB.bottom)};
   auto meets = [](const PDFRect& x, const PDFRect& y) { return Across(x, y) && Along(x, y); };
