@@ -368,9 +368,10 @@ TEST(DomainTree, LineInOtherTypePastTheColumnsFeetIsReadAfterThem) {
   }
 }
 
-// Plain text: a heading in larger type under a left column's line that ends level with the right
-// column closes both; the heading and the section under it, in the left column only, are read after
-// the right column. Where the columns' feet are not level, the left column is read whole first.
+// A heading in larger type under a left column's line that ends level with the right column closes
+// both; the heading and the section under it, in the left column only, are read after the right
+// column (plain text), and marked so for RTF, which sets the columns where they stand. Where the
+// columns' feet are not level, the left column is read whole first.
 TEST(DomainTree, HeadingUnderLevelColumnFeetOpensWhatIsReadAfterThem) {
   const struct {
     const char* what;
@@ -382,8 +383,9 @@ TEST(DomainTree, HeadingUnderLevelColumnFeetOpensWhatIsReadAfterThem) {
       {"right column ends higher", 4, 0, {"left", "right"}},
   };
   const std::u16string words = u"aaaa bbbb cccc dddd eeee ffff gggg hhh ";
+  for (const PDFDocumentOutputType type : {PDFOUT_TEXT, PDFOUT_RTF})
   for (const auto& c : cases) {
-    TestPage page(PDFOUT_TEXT);
+    TestPage page(type);
     PDFObjectDomain* left = page.Add(MakeDomain({1000, 1000, 5800, 4600}, {}));
     for (int k = 0; k < 6; ++k) left->AddChild(MakeRun(k == 0 ? u"left " + words : words, 1000, 1200 + 300 * k));
     RunOptions head;
@@ -394,8 +396,13 @@ TEST(DomainTree, HeadingUnderLevelColumnFeetOpensWhatIsReadAfterThem) {
     PDFObjectDomain* right = page.Add(MakeDomain({6400, 1000, 11200, 1000 + 300 * c.rightLines}, {}));
     for (int k = 0; k < c.rightLines; ++k) right->AddChild(MakeRun(k == 0 ? u"right " + words : words, 6400, 1200 + 300 * k));
     int made = 0;
-    EXPECT_EQ(SplitAndReadFirstWords(page, &made), c.order) << c.what;
-    EXPECT_EQ(made, c.made) << c.what;
+    const std::vector<std::string> order = SplitAndReadFirstWords(page, &made);
+    EXPECT_EQ(made, c.made) << c.what << " " << type;
+    if (type == PDFOUT_TEXT) EXPECT_EQ(order, c.order) << c.what;
+    for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+      auto* region = static_cast<PDFObjectDomain*>(page.Root().GetChild(i));
+      EXPECT_EQ(region->IsAfterColumns(), order[static_cast<size_t>(i)] == "Head") << c.what << " " << type;
+    }
   }
 }
 
