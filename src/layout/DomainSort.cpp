@@ -189,7 +189,8 @@ void PDFObjectDomain::SortChildren() {
     std::vector<int> ranks(children_.size(), -1);
     // Sections set in columns one above the other are read one after the other.
     std::vector<int> sections;
-    if (byReading) {
+    // Without a block or a turned line (a region of runs alone) there is nothing to rank.
+    if (byReading && !boxes.empty()) {
       const std::unordered_map<const PDFObject*, int> sectionOf = SectionsOfBlocks();
       if (!sectionOf.empty()) {
         sections.resize(boxes.size(), 0);
@@ -231,11 +232,30 @@ void PDFObjectDomain::SortByOrderNumber() {
   OrderCompactChildrenByChains();
 }
 
+// Whether the children already stand as OrderChainsByParents would place them, each sound chain's
+// objects right after its head: most domains are asked again after nothing moved, and a look along
+// them costs less than building the order anew.
+bool PDFObjectDomain::ChainsStandInOrder() const {
+  const size_t n = children_.size();
+  size_t i = 0;
+  while (i < n) {
+    PDFObject* last = children_[i];
+    if (last->GetParent() != this || last->GetPrev() != nullptr) return false;
+    for (PDFObject* o = last->GetNext(); o != nullptr; o = o->GetNext()) {
+      if (++i == n || children_[i] != o || o->GetParent() != this || o->GetPrev() != last) return false;
+      last = o;
+    }
+    ++i;
+  }
+  return true;
+}
+
 // The usual case, sound chains that stay in the domain, without hashing: every child names this
 // domain as its parent, so the parent tells members apart, and every object must be reached from
 // the previous object it names. Anything else (a child naming another parent, a chain that leaves
 // the domain, links that do not agree, a circle, a count that does not add up) returns false.
 bool PDFObjectDomain::OrderChainsByParents() {
+  if (ChainsStandInOrder()) return true;
   for (PDFObject* o : children_)
     if (o->GetParent() != this) return false;
   auto isMember = [this](PDFObject* o) { return o->GetParent() == this; };

@@ -67,15 +67,21 @@ void PDFObjectDomain::DestroyChild(int i) {
 
 int PDFObjectDomain::Compact() {
   const int before = GetChildCount();
+  // Asked for tens of millions of children a document, most often with none to drop: the slots are
+  // read through a local pointer (the type test's call would make the vector's be read again) and
+  // written only once a child has gone.
+  PDFObject** slots = children_.data();
   size_t kept = 0;
   for (int i = 0; i < before; ++i) {
-    PDFObject* o = children_[static_cast<size_t>(i)];
+    PDFObject* o = slots[i];
     if (o == nullptr) continue;
     if (o->IsDeleted() || IsEmptyFramelessDomain(o)) {
       DestroyChild(i);
+      slots = children_.data();
       continue;
     }
-    children_[kept++] = o;
+    if (kept != static_cast<size_t>(i)) slots[kept] = o;
+    ++kept;
   }
   children_.resize(kept);
   return before;

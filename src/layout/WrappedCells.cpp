@@ -119,6 +119,21 @@ Line Measure(PDFTextRun* head) {
   return line;
 }
 
+// Whether Measure would part the line in two pieces or more, found without measuring its words:
+// only such a line may be a row set in cells.
+bool InPieces(PDFTextRun* head) {
+  bool any = false;
+  int32_t right = 0;
+  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
+    if (!Visible(r)) continue;
+    const PDFRect box = QuadBox(r->Quad());
+    if (any && int64_t{box.left} - right > 2 * int64_t{std::max(r->spaceWidthTwips, 1)}) return true;
+    right = any ? std::max(right, box.right) : box.right;
+    any = true;
+  }
+  return false;
+}
+
 bool Aligned(const Piece& a, const Piece& b) {
   return std::abs(a.left - b.left) <= kSameAlignment || std::abs(a.right - b.right) <= kSameAlignment ||
          std::abs((int64_t{a.left} + a.right) - (int64_t{b.left} + b.right)) <= 2 * kSameAlignment;
@@ -399,6 +414,8 @@ int PDFObjectDomain::JoinWrappedCellLines() {
   // A row and the lines its cells wrap onto: four lines at the least, measured only then.
   constexpr size_t kFewestLines = 4;
   if (heads.size() < kFewestLines) return 0;
+  // Without a row there is nothing to join.
+  if (std::none_of(heads.begin(), heads.end(), InPieces)) return 0;
   std::vector<Line> lines;
   for (PDFTextRun* head : heads) {
     Line line = Measure(head);

@@ -23,6 +23,7 @@ void PDFFontFile::Release() {
   advances_.clear();
   boxes_.clear();
   outlineKeys_.clear();
+  outlineKeysRead_ = false;
   unicodeOfOutline_.clear();
   outlinesIndexed_ = false;
   statedAdvances_ = -1;
@@ -217,6 +218,7 @@ double PDFFontFile::GetAdvanceByUnicode(int32_t unicode, bool strict, FontGlyphB
 }
 
 uint64_t PDFFontFile::GetOutlineKey(int32_t gid) const {
+  ReadOutlineKeys();
   return gid >= 0 && static_cast<size_t>(gid) < outlineKeys_.size() ? outlineKeys_[gid] : 0;
 }
 
@@ -245,6 +247,7 @@ int32_t PDFFontFile::GetUnicodeOfOutline(uint64_t key) const {
   if (key == 0) return -1;
   if (!outlinesIndexed_) {
     outlinesIndexed_ = true;
+    ReadOutlineKeys();
     if (FirstUnicodeMap() != nullptr && FirstSymbolMap() == nullptr) {
       for (size_t gid = 1; gid < outlineKeys_.size() && gid < firstCodeOfGid_.size(); ++gid) {
         const int32_t code = firstCodeOfGid_[gid];

@@ -144,7 +144,10 @@ class PDFFontFile {
   std::vector<std::unique_ptr<char[]>> identifiedNames_;  // empty until identification names glyphs
   std::vector<double> advances_;
   std::vector<FontGlyphBox> boxes_;
-  std::vector<uint64_t> outlineKeys_;
+  // Made at the first question (few fonts are ever matched by outline), from the face opened again.
+  void ReadOutlineKeys() const;
+  mutable std::vector<uint64_t> outlineKeys_;
+  mutable bool outlineKeysRead_ = false;
   mutable std::unordered_map<uint64_t, int32_t> unicodeOfOutline_;  // built at the first question
   mutable bool outlinesIndexed_ = false;
   int32_t statedAdvances_ = -1;  // glyphs with an advance of their own; -1 when every glyph has one
@@ -174,6 +177,7 @@ class PDFFontFile {
   bool codeNamesHexWinAnsi_ = false;
   bool codeNamesDecWinAnsi_ = false;
   std::string path_;
+  std::string filePath_;  // the whole path of the file the program was read from
   int32_t faceIndex_ = -1;
   int32_t subscriptSize_ = 0;
   int32_t superscriptSize_ = 0;

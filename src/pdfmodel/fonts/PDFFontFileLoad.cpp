@@ -73,50 +73,16 @@ int SmallDecimal(const char* digits) {
   return value;
 }
 
-constexpr uint64_t kFnvPrime = 1099511628211ull;
-
-uint64_t FnvStep(uint64_t key, uint64_t byte) { return (key ^ byte) * kFnvPrime; }
-
-// A value's bytes above its lowest two are most often all 0, or all 0xFF below zero. Their six
-// steps come to one product, and for 0xFF a sum besides that follows from the key's low byte alone
-// (the xor changes no other byte, and a product's low byte follows from its factors' low bytes).
-struct HighBytesSteps {
-  uint64_t product = 1;
-  uint64_t addedForOnes[256] = {};
-};
-
-const HighBytesSteps& SixHighBytes() {
-  static const HighBytesSteps steps = [] {
-    HighBytesSteps s;
-    for (int i = 0; i < 6; ++i) s.product *= kFnvPrime;
-    for (uint64_t low = 0; low < 256; ++low) {
-      uint64_t key = low;
-      for (int i = 0; i < 6; ++i) key = FnvStep(key, 0xFF);
-      s.addedForOnes[low] = key - low * s.product;
-    }
-    return s;
-  }();
-  return steps;
-}
-
-// FNV-1a over the contours' ends, the points and whether each lies on the curve, eight bytes a
-// value, low byte first; never 0. The points count from the first one across: FreeType moves an
-// outline to its side bearing, which a subset may write a unit off.
+// A key over the contours' ends, the points and whether each lies on the curve, one FNV-style
+// step (xor, then multiply by the odd FNV prime) a whole value rather than a byte: every step is
+// one-to-one in the key, so outlines that differ in one value never meet, and the keys of every
+// glyph of every face loaded are made at a quarter of the cost. Never 0. The points count from the
+// first one across: FreeType moves an outline to its side bearing, which a subset may write a unit
+// off.
 uint64_t OutlineKey(const FT_Outline& outline) {
-  const HighBytesSteps& high = SixHighBytes();
+  constexpr uint64_t kPrime = 1099511628211ull;
   uint64_t key = 1469598103934665603ull;
-  auto mix = [&](int64_t value) {
-    key = FnvStep(key, static_cast<uint64_t>(value) & 0xFF);
-    key = FnvStep(key, static_cast<uint64_t>(value >> 8) & 0xFF);
-    const int64_t rest = value >> 16;
-    if (rest == 0) {
-      key *= high.product;
-    } else if (rest == -1) {
-      key = key * high.product + high.addedForOnes[key & 0xFF];
-    } else {
-      for (int i = 2; i < 8; ++i) key = FnvStep(key, static_cast<uint64_t>(value >> (8 * i)) & 0xFF);
-    }
-  };
+  auto mix = [&](int64_t value) { key = (key ^ static_cast<uint64_t>(value)) * kPrime; };
   for (int i = 0; i < outline.n_contours; ++i) mix(outline.contours[i]);
   for (int i = 0; i < outline.n_points; ++i) {
     mix(outline.points[i].x - outline.points[0].x);
@@ -124,6 +90,18 @@ uint64_t OutlineKey(const FT_Outline& outline) {
     mix(FT_CURVE_TAG(outline.tags[i]));
   }
   return key == 0 ? 1 : key;
+}
+
+// The bytes of a file, false when it cannot be read whole.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  const bool readAll = std::ferror(file) == 0;
+  std::fclose(file);
+  return readAll;
 }
 
 // What one unscaled glyph load tells about a glyph.
@@ -213,7 +191,6 @@ class PDFFontFileLoader {
     f_.advances_.assign(static_cast<size_t>(n), 0.0);
     f_.boxes_.assign(static_cast<size_t>(n), FontGlyphBox{});
     facts_.assign(static_cast<size_t>(n), GlyphFacts{});
-    f_.outlineKeys_.assign(static_cast<size_t>(n), 0);
     for (int32_t gid = 0; gid < n; ++gid) {
       if (FT_Load_Glyph(face_, static_cast<FT_UInt>(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) continue;
       const FT_GlyphSlot slot = face_->glyph;
@@ -230,7 +207,6 @@ class PDFFontFileLoader {
       facts.loaded = true;
       if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_contours > 0) {
         facts.empty = false;
-        f_.outlineKeys_[gid] = OutlineKey(slot->outline);
         for (int i = 0; i < slot->outline.n_points; ++i)
           if (FT_CURVE_TAG(slot->outline.tags[i]) != FT_CURVE_TAG_ON) facts.straight = false;
       }
@@ -438,20 +414,41 @@ bool PDFFontFile::LoadFromFile(const std::string& path, int32_t faceIndex) {
   programBytes_.clear();
   streamIds_.clear();
   path_ = path.substr(0, 259);
+  filePath_ = path;
   glyphFontKey_ = -1;
   faceIndex_ = faceIndex;
   identificationOn_ = true;
   nameSource_ = 7;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
   std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  const bool readAll = std::ferror(file) == 0;
-  std::fclose(file);
-  if (!readAll) return false;
+  if (!ReadWholeFile(path, bytes)) return false;
   return LoadFromMemory(bytes.data(), bytes.size(), nullptr);
+}
+
+void PDFFontFile::ReadOutlineKeys() const {
+  if (outlineKeysRead_) return;
+  outlineKeysRead_ = true;
+  std::vector<uint8_t> fileBytes;
+  const std::vector<uint8_t>* bytes = &programBytes_;
+  if (programBytes_.empty()) {
+    if (filePath_.empty() || !ReadWholeFile(filePath_, fileBytes)) return;
+    bytes = &fileBytes;
+  }
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return;
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(library, bytes->data(), static_cast<FT_Long>(bytes->size()), faceIndex_ < 0 ? 0 : faceIndex_,
+                         &face) == 0) {
+    const int32_t n = std::min<int32_t>(glyphCount_, static_cast<int32_t>(std::min<FT_Long>(face->num_glyphs, kMaxGlyphs)));
+    outlineKeys_.assign(static_cast<size_t>(std::max(glyphCount_, 0)), 0);
+    for (int32_t gid = 0; gid < n; ++gid) {
+      if (FT_Load_Glyph(face, static_cast<FT_UInt>(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) continue;
+      const FT_GlyphSlot slot = face->glyph;
+      if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_contours > 0)
+        outlineKeys_[static_cast<size_t>(gid)] = OutlineKey(slot->outline);
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
 }
 
 bool PDFFontFile::LoadEmbedded(std::vector<uint8_t> bytes, int32_t encodedLength, int32_t streamId,
@@ -461,6 +458,7 @@ bool PDFFontFile::LoadEmbedded(std::vector<uint8_t> bytes, int32_t encodedLength
   identificationOn_ = identify;
   nameSource_ = nameSource;
   path_.clear();
+  filePath_.clear();
   programBytes_ = std::move(bytes);
   streamLength_ = encodedLength;
   // FreeType reads the face from these bytes, which the program keeps.
