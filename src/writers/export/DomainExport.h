@@ -96,7 +96,6 @@ class DomainExport {
   bool FollowsFlow(PDFObjectDomain* child) const;
   bool OfFlowMeasure(PDFObjectDomain* child) const;
   void WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect);
-  void EndRunningParagraph();
   void PlaceInFlow(PDFObjectDomain* domain, const FLOWING_LINE_DESC& desc, bool first,
                    MSWordParaFormat* para);
   void CollectDropCaps(PDFObjectDomain* root);

@@ -295,7 +295,10 @@ void DomainExport::WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect)
   flow_.column = child;
   flow_.area = rect;
   flow_.columnRect = extent;
-  EndRunningParagraph();
+  // The frame is read after the text before it: a paragraph left open for the next region is
+  // ended first, or the frame would be anchored in it and read before its lines.
+  if (flow_.runsOn) writer_->EndParagraph(false);
+  flow_.runsOn = false;
   ++framed_;
   writer_->BeginTextBox(&box);
   WriteChildren(child, true, true, rect, false);
@@ -305,13 +308,6 @@ void DomainExport::WriteColumnFrame(PDFObjectDomain* child, const PDFRect& rect)
   flow_.column = saved.column;
   flow_.area = saved.area;
   flow_.columnRect = saved.columnRect;
-}
-
-// A frame set after running text is read after it: a paragraph left open for the next region is
-// ended first, or the frame would be anchored in it and read before its lines.
-void DomainExport::EndRunningParagraph() {
-  if (flow_.runsOn) writer_->EndParagraph(false);
-  flow_.runsOn = false;
 }
 
 void DomainExport::CollectDropCaps(PDFObjectDomain* root) {

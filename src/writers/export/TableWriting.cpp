@@ -27,8 +27,6 @@ int32_t LargestBorderWidth(const PDFTable& table) {
 void DomainExport::WriteTable(PDFObjectDomain* domain, PDFTable* table) {
   // A table anchored in a line is written with that line.
   if (table->IsAnchored()) return;
-  // A table under running text (under the heading over it) is read after that text.
-  if (TracksPageFlow()) EndRunningParagraph();
   WriteTableBox(table, domain->GetTextBoxNumber());
 }
 

@@ -593,35 +593,6 @@ TEST(DomainWriting, AColumnBesideSeveralParagraphsIsReadAfterTheLastOfThem) {
   }
 }
 
-// A table standing under the running text (under a heading over it, left open as it ends no
-// sentence) is read after that text: the paragraph is ended before the table's frame, or the frame
-// is anchored in it and read before its lines.
-TEST(DomainWriting, ATableUnderAParagraphLeftOpenIsReadAfterIt) {
-  for (PDFDocumentOutputType type : {PDFOUT_RTF, PDFOUT_DOC}) {
-    SCOPED_TRACE(type);
-    TestPage page(type);
-    PDFTextRun* text = MakeRun(u"a", kArea.left, 800);
-    Describe(text);
-    PDFTextRun* heading = MakeRun(u"h", kArea.left, 900);
-    Describe(heading)->noBreak = true;
-    page.Add(FlowingDomain({text}));
-    page.Add(MakeDomain({kArea.left, 700, 3000, 940}, {heading}))->SetFlowRole(FlowRole::kUnderColumns);
-    page.Add(SpanningTable(&page.Context()));
-    RecordingWriter writer;
-    Write(page, writer);
-    bool heading_written = false, ended = false, table_written = false;
-    for (const WriterCall& call : writer.calls) {
-      if (call.op == WriterOp::WriteText && call.text == u"h") heading_written = true;
-      if (call.op == WriterOp::EndParagraph && heading_written && !table_written) ended = call.numbers.at(0) == 0;
-      if (call.op == WriterOp::BeginTextBox && heading_written && !table_written) {
-        table_written = true;
-        EXPECT_TRUE(ended);
-      }
-    }
-    EXPECT_TRUE(table_written);
-  }
-}
-
 // Two frames before one paragraph come in the order a reader meets them, whatever order they hang
 // in: a table above the paragraph before a column beside its first line.
 TEST(DomainWriting, FramesBeforeOneParagraphComeFromTheTopDown) {
