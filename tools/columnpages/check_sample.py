@@ -27,8 +27,6 @@ KNOWN_WRONG = {
         "paper-1-cairo": "the table in the left column is cut from its column and its third column read apart",
     },
     "word": {
-        "frames-subheadings-1": "in Word a column is read back before the paragraph it follows (order 0.96)",
-        "frames-subheadings-1-cairo": "as frames-subheadings-1",
         "paper-1-cairo": "the table in the left column is cut from its column, as in plain text (read back 0.96)",
     },
 }
