@@ -158,31 +158,13 @@ void PDFObjectDomain::ChooseFlowingDomain() {
   });
   auto first = std::find_if(candidates.begin(), candidates.end(), [](const FlowingCandidate& c) { return c.singleColumn; });
   if (first == candidates.end()) return;
-  // Columns holding nearly as much text as the largest compete on position: the leftmost wins. A
-  // column of running text beside another wins over a region across the page above them (a title
-  // with a long abstract): the columns are the text the page runs on in.
+  // Columns holding nearly as much text as the largest compete on position: the leftmost wins.
   const double threshold = 0.8 * first->amount;
-  std::vector<FlowingCandidate*> near;
-  for (auto it = first; it != candidates.end() && it->amount >= threshold; ++it)
-    if (it->singleColumn) near.push_back(&*it);
-  auto besideColumn = [&](const FlowingCandidate* c) {
-    return c->domain->IsRunningTextColumn() &&
-           std::any_of(candidates.begin(), candidates.end(), [c](const FlowingCandidate& d) {
-             return d.domain != c->domain && d.singleColumn && StandSideBySide(d.rect, c->rect) &&
-                    d.domain->IsRunningTextColumn();
-           });
-  };
-  std::vector<bool> beside;
-  for (const FlowingCandidate* c : near) beside.push_back(near.size() > 1 && besideColumn(c));
-  const FlowingCandidate* winner = near.front();
-  bool winnerBeside = beside.front();
-  for (size_t k = 1; k < near.size(); ++k) {
-    const FlowingCandidate* it = near[k];
-    const bool better = beside[k] != winnerBeside
-                            ? beside[k]
-                            : it->rect.left < winner->rect.left ||
-                                  (it->rect.left == winner->rect.left && it->rect.top < winner->rect.top);
-    if (better) winner = it, winnerBeside = beside[k];
+  const FlowingCandidate* winner = &*first;
+  for (auto it = first; it != candidates.end() && it->amount >= threshold; ++it) {
+    if (!it->singleColumn) continue;
+    if (it->rect.left < winner->rect.left || (it->rect.left == winner->rect.left && it->rect.top < winner->rect.top))
+      winner = &*it;
   }
   winner->domain->SetFlowing(true);
   FlowColumnsBeside(candidates, document_);

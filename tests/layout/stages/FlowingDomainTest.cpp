@@ -43,26 +43,6 @@ PDFObjectDomain* MakeTextColumn(int x, int y, int lines, const std::u16string& l
 }
 
 constexpr char16_t kColumnLine[] = u"abcd abcd abcd abcd abcd";
-constexpr char16_t kWideLine[] = u"abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd";
-
-// A region across the page over two columns (a title and an abstract) holding about as much text
-// as either column leaves the columns to flow; holding much more, or over a single column, it flows.
-TEST(FlowingDomain, ColumnsSideBySideFlowRatherThanARegionAboveThem) {
-  struct Case {
-    int regionLines;
-    bool secondColumn;
-    bool regionFlows;
-  };
-  for (const Case& c : {Case{5, true, false}, Case{10, true, true}, Case{5, false, true}}) {
-    TestPage page;
-    PDFObjectDomain* region = page.Add(MakeTextColumn(1000, 1000, c.regionLines, kWideLine));
-    PDFObjectDomain* left = page.Add(MakeTextColumn(1000, 3000, 10, kColumnLine));
-    if (c.secondColumn) page.Add(MakeTextColumn(2600, 3000, 10, kColumnLine));
-    page.Root().ChooseFlowingDomain();
-    EXPECT_EQ(region->IsFlowing(), c.regionFlows) << c.regionLines << " lines, two columns " << c.secondColumn;
-    EXPECT_EQ(left->IsFlowing(), !c.regionFlows) << c.regionLines << " lines, two columns " << c.secondColumn;
-  }
-}
 
 TEST(FlowingDomain, NoSingleColumnNoFlowingAndFramesNeverFlow) {
   TestPage page;
