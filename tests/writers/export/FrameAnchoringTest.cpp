@@ -18,15 +18,17 @@ const std::vector<RunningLine> kLines = {
 };
 const std::vector<bool> kRunsOn = {true, false, false, false, false};
 
+// A frame's place and kind, the line it hangs on, and the paragraph it should be read with.
+struct Case {
+  const char* name;
+  PDFRect box;
+  FrameKind kind;
+  size_t hungOn;
+  size_t paragraph;
+  bool before;
+};
+
 TEST(FrameAnchoring, AFrameIsReadWithTheParagraphItStandsBesideOnTheSideItStands) {
-  struct Case {
-    const char* name;
-    PDFRect box;
-    FrameKind kind;
-    size_t hungOn;
-    size_t paragraph;
-    bool before;
-  };
   const Case cases[] = {
       {"box above the first paragraph", {3000, 1500, 5000, 1900}, FrameKind::kRegion, 0, 0, true},
       // Its top a hair above the first line of p1, so it hangs on the last line of p0.
@@ -91,14 +93,6 @@ TEST(FrameAnchoring, AColumnIsReadOnceTheColumnOnItsLeftEndsUnderItsFoot) {
 // Word holds a frame inside a paragraph, where it is read before the paragraph's text: one read
 // after a paragraph is held by the next, but after the last, which nothing follows.
 TEST(FrameAnchoring, AFrameHeldInsideAParagraphIsReadAfterTheOneBeforeIt) {
-  struct Case {
-    const char* name;
-    PDFRect box;
-    FrameKind kind;
-    size_t hungOn;
-    size_t paragraph;
-    bool before;
-  };
   const Case cases[] = {
       {"box above the first paragraph", {3000, 1500, 5000, 1900}, FrameKind::kRegion, 0, 0, true},
       {"box left of a paragraph's second line", {200, 2700, 1400, 2940}, FrameKind::kRegion, 2, 1, true},
