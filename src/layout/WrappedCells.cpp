@@ -70,6 +70,12 @@ void AddInnerWords(const PDFTextRun* r, const PDFRect& box, Piece& piece) {
     }
 }
 
+// Whether a run standing at box begins a new piece of a line whose piece so far ends at right: the
+// white before it is wider than two of its spaces, as between cells.
+bool PartsFrom(int32_t right, const PDFRect& box, const PDFTextRun& r) {
+  return int64_t{box.left} - right > 2 * int64_t{std::max(r.spaceWidthTwips, 1)};
+}
+
 // The pieces of a line: its visible runs, parted where a gap is wider than two of its spaces, as
 // AddCellLine parts cells.
 Line Measure(PDFTextRun* head) {
@@ -88,7 +94,7 @@ Line Measure(PDFTextRun* head) {
     const PDFRect box = QuadBox(r->Quad());
     const int32_t space = std::max(r->spaceWidthTwips, 1);
     line.space = std::max(line.space, space);
-    const bool newPiece = line.pieces.empty() || int64_t{box.left} - line.pieces.back().right > 2 * int64_t{space};
+    const bool newPiece = line.pieces.empty() || PartsFrom(line.pieces.back().right, box, *r);
     if (newPiece) {
       const int32_t end = WordEnd(r, box, &open);
       line.pieces.push_back(Piece{box.left, box.right, r, r, end - box.left, {}, {}, {}});
@@ -127,7 +133,7 @@ bool InPieces(PDFTextRun* head) {
   for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
     if (!Visible(r)) continue;
     const PDFRect box = QuadBox(r->Quad());
-    if (any && int64_t{box.left} - right > 2 * int64_t{std::max(r->spaceWidthTwips, 1)}) return true;
+    if (any && PartsFrom(right, box, *r)) return true;
     right = any ? std::max(right, box.right) : box.right;
     any = true;
   }
