@@ -14,6 +14,7 @@
 #include "DocumentContext.h"
 #include "LayoutRect.h"
 #include "LayoutStatistics.h"
+#include "LineTypeSizes.h"
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
 #include "PDFTextRun.h"
@@ -169,6 +170,51 @@ size_t TextAfterColumnBeside(const std::vector<Line>& lines, const Block& column
   return t;
 }
 
+// A region that may be cut into runs of lines: unframed text in one column.
+bool Cuttable(const Block& s) {
+  if (s.table) return false;
+  auto* S = static_cast<PDFObjectDomain*>(s.object);
+  return !S->HasFrame() && !S->IsDropCap() && S->IsSingleColumn();
+}
+
+// Columns that ended beside the column the region goes on from (a block over the region is level
+// with them): its lines past their feet are past theirs too. goneOnFrom gets those blocks over it.
+void ColumnsEndedBeside(const Block& s, std::vector<Block>& blocks, std::vector<const Block*>& ended,
+                        std::vector<const Block*>& goneOnFrom) {
+  for (Block& b : blocks) {
+    if (&b == &s || b.table || b.framed || Across(s.box, b.box) || b.box.bottom > s.box.top + kSlack) continue;
+    std::vector<const Block*> from;
+    for (const Block& c : blocks)
+      if (&c != &s && &c != &b && Along(c.box, b.box) && Across(c.box, s.box) && c.box.bottom <= s.box.top + kSlack)
+        from.push_back(&c);
+    if (from.empty() || !IsColumn(b)) continue;
+    ended.push_back(&b);
+    goneOnFrom.insert(goneOnFrom.end(), from.begin(), from.end());
+  }
+}
+
+// Whether a region past the foot of the columns that ended beside the column it goes on from is a
+// heading over what follows them all: in larger type than the running text right over it, and the
+// next block under it (if any) runs on under those columns too. Read after the columns, not as the
+// last lines of the column it happens to stand under.
+bool HeadsWhatFollowsColumns(PDFObjectDomain& region, const PDFRect& box, const std::vector<const Block*>& ended,
+                             const std::vector<const Block*>& goneOnFrom, const std::vector<Block>& blocks) {
+  const Block* over = nullptr;
+  for (const Block* c : goneOnFrom)
+    if (!c->table && (over == nullptr || c->box.bottom > over->box.bottom)) over = c;
+  if (ended.empty() || over == nullptr) return false;
+  const std::map<int, std::size_t> own = CharactersBySize(region);
+  const std::map<int, std::size_t> column = CharactersBySize(*static_cast<PDFObjectDomain*>(over->object));
+  const auto body = std::max_element(column.begin(), column.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (own.empty() || body == column.end() || own.begin()->first <= body->first) return false;
+  const Block* next = nullptr;
+  for (const Block& b : blocks)
+    if (b.box.top >= box.bottom - kSlack && Across(b.box, box) && (next == nullptr || b.box.top < next->box.top)) next = &b;
+  if (next == nullptr) return true;
+  return std::all_of(ended.begin(), ended.end(), [&](const Block* b) { return Across(next->box, b->box); });
+}
+
 // Whether anything among boxes stands across the column's width above it and below it.
 void FindTextAcross(Block& column, const std::vector<PDFRect>& boxes) {
   for (const PDFRect& r : boxes) {
@@ -221,27 +267,29 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     head->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
     turned.push_back(box);
   }
-  int made = 0;
-  for (const Block& s : blocks) {
-    if (s.table) continue;
+  // A heading under the columns is found before any region is cut, while the column over it is whole.
+  std::vector<PDFObjectDomain*> headings;
+  for (Block& s : blocks) {
+    if (afterColumnsOnly || !Cuttable(s)) continue;
+    std::vector<const Block*> ended, goneOnFrom;
+    ColumnsEndedBeside(s, blocks, ended, goneOnFrom);
+    if (HeadsWhatFollowsColumns(*static_cast<PDFObjectDomain*>(s.object), s.box, ended, goneOnFrom, blocks))
+      headings.push_back(static_cast<PDFObjectDomain*>(s.object));
+  }
+  for (PDFObjectDomain* h : headings) h->SetAfterColumns(true);
+  int made = static_cast<int>(headings.size());
+  for (Block& s : blocks) {
+    if (!Cuttable(s)) continue;
     auto* S = static_cast<PDFObjectDomain*>(s.object);
-    if (S->HasFrame() || S->IsDropCap() || !S->IsSingleColumn()) continue;
+    if (std::find(headings.begin(), headings.end(), S) != headings.end()) continue;
     std::vector<Block*> level;
     for (Block& b : blocks)
       if (&b != &s && Along(s.box, b.box)) level.push_back(&b);
     std::vector<const PDFRect*> sideLines;
     for (const PDFRect& t : turned)
       if (Along(s.box, t)) sideLines.push_back(&t);
-    // Columns that ended beside the column the region goes on from (a block over the region is
-    // level with them): its lines past their feet are past theirs too.
-    std::vector<const Block*> ended;
-    for (Block& b : blocks) {
-      if (&b == &s || b.table || b.framed || Across(s.box, b.box) || b.box.bottom > s.box.top + kSlack) continue;
-      const bool goesOn = std::any_of(blocks.begin(), blocks.end(), [&](const Block& c) {
-        return &c != &s && &c != &b && Along(c.box, b.box) && Across(c.box, s.box) && c.box.bottom <= s.box.top + kSlack;
-      });
-      if (goesOn && IsColumn(b)) ended.push_back(&b);
-    }
+    std::vector<const Block*> ended, goneOnFrom;
+    ColumnsEndedBeside(s, blocks, ended, goneOnFrom);
     if (level.empty() && sideLines.empty() && ended.empty()) continue;
     S->OrderChildrenByChains();
     std::vector<Line> lines;

@@ -1,13 +1,13 @@
 // The flowing domain: the one column of a page that word-processor output writes as running text,
 // how it is chosen and grown, and how graphics leave a column.
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
 #include "ChainHeads.h"
 #include "DocumentContext.h"
 #include "LayoutRect.h"
+#include "LineTypeSizes.h"
 #include "PDFImage.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
@@ -60,28 +60,6 @@ bool JoinStraddlesColumns(const std::vector<SubDomainRecord>& records, const Sub
     if (meets(joined, c.rect) && !meets(a.rect, c.rect) && !meets(b.rect, c.rect)) return true;
   }
   return false;
-}
-
-// The largest type size of each line of a domain.
-std::vector<int> LineSizes(PDFObjectDomain& d) {
-  std::vector<int> sizes;
-  for (int i = 0; i < d.GetChildCount(); ++i) {
-    PDFTextRun* head = AsLiveChainHead(d.GetChild(i));
-    int baseline = 0, size = 0;
-    if (head != nullptr && !head->IsChainWhitespace() && head->GetChainMaxFontSize(&baseline, &size))
-      sizes.push_back(size);
-  }
-  return sizes;
-}
-
-// The type size most lines of a domain are set in: its running text.
-int BodySize(PDFObjectDomain& d) {
-  std::map<int, int> counts;
-  for (int size : LineSizes(d)) ++counts[size];
-  int body = 0, most = 0;
-  for (const auto& [size, count] : counts)
-    if (count > most) body = size, most = count;
-  return body;
 }
 
 // Whether b stands under a and past the foot of a flowing column beside a, all in smaller type

@@ -368,6 +368,44 @@ TEST(DomainTree, LineInOtherTypePastTheColumnsFeetIsReadAfterThem) {
   }
 }
 
+// Plain text: a region of its own under the longer left column, past the foot of the right one, in
+// larger type than the column's running text and over text across under both (a heading over a table
+// under the columns) is read after the right column; in the column's own type, or over more of the
+// left column only, it is that column's and read before the right column.
+TEST(DomainTree, HeadingRegionUnderTheLongerColumnIsReadAfterBothColumns) {
+  const struct {
+    const char* what;
+    int headSize;
+    bool acrossUnder;  // the block under the heading runs across under both columns
+    int made;
+    std::vector<std::string> order;  // each region's first word
+  } cases[] = {
+      {"a heading over text across", 320, true, 1, {"left", "right", "Head", "under"}},
+      {"a line in the column's type", 240, true, 0, {"left", "Head", "right", "under"}},
+      {"a heading over more of the column", 320, false, 0, {"left", "Head", "under", "right"}},
+  };
+  const std::u16string words = u"aaaa bbbb cccc dddd eeee ffff gggg hhh ";
+  for (const auto& c : cases) {
+    TestPage page(PDFOUT_TEXT);
+    auto column = [&](int x, int lines, const std::u16string& first) {
+      PDFObjectDomain* region = page.Add(MakeDomain({x, 1000, x + 4800, 1000 + 300 * lines}, {}));
+      for (int k = 0; k < lines; ++k) region->AddChild(MakeRun(k == 0 ? first : words, x, 1200 + 300 * k));
+      return region;
+    };
+    column(1000, 12, u"left " + words);
+    column(6400, 6, u"right " + words);
+    RunOptions head;
+    head.size = c.headSize;
+    page.Add(MakeDomain({1000, 4700, 2000, 5050}, {MakeRun(u"Head", 1000, 5000, head)}));
+    // Text across stands a little in from the margin, as a table's cells do: not the left column's.
+    const int left = c.acrossUnder ? 1150 : 1000, right = c.acrossUnder ? 11200 : 5800;
+    page.Add(MakeDomain({left, 5400, right, 5700}, {MakeRun(u"under " + words, left, 5600)}));
+    int made = 0;
+    EXPECT_EQ(SplitAndReadFirstWords(page, &made), c.order) << c.what;
+    EXPECT_EQ(made, c.made) << c.what;
+  }
+}
+
 // A heading in larger type under a left column's line that ends level with the right column closes
 // both; the heading and the section under it, in the left column only, are read after the right
 // column (plain text), and marked so for RTF, which sets the columns where they stand. Where the
