@@ -18,6 +18,21 @@ std::vector<Group> CutAlong(const std::vector<PDFRect>& boxes, const Group& grou
   return CutBoxesAlong(boxes, group, across, -kBoxSlack);
 }
 
+// Whether every box of the band lies within the first column of the group (cut across), the band
+// starting at that column's left edge.
+bool WithinFirstColumn(const std::vector<PDFRect>& boxes, const Group& group, const Group& band) {
+  constexpr int32_t kEdge = 60;
+  const std::vector<Group> columns = CutAlong(boxes, group, true);
+  if (columns.size() < 2) return false;
+  int32_t left = INT32_MAX, right = INT32_MIN, bandLeft = INT32_MAX;
+  for (int i : columns.front()) left = std::min(left, boxes[i].left), right = std::max(right, boxes[i].right);
+  for (int i : band) {
+    if (boxes[i].left < left - kEdge || boxes[i].right > right + kSlack) return false;
+    bandLeft = std::min(bandLeft, boxes[i].left);
+  }
+  return std::abs(bandLeft - left) <= kEdge;
+}
+
 // Bands one above the other that are parted into the same columns by the same gutters are one part
 // in columns: a paragraph that ends level in both columns above a table in each does not cut the
 // page across, and each column is read to its end before the next.
@@ -27,6 +42,12 @@ std::vector<Group> JoinColumnBands(const std::vector<PDFRect>& boxes, std::vecto
   size_t columns = 0;  // of the last joined part
   for (Group& band : bands) {
     const size_t own = band.size() > 1 ? CutAlong(boxes, band, true).size() : 1;
+    // A band in one column within the first column of the band in columns over it, from that
+    // column's left edge, is the longer column's last part: the shorter ones ended over it.
+    if (!joined.empty() && own == 1 && columns > 1 && WithinFirstColumn(boxes, joined.back(), band)) {
+      joined.back().insert(joined.back().end(), band.begin(), band.end());
+      continue;
+    }
     if (!joined.empty() && own > 1 && own == columns) {
       Group both = joined.back();
       both.insert(both.end(), band.begin(), band.end());

@@ -236,8 +236,9 @@ TEST(DomainTree, SortChildrenPutsBlocksInReadingOrderForPlainTextBooksAndHtml) {
 }
 
 // Block boxes (left, top, right, bottom) given in the order a reader meets them: bands one above the
-// other that the same gutter parts are read column by column; bands parted at other places, or with
-// text across the page between them, band by band.
+// other that the same gutter parts are read column by column, and so is a band within the first
+// column under them (that column's last part); bands parted at other places, or with text across the
+// page between them, band by band.
 TEST(BlockReadingOrder, BandsPartedByTheSameGutterAreReadColumnByColumn) {
   const struct {
     const char* what;
@@ -252,6 +253,8 @@ TEST(BlockReadingOrder, BandsPartedByTheSameGutterAreReadColumnByColumn) {
       {"text across the page between two column parts",
        {{100, 600, 2400, 1500}, {2600, 600, 5000, 1500}, {100, 1600, 5000, 1900}, {100, 2000, 2400, 2400},
         {2600, 2000, 5000, 2400}}},
+      {"the left column running on past the foot of a short right one, under a title over the gutter",
+       {{100, 100, 3500, 400}, {100, 600, 2400, 1500}, {100, 1600, 2400, 2400}, {2600, 600, 5000, 1200}}},
   };
   for (const auto& c : cases) {
     // Handed over backwards, so that no order of the input is kept by chance.
