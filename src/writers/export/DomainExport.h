@@ -116,6 +116,7 @@ class DomainExport {
   bool IsCarriedFrame(const PDFObject* object) const;
   void WriteFramesPlacedHere(const PDFRect& rect);
   void PlaceCarriedFrames(const PDFRect& rect);
+  bool ReadAfterOpenParagraph(PDFObject* frame) const;
 
   void WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, bool asTextBox, bool asFlowRegion, bool inCell,
                       LineState& state, const PDFRect& rect);

@@ -186,6 +186,23 @@ std::vector<int> DomainExport::WritingOrder(PDFObjectDomain* domain) {
       if (block(order[j]) && !under(order[j]) && box(order[j]).bottom <= top + kSlack) last = j;
     std::rotate(order.begin() + i, order.begin() + i + 1, order.begin() + last + 1);
   }
+  // A table of the page standing in a region under the columns, under its first line (the heading
+  // over it), is read after that heading: it is written after the region, whose text under it holds it.
+  auto table = [domain](int i) {
+    PDFObject* o = domain->GetChild(i);
+    return o != nullptr && !o->IsDeleted() && !o->IsAnchored() && o->GetType() == PDFOBJ_TABLE;
+  };
+  for (size_t i = order.size(); i-- > 0;) {
+    if (!table(order[i])) continue;
+    const PDFRect t = box(order[i]);
+    size_t last = i;
+    for (size_t j = i + 1; j < order.size(); ++j) {
+      if (!under(order[j])) continue;
+      const PDFRect u = box(order[j]);
+      if (u.top + kSlack <= t.top && t.top < u.bottom && t.left < u.right && u.left < t.right) last = j;
+    }
+    std::rotate(order.begin() + i, order.begin() + i + 1, order.begin() + last + 1);
+  }
   return order;
 }
 

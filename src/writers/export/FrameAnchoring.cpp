@@ -55,3 +55,9 @@ FrameAnchor AnchorFrame(const std::vector<RunningLine>& lines, const std::vector
     anchor = {anchor.paragraph + 1, true};
   return anchor;
 }
+
+size_t LineUnderTable(const std::vector<RunningLine>& lines, const PDFRect& box) {
+  for (size_t j = 0; j < lines.size(); ++j)
+    if (lines[j].hasText && box.bottom <= lines[j].extent.top + kSlack) return j;
+  return lines.empty() ? 0 : lines.size() - 1;
+}

@@ -37,3 +37,7 @@ struct FrameAnchor {
 FrameAnchor AnchorFrame(const std::vector<RunningLine>& lines, const std::vector<bool>& sentenceRunsOn,
                         const PDFRect& box, FrameKind kind, size_t hungOn,
                         FrameHolding holding = FrameHolding::kBetweenParagraphs);
+
+// The line a table hung on no line (one standing on the page on its own) hangs on, as the layout
+// hangs one on the first line after it: the first line with text under its foot, else the last.
+size_t LineUnderTable(const std::vector<RunningLine>& lines, const PDFRect& box);

@@ -217,3 +217,23 @@ void DomainExport::PlaceCarriedFrames(const PDFRect& rect) {
   carriedFrames_.clear();
   for (PDFObject* frame : frames) WriteFrameContent(frame, false, rect);
 }
+
+// A frame of the page written while the last paragraph of running text is left open is held by
+// that paragraph and read before its lines: right for a table the paragraph goes on under (a
+// heading and its text around it), wrong for one under its last line, which is read after it.
+bool DomainExport::ReadAfterOpenParagraph(PDFObject* frame) const {
+  std::vector<RunningLine> lines;
+  size_t paragraph = 0;
+  for (const FlowLine& flowLine : flow_.lines) {
+    const FLOWING_LINE_DESC* desc = flowLine.head->GetLineDesc();
+    if (!lines.empty() && desc != nullptr && desc->startsParagraph) ++paragraph;
+    lines.push_back({paragraph, desc != nullptr ? LineTextExtent(flowLine.head, *desc) : flowLine.extent,
+                     LineHasText(flowLine.head)});
+  }
+  if (lines.empty()) return false;
+  const PDFRect box = FrameBox(frame);
+  const FrameAnchor anchor =
+      AnchorFrame(lines, {}, box, FrameKind::kTable, LineUnderTable(lines, box),
+                  ReservesFrames() ? FrameHolding::kInParagraph : FrameHolding::kBetweenParagraphs);
+  return anchor.paragraph == paragraph && !anchor.before;
+}

@@ -593,6 +593,62 @@ TEST(DomainWriting, AColumnBesideSeveralParagraphsIsReadAfterTheLastOfThem) {
   }
 }
 
+// A table of the page written while the last paragraph of running text is left open (a heading that
+// ends no sentence, text that runs on) is held by that paragraph and read before its lines: the
+// paragraph is ended first when the table stands under it, and keeps it when it goes on under the table.
+// A table the page holds before the region it stands in is written after that region's heading.
+TEST(DomainWriting, ATableWrittenWhileAParagraphIsOpenIsReadOnTheSideOfItWhereItStands) {
+  struct Case {
+    const char* name;
+    int32_t headingBaseline, textBaseline;  // the text under the heading: none when 0
+    bool endedFirst;
+    bool tableFirst = false;
+  };
+  // The table stands from 1000 to 1520 down the page.
+  const Case cases[] = {
+      {"heading over the table, left open", 900, 0, true},
+      {"text under the table, left open", 900, 1800, false},
+      {"text under the table, the table first on the page", 900, 1800, false, true},
+  };
+  for (PDFDocumentOutputType type : {PDFOUT_RTF, PDFOUT_DOC}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (type == PDFOUT_RTF ? ", RTF" : ", Word"));
+      TestPage page(type);
+      page.Root().SetOptions(true, false);
+      PDFTextRun* text = MakeRun(u"a", kArea.left, 300);
+      Describe(text);
+      PDFTextRun* heading = MakeRun(u"h", kArea.left, c.headingBaseline);
+      std::vector<PDFTextRun*> under = {heading};
+      if (c.textBaseline != 0) {
+        Describe(heading);
+        under.push_back(MakeRun(u"t", kArea.left, c.textBaseline));
+      }
+      Describe(under.back())->noBreak = true;
+      page.Add(FlowingDomain({text}));
+      if (c.tableFirst) page.Add(SpanningTable(&page.Context()));
+      PDFObjectDomain* region = MakeDomain({kArea.left, 700, 5000, 1900}, {});
+      for (PDFTextRun* run : under) region->AddChild(run);
+      page.Add(region)->SetFlowRole(FlowRole::kUnderColumns);
+      if (!c.tableFirst) page.Add(SpanningTable(&page.Context()));
+      RecordingWriter writer;
+      Write(page, writer);
+      // A paragraph left open is ended with no break; the table is written after the last text.
+      const std::u16string last = c.textBaseline != 0 ? u"t" : u"h";
+      bool written = false, ended = false, table = false;
+      for (const WriterCall& call : writer.calls) {
+        if (call.op == WriterOp::WriteText && call.text == last) written = true;
+        if (call.op == WriterOp::EndParagraph && written) ended = ended || call.numbers.at(0) == 0;
+        if (call.op == WriterOp::BeginTable && written) {
+          table = true;
+          break;
+        }
+      }
+      EXPECT_TRUE(table);
+      EXPECT_EQ(ended, c.endedFirst);
+    }
+  }
+}
+
 // Two frames before one paragraph come in the order a reader meets them, whatever order they hang
 // in: a table above the paragraph before a column beside its first line.
 TEST(DomainWriting, FramesBeforeOneParagraphComeFromTheTopDown) {

@@ -59,6 +59,36 @@ TEST(FrameAnchoring, AFrameIsReadWithTheParagraphItStandsBesideOnTheSideItStands
   }
 }
 
+// A table standing on the page on its own hangs on the first line with text under its foot, as the
+// layout hangs one on the line after it, and is read before that line's paragraph; under every line,
+// after the last paragraph.
+TEST(FrameAnchoring, ATableHungOnNoLineIsReadBeforeTheFirstLineUnderIt) {
+  struct Case {
+    const char* name;
+    PDFRect box;
+    size_t line, paragraph;
+    bool before;
+  };
+  const Case cases[] = {
+      {"table above every line", {1440, 1500, 10000, 1900}, 0, 0, true},
+      {"table between two paragraphs", {1440, 2250, 10000, 2390}, 1, 1, true},
+      // The empty line under it stands beside nothing: the table goes with the text after it.
+      {"table over an empty line", {1440, 2950, 10000, 3080}, 4, 3, true},
+      {"table level with a line, over the next", {7000, 3500, 10000, 3790}, 5, 3, true},
+      {"table under every line", {1440, 4600, 6000, 5000}, 6, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t line = LineUnderTable(kLines, c.box);
+    EXPECT_EQ(line, c.line);
+    for (FrameHolding holding : {FrameHolding::kBetweenParagraphs, FrameHolding::kInParagraph}) {
+      const FrameAnchor anchor = AnchorFrame(kLines, {}, c.box, FrameKind::kTable, line, holding);
+      EXPECT_EQ(anchor.paragraph, c.paragraph);
+      EXPECT_EQ(anchor.before, c.before);
+    }
+  }
+}
+
 // A column right of p0 and p1, shorter than the column on the left, which goes on with p2 under
 // its foot; p3 runs across under both, and p4 stands on the left again.
 TEST(FrameAnchoring, AColumnIsReadOnceTheColumnOnItsLeftEndsUnderItsFoot) {
