@@ -61,6 +61,23 @@ class WordSpaces {
   int64_t widest_ = 0;
 };
 
+// Text stands on the map in the box its line gives each letter (its advance, from the font's ascent
+// to its descent), not in the ink its font program describes: the ink of a paragraph leaves white
+// between its lines, and past the letters' side bearings between the words of a justified line,
+// wider than the map reaches across, where the letters' own boxes touch. A subset that describes
+// its outlines (a page rewritten by another program) would part a paragraph into a region a line or
+// a word. A recognised letter keeps the box it was seen in.
+void MarkOnMap(PDFMap& map, PDFObject* o) {
+  if (IsLiveOfType(o, PDFOBJ_TEXTRUN)) {
+    auto* r = static_cast<PDFTextRun*>(o);
+    if (r->hasRotatedQuad && !r->recognised && r->orientation == 0 && !r->IsOversized()) {
+      if (r->isProtected || !r->IsWhitespace()) map.MarkText(QuadBox(r->Quad()), r->fontSizeTwips, r->CharacterCount());
+      return;
+    }
+  }
+  map.AddObject(o);
+}
+
 }  // namespace
 
 PDFObjectDomain* PDFObjectDomain::CreateSubDomain() {
@@ -98,7 +115,7 @@ void PDFObjectDomain::CutRegionsByMap(int pageWidth, int pageHeight) {
   PDFMap map;
   if (!map.Create(pageWidth, pageHeight)) return;
   for (PDFObject* o : children_)
-    if (o != nullptr && !o->IsDeleted()) map.AddObject(o);
+    if (o != nullptr && !o->IsDeleted()) MarkOnMap(map, o);
   {
     tHVLineList rules;
     BuildHVLines(rules, true, false, true);

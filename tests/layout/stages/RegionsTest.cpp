@@ -124,6 +124,41 @@ TEST(Regions, MapCutsBlocksApartIntoDomains) {
   EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
 }
 
+// Letters whose font program gives the box of their ink (tighter than their line's: side bearings,
+// white above and below): the map reads a paragraph by its lines' boxes, so the white of the ink
+// between its lines and between its words parts nothing; lines set apart stay apart, and a
+// recognised letter keeps the box it was seen in.
+TEST(Regions, LettersStandOnTheMapInTheirLinesBoxesNotTheirInk) {
+  const struct {
+    const char* name;
+    int pitch;  // from baseline to baseline; the lines' boxes are 240 high
+    bool recognised;
+    int regions;
+  } cases[] = {
+      {"lines of a paragraph", 240, false, 1},
+      {"lines five cells apart", 340, false, 2},
+      {"recognised letters", 240, true, 6},
+  };
+  for (const auto& c : cases) {
+    TestPage page;
+    RunOptions o;
+    o.rotatedQuad = true;
+    for (int line = 0; line < 2; ++line) {
+      for (PDFTextRun* r : AddLine(page, u"abcde fghij klmno", 1000, 2000 + line * c.pitch, o)) {
+        // The ink: 40 twips in from each end of the word and from its top and bottom.
+        r->rotatedQuad[0].x += 40, r->rotatedQuad[3].x += 40, r->rotatedQuad[1].x -= 40, r->rotatedQuad[2].x -= 40;
+        for (PDFPoint& p : r->rotatedQuad) p.y += p.y < r->origin.y - 100 ? 40 : -40;
+        r->recognised = c.recognised;
+      }
+    }
+    page.Prepare();
+    page.Root().SetOptions(true, true);
+    page.Root().CutRegionsByMap(page.Width(), page.Height());
+    EXPECT_EQ(page.Root().CountSubDomains(nullptr), c.regions) << c.name;
+    EXPECT_EQ(CountLiveObjects(page.Root()), 6) << c.name;
+  }
+}
+
 TEST(Regions, NoMapWithoutTheOption) {
   TestPage page;
   AddLine(page, u"text", 1000, 2000);
