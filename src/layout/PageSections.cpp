@@ -22,6 +22,12 @@ struct Line {
   int32_t widestGap = 0;  // between its pieces, left to right
 };
 
+// Whether a line's first piece is an item's label: one word no wider than two of its line's
+// heights ("1.", "iv)", a bullet).
+bool IsLabel(const PDFRect& piece, int words) {
+  return words <= 1 && int64_t{piece.right} - piece.left <= 2 * (int64_t{piece.bottom} - piece.top);
+}
+
 // The lines of a column: its boxes joined where they stand level (the pieces of one line), top down.
 std::vector<Line> LinesOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, Group column) {
   std::sort(column.begin(), column.end(), [&](int a, int b) { return boxes[a].top < boxes[b].top; });
@@ -46,9 +52,13 @@ std::vector<Line> LinesOf(const std::vector<PDFRect>& boxes, const std::vector<i
     Group& g = pieces[k];
     std::sort(g.begin(), g.end(), [&](int a, int b) { return boxes[a].left < boxes[b].left; });
     int32_t reached = boxes[static_cast<size_t>(g[0])].right;
-    for (int i : g) {
-      lines[k].widestGap = std::max(lines[k].widestGap, boxes[static_cast<size_t>(i)].left - reached);
-      reached = std::max(reached, boxes[static_cast<size_t>(i)].right);
+    // The white after an item's label (a number or a bullet) is the list's indent, not a gap
+    // between cells.
+    const bool label = g.size() > 1 && IsLabel(boxes[static_cast<size_t>(g[0])], words[static_cast<size_t>(g[0])]);
+    for (size_t p = label ? 1 : 0; p < g.size(); ++p) {
+      const PDFRect& b = boxes[static_cast<size_t>(g[p])];
+      if (p > 1 || !label) lines[k].widestGap = std::max(lines[k].widestGap, b.left - reached);
+      reached = std::max(reached, b.right);
     }
   }
   return lines;
@@ -133,12 +143,31 @@ std::vector<Group> ListHalves(const std::vector<PDFRect>& boxes, const std::vect
   return halves;
 }
 
-// The columns a part stands in: cut at every gap down the page, a list's halves whole.
+// Whether a strip cut off down the page holds only the labels of the items beside it (a numbered
+// list whose text is indented past its numbers): each of its lines a label level with a line of
+// the strip to its right.
+bool LabelsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& strip, const Group& items) {
+  const std::vector<Line> labels = LinesOf(boxes, words, strip), lines = LinesOf(boxes, words, items);
+  return std::all_of(labels.begin(), labels.end(), [&](const Line& label) {
+    return IsLabel(label.box, label.words) && std::any_of(lines.begin(), lines.end(), [&](const Line& l) {
+             return std::abs(int64_t{l.box.top} - label.box.top) <= kBoxSlack && l.words > 0;
+           });
+  });
+}
+
+// The columns a part stands in: cut at every gap down the page, a list's halves whole, the labels
+// of a list's items with their text.
 std::vector<Group> ColumnsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
                              const ColumnGrid& grid) {
   std::vector<Group> cut = CutBoxesAlong(boxes, part, true, -kBoxSlack);
   std::vector<Group> halves = ListHalves(boxes, words, cut, grid);
-  return halves.empty() ? cut : halves;
+  if (!halves.empty()) return halves;
+  for (size_t c = cut.size(); c-- > 1;) {
+    if (!LabelsOf(boxes, words, cut[c - 1], cut[c])) continue;
+    cut[c - 1].insert(cut[c - 1].end(), cut[c].begin(), cut[c].end());
+    cut.erase(cut.begin() + static_cast<long>(c));
+  }
+  return cut;
 }
 
 // A part of the page set in columns of running text, two or more side by side.
@@ -265,7 +294,13 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
     if (own.empty()) continue;
     ++met;
     atEdges = atEdges && std::abs(int64_t{ownLeft} - columnLeft) <= kEdge;
-    for (const Line& l : LinesOf(boxes, words, own)) running = running || RunningLine(l);
+    bool ownRunning = false;
+    for (const Line& l : LinesOf(boxes, words, own)) ownRunning = ownRunning || RunningLine(l);
+    // A line of running text in a column begins at its left edge or further in: one that begins
+    // out in the gutter is the rest of a line across the page, one of whose spaces fell over it.
+    if (ownRunning && met > 1 && columnLeft != INT32_MAX && int64_t{ownLeft} < int64_t{columnLeft} - kEdge)
+      return ColumnFit::kNone;
+    running = running || ownRunning;
   }
   if (met < 2) return ColumnFit::kNone;
   if (running) return ColumnFit::kAlong;

@@ -101,6 +101,54 @@ TEST(PageSections, ColumnsFirstLinesBelongToTheirColumns) {
   }
 }
 
+// The gutter runs between the columns' own lines, whatever stands at their heads: a numbered list
+// opening the right column (its numbers in a strip of their own, the items' text indented past
+// them and reaching the column's edge) is running text beside the left column; a paragraph across
+// the page over the columns, one of whose justified spaces falls over the gutter (its rest beginning
+// out in the gutter), is read across it and stands over the columns, not in them.
+TEST(PageSections, GutterRunsBetweenTheColumnsOwnLines) {
+  constexpr int kTop = 1600, kPitch = 280, kHeight = 240;
+  const struct {
+    const char* what;
+    bool list;        // the right column opens with a numbered list
+    int acrossRight;  // where the rest of a line across the page over the columns begins (0: none)
+  } cases[] = {
+      {"a numbered list opening the right column", true, 0},
+      {"a paragraph over the columns, its rest beginning in the gutter", false, kGutterLeft + 150},
+      {"the same paragraph over the list", true, kGutterLeft + 150},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    page.Line(kLeft, 600, 5000, 340, 3);
+    if (c.acrossRight != 0) {
+      // Justified words a space apart, the space at the gutter no wider than the others; the
+      // paragraph's lines touch, as a page maker sets them.
+      for (int x = kLeft; x < kGutterLeft; x += 1150) page.Line(x, 1000, std::min(x + 1000, kGutterLeft), kPitch, 1);
+      for (int x = c.acrossRight; x < kRight; x += 1150) page.Line(x, 1000, std::min(x + 1000, kRight), kPitch, 1);
+      page.Line(kLeft, 1000 + kPitch, 3000, kPitch, 3);
+    }
+    page.Column(kLeft, kGutterLeft, kTop, 12);
+    if (c.list) {
+      // Four items of three lines, the last short; the numbers hang at the column's edge.
+      for (int item = 0; item < 4; ++item)
+        for (int k = 0; k < 3; ++k) {
+          const int top = kTop + (item * 3 + k) * kPitch;
+          if (k == 0) page.Line(kGutterRight, top, kGutterRight + 200, kHeight, 1);
+          page.Line(kGutterRight + 400, top, k == 2 ? 8000 : kRight, kHeight, k == 2 ? 2 : 6);
+        }
+    } else {
+      page.Column(kGutterRight, kRight, kTop, 12);
+    }
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    EXPECT_EQ(s.gutters.size(), 1u) << c.what;
+    if (s.gutters.size() != 1) continue;
+    EXPECT_EQ(s.gutters[0].left, kGutterLeft) << c.what;
+    EXPECT_EQ(s.gutters[0].right, kGutterRight) << c.what;
+    EXPECT_EQ(s.gutters[0].top, kTop) << c.what;
+    EXPECT_TRUE(s.gutters[0].partsLines) << c.what;
+  }
+}
+
 // A table of short cells under the columns (its cells cross the gutter's place) is no part of them;
 // a page in one column has no sections and no gutters.
 TEST(PageSections, TableUnderColumnsStandsApartAndOneColumnHasNoSections) {
