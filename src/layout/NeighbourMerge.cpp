@@ -389,11 +389,11 @@ class NeighbourMerge {
   }
 
   // Whether records a and b, one over the other (whichever pass would join them), are cells of two
-  // rows of a table set without rules between its columns: the lower stands off further than a
-  // line's spacing (not a line its cell wraps onto), neither holds running text, a line of the
-  // upper has a cell of its row beside it, and so has the lower's first line (a block with a line
-  // on that baseline). Joined, the cells would be read column by column; left apart, they join
-  // their rows side by side.
+  // rows of a table set without rules between its columns inside a column (running text stands
+  // beside it): the lower stands off further than a line's spacing (not a line its cell wraps
+  // onto), neither holds running text, a line of the upper has a cell of its row beside it, and so
+  // has the lower's first line (a block with a line on that baseline). Joined, the cells would be
+  // read column by column; left apart, they join their rows side by side.
   bool CellsOfTwoRows(size_t a, size_t b) {
     const size_t upper = records_[a].rect.top <= records_[b].rect.top ? a : b;
     const size_t lower = upper == a ? b : a;
@@ -411,6 +411,8 @@ class NeighbourMerge {
     const size_t none = records_.size();
     const size_t beside = RowCellBeside(lower, upper, lowerFirst, none);
     if (beside == none) return false;
+    // The table stands inside a column: running text stands beside one of them.
+    if (!ColumnBeside(lower, none) && !ColumnBeside(upper, none) && !ColumnBeside(beside, none)) return false;
     return std::any_of(top.begin(), top.end(),
                        [&](const ChainSummary& c) { return RowCellBeside(upper, lower, c.baseline, beside) != none; });
   }

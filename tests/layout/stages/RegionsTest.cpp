@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <random>
 #include <sstream>
 
@@ -581,10 +583,10 @@ TEST(NeighbourMerge, FastMergeMatchesThePlainRulesUnderColumns) {
   }
 }
 
-// Two columns of running text, the first holding a small table between its paragraphs: three
-// columns of cells set without rules between them, rows 400 twips apart, cells of the first and
-// last columns wrapping onto a second line 280 under the first (in rows given by `wraps`). The
-// words in reading order: row by row, each cell's second line with it.
+// Two columns of running text, the first holding a small table between its paragraphs: a column of
+// words and two of figures flush right, set without rules between them, rows 400 twips apart,
+// cells of the first and last columns wrapping onto a second line 280 under the first (in rows
+// given by `wraps`). The words in reading order: row by row, each cell's second line with it.
 std::vector<std::string> AddColumnWithTable(TestPage& page, const std::vector<bool>& wraps) {
   std::vector<std::string> words;
   auto addText = [&](char column, int lines, int first, int top) {
@@ -599,18 +601,18 @@ std::vector<std::string> AddColumnWithTable(TestPage& page, const std::vector<bo
     }
   };
   addText('A', 4, 0, 2000);
-  const std::vector<std::vector<std::u16string>> rows = {{u"Station", u"Tonnes", u"Kind"},
-                                                         {u"Kestrel", u"1,240", u"Brick"},
-                                                         {u"Heron", u"860", u"Stone"},
-                                                         {u"Juniper", u"2,310", u"Grain"},
-                                                         {u"Marsh", u"75", u"Lime"}};
+  const std::vector<std::vector<std::u16string>> rows = {{u"Station", u"Tonnes", u"Crew"},
+                                                         {u"Kestrel", u"1,240", u"4"},
+                                                         {u"Heron", u"860", u"12.5"},
+                                                         {u"Juniper", u"2,310", u"131"},
+                                                         {u"Marsh", u"75", u"7.25"}};
   int baseline = 3400;
   for (size_t r = 0; r < rows.size(); ++r) {
     const bool wrap = r < wraps.size() && wraps[r];
-    // Words from the left of the first and last columns, figures flush right in the middle one.
+    // Words from the left of the first column, figures flush right in the others.
     page.Add(MakeRun(rows[r][0], 1500, baseline));
     page.Add(MakeRun(rows[r][1], 3300 - RunWidth(rows[r][1]), baseline));
-    page.Add(MakeRun(rows[r][2], 3700, baseline));
+    page.Add(MakeRun(rows[r][2], 4400 - RunWidth(rows[r][2]), baseline));
     words.push_back(Utf8(rows[r][0]));
     if (wrap) {
       page.Add(MakeRun(u"Bay", 1500, baseline + 280));
@@ -619,7 +621,7 @@ std::vector<std::string> AddColumnWithTable(TestPage& page, const std::vector<bo
     words.push_back(Utf8(rows[r][1]));
     words.push_back(Utf8(rows[r][2]));
     if (wrap) {
-      page.Add(MakeRun(u"dust", 3700, baseline + 280));
+      page.Add(MakeRun(u"dust", 4400 - RunWidth(u"dust"), baseline + 280));
       words.push_back("dust");
     }
     baseline += wrap ? 680 : 400;
@@ -645,6 +647,38 @@ TEST(Columns, ATableInsideAColumnIsReadRowByRow) {
       ASSERT_TRUE(RunLayoutPipeline(PageOf(page), reader, &margins));
       EXPECT_EQ(WordsInTreeOrder(page.Root()), expected) << DumpTree(page.Root());
     }
+  }
+}
+
+// The merge joins no cell of that table to the cells under it before its row: a region that holds
+// a line of the table holds every cell on that line's baseline. The same in both modes.
+TEST(NeighbourMerge, CellsOfATableInsideAColumnJoinTheirRowsFirst) {
+  const std::vector<std::vector<bool>> wraps = {{}, {false, true}, {false, false, true, false, true}};
+  for (const auto& w : wraps) {
+    SCOPED_TRACE(testing::Message() << "wrapped rows " << w.size());
+    TestPage plain, fast;
+    for (TestPage* page : {&plain, &fast}) {
+      AddColumnWithTable(*page, w);
+      page->Root().SetOptions(true, true);
+      RunStagesBeforeTheMerge(*page);
+    }
+    RunNeighbourMerge(plain.Root(), NeighbourMergeMode::kPlain);
+    RunNeighbourMerge(fast.Root(), NeighbourMergeMode::kFast);
+    EXPECT_EQ(DumpTree(fast.Root()), DumpTree(plain.Root()));
+    // The cells of each row, by baseline: how many regions hold some of them.
+    const std::set<std::u16string> cells = {u"Station", u"Tonnes", u"Crew", u"Kestrel", u"1,240", u"4",  u"Heron",
+                                            u"860",     u"12.5",   u"Juniper", u"2,310", u"131", u"Marsh", u"75", u"7.25"};
+    std::map<int32_t, std::set<PDFObjectDomain*>> holders;
+    for (int i = 0; SubDomain(plain.Root(), i) != nullptr; ++i) {
+      PDFObjectDomain* d = SubDomain(plain.Root(), i);
+      for (int k = 0; k < d->GetChildCount(); ++k) {
+        PDFObject* o = d->GetChild(k);
+        if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_TEXTRUN) continue;
+        const auto* r = static_cast<PDFTextRun*>(o);
+        if (cells.count(r->text) != 0) holders[r->origin.y].insert(d);
+      }
+    }
+    for (const auto& [baseline, regions] : holders) EXPECT_EQ(regions.size(), 1u) << baseline << "\n" << DumpTree(plain.Root());
   }
 }
 
