@@ -389,8 +389,8 @@ class NeighbourMerge {
   }
 
   // Whether records a and b, one over the other (whichever pass would join them), are cells of two
-  // rows of a table set without rules between its columns inside a column (running text stands
-  // beside it): the lower stands off further than a line's spacing (not a line its cell wraps
+  // rows of a table set without rules between its columns inside a column (its row no wider than
+  // half the page): the lower stands off further than a line's spacing (not a line its cell wraps
   // onto), neither holds running text, a line of the upper has a cell of its row beside it, and so
   // has the lower's first line (a block with a line on that baseline). Joined, the cells would be
   // read column by column; left apart, they join their rows side by side.
@@ -411,10 +411,27 @@ class NeighbourMerge {
     const size_t none = records_.size();
     const size_t beside = RowCellBeside(lower, upper, lowerFirst, none);
     if (beside == none) return false;
-    // The table stands inside a column: running text stands beside one of them.
-    if (!ColumnBeside(lower, none) && !ColumnBeside(upper, none) && !ColumnBeside(beside, none)) return false;
+    // The table stands inside a column: its row is no wider than half the page.
+    if (2 * RowWidth(lower, lowerFirst) > int64_t{domain_.GetPageWidth()}) return false;
     return std::any_of(top.begin(), top.end(),
                        [&](const ChainSummary& c) { return RowCellBeside(upper, lower, c.baseline, beside) != none; });
+  }
+
+  // How wide the row of record `cell` runs: from the left of the leftmost block with a line on
+  // `baseline` standing beside it (holding no running text) to the right of the rightmost.
+  int64_t RowWidth(size_t cell, int32_t baseline) {
+    int64_t left = records_[cell].rect.left, right = records_[cell].rect.right;
+    for (size_t r = 0; r < records_.size(); ++r) {
+      if (r == cell || !Live(r) || !StandSideBySide(records_[cell].rect, records_[r].rect)) continue;
+      const std::vector<ChainSummary>& lines = LinesOf(records_[r].domain).chains;
+      if (std::none_of(lines.begin(), lines.end(),
+                       [&](const ChainSummary& c) { return std::abs(c.baseline - baseline) <= kHair; }) ||
+          RunningText(records_[r].domain))
+        continue;
+      left = std::min<int64_t>(left, records_[r].rect.left);
+      right = std::max<int64_t>(right, records_[r].rect.right);
+    }
+    return right - left;
   }
 
   // The spacing of lines in blocks a and b: the nearest two baselines of either, or when neither
