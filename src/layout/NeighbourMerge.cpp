@@ -122,7 +122,6 @@ class NeighbourMerge {
       if (conflicts || !ColumnsJoin(pass, records_[a], records_[b])) continue;
       if (LeavesColumnBand(a, b) || LeavesColumnBand(b, a)) continue;
       if (HeadsRowOfColumns(a, b) || HeadsRowOfColumns(b, a)) continue;
-      if (CellsOfTwoRows(a, b)) continue;
       // A gutter is looked for only between A and the one that would be taken.
       if (side && PartedByGutter(a, b)) continue;
       return static_cast<int>(b);
@@ -386,84 +385,6 @@ class NeighbourMerge {
     const int64_t step =
         below ? int64_t{low->baseline} - baselines.back() : int64_t{baselines.front()} - high->baseline;
     return step <= pitch + pitch / 4;
-  }
-
-  // Whether records a and b, one over the other (whichever pass would join them), are cells of two
-  // rows of a table set without rules between its columns inside a column (its row no wider than
-  // half the page): the lower stands off further than a line's spacing (not a line its cell wraps
-  // onto), neither holds running text, a line of the upper has a cell of its row beside it, and so
-  // has the lower's first line (a block with a line on that baseline). Joined, the cells would be
-  // read column by column; left apart, they join their rows side by side.
-  bool CellsOfTwoRows(size_t a, size_t b) {
-    const size_t upper = records_[a].rect.top <= records_[b].rect.top ? a : b;
-    const size_t lower = upper == a ? b : a;
-    if (records_[lower].rect.top < records_[upper].rect.bottom - kHair) return false;
-    const std::vector<ChainSummary>& top = LinesOf(records_[upper].domain).chains;
-    const std::vector<ChainSummary>& bottom = LinesOf(records_[lower].domain).chains;
-    if (top.empty() || bottom.empty()) return false;
-    auto byBaseline = [](const ChainSummary& x, const ChainSummary& y) { return x.baseline < y.baseline; };
-    const int32_t upperLast = std::max_element(top.begin(), top.end(), byBaseline)->baseline;
-    const int32_t lowerFirst = std::min_element(bottom.begin(), bottom.end(), byBaseline)->baseline;
-    const int64_t step = int64_t{lowerFirst} - upperLast;
-    const int64_t pitch = LinePitch(records_[upper].domain, records_[lower].domain);
-    if (step <= pitch + pitch / 4) return false;
-    if (RunningText(records_[upper].domain) || RunningText(records_[lower].domain)) return false;
-    const size_t none = records_.size();
-    const size_t beside = RowCellBeside(lower, upper, lowerFirst, none);
-    if (beside == none) return false;
-    // The table stands inside a column: its row is no wider than half the page.
-    if (2 * RowWidth(lower, lowerFirst) > int64_t{domain_.GetPageWidth()}) return false;
-    return std::any_of(top.begin(), top.end(),
-                       [&](const ChainSummary& c) { return RowCellBeside(upper, lower, c.baseline, beside) != none; });
-  }
-
-  // How wide the row of record `cell` runs: from the left of the leftmost block with a line on
-  // `baseline` standing beside it (holding no running text) to the right of the rightmost.
-  int64_t RowWidth(size_t cell, int32_t baseline) {
-    int64_t left = records_[cell].rect.left, right = records_[cell].rect.right;
-    for (size_t r = 0; r < records_.size(); ++r) {
-      if (r == cell || !Live(r) || !StandSideBySide(records_[cell].rect, records_[r].rect)) continue;
-      const std::vector<ChainSummary>& lines = LinesOf(records_[r].domain).chains;
-      if (std::none_of(lines.begin(), lines.end(),
-                       [&](const ChainSummary& c) { return std::abs(c.baseline - baseline) <= kHair; }) ||
-          RunningText(records_[r].domain))
-        continue;
-      left = std::min<int64_t>(left, records_[r].rect.left);
-      right = std::max<int64_t>(right, records_[r].rect.right);
-    }
-    return right - left;
-  }
-
-  // The spacing of lines in blocks a and b: the nearest two baselines of either, or when neither
-  // has two lines, a line's usual spacing of their largest type.
-  int64_t LinePitch(PDFObjectDomain* a, PDFObjectDomain* b) const {
-    int64_t pitch = INT64_MAX;
-    for (PDFObjectDomain* d : {a, b}) {
-      std::vector<int32_t> baselines;
-      for (const ChainSummary& c : LinesOf(d).chains) baselines.push_back(c.baseline);
-      std::sort(baselines.begin(), baselines.end());
-      for (size_t i = 1; i < baselines.size(); ++i)
-        if (baselines[i] > baselines[i - 1] + kHair) pitch = std::min<int64_t>(pitch, int64_t{baselines[i]} - baselines[i - 1]);
-    }
-    if (pitch != INT64_MAX) return pitch;
-    return int64_t{std::max(LargestType(a), LargestType(b))} * 9 / 8;
-  }
-
-  // A record standing beside record `cell` (other than `other` and `skip`) with a line on
-  // `baseline`, holding no running text and not parted from it by a gutter between columns: a
-  // cell of its row. records_.size() when there is none.
-  size_t RowCellBeside(size_t cell, size_t other, int32_t baseline, size_t skip) {
-    const PDFRect& x = records_[cell].rect;
-    for (size_t r = 0; r < records_.size(); ++r) {
-      if (r == cell || r == other || r == skip || !Live(r) || !StandSideBySide(x, records_[r].rect)) continue;
-      const std::vector<ChainSummary>& lines = LinesOf(records_[r].domain).chains;
-      if (std::none_of(lines.begin(), lines.end(),
-                       [&](const ChainSummary& c) { return std::abs(c.baseline - baseline) <= kHair; }))
-        continue;
-      if (RunningText(records_[r].domain) || PartedByTextGutter(cell, r) || PartedByGutter(cell, r)) continue;
-      return r;
-    }
-    return records_.size();
   }
 
   // Whether record r is a piece of a row that runs past the edges of column x: a block level with it
