@@ -186,7 +186,11 @@ class WrappedCellJoiner {
     const std::vector<Piece>& cells = row.pieces;
     for (size_t c = 0; c < cells.size(); ++c) {
       *cell = cells[c];
-      if (!Aligned(*cell, piece)) {
+      if (Aligned(*cell, piece)) {
+        // A cell whose words fill its column leaves the next cell's words within two spaces: the
+        // piece is cut where they begin, as long as the line under it stays clear of them.
+        CellBefore(cells[c], piece, row.space, cell);
+      } else {
         const auto w = std::find_if(cells[c].words.begin(), cells[c].words.end(),
                                     [&](int32_t x) { return std::abs(x - piece.left) <= kSameAlignment; });
         if (w != cells[c].words.end() && CellBeginsAt(*w)) {

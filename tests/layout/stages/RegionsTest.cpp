@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <random>
 #include <sstream>
 
@@ -613,6 +615,105 @@ TEST(NeighbourMerge, FastMergeMatchesThePlainRulesUnderColumns) {
       for (int column : {0, 1}) EXPECT_EQ(ChainTexts(*SubDomain(plain.Root(), column)).size(), 6u) << column;
       EXPECT_EQ(ChainTexts(*SubDomain(plain.Root(), 2)).size(), heading ? 5u : 4u);
     }
+  }
+}
+
+// Two columns of running text, the first holding a small table between its paragraphs: a column of
+// words and two of figures flush right, set without rules between them, rows 400 twips apart,
+// cells of the first and last columns wrapping onto a second line 280 under the first (in rows
+// given by `wraps`). The words in reading order: row by row, each cell's second line with it.
+std::vector<std::string> AddColumnWithTable(TestPage& page, const std::vector<bool>& wraps) {
+  std::vector<std::string> words;
+  auto addText = [&](char column, int lines, int first, int top) {
+    for (int k = 0; k < lines; ++k) {
+      std::string line;
+      for (int w = 0; w < (k == lines - 1 ? 2 : 6); ++w) {
+        const std::string word = std::string(1, column) + std::to_string(first + k) + "w" + std::to_string(w);
+        line += (w > 0 ? " " : "") + word;
+        words.push_back(word);
+      }
+      AddLine(page, std::u16string(line.begin(), line.end()), column == 'A' ? 1440 : 5040, top + 300 * k);
+    }
+  };
+  addText('A', 4, 0, 2000);
+  const std::vector<std::vector<std::u16string>> rows = {{u"Station", u"Tonnes", u"Crew"},
+                                                         {u"Kestrel", u"1,240", u"4"},
+                                                         {u"Heron", u"860", u"12.5"},
+                                                         {u"Juniper", u"2,310", u"131"},
+                                                         {u"Marsh", u"75", u"7.25"}};
+  int baseline = 3400;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const bool wrap = r < wraps.size() && wraps[r];
+    // Words from the left of the first column, figures flush right in the others.
+    page.Add(MakeRun(rows[r][0], 1500, baseline));
+    page.Add(MakeRun(rows[r][1], 3300 - RunWidth(rows[r][1]), baseline));
+    page.Add(MakeRun(rows[r][2], 4400 - RunWidth(rows[r][2]), baseline));
+    words.push_back(Utf8(rows[r][0]));
+    if (wrap) {
+      page.Add(MakeRun(u"Bay", 1500, baseline + 280));
+      words.push_back("Bay");
+    }
+    words.push_back(Utf8(rows[r][1]));
+    words.push_back(Utf8(rows[r][2]));
+    if (wrap) {
+      page.Add(MakeRun(u"dust", 4400 - RunWidth(u"dust"), baseline + 280));
+      words.push_back("dust");
+    }
+    baseline += wrap ? 680 : 400;
+  }
+  addText('A', 4, 4, baseline + 160);
+  addText('B', 14, 0, 2000);
+  return words;
+}
+
+// Through the whole pipeline, for plain text, books, RTF and Word, the table inside the column is
+// read row by row: cells one under the other in a column of the table are not taken for a column
+// of text, and a cell's second line is read with it.
+TEST(Columns, ATableInsideAColumnIsReadRowByRow) {
+  const std::vector<std::vector<bool>> wraps = {{}, {false, true}, {false, false, true, false, true}};
+  for (const auto& w : wraps) {
+    for (PDFDocumentOutputType type : {PDFOUT_TEXT, PDFOUT_EPUB, PDFOUT_MOBI, PDFOUT_RTF, PDFOUT_DOC}) {
+      SCOPED_TRACE(testing::Message() << "wrapped rows " << w.size() << " type " << type);
+      TestPage page(type);
+      const std::vector<std::string> expected = AddColumnWithTable(page, w);
+      page.Prepare();
+      PageReaderHooks reader;
+      PageMargins margins{1440, 1440, 1440, 1440};
+      ASSERT_TRUE(RunLayoutPipeline(PageOf(page), reader, &margins));
+      EXPECT_EQ(WordsInTreeOrder(page.Root()), expected) << DumpTree(page.Root());
+    }
+  }
+}
+
+// The merge joins no cell of that table to the cells under it before its row: a region that holds
+// a line of the table holds every cell on that line's baseline. The same in both modes.
+TEST(NeighbourMerge, CellsOfATableInsideAColumnJoinTheirRowsFirst) {
+  const std::vector<std::vector<bool>> wraps = {{}, {false, true}, {false, false, true, false, true}};
+  for (const auto& w : wraps) {
+    SCOPED_TRACE(testing::Message() << "wrapped rows " << w.size());
+    TestPage plain, fast;
+    for (TestPage* page : {&plain, &fast}) {
+      AddColumnWithTable(*page, w);
+      page->Root().SetOptions(true, true);
+      RunStagesBeforeTheMerge(*page);
+    }
+    RunNeighbourMerge(plain.Root(), NeighbourMergeMode::kPlain);
+    RunNeighbourMerge(fast.Root(), NeighbourMergeMode::kFast);
+    EXPECT_EQ(DumpTree(fast.Root()), DumpTree(plain.Root()));
+    // The cells of each row, by baseline: how many regions hold some of them.
+    const std::set<std::u16string> cells = {u"Station", u"Tonnes", u"Crew", u"Kestrel", u"1,240", u"4",  u"Heron",
+                                            u"860",     u"12.5",   u"Juniper", u"2,310", u"131", u"Marsh", u"75", u"7.25"};
+    std::map<int32_t, std::set<PDFObjectDomain*>> holders;
+    for (int i = 0; SubDomain(plain.Root(), i) != nullptr; ++i) {
+      PDFObjectDomain* d = SubDomain(plain.Root(), i);
+      for (int k = 0; k < d->GetChildCount(); ++k) {
+        PDFObject* o = d->GetChild(k);
+        if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_TEXTRUN) continue;
+        const auto* r = static_cast<PDFTextRun*>(o);
+        if (cells.count(r->text) != 0) holders[r->origin.y].insert(d);
+      }
+    }
+    for (const auto& [baseline, regions] : holders) EXPECT_EQ(regions.size(), 1u) << baseline << "\n" << DumpTree(plain.Root());
   }
 }
 
