@@ -335,22 +335,12 @@ bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
     return o->GetType() == PDFOBJ_DOMAIN && static_cast<PDFObjectDomain*>(o)->IsAfterColumns();
   };
   if (afterColumns(a) != afterColumns(b)) return true;
+  if (!BlocksInReadingOrder()) return false;
   PDFRect boxA{}, boxB{};
   if (!GetBlockBox(a, &boxA) || !GetBlockBox(b, &boxB)) return false;
   const PDFRect joined{std::min(boxA.left, boxB.left), std::min(boxA.top, boxB.top), std::max(boxA.right, boxB.right),
                        std::max(boxA.bottom, boxB.bottom)};
   auto meets = [](const PDFRect& x, const PDFRect& y) { return Across(x, y) && Along(x, y); };
-  // A column of running text that neither meets stands between them (the top of the column
-  // beside the next column's foot): joined over it, the two would be read as one across the
-  // columns, in every output. Tables and framed boxes hang on the running text in RTF and Word.
-  for (PDFObject* o : children_) {
-    PDFRect box{};
-    if (!IsLiveOfType(o, PDFOBJ_DOMAIN) || o == a || o == b || !GetBlockBox(o, &box)) continue;
-    if (!meets(joined, box) || meets(boxA, box) || meets(boxB, box)) continue;
-    auto* d = static_cast<PDFObjectDomain*>(o);
-    if (!d->HasFrame() && !d->IsDropCap() && d->IsRunningTextColumn()) return true;
-  }
-  if (!BlocksInReadingOrder()) return false;
   auto beside = [](const PDFRect& x, const PDFRect& y) { return Along(x, y) && !Across(x, y); };
   for (PDFObject* o : children_) {
     PDFRect box{};

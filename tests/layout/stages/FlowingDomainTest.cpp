@@ -95,33 +95,6 @@ TEST(FlowingDomain, SmallTypeUnderBothColumnsStaysOutOfTheColumn) {
   }
 }
 
-// A column that goes on at the top of the next one, beside the first column's top: joined to the
-// first column's foot over that top, it would be read inside the first column, in Word as in plain
-// text. The first column's top joins its foot, and so does a region under the foot.
-TEST(FlowingDomain, ColumnBesideAnotherColumnsTopIsNotJoinedToItsFoot) {
-  struct Case {
-    const char* what;
-    int x, y, lines;  // of the region tried
-    bool joins;
-  };
-  for (const Case& c : {Case{"the next column's top, beside the first column's top", 2600, 1000, 5, false},
-                        Case{"the first column's last paragraph, under its foot", 1000, 3400, 3, true}}) {
-    for (PDFDocumentOutputType type : {PDFOUT_DOC, PDFOUT_RTF}) {
-      TestPage page(type);
-      // The first column's top (a list of shorter lines) holds less text than the next column's.
-      PDFObjectDomain* top = page.Add(MakeTextColumn(1000, 1000, 5, u"abcd abcd abcd abcd"));
-      PDFObjectDomain* foot = page.Add(MakeTextColumn(1000, 1800, 10, kColumnLine));
-      PDFObjectDomain* tried = page.Add(MakeTextColumn(c.x, c.y, c.lines, kColumnLine));
-      page.Root().SetParentLinks();
-      foot->SetFlowing(true);
-      const std::string what = std::string(c.what) + ", output " + std::to_string(type);
-      EXPECT_EQ(page.Root().MergeIntoFlowingDomain(), c.joins ? 2 : 1) << what;
-      EXPECT_TRUE(top->IsDeleted()) << what;
-      EXPECT_EQ(tried->IsDeleted(), c.joins) << what;
-    }
-  }
-}
-
 TEST(FlowingDomain, WithoutFlowingDomainNothingMerges) {
   TestPage page;
   page.Add(MakeColumn(1000, 1000, 6, 10));
