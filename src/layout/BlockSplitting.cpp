@@ -414,17 +414,24 @@ bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
 
 namespace {
 
-// Whether text runs across the page between two parts set in columns: a region under two columns
-// of running text side by side and over two more.
-bool HasTextBetweenColumnParts(const std::vector<PDFObjectDomain*>& regions) {
+// Whether text or a table runs across the page between two parts set in columns: a region or a
+// table under two columns of running text side by side and over two more. A table counts by
+// itself, as the heading over it may have joined the first column under it.
+bool HasBlockBetweenColumnParts(const std::vector<PDFObjectDomain*>& regions, const std::vector<PDFObject*>& tables) {
   std::vector<std::pair<PDFRect, PDFRect>> pairs;
   for (size_t i = 0; i < regions.size(); ++i)
     for (size_t j = i + 1; j < regions.size(); ++j)
       if (StandSideBySide(regions[i]->GetRect(), regions[j]->GetRect()) && regions[i]->IsRunningTextColumn() &&
           regions[j]->IsRunningTextColumn())
         pairs.emplace_back(regions[i]->GetRect(), regions[j]->GetRect());
-  for (PDFObjectDomain* d : regions) {
-    const PDFRect r = d->GetRect();
+  if (pairs.size() < 2) return false;
+  std::vector<PDFRect> blocks;
+  for (PDFObjectDomain* d : regions) blocks.push_back(d->GetRect());
+  for (PDFObject* t : tables) {
+    PDFRect box{};
+    if (GetBlockBox(t, &box)) blocks.push_back(box);
+  }
+  for (const PDFRect& r : blocks) {
     bool under = false, over = false;
     for (const auto& [a, b] : pairs) {
       if (!Across(r, a) || !Across(r, b)) continue;
@@ -465,11 +472,13 @@ bool PDFObjectDomain::FlowBlocksInReadingOrder() {
   std::vector<PDFObject*> tables;
   for (PDFObject* o : children_)
     if (IsLiveOfType(o, PDFOBJ_TABLE)) tables.push_back(o);
-  if (!HasTextBetweenColumnParts(regions) && !HasTableBesideColumn(tables, regions) && CountColumnSections() < 2)
+  if (!HasBlockBetweenColumnParts(regions, tables) && !HasTableBesideColumn(tables, regions) &&
+      CountColumnSections() < 2)
     return false;
   // One flowing column cannot hold them: a column anchored in another is read before the line it
-  // hangs on, text between column parts is read inside one of the columns, and a table in a column
-  // beside the running text after it all; nor can it hold sections in columns one above the other.
+  // hangs on, text or a table between column parts is read inside one of the columns, and a table
+  // in a column beside the running text after it all; nor can it hold sections in columns one
+  // above the other.
   blocksInReadingOrder_ = true;
   SplitDomainsAtBlocks();
   for (PDFObject* o : children_) {
