@@ -23,12 +23,8 @@ OUTPUTS = {"books": "txt,html,epub,mobi", "word": "rtf,doc"}
 
 # name -> what is wrong with it (every output of the group).
 KNOWN_WRONG = {
-    "books": {
-        "paper-1-cairo": "the table in the left column is cut from its column and its third column read apart",
-    },
-    "word": {
-        "paper-1-cairo": "the table in the left column is cut from its column, as in plain text (read back 0.96)",
-    },
+    "books": {},
+    "word": {},
 }
 
 

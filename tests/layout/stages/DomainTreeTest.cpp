@@ -335,6 +335,14 @@ std::vector<std::string> SplitAndReadFirstWords(TestPage& page, int* made) {
   return order;
 }
 
+// A column region from the page's top: its first line, then lines of filler, 15 pt apart.
+PDFObjectDomain* AddColumnRegion(TestPage& page, int x, int lines, const std::u16string& first,
+                                 const std::u16string& filler) {
+  PDFObjectDomain* region = page.Add(MakeDomain({x, 1000, x + 4800, 1000 + 300 * lines}, {}));
+  for (int k = 0; k < lines; ++k) region->AddChild(MakeRun(k == 0 ? first : filler, x, 1200 + 300 * k));
+  return region;
+}
+
 // Plain text: a left column that runs on past the foot of the right one and ends in a line of
 // other type (a heading over what follows both columns, a footnote) has that line read after the
 // right column, before the text across the page under both; a last line in the column's own type
@@ -353,13 +361,8 @@ TEST(DomainTree, LineInOtherTypePastTheColumnsFeetIsReadAfterThem) {
   const std::u16string words = u"aaaa bbbb cccc dddd eeee ffff gggg hhh ";
   for (const auto& c : cases) {
     TestPage page(PDFOUT_TEXT);
-    auto column = [&](int x, int lines, const std::u16string& first) {
-      PDFObjectDomain* region = page.Add(MakeDomain({x, 1000, x + 4800, 1000 + 300 * lines}, {}));
-      for (int k = 0; k < lines; ++k) region->AddChild(MakeRun(k == 0 ? first : words, x, 1200 + 300 * k));
-      return region;
-    };
-    PDFObjectDomain* left = column(1000, 12, u"left " + words);
-    column(6400, 6, u"right " + words);
+    PDFObjectDomain* left = AddColumnRegion(page, 1000, 12, u"left " + words, words);
+    AddColumnRegion(page, 6400, 6, u"right " + words, words);
     RunOptions last;
     last.size = c.lastSize;
     left->AddChild(MakeRun(u"Head", 1000, 5000, last));
@@ -390,13 +393,8 @@ TEST(DomainTree, HeadingRegionUnderTheLongerColumnIsReadAfterBothColumns) {
   const std::u16string words = u"aaaa bbbb cccc dddd eeee ffff gggg hhh ";
   for (const auto& c : cases) {
     TestPage page(PDFOUT_TEXT);
-    auto column = [&](int x, int lines, const std::u16string& first) {
-      PDFObjectDomain* region = page.Add(MakeDomain({x, 1000, x + 4800, 1000 + 300 * lines}, {}));
-      for (int k = 0; k < lines; ++k) region->AddChild(MakeRun(k == 0 ? first : words, x, 1200 + 300 * k));
-      return region;
-    };
-    column(1000, 12, u"left " + words);
-    column(6400, 6, u"right " + words);
+    AddColumnRegion(page, 1000, 12, u"left " + words, words);
+    AddColumnRegion(page, 6400, 6, u"right " + words, words);
     RunOptions head;
     head.size = c.headSize;
     page.Add(MakeDomain({1000, 4700, 2000, 5050}, {MakeRun(u"Head", 1000, 5000, head)}));
