@@ -140,12 +140,25 @@ size_t LineAfterTurned(const std::vector<Line>& lines, const PDFRect& turned, co
 
 // A heading in larger type right under the line that ends level with the column beside: both
 // columns closed there, and the heading opens what is read after them. lines.size() when none.
-size_t HeadingUnderLevelFeet(const std::vector<Line>& lines, const Block& column, int body) {
+// Not where a paragraph ends short over the heading and the lines under it stand alone, beside
+// no other block: a subheading inside a longer column that by chance begins level with the foot
+// of the column beside (balanced columns break their feet in mid-paragraph).
+size_t HeadingUnderLevelFeet(const std::vector<Line>& lines, const Block& column, int body,
+                             const std::vector<const Block*>& beside) {
   size_t h = 0;
   while (h < lines.size() && lines[h].box.top < column.box.bottom - kSlack) ++h;
   if (h == 0 || h + 1 >= lines.size() || lines[h].size <= body || lines[h - 1].size != body) return lines.size();
   const PDFRect& last = lines[h - 1].box;
   if (std::abs(last.bottom - column.box.bottom) * 2 > last.bottom - last.top) return lines.size();
+  int32_t left = last.left, right = last.right;
+  for (const Line& line : lines) left = std::min(left, line.box.left), right = std::max(right, line.box.right);
+  const bool endsShort = int64_t{last.right} < int64_t{right} - (int64_t{right} - left) / 4;
+  auto standsAlone = [&](const Line& line) {
+    if (Across(line.box, column.box)) return false;
+    return std::none_of(beside.begin(), beside.end(), [&](const Block* b) { return Along(line.box, b->box); });
+  };
+  if (endsShort && std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(h) + 1, lines.end(), standsAlone))
+    return lines.size();
   return h;
 }
 
@@ -153,7 +166,8 @@ size_t HeadingUnderLevelFeet(const std::vector<Line>& lines, const Block& column
 // than the region's running text (a heading over what follows both columns, a footnote, a page
 // number): text after both columns, not the last of this one. Not a caption under a picture or a
 // table in the column (figures stands between the lines). lines.size() when none.
-size_t TextAfterColumnBeside(const std::vector<Line>& lines, const Block& column, const std::vector<PDFRect>& figures) {
+size_t TextAfterColumnBeside(const std::vector<Line>& lines, const Block& column, const std::vector<PDFRect>& figures,
+                             const std::vector<const Block*>& beside) {
   std::map<int, size_t> sizes;
   for (const Line& line : lines) ++sizes[line.size];
   int body = 0;
@@ -162,7 +176,7 @@ size_t TextAfterColumnBeside(const std::vector<Line>& lines, const Block& column
     if (count > most) body = size, most = count;
   size_t t = lines.size();
   while (t > 0 && lines[t - 1].size != body && lines[t - 1].box.top >= column.box.bottom - kSlack) --t;
-  if (t == lines.size()) t = HeadingUnderLevelFeet(lines, column, body);
+  if (t == lines.size()) t = HeadingUnderLevelFeet(lines, column, body, beside);
   if (t == 0 || t == lines.size() || lines[t - 1].size != body) return lines.size();
   for (const PDFRect& f : figures)
     if (f.top >= lines[t - 1].box.bottom - kSlack && f.bottom <= lines[t].box.top + kSlack && Across(f, lines[t].box))
@@ -341,8 +355,8 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
       if (!afterColumnsOnly) cutBefore[LineAfterTurned(lines, *t, s.box)] = true;
     size_t after = lines.size();
     for (const Block* b : others)
-      if (!b->table && !Across(s.box, b->box)) after = std::min(after, TextAfterColumnBeside(lines, *b, figures));
-    for (const Block* b : ended) after = std::min(after, TextAfterColumnBeside(lines, *b, figures));
+      if (!b->table && !Across(s.box, b->box)) after = std::min(after, TextAfterColumnBeside(lines, *b, figures, others));
+    for (const Block* b : ended) after = std::min(after, TextAfterColumnBeside(lines, *b, figures, others));
     cutBefore[after] = true;
     size_t afterGroup = SIZE_MAX;  // the group that begins with it
     // Each run of lines after a cut moves to a domain of its own; the first run stays in S.

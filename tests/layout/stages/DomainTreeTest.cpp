@@ -410,23 +410,29 @@ TEST(DomainTree, HeadingRegionUnderTheLongerColumnIsReadAfterBothColumns) {
 // A heading in larger type under a left column's line that ends level with the right column closes
 // both; the heading and the section under it, in the left column only, are read after the right
 // column (plain text), and marked so for RTF, which sets the columns where they stand. Where the
-// columns' feet are not level, the left column is read whole first.
+// columns' feet are not level, or a paragraph ends short over the heading and the column goes on
+// alone under it (a subheading that happens to stand there), the left column is read whole first.
 TEST(DomainTree, HeadingUnderLevelColumnFeetOpensWhatIsReadAfterThem) {
   const struct {
     const char* what;
     int rightLines;
+    bool paragraphEndsOverHead;
     int made;
     std::vector<std::string> order;  // each region's first word
   } cases[] = {
-      {"feet level", 6, 1, {"left", "right", "Head"}},
-      {"right column ends higher", 4, 0, {"left", "right"}},
+      {"feet level", 6, false, 1, {"left", "right", "Head"}},
+      {"right column ends higher", 4, false, 0, {"left", "right"}},
+      {"a paragraph ends over a subheading", 6, true, 0, {"left", "right"}},
   };
   const std::u16string words = u"aaaa bbbb cccc dddd eeee ffff gggg hhh ";
   for (const PDFDocumentOutputType type : {PDFOUT_TEXT, PDFOUT_RTF})
   for (const auto& c : cases) {
     TestPage page(type);
     PDFObjectDomain* left = page.Add(MakeDomain({1000, 1000, 5800, 4600}, {}));
-    for (int k = 0; k < 6; ++k) left->AddChild(MakeRun(k == 0 ? u"left " + words : words, 1000, 1200 + 300 * k));
+    for (int k = 0; k < 6; ++k) {
+      const std::u16string line = k == 0 ? u"left " + words : (k == 5 && c.paragraphEndsOverHead ? u"end." : words);
+      left->AddChild(MakeRun(line, 1000, 1200 + 300 * k));
+    }
     RunOptions head;
     head.size = 320;
     left->AddChild(MakeRun(u"Head", 1000, 3150, head));
