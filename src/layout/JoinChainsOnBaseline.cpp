@@ -18,7 +18,7 @@ bool IsHorizontalHead(const PDFTextRun* r) { return r->IsChainHead() && r->orien
 class BaselineJoiner {
  public:
   BaselineJoiner(PDFObjectDomain& domain, std::vector<PDFTextRun*> runs)
-      : domain_(domain), runs_(std::move(runs)), frames_(domain), gutters_(runs_) {
+      : domain_(domain), runs_(std::move(runs)), frames_(domain), gutters_(runs_, domain.GetPageGutters()) {
     byBaseline_.reserve(runs_.size());
     for (size_t i = 0; i < runs_.size(); ++i) byBaseline_.emplace_back(runs_[i]->origin.y, static_cast<int>(i));
     std::sort(byBaseline_.begin(), byBaseline_.end());

@@ -131,7 +131,7 @@ class LayoutPipeline {
     root_.SetParentLinks();
     root_.UnlinkRunsAcrossDomains();
     root_.GroupRunChainsIntoDomains();
-    root_.MergeTextRecursive(false);
+    root_.MergePageText();
     root_.JoinShapes();
     hooks_.RasterizeDensePage();
     root_.SortChildren();

@@ -25,6 +25,7 @@ class PDFTextRun;
 class PDFShape;
 class PDFTable;
 class SharedRulePieces;
+class TextGutters;
 struct ObjectMoveOptions;
 class ChildBoxIndex;
 struct MSWordTextBox;
@@ -214,6 +215,12 @@ class PDFObjectDomain : public PDFObject {
 
   // ----- Run chains and lines -----
   int MergeTextRecursive(bool joinAllOutputs);
+  // MergeTextRecursive on the page's root, whose regions' lines are joined knowing the gutters the
+  // whole page shows: a title across the page may keep headlines side by side in one region, which
+  // by itself shows no gutter between them.
+  int MergePageText();
+  // The gutters of the page while MergePageText joins its lines, else null.
+  const TextGutters* GetPageGutters() const;
   void BuildRunChains(bool joinAllOutputs);
   void LinkRunsInDrawingOrder(bool skipWhitespace);
   void ConvertRulesToUnderlines(bool mergeRules);
@@ -452,6 +459,7 @@ class PDFObjectDomain : public PDFObject {
   std::vector<OwnedLink> links_;
   bool sharingRules_ = false;
   std::unique_ptr<SharedRulePieces> sharedRules_;
+  std::shared_ptr<const TextGutters> pageGutters_;
 };
 
 // A domain's type tells tables (3) and plain domains (4) apart; both are PDFObjectDomain.

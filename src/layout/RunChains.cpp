@@ -11,6 +11,7 @@
 #include "PDFTextRun.h"
 #include "RunGeometry.h"
 #include "SharedRulePieces.h"
+#include "TextGutters.h"
 
 int PDFObjectDomain::MergeTextRecursive(bool joinAllOutputs) {
   SortByOrderNumber();  // compacts
@@ -24,6 +25,17 @@ int PDFObjectDomain::MergeTextRecursive(bool joinAllOutputs) {
   ConvertThinRectsToLines();
   RemoveEmptyPaths();
   return Compact();
+}
+
+int PDFObjectDomain::MergePageText() {
+  pageGutters_ = std::make_shared<const TextGutters>(TextGutters::OfPage(*this));
+  const int count = MergeTextRecursive(false);
+  pageGutters_.reset();
+  return count;
+}
+
+const TextGutters* PDFObjectDomain::GetPageGutters() const {
+  return root_ != nullptr && root_ != this ? root_->GetPageGutters() : pageGutters_.get();
 }
 
 void PDFObjectDomain::BuildRunChains(bool joinAllOutputs) {

@@ -4,9 +4,46 @@
 
 #include "BoxCuts.h"
 #include "ChainSummary.h"
+#include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
 
-TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs) {
+namespace {
+
+constexpr int64_t kSlack = 40;
+
+// The foot of the lowest piece above the gutter's top that reaches into it (a title across the
+// page), the page's top when none does: the lines down from there leave the gutter clear.
+int32_t ReachUp(const ColumnGutter& g, const std::vector<PDFRect>& boxes) {
+  int32_t reach = INT32_MIN;
+  for (const PDFRect& b : boxes)
+    if (b.top < g.top && b.left < g.right - kSlack && b.right > g.left + kSlack) reach = std::max(reach, b.bottom);
+  return std::min(reach, g.top);
+}
+
+void CollectHeads(const PDFObjectDomain& d, std::vector<PDFTextRun*>& heads) {
+  for (PDFTextRun* r : d.CollectTextRuns(0, false))
+    if (r->IsChainHead()) heads.push_back(r);
+  for (int i = 0; i < d.GetChildCount(); ++i) {
+    PDFObject* o = d.GetChild(i);
+    if (!IsLiveOfType(o, PDFOBJ_DOMAIN)) continue;
+    const auto* sub = static_cast<const PDFObjectDomain*>(o);
+    if (!sub->HasFrame()) CollectHeads(*sub, heads);
+  }
+}
+
+}  // namespace
+
+TextGutters TextGutters::OfPage(const PDFObjectDomain& root) {
+  std::vector<PDFTextRun*> heads;
+  CollectHeads(root, heads);
+  return TextGutters(heads, true);
+}
+
+TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, const TextGutters* page) : TextGutters(runs, false) {
+  page_ = page;
+}
+
+TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage) : wholePage_(wholePage) {
   // Two columns of three lines at the least.
   constexpr size_t kFewest = 6;
   if (runs.size() < kFewest) return;
@@ -37,14 +74,24 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs) {
   // A gutter also runs down more lines than the wide spaces of justified lines that stand one above
   // the other in a single column now and then.
   const int64_t height = heights[heights.size() / 2], widest = 4 * height, shortest = 6 * height;
-  for (const ColumnGutter& g : FindPageSections(boxes, words).gutters)
-    if (g.partsLines && int64_t{g.right} - g.left <= widest && int64_t{g.bottom} - g.top >= shortest)
-      gutters_.push_back(g);
+  // Across the whole page, words set one above the other leave strips as narrow as a space: a
+  // gutter there is half a line wide at least.
+  const int64_t narrowest = wholePage ? height / 2 : 0;
+  for (const ColumnGutter& g : FindPageSections(boxes, words).gutters) {
+    const int64_t width = int64_t{g.right} - g.left;
+    if (g.partsLines && width <= widest && width >= narrowest && int64_t{g.bottom} - g.top >= shortest)
+      gutters_.push_back({g, wholePage ? ReachUp(g, boxes) : g.top});
+  }
 }
 
 bool TextGutters::Parts(int64_t end, int64_t start, int64_t baseline) const {
-  constexpr int64_t kSlack = 40;
-  for (const ColumnGutter& g : gutters_)
-    if (baseline >= g.top && baseline <= g.bottom && end <= g.left + kSlack && start >= g.right - kSlack) return true;
-  return false;
+  for (const Gutter& r : gutters_) {
+    const ColumnGutter& g = r.strip;
+    if (baseline < r.reach || baseline > g.bottom || end > g.left + kSlack || start < g.right - kSlack) continue;
+    // The page's gutters part a line only where its next piece begins a column's line, at the
+    // gutter's right edge: the headlines of stories side by side, each over its column, which a
+    // title across the page kept in one region.
+    if (!wholePage_ || start <= g.right + kSlack) return true;
+  }
+  return page_ != nullptr && page_->Parts(end, start, baseline);
 }

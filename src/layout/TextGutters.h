@@ -1,21 +1,35 @@
 #pragma once
 // The gutters between columns of running text that a domain's line pieces show, so that no line
 // is joined across one: the map leaves columns in one region when a paragraph across the page
-// stands right above them, and their lines share baselines.
+// stands right above them, and their lines share baselines. Those the whole page shows keep apart
+// the headlines over columns side by side that a title across the page left in one region.
 #include <cstdint>
 #include <vector>
 
 #include "PageSections.h"
 
+class PDFObjectDomain;
 class PDFTextRun;
 
 class TextGutters {
  public:
-  // From the horizontal chains headed among runs (each a piece of a line).
-  explicit TextGutters(const std::vector<PDFTextRun*>& runs);
+  // From the horizontal chains headed among runs (each a piece of a line); page holds the gutters
+  // the whole page shows, when known.
+  explicit TextGutters(const std::vector<PDFTextRun*>& runs, const TextGutters* page = nullptr);
+  // The gutters the pieces of every region under root show, before the regions' lines are joined.
+  static TextGutters OfPage(const PDFObjectDomain& root);
   // Whether a gutter stands between a piece ending at end and one starting at start, on baseline.
   bool Parts(int64_t end, int64_t start, int64_t baseline) const;
 
  private:
-  std::vector<ColumnGutter> gutters_;
+  struct Gutter {
+    ColumnGutter strip;
+    // How far up over the strip's top the lines leave it clear (the page's gutters only).
+    int32_t reach;
+  };
+  TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage);
+
+  std::vector<Gutter> gutters_;
+  bool wholePage_ = false;
+  const TextGutters* page_ = nullptr;
 };

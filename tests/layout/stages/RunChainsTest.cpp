@@ -320,6 +320,47 @@ TEST(RunChains, MergeTextRecursiveBuildsEveryDomainsLines) {
   EXPECT_EQ(ChainTexts(page.Root()), std::vector<std::string>{"out| |side"});
 }
 
+// Two stories side by side, each a headline of two lines over its column of running text, and a
+// title across the page right over the headlines keeps them in one region, which by itself shows
+// no gutter. Joined knowing the page's columns, a headline's line stays apart from the one beside
+// it when that begins at the right column's edge; a line whose wide space falls over the gutter
+// but whose next word begins elsewhere stays one, and without columns under them so do the
+// headlines.
+TEST(RunChains, HeadlinesOverColumnsStayApartAcrossThePagesGutter) {
+  const struct {
+    const char* what;
+    int inset;     // of the right headline from its column's edge
+    bool columns;  // running text under the headlines
+    size_t chains; // of the title and headlines' region
+  } cases[] = {{"at the column's edge", 0, true, 5},
+               {"off the column's edge", 160, true, 3},
+               {"no columns under them", 0, false, 3}};
+  const std::u16string text = u"lorem ipsum dolor sit amet consectetur";
+  const RunOptions body{.size = 200}, headline{.size = 360}, title{.size = 420};
+  const int left = 1440, right = left + RunWidth(text, body) + 300;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPage page;
+    PDFObjectDomain* heads = page.Add(MakeDomain(
+        {left, 1000, 11000, 2700},
+        {MakeRun(u"Morning Gazette", 4600, 1500, title), MakeRun(u"Harbour Works", left, 2000, headline),
+         MakeRun(u"Begin", left, 2420, headline), MakeRun(u"Grain Prices", right + c.inset, 2000, headline),
+         MakeRun(u"Fall", right + c.inset, 2420, headline)}));
+    if (c.columns) {
+      for (const int x : {left, right}) {
+        PDFObjectDomain* column = page.Add(MakeDomain({x, 2700, x + RunWidth(text, body), 6000}, {}));
+        for (int k = 0; k < 12; ++k) column->AddChild(MakeRun(text, x, 2900 + 240 * k, body));
+      }
+    }
+    page.Prepare();
+    page.Root().SetRootDomainRecursive(&page.Root());
+    for (int i = 0; i < page.Root().GetChildCount(); ++i)
+      static_cast<PDFObjectDomain*>(page.Root().GetChild(i))->PrepareChildren(nullptr);
+    page.Root().MergePageText();
+    EXPECT_EQ(ChainTexts(*heads).size(), c.chains) << DumpTree(*heads);
+  }
+}
+
 }  // namespace
 
 // The merge log: UTF-16 little-endian with one byte-order mark, appended across calls, in the
