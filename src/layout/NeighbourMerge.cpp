@@ -121,6 +121,7 @@ class NeighbourMerge {
       const bool conflicts = mode_ == NeighbourMergeMode::kPlain ? Conflicts(pass, a, b) : ConflictsNear(pass, a, b);
       if (conflicts || !ColumnsJoin(pass, records_[a], records_[b])) continue;
       if (LeavesColumnBand(a, b) || LeavesColumnBand(b, a)) continue;
+      if (side && ColumnBesideWhiteBetween(a, b)) continue;
       if (HeadsRowOfColumns(a, b) || HeadsRowOfColumns(b, a)) continue;
       // A gutter is looked for only between A and the one that would be taken.
       if (side && PartedByGutter(a, b)) continue;
@@ -351,6 +352,28 @@ class NeighbourMerge {
     return false;
   }
 
+  // Whether one of records a and b stands wholly over the other, a column of running text beside
+  // the white between them across the upper one's width: the two are no pieces of one line, whatever
+  // their left edges (a column's last line and a table's cell far under it).
+  bool ColumnBesideWhiteBetween(size_t a, size_t b) {
+    const bool aOver = records_[a].rect.bottom <= records_[b].rect.top + kHair;
+    if (!aOver && records_[b].rect.bottom > records_[a].rect.top + kHair) return false;
+    const PDFRect& upper = records_[aOver ? a : b].rect;
+    const PDFRect white{upper.left, upper.bottom, upper.right, records_[aOver ? b : a].rect.top};
+    // Rows of a table stand a line or two apart; the white above a table under the columns is
+    // some lines tall.
+    const int64_t em = FirstLineSize(records_[aOver ? a : b].domain);
+    return int64_t{white.bottom} - white.top > 4 * em && RunningTextBeside(white, a, b);
+  }
+
+  // Whether a column of running text other than records a and b stands beside the strip.
+  bool RunningTextBeside(const PDFRect& strip, size_t a, size_t b) {
+    for (size_t r = 0; r < records_.size(); ++r)
+      if (r != a && r != b && Live(r) && StandSideBySide(strip, records_[r].rect) && RunningText(records_[r].domain))
+        return true;
+    return false;
+  }
+
   // Whether record `other` reaches past an edge of record `column` by more than an em of the
   // column's type: a block across the page (a table with its heading), not a line run out a little.
   bool RunsPastEdges(size_t column, size_t other) const {
@@ -367,12 +390,7 @@ class NeighbourMerge {
   bool ColumnBesideBand(size_t column, size_t other) {
     const PDFRect& x = records_[column].rect;
     const PDFRect band{x.left, StackTop(column), x.right, records_[other].rect.top};
-    if (band.bottom - band.top <= 2 * kHair) return false;
-    for (size_t r = 0; r < records_.size(); ++r)
-      if (r != column && r != other && Live(r) && StandSideBySide(band, records_[r].rect) &&
-          RunningText(records_[r].domain))
-        return true;
-    return false;
+    return band.bottom - band.top > 2 * kHair && RunningTextBeside(band, column, other);
   }
 
   // The top of record `column` and of the blocks stacked over it within its width (other records,
