@@ -22,18 +22,35 @@ struct FlowingCandidate {
   double amount;
 };
 
+// The extent of a column with the blocks stacked over it within its width (a table or a heading
+// that opens it), each within two of its body lines of the one under it: a column beside that ends
+// above its text still stands beside the column.
+PDFRect StackedColumn(const std::vector<PDFObject*>& children, PDFObjectDomain* column, const PDFRect& rect) {
+  std::vector<PDFRect> blocks;
+  for (PDFObject* o : children) {
+    if (o == nullptr || o->IsDeleted() || o == column) continue;
+    const PDF_OBJECT_TYPE type = o->GetType();
+    if (type == PDFOBJ_DOMAIN || type == PDFOBJ_TABLE || type == PDFOBJ_IMAGE) blocks.push_back(QuadBox(o->Quad()));
+  }
+  PDFRect band = rect;
+  band.top = StackedTop(rect, blocks, 2 * int64_t{std::max(BodySize(*column), 1)});
+  return band;
+}
+
 // Columns of running text that stand beside a flowing one (two or three columns of one text) flow
 // as well, one after the other: made text boxes, they would be read before the text they stand
 // beside.
-void FlowColumnsBeside(const std::vector<FlowingCandidate>& candidates, DocumentContext* document) {
+void FlowColumnsBeside(const std::vector<FlowingCandidate>& candidates, const std::vector<PDFObject*>& children,
+                       DocumentContext* document) {
   std::vector<const FlowingCandidate*> flowing;
   for (const FlowingCandidate& c : candidates)
     if (c.domain->IsFlowing()) flowing.push_back(&c);
   if (flowing.empty() || !flowing.front()->domain->IsRunningTextColumn()) return;
   for (size_t k = 0; k < flowing.size(); ++k) {
     for (const FlowingCandidate& c : candidates) {
-      if (c.domain->IsFlowing() || !c.singleColumn || !StandSideBySide(c.rect, flowing[k]->rect) ||
-          !c.domain->IsRunningTextColumn())
+      if (c.domain->IsFlowing() || !c.singleColumn || !c.domain->IsRunningTextColumn() ||
+          !StandSideBySide(StackedColumn(children, c.domain, c.rect),
+                           StackedColumn(children, flowing[k]->domain, flowing[k]->rect)))
         continue;
       c.domain->SetFlowing(true);
       CountStatistic(document, kStatFlowingColumnBeside);
@@ -45,17 +62,18 @@ void FlowColumnsBeside(const std::vector<FlowingCandidate>& candidates, Document
 // Whether joining b to the flowing column a would reach across another column of running text
 // standing beside a, which neither meets: a title over columns side by side, or text under them,
 // is read before or after them all, not inside one of them.
-bool JoinStraddlesColumns(const std::vector<SubDomainRecord>& records, const SubDomainRecord& a,
-                          const SubDomainRecord& b) {
+bool JoinStraddlesColumns(const std::vector<SubDomainRecord>& records, const std::vector<PDFObject*>& children,
+                          const SubDomainRecord& a, const SubDomainRecord& b) {
   constexpr int32_t kSlack = 40;
   auto meets = [](const PDFRect& x, const PDFRect& y) {
     return OverlapAcross(x, y, kSlack) && OverlapDown(x, y, kSlack);
   };
-  PDFRect joined = a.rect;
+  const PDFRect column = StackedColumn(children, a.domain, a.rect);
+  PDFRect joined = column;
   ExtendRect(joined, b.rect);
   for (const SubDomainRecord& c : records) {
     if (c.domain == a.domain || c.domain == b.domain || c.domain->IsDeleted() || !c.domain->IsFlowing() ||
-        !StandSideBySide(c.rect, a.rect))
+        !StandSideBySide(StackedColumn(children, c.domain, c.rect), column))
       continue;
     if (meets(joined, c.rect) && !meets(a.rect, c.rect) && !meets(b.rect, c.rect)) return true;
   }
@@ -145,7 +163,7 @@ void PDFObjectDomain::ChooseFlowingDomain() {
       winner = &*it;
   }
   winner->domain->SetFlowing(true);
-  FlowColumnsBeside(candidates, document_);
+  FlowColumnsBeside(candidates, children_, document_);
 }
 
 int PDFObjectDomain::MergeIntoFlowingDomain() {
@@ -190,7 +208,7 @@ int PDFObjectDomain::MergeIntoFlowingDomain() {
     if (B.domain == flowing->domain || !B.singleColumn || B.domain->IsDeleted()) continue;
     // Text on the other side of a table or beside another column is read elsewhere.
     if (JoinCrossesOtherBlock(flowing->domain, B.domain)) continue;
-    if (!otherSection(flowing->domain, B.domain) && !JoinStraddlesColumns(records, *flowing, B) &&
+    if (!otherSection(flowing->domain, B.domain) && !JoinStraddlesColumns(records, children_, *flowing, B) &&
         !SmallTypeUnderColumns(records, *flowing, B, figures)) {
       join(*flowing, B);
       continue;

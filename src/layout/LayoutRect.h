@@ -80,3 +80,21 @@ inline void ExtendRect(PDFRect& r, int32_t x, int32_t y) {
   r.right = x > r.right ? x : r.right;
   r.bottom = y > r.bottom ? y : r.bottom;
 }
+
+// The top of a column with the blocks stacked over it within its width (a table or a heading that
+// opens it), each block's foot within reach of the top of the one under it.
+template <typename Blocks>
+int32_t StackedTop(const PDFRect& column, const Blocks& blocks, int64_t reach) {
+  constexpr int32_t kSlack = 20;
+  int32_t top = column.top;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const PDFRect& c : blocks)
+      if (c.top < top && c.bottom <= top + kSlack && int64_t{top} - c.bottom <= reach &&
+          c.left >= column.left - kSlack && c.right <= column.right + kSlack) {
+        top = c.top;
+        grew = true;
+      }
+  }
+  return top;
+}

@@ -121,6 +121,7 @@ class NeighbourMerge {
       const bool conflicts = mode_ == NeighbourMergeMode::kPlain ? Conflicts(pass, a, b) : ConflictsNear(pass, a, b);
       if (conflicts || !ColumnsJoin(pass, records_[a], records_[b])) continue;
       if (LeavesColumnBand(a, b) || LeavesColumnBand(b, a)) continue;
+      if (side && ColumnBesideWhiteBetween(a, b)) continue;
       if (HeadsRowOfColumns(a, b) || HeadsRowOfColumns(b, a)) continue;
       // A gutter is looked for only between A and the one that would be taken.
       if (side && PartedByGutter(a, b)) continue;
@@ -252,9 +253,11 @@ class NeighbourMerge {
     // A column has three lines at least.
     if ((!below && !above) || LinesOf(records_[column].domain).chains.size() < 3 || BandReaches(column, other, below))
       return false;
-    if (!RowAcross(x, other, true) && !(below && HeadsBlockAcross(column, other))) return false;
+    if (!RowAcross(x, other, true) && !(below && HeadsBlockAcross(column, other)) && !RunsPastEdges(column, other))
+      return false;
     if (above && HeadsOwnColumn(column, other)) return false;
-    return RunningText(records_[column].domain) && ColumnBeside(column, other) &&
+    return RunningText(records_[column].domain) &&
+           (ColumnBeside(column, other) || (below && ColumnBesideBand(column, other))) &&
            !ContinuesLines(records_[column].domain, records_[other].domain, below);
   }
 
@@ -347,6 +350,61 @@ class NeighbourMerge {
           RunningText(records_[r].domain))
         return true;
     return false;
+  }
+
+  // Whether one of records a and b stands wholly over the other, a column of running text beside
+  // the white between them across the upper one's width: the two are no pieces of one line, whatever
+  // their left edges (a column's last line and a table's cell far under it).
+  bool ColumnBesideWhiteBetween(size_t a, size_t b) {
+    const bool aOver = records_[a].rect.bottom <= records_[b].rect.top + kHair;
+    if (!aOver && records_[b].rect.bottom > records_[a].rect.top + kHair) return false;
+    const PDFRect& upper = records_[aOver ? a : b].rect;
+    const PDFRect white{upper.left, upper.bottom, upper.right, records_[aOver ? b : a].rect.top};
+    // Rows of a table stand a line or two apart; the white above a table under the columns is
+    // some lines tall.
+    const int64_t em = FirstLineSize(records_[aOver ? a : b].domain);
+    return int64_t{white.bottom} - white.top > 4 * em && RunningTextBeside(white, a, b);
+  }
+
+  // Whether a column of running text other than records a and b stands beside the strip.
+  bool RunningTextBeside(const PDFRect& strip, size_t a, size_t b) {
+    for (size_t r = 0; r < records_.size(); ++r)
+      if (r != a && r != b && Live(r) && StandSideBySide(strip, records_[r].rect) && RunningText(records_[r].domain))
+        return true;
+    return false;
+  }
+
+  // Whether record `other` reaches past an edge of record `column` by more than an em of the
+  // column's type: a block across the page (a table with its heading), not a line run out a little.
+  bool RunsPastEdges(size_t column, size_t other) const {
+    const PDFRect& x = records_[column].rect;
+    const PDFRect& y = records_[other].rect;
+    const int64_t em = FirstLineSize(records_[column].domain);
+    return int64_t{x.left} - y.left > em || int64_t{y.right} - x.right > em;
+  }
+
+  // Whether a column of running text stands beside the band that record `column` stands in, from
+  // the top of the blocks stacked over it in its width (a table heading its column) down to record
+  // `other` under it: the columns go on beside it there, though the column beside may end above
+  // its top.
+  bool ColumnBesideBand(size_t column, size_t other) {
+    const PDFRect& x = records_[column].rect;
+    const PDFRect band{x.left, StackTop(column), x.right, records_[other].rect.top};
+    return band.bottom - band.top > 2 * kHair && RunningTextBeside(band, column, other);
+  }
+
+  // The top of record `column` and of the blocks stacked over it within its width (other records,
+  // tables, pictures), each within two of its first line's heights of the one under it.
+  int32_t StackTop(size_t column) {
+    std::vector<PDFRect> blocks;
+    for (size_t r = 0; r < records_.size(); ++r)
+      if (r != column && Live(r)) blocks.push_back(records_[r].rect);
+    for (int i = 0; i < domain_.GetChildCount(); ++i) {
+      PDFObject* o = domain_.GetChild(i);
+      if (o != nullptr && !o->IsDeleted() && (o->GetType() == PDFOBJ_TABLE || o->GetType() == PDFOBJ_IMAGE))
+        blocks.push_back(QuadBox(o->Quad()));
+    }
+    return StackedTop(records_[column].rect, blocks, 2 * int64_t{std::max(FirstLineSize(records_[column].domain), 1)});
   }
 
   // Whether record `line`, under record `column`, is in larger type than the column's last line and

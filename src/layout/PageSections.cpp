@@ -102,6 +102,24 @@ PDFRect BoxOf(const std::vector<PDFRect>& boxes, const Group& g) {
 // list): a list set in the same columns stands between the same edges.
 using ColumnGrid = std::vector<ColumnGutter>;
 
+// The middle one of the values (0 for none).
+int64_t Middle(std::vector<int64_t> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+// Whether lines stand further apart than lines set solid do, by a table's cell padding: the middle
+// step from one line's top to the next against the middle line height (two lines show it too).
+bool Padded(const std::vector<Line>& lines) {
+  std::vector<int64_t> steps, heights;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    heights.push_back(int64_t{lines[k].box.bottom} - lines[k].box.top);
+    if (k > 0) steps.push_back(int64_t{lines[k].box.top} - lines[k - 1].box.top);
+  }
+  return !steps.empty() && 20 * Middle(steps) > 27 * Middle(heights);
+}
+
 // Whether every line of the half reaches from its left edge to its right: a title flush left and
 // its figure flush right, each entry on one line.
 bool EntriesEdgeToEdge(const std::vector<Line>& lines) {
@@ -138,8 +156,10 @@ std::vector<Group> ListHalves(const std::vector<PDFRect>& boxes, const std::vect
     halves.back().insert(halves.back().end(), cut[c].begin(), cut[c].end());
   }
   if (halves.size() < 2 || halves.size() == cut.size()) return {};
+  // A list is set solid as the columns' text is; a table's rows stand apart by their cells' padding.
   for (const Group& half : halves)
-    if (!EntriesEdgeToEdge(LinesOf(boxes, words, half))) return {};
+    if (const std::vector<Line> lines = LinesOf(boxes, words, half); !EntriesEdgeToEdge(lines) || Padded(lines))
+      return {};
   return halves;
 }
 
@@ -182,13 +202,6 @@ bool InTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& wo
 
 // The usual distance from one line's top to the next's down a column (0 when it has fewer than
 // three lines): the middle one of the distances, which paragraph spacing does not sway.
-// The middle one of the values (0 for none).
-int64_t Middle(std::vector<int64_t> values) {
-  if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
-  return values[values.size() / 2];
-}
-
 int64_t LinePitch(const std::vector<Line>& lines) {
   std::vector<int64_t> steps;
   for (size_t k = 1; k < lines.size(); ++k) steps.push_back(int64_t{lines[k].box.top} - lines[k - 1].box.top);

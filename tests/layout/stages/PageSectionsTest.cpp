@@ -204,19 +204,23 @@ TEST(PageSections, GuttersPartLinesOfRunningTextAndEntriesNotTableRows) {
 // A list set without leaders in the columns of a contents over it (names flush left, figures flush
 // right at the column's edge) cuts into twice the columns, each name's white as clear as the gutter:
 // its halves stand between the contents' gutter edges and are read as columns. Without a contents
-// over it, or with its middle white narrower than the contents' gutter (a table's columns), no
-// gutter parts its rows.
+// over it, with its middle white narrower than the contents' gutter, or with its rows standing apart
+// by their cells' padding (a table's columns, whose middle white may match the gutter), no gutter
+// parts its rows.
 TEST(PageSections, ListWithoutLeadersInTheContentsColumnsIsReadByColumns) {
   const struct {
     const char* what;
     bool contents;
     int halfEnd, halfStart;  // where the left half ends and the right one begins
+    int pitch;               // from one row's top to the next
     bool parted;
   } cases[] = {
-      {"a price list under a contents in the same columns", true, kGutterLeft, kGutterRight, true},
-      {"the same list alone on its page", false, kGutterLeft, kGutterRight, false},
+      {"a price list under a contents in the same columns", true, kGutterLeft, kGutterRight, 280, true},
+      {"the same list alone on its page", false, kGutterLeft, kGutterRight, 280, false},
       {"a table of four columns whose middle white is narrower than the gutter", true, kGutterLeft + 120,
-       kGutterRight - 120, false},
+       kGutterRight - 120, 280, false},
+      {"a table of four columns, its rows padded, whose middle white is the gutter", true, kGutterLeft + 10,
+       kGutterRight - 10, 360, false},
   };
   for (const auto& c : cases) {
     Page page;
@@ -232,7 +236,7 @@ TEST(PageSections, ListWithoutLeadersInTheContentsColumnsIsReadByColumns) {
     page.Line(kLeft, top, 5000, 340, 3);
     const int listTop = top + 500;
     for (int k = 0; k < 12; ++k) {
-      const int y = listTop + k * 280, name = 600 + (k * 700) % 2600, figure = 300 + (k % 3) * 120;
+      const int y = listTop + k * c.pitch, name = 600 + (k * 700) % 2600, figure = 300 + (k % 3) * 120;
       page.Line(kLeft, y, kLeft + name, 240, 1 + k % 4);
       page.Line(c.halfEnd - figure, y, c.halfEnd, 240, 1);
       page.Line(c.halfStart, y, c.halfStart + name, 240, 1 + k % 3);
