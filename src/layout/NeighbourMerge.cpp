@@ -14,6 +14,7 @@
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
 #include "SharedRulePieces.h"
+#include "UnicodeSpace.h"
 
 namespace {
 
@@ -123,8 +124,10 @@ class NeighbourMerge {
       if (LeavesColumnBand(a, b) || LeavesColumnBand(b, a)) continue;
       if (side && ColumnBesideWhiteBetween(a, b)) continue;
       if (HeadsRowOfColumns(a, b) || HeadsRowOfColumns(b, a)) continue;
-      // A gutter is looked for only between A and the one that would be taken.
-      if (side && PartedByGutter(a, b)) continue;
+      if (CellsOfTwoRows(a, b)) continue;
+      // A gutter is looked for only between A and the one that would be taken. Within one column
+      // of the page, a strip between figures of one width set flush is no gutter.
+      if (side && !InsideColumn({a, b}) && PartedByGutter(a, b)) continue;
       return static_cast<int>(b);
     }
     return -1;
@@ -445,11 +448,121 @@ class NeighbourMerge {
     return step <= pitch + pitch / 4;
   }
 
+  // Whether records a and b, one over the other (whichever pass would join them), are a cell of a
+  // table set without rules between its columns inside a column and what stands over or under it
+  // past its row: the lower stands off further than a line's spacing (not a line its cell wraps
+  // onto), neither holds running text, the lower's first line or a line of the upper has a cell of
+  // its row beside it (a block with a line on that baseline), and a gutter between columns runs
+  // beside them. Joined, the cells of a column would be read one after the other, or a caption
+  // would take one column's cells from their rows; left apart, the cells join their rows side by
+  // side.
+  bool CellsOfTwoRows(size_t a, size_t b) {
+    const size_t upper = records_[a].rect.top <= records_[b].rect.top ? a : b;
+    const size_t lower = upper == a ? b : a;
+    if (records_[lower].rect.top < records_[upper].rect.bottom - kHair) return false;
+    const std::vector<ChainSummary>& top = LinesOf(records_[upper].domain).chains;
+    const std::vector<ChainSummary>& bottom = LinesOf(records_[lower].domain).chains;
+    if (top.empty() || bottom.empty()) return false;
+    auto byBaseline = [](const ChainSummary& x, const ChainSummary& y) { return x.baseline < y.baseline; };
+    const int32_t upperLast = std::max_element(top.begin(), top.end(), byBaseline)->baseline;
+    const int32_t lowerFirst = std::min_element(bottom.begin(), bottom.end(), byBaseline)->baseline;
+    const int64_t step = int64_t{lowerFirst} - upperLast;
+    const int64_t pitch = LinePitch(records_[upper].domain, records_[lower].domain);
+    if (step <= pitch + pitch / 4) return false;
+    if (RunningText(records_[upper].domain) || RunningText(records_[lower].domain)) return false;
+    if (ListMark(records_[upper].domain) || ListMark(records_[lower].domain)) return false;
+    const size_t none = records_.size();
+    size_t beside = RowCellBeside(lower, upper, lowerFirst);
+    for (size_t k = 0; k < top.size() && beside == none; ++k) beside = RowCellBeside(upper, lower, top[k].baseline);
+    return beside != none && InsideColumn({upper, lower, beside});
+  }
+
+  // Whether d holds nothing but a list's mark: a bullet or a dash, or a number or letter closed by
+  // a stop or a bracket. The marks stand over each other as a table's cells do, their items beside.
+  static bool ListMark(PDFObjectDomain* d) {
+    std::u16string text;
+    for (int i = 0; i < d->GetChildCount(); ++i) {
+      PDFObject* o = d->GetChild(i);
+      if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_TEXTRUN) continue;
+      for (char16_t c : static_cast<const PDFTextRun*>(o)->text)
+        if (!is_unicode_space(c)) text.push_back(c);
+      if (text.size() > 4) return false;
+    }
+    if (text.empty()) return false;
+    auto alnum = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    return std::none_of(text.begin(), text.end(), alnum) || text.back() == u'.' || text.back() == u')';
+  }
+
+  // Whether a gutter between columns of running text runs down beside all of the records, from
+  // the top of the highest to the foot of the lowest, with all of them on one side of it and no
+  // block but running text on the other side on a baseline of theirs. A table under the columns
+  // runs across the gutter (its rows go on past it, even where a gap between its columns lines up
+  // with it) or stands past its foot; one of the table's columns merged top to bottom may pass for
+  // running text, a gutter found before the merges does not.
+  bool InsideColumn(std::initializer_list<size_t> cells) {
+    int64_t top = INT64_MAX, bottom = INT64_MIN;
+    for (size_t c : cells) {
+      top = std::min<int64_t>(top, records_[c].rect.top);
+      bottom = std::max<int64_t>(bottom, records_[c].rect.bottom);
+    }
+    for (const ColumnGutter& g : gutters_) {
+      if (g.top > top + kHair || g.bottom < bottom - kHair) continue;
+      const bool left = std::all_of(cells.begin(), cells.end(), [&](size_t c) { return records_[c].rect.right <= g.left + kHair; });
+      const bool right = std::all_of(cells.begin(), cells.end(), [&](size_t c) { return records_[c].rect.left >= g.right - kHair; });
+      if (!left && !right) continue;
+      bool across = false;
+      for (size_t r = 0; r < records_.size() && !across; ++r) {
+        const PDFRect& x = records_[r].rect;
+        if (!Live(r) || (left ? x.left < g.right - kHair : x.right > g.left + kHair)) continue;
+        for (size_t c : cells)
+          across = across || (OverlapDown(x, records_[c].rect, kHair) && !RunningText(records_[r].domain) &&
+                              SharedLines(records_[r].domain, records_[c].domain) > 0);
+      }
+      if (!across) return true;
+    }
+    return false;
+  }
+
+  // The spacing of lines in blocks a and b: the nearest two baselines of either, or when neither
+  // has two lines, a line's usual spacing of their largest type.
+  int64_t LinePitch(PDFObjectDomain* a, PDFObjectDomain* b) const {
+    int64_t pitch = INT64_MAX;
+    for (PDFObjectDomain* d : {a, b}) {
+      std::vector<int32_t> baselines;
+      for (const ChainSummary& c : LinesOf(d).chains) baselines.push_back(c.baseline);
+      std::sort(baselines.begin(), baselines.end());
+      for (size_t i = 1; i < baselines.size(); ++i)
+        if (baselines[i] > baselines[i - 1] + kHair) pitch = std::min<int64_t>(pitch, int64_t{baselines[i]} - baselines[i - 1]);
+    }
+    if (pitch != INT64_MAX) return pitch;
+    return int64_t{std::max(LargestType(a), LargestType(b))} * 9 / 8;
+  }
+
+  // A record standing beside record `cell` (other than `other`) with a line on
+  // `baseline`, holding no running text and not across a gutter between columns of running text
+  // from it: a cell of its row. records_.size() when there is none. Figures of one width set flush
+  // in two columns of a table leave a strip that looks like a gutter between them, so the gutters
+  // asked are those found between columns of running text.
+  size_t RowCellBeside(size_t cell, size_t other, int32_t baseline) {
+    const PDFRect& x = records_[cell].rect;
+    for (size_t r = 0; r < records_.size(); ++r) {
+      if (r == cell || r == other || !Live(r) || !StandSideBySide(x, records_[r].rect)) continue;
+      const std::vector<ChainSummary>& lines = LinesOf(records_[r].domain).chains;
+      if (std::none_of(lines.begin(), lines.end(),
+                       [&](const ChainSummary& c) { return std::abs(c.baseline - baseline) <= kHair; }))
+        continue;
+      if (RunningText(records_[r].domain) || PartedByTextGutter(cell, r)) continue;
+      return r;
+    }
+    return records_.size();
+  }
+
   // Whether record r is a piece of a row that runs past the edges of column x: a block level with it
   // stands wholly beyond them. When `rows` is asked, the row must also have three pieces or more, or
   // that block share two lines with r or run on above or below it with more rows: two pieces of one
   // line each may be the last (or first) lines of two columns. Paragraphs of running text side by
-  // side are columns.
+  // side are columns, and so is running text across a gutter between columns from r (the column
+  // beside a table inside its own).
   bool RowAcross(const PDFRect& x, size_t r, bool rows) {
     const PDFRect& y = records_[r].rect;
     int level = 0;
@@ -457,6 +570,7 @@ class NeighbourMerge {
     for (size_t k = 0; k < records_.size(); ++k) {
       const PDFRect& c = records_[k].rect;
       if (k == r || !Live(k) || !OverlapDown(c, y, kHair) || BothRunningText(k, r)) continue;
+      if (RunningText(records_[k].domain) && PartedByTextGutter(k, r)) continue;
       ++level;
       if (c.right > x.left + kHair && c.left < x.right - kHair) continue;
       beyond = true;

@@ -2,12 +2,13 @@
 """Makes a fixed sample of column pages, converts them with our converter and fails when a page
 that comes out right today comes out wrong: the test over the sample.
 
-usage: check_sample.py CONVERTER [--word] [WORKDIR]
+usage: check_sample.py CONVERTER [--word | --paper] [WORKDIR]
 
 Without --word the outputs are plain text, HTML, EPUB and MOBI, right when they read in order; with
 --word they are RTF and Word files, opened, printed and read back by LibreOffice, right when they keep
 the source's page count, draw no more words over words than the source and read back in order (against
-the source's words, and as the plain text does).
+the source's words, and as the plain text does). With --paper the sample is papers alone, more of them,
+whose small table stands inside a column beside the running text of the other, read as without --word.
 
 The pages that are still wrong are listed in KNOWN_WRONG with what goes wrong; a page of that list
 that now comes out right is reported, so that the list only shrinks."""
@@ -18,19 +19,23 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SEEDS = "1-2"
-OUTPUTS = {"books": "txt,html,epub,mobi", "word": "rtf,doc"}
+SEEDS = {"books": "1-2", "word": "1-2", "paper": "430-435"}
+PATTERNS = {"paper": "paper"}
+OUTPUTS = {"books": "txt,html,epub,mobi", "word": "rtf,doc", "paper": "txt,html,epub,mobi"}
 
 # name -> what is wrong with it (every output of the group).
 KNOWN_WRONG = {
     "books": {},
     "word": {},
+    "paper": {
+        "paper-432": "the footnote under the first column of page 2 is read after the second column",
+    },
 }
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != "--word"]
-    group = "word" if "--word" in sys.argv[1:] else "books"
+    args = [a for a in sys.argv[1:] if a not in ("--word", "--paper")]
+    group = "word" if "--word" in sys.argv[1:] else "paper" if "--paper" in sys.argv[1:] else "books"
     if not args:
         sys.exit(__doc__)
     converter = os.path.abspath(args[0])
@@ -39,10 +44,11 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         work = args[1] if len(args) > 1 else scratch
         jobs = str(min(4, os.cpu_count() or 1))
-        subprocess.run([sys.executable, os.path.join(HERE, "make_column_pages.py"), work, "--seeds", SEEDS,
-                        "--jobs", jobs], check=True)
+        patterns = ["--patterns", PATTERNS[group]] if group in PATTERNS else []
+        subprocess.run([sys.executable, os.path.join(HERE, "make_column_pages.py"), work, "--seeds", SEEDS[group],
+                        "--jobs", jobs] + patterns, check=True)
         # The Word outputs are judged beside the plain text's reading.
-        scored = outputs if group == "books" else "txt," + outputs
+        scored = "txt," + outputs if group == "word" else outputs
         subprocess.run([sys.executable, os.path.join(HERE, "score_column_pages.py"), work, "--outputs", scored,
                         "--converter", converter, "--jobs", jobs], check=True, stdout=subprocess.DEVNULL)
         with open(os.path.join(work, "scores.tsv"), encoding="utf-8") as f:
