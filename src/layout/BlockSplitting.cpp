@@ -18,6 +18,8 @@
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
 #include "PDFTextRun.h"
+#include "SentenceMarks.h"
+#include "UnicodeSpace.h"
 
 namespace {
 
@@ -39,7 +41,36 @@ struct Line {
   int slot;
   PDFRect box;
   int size = 0;  // the largest font size of the line
+  char16_t first = 0, last = 0;  // its first and last marks but spaces
 };
+
+// The first and last marks of a chain but spaces.
+void EdgeMarks(const PDFTextRun* head, char16_t* first, char16_t* last) {
+  for (const PDFTextRun* r = head; r != nullptr; r = r->NextRun())
+    for (char16_t c : r->text) {
+      if (is_unicode_space(c)) continue;
+      if (*first == 0) *first = c;
+      *last = c;
+    }
+}
+
+// The first mark of the top line of a block of text (0 when it is no region of text).
+char16_t FirstMarkOfTopLine(PDFObject* block) {
+  if (block == nullptr || block->GetType() != PDFOBJ_DOMAIN) return 0;
+  auto* d = static_cast<PDFObjectDomain*>(block);
+  const PDFTextRun* top = nullptr;
+  int topY = 0;
+  for (int i = 0; i < d->GetChildCount(); ++i) {
+    const PDFTextRun* head = AsLiveChainHead(d->GetChild(i));
+    if (head == nullptr) continue;
+    PDFRect box{};
+    head->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
+    if (top == nullptr || box.top < topY) top = head, topY = box.top;
+  }
+  char16_t first = 0, last = 0;
+  if (top != nullptr) EdgeMarks(top, &first, &last);
+  return first;
+}
 
 bool Across(const PDFRect& a, const PDFRect& b) { return OverlapAcross(a, b, kSlack); }
 
@@ -162,6 +193,21 @@ size_t HeadingUnderLevelFeet(const std::vector<Line>& lines, const Block& column
   return h;
 }
 
+// A heading in larger type in the longer of two columns, past the foot of the column beside on its
+// right, under a line whose sentence runs on (no stop at its end) where that column's top line goes
+// on with a sentence (a small letter): the paragraph over the heading goes on at the top of the
+// column beside, so the heading opens what is read after both. lines.size() when none.
+size_t HeadingUnderRunOnLine(const std::vector<Line>& lines, const Block& column, int body) {
+  size_t h = 0;
+  while (h < lines.size() && (lines[h].box.top < column.box.bottom - kSlack || lines[h].size <= body)) ++h;
+  if (h == 0 || h + 1 >= lines.size() || lines[h - 1].size != body) return lines.size();
+  const Line& over = lines[h - 1];
+  if (column.box.left < over.box.right || EndsSentence(over.last) || ClosesAfterStop(over.last) || over.last == u':')
+    return lines.size();
+  if (!GoesOnWithSentence(FirstMarkOfTopLine(column.object))) return lines.size();
+  return h;
+}
+
 // The first of the lines that end the region past the foot of a column beside it in other type
 // than the region's running text (a heading over what follows both columns, a footnote, a page
 // number): text after both columns, not the last of this one. Not a caption under a picture or a
@@ -177,6 +223,7 @@ size_t TextAfterColumnBeside(const std::vector<Line>& lines, const Block& column
   size_t t = lines.size();
   while (t > 0 && lines[t - 1].size != body && lines[t - 1].box.top >= column.box.bottom - kSlack) --t;
   if (t == lines.size()) t = HeadingUnderLevelFeet(lines, column, body, beside);
+  if (t == lines.size()) t = HeadingUnderRunOnLine(lines, column, body);
   if (t == 0 || t == lines.size() || lines[t - 1].size != body) return lines.size();
   for (const PDFRect& f : figures)
     if (f.top >= lines[t - 1].box.bottom - kSlack && f.bottom <= lines[t].box.top + kSlack && Across(f, lines[t].box))
@@ -314,6 +361,7 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
       head->GetChainBounds(&line.box.left, &line.box.top, &line.box.right, &line.box.bottom, false);
       int baseline = 0;
       head->GetChainMaxFontSize(&baseline, &line.size);
+      EdgeMarks(head, &line.first, &line.last);
       lines.push_back(line);
     }
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.box.top < b.box.top; });

@@ -407,39 +407,41 @@ TEST(DomainTree, HeadingRegionUnderTheLongerColumnIsReadAfterBothColumns) {
   }
 }
 
-// A heading in larger type under a left column's line that ends level with the right column closes
-// both; the heading and the section under it, in the left column only, are read after the right
-// column (plain text), and marked so for RTF, which sets the columns where they stand. Where the
-// columns' feet are not level, or a paragraph ends short over the heading and the column goes on
-// alone under it (a subheading that happens to stand there), the left column is read whole first.
-TEST(DomainTree, HeadingUnderLevelColumnFeetOpensWhatIsReadAfterThem) {
+// A heading in larger type in the left column past the right column's foot closes both columns
+// where the line over it ends level with that foot, or where its sentence runs on (no stop) and the
+// right column's top line goes on with it (a small letter): the heading and the section under it,
+// in the left column only, are read after the right column (plain text), and marked so for RTF,
+// which sets the columns where they stand. A paragraph ended over the heading, or a right column
+// that begins a sentence, leaves the left column to be read whole first.
+TEST(DomainTree, HeadingThatClosesBothColumnsOpensWhatIsReadAfterThem) {
+  const std::u16string words = u"aaaa bbbb cccc dddd eeee ffff gggg hhh ";
   const struct {
     const char* what;
     int rightLines;
-    bool paragraphEndsOverHead;
+    std::u16string overHead;  // the left column's line over the heading
+    std::u16string rightFirst;  // the first word of the right column
     int made;
     std::vector<std::string> order;  // each region's first word
   } cases[] = {
-      {"feet level", 6, false, 1, {"left", "right", "Head"}},
-      {"right column ends higher", 4, false, 0, {"left", "right"}},
-      {"a paragraph ends over a subheading", 6, true, 0, {"left", "right"}},
+      {"feet level", 6, words, u"right", 1, {"left", "right", "Head"}},
+      {"feet level, a paragraph ends over a subheading", 6, u"end.", u"right", 0, {"left", "right"}},
+      {"right column ends higher, its sentence runs on there", 4, words, u"right", 1, {"left", "right", "Head"}},
+      {"right column ends higher, a paragraph ends over the heading", 4, words + u"end.", u"right", 0, {"left", "right"}},
+      {"right column ends higher and begins a sentence", 4, words, u"Right", 0, {"left", "Right"}},
   };
-  const std::u16string words = u"aaaa bbbb cccc dddd eeee ffff gggg hhh ";
   for (const PDFDocumentOutputType type : {PDFOUT_TEXT, PDFOUT_RTF})
   for (const auto& c : cases) {
     TestPage page(type);
     PDFObjectDomain* left = page.Add(MakeDomain({1000, 1000, 5800, 4600}, {}));
-    for (int k = 0; k < 6; ++k) {
-      const std::u16string line = k == 0 ? u"left " + words : (k == 5 && c.paragraphEndsOverHead ? u"end." : words);
-      left->AddChild(MakeRun(line, 1000, 1200 + 300 * k));
-    }
+    for (int k = 0; k < 6; ++k) left->AddChild(MakeRun(k == 0 ? u"left " + words : k == 5 ? c.overHead : words, 1000, 1200 + 300 * k));
     RunOptions head;
     head.size = 320;
     left->AddChild(MakeRun(u"Head", 1000, 3150, head));
     for (int k = 0; k < 4; ++k) left->AddChild(MakeRun(words, 1000, 3500 + 300 * k));
     left->FitQuadToChildren(false);
     PDFObjectDomain* right = page.Add(MakeDomain({6400, 1000, 11200, 1000 + 300 * c.rightLines}, {}));
-    for (int k = 0; k < c.rightLines; ++k) right->AddChild(MakeRun(k == 0 ? u"right " + words : words, 6400, 1200 + 300 * k));
+    for (int k = 0; k < c.rightLines; ++k)
+      right->AddChild(MakeRun(k == 0 ? c.rightFirst + u" " + words : words, 6400, 1200 + 300 * k));
     int made = 0;
     const std::vector<std::string> order = SplitAndReadFirstWords(page, &made);
     EXPECT_EQ(made, c.made) << c.what << " " << type;
