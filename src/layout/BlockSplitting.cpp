@@ -505,6 +505,32 @@ bool HasBlockBetweenColumnParts(const std::vector<PDFObjectDomain*>& regions, co
   return false;
 }
 
+// Whether columns of running text side by side are each cut across at the same height, the part
+// under each going on in its lane: paragraph breaks that happen to line up across the page, which
+// leave one column's lower part neither joined to its upper part nor to the column beside.
+bool HasColumnsCutAcross(const std::vector<PDFObjectDomain*>& regions) {
+  auto lane = [](const PDFRect& upper, const PDFRect& lower) {
+    return std::abs(upper.left - lower.left) <= kSlack && std::abs(upper.right - lower.right) <= 4 * kSlack &&
+           lower.top >= upper.bottom - kSlack;
+  };
+  std::vector<std::pair<PDFRect, PDFRect>> cuts;  // a column's upper and lower part
+  std::vector<int> running(regions.size(), -1);  // the running-text test reads every run: once a region
+  auto isRunning = [&](size_t i) {
+    if (running[i] < 0) running[i] = regions[i]->IsRunningTextColumn() ? 1 : 0;
+    return running[i] == 1;
+  };
+  for (size_t i = 0; i < regions.size(); ++i)
+    for (size_t j = 0; j < regions.size(); ++j)
+      if (i != j && lane(regions[i]->GetRect(), regions[j]->GetRect()) && isRunning(i) && isRunning(j))
+        cuts.emplace_back(regions[i]->GetRect(), regions[j]->GetRect());
+  for (size_t a = 0; a < cuts.size(); ++a)
+    for (size_t b = a + 1; b < cuts.size(); ++b)
+      if (StandSideBySide(cuts[a].first, cuts[b].first) && StandSideBySide(cuts[a].second, cuts[b].second) &&
+          !StandSideBySide(cuts[a].first, cuts[b].second) && !StandSideBySide(cuts[a].second, cuts[b].first))
+        return true;
+  return false;
+}
+
 // Whether a table stands beside a column of running text: a table set in one column of a part in
 // columns, which the running text of another column cannot hold.
 bool HasTableBesideColumn(const std::vector<PDFObject*>& tables, const std::vector<PDFObjectDomain*>& regions) {
@@ -535,7 +561,7 @@ bool PDFObjectDomain::FlowBlocksInReadingOrder() {
   for (PDFObject* o : children_)
     if (IsLiveOfType(o, PDFOBJ_TABLE)) tables.push_back(o);
   if (!HasBlockBetweenColumnParts(regions, tables) && !HasTableBesideColumn(tables, regions) &&
-      CountColumnSections() < 2)
+      !HasColumnsCutAcross(regions) && CountColumnSections() < 2)
     return false;
   // One flowing column cannot hold them: a column anchored in another is read before the line it
   // hangs on, text or a table between column parts is read inside one of the columns, and a table

@@ -122,9 +122,13 @@ class DrawingOrder {
   }
 
   size_t EarlierHolderOver(PDFObject& G, size_t e) const {
+    // Paths are set behind the text whatever their order: text a reader meets where it hangs (a
+    // region, a table) keeps its line for the rules and grids drawn over it.
+    const bool text = G.GetType() == PDFOBJ_DOMAIN || G.GetType() == PDFOBJ_TABLE;
     for (size_t n = 0; n < e; ++n)
       for (PDFObject* Q : *holders_[n])
-        if (Q != nullptr && Q->GetOrderNumber() >= G.GetOrderNumber() && RectsIntersect(Q->GetPageBox(), G.GetPageBox()))
+        if (Q != nullptr && !(text && Q->GetType() == PDFOBJ_SHAPE) && Q->GetOrderNumber() >= G.GetOrderNumber() &&
+            RectsIntersect(Q->GetPageBox(), G.GetPageBox()))
           return n;
     return e;
   }

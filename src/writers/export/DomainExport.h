@@ -117,6 +117,7 @@ class DomainExport {
   void WriteFramesPlacedHere(const PDFRect& rect);
   void PlaceCarriedFrames(const PDFRect& rect);
   bool ReadAfterOpenParagraph(PDFObject* frame) const;
+  void EndParagraphReadBefore(PDFObject* frame);
 
   void WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, bool asTextBox, bool asFlowRegion, bool inCell,
                       LineState& state, const PDFRect& rect);

@@ -240,10 +240,12 @@ void DomainExport::WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect) {
   else if (child->IsSingleColumn() && TracksPageFlow() && !child->HasFrame() && !child->IsDropCap() &&
            StandsBesideFlow(child))
     WriteColumnFrame(child, rect);
-  else if (child->IsSingleColumn())
+  else if (child->IsSingleColumn()) {
+    EndParagraphReadBefore(child);
     WriteDomain(child, true, true, &rect, false);
-  else
+  } else {
     WriteDomain(child, false, false, &rect, false);
+  }
 }
 
 // Whether a region's first paragraph stands as wide as the last one of running text, at the same place.

@@ -218,6 +218,14 @@ void DomainExport::PlaceCarriedFrames(const PDFRect& rect) {
   for (PDFObject* frame : frames) WriteFrameContent(frame, false, rect);
 }
 
+// A paragraph left open holds the frame written next (a table's, a box's): one read after it is
+// ended first.
+void DomainExport::EndParagraphReadBefore(PDFObject* frame) {
+  if (!TracksPageFlow() || !flow_.runsOn || !ReadAfterOpenParagraph(frame)) return;
+  writer_->EndParagraph(false);
+  flow_.runsOn = false;
+}
+
 // A frame of the page written while the last paragraph of running text is left open is held by
 // that paragraph and read before its lines: right for a table the paragraph goes on under (a
 // heading and its text around it), wrong for one under its last line, which is read after it.

@@ -27,11 +27,7 @@ int32_t LargestBorderWidth(const PDFTable& table) {
 void DomainExport::WriteTable(PDFObjectDomain* domain, PDFTable* table) {
   // A table anchored in a line is written with that line.
   if (table->IsAnchored()) return;
-  // A paragraph left open holds the table's frame: one read after it is ended first.
-  if (TracksPageFlow() && flow_.runsOn && ReadAfterOpenParagraph(table)) {
-    writer_->EndParagraph(false);
-    flow_.runsOn = false;
-  }
+  EndParagraphReadBefore(table);
   WriteTableBox(table, domain->GetTextBoxNumber());
 }
 

@@ -72,6 +72,31 @@ TEST(FlowingDomain, ColumnBelowTheFlowingOneIsMergedIntoIt) {
   EXPECT_EQ(flowing->GetTextAmount(), 100);
 }
 
+// Columns of running text side by side whose paragraph breaks line up across the page are cut into
+// an upper and a lower part each: a word processor gets their parts in the order they are read, as
+// one flowing column would join the lower part of one to the upper part of the next. A cut in one
+// column only, or cuts at different heights, leave the columns as they were.
+TEST(FlowingDomain, ColumnsCutAcrossAtOneHeightFlowInReadingOrder) {
+  struct Case {
+    int leftCut, rightCut;  // lines of each column's upper part (0: not cut)
+    bool inOrder;
+  };
+  for (const Case& c : {Case{6, 6, true}, Case{6, 0, false}, Case{4, 9, false}}) {
+    TestPage page(PDFOUT_RTF);
+    for (const auto& [x, cut] : {std::pair{1000, c.leftCut}, std::pair{2600, c.rightCut}}) {
+      if (cut == 0) {
+        page.Add(MakeTextColumn(x, 1000, 13, kColumnLine));
+        continue;
+      }
+      page.Add(MakeTextColumn(x, 1000, cut, kColumnLine));
+      page.Add(MakeTextColumn(x, 1000 + cut * 150 + 100, 12 - cut, kColumnLine));
+    }
+    page.Root().SetParentLinks();
+    EXPECT_EQ(page.Root().FlowBlocksInReadingOrder(), c.inOrder) << c.leftCut << " " << c.rightCut;
+    EXPECT_EQ(page.Root().BlocksInReadingOrder(), c.inOrder) << c.leftCut << " " << c.rightCut;
+  }
+}
+
 // A footnote under the left column, past the foot of the shorter right column, stays apart to be
 // read after both; under a picture (a caption) small type is the left column's.
 TEST(FlowingDomain, SmallTypeUnderBothColumnsStaysOutOfTheColumn) {

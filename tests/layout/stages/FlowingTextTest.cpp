@@ -94,6 +94,26 @@ TEST(FlowingText, UnanchoredObjectUnderAnAnchoredOneTakesItsPlace) {
   EXPECT_TRUE(LastRun(p.heads[1])->anchoredObjects.empty());
 }
 
+// A block hung on a line under a shape drawn after it, reaching above the column (a table's grid,
+// drawn over its cells): a picture leaves its anchor to be written before the shape, but text a
+// reader meets where it hangs keeps its line, as the paths are set behind the text anyway.
+TEST(FlowingText, TextUnderAShapeDrawnAfterItKeepsItsLine) {
+  for (const bool region : {false, true}) {
+    FlowingPage p(4);
+    PDFObject* block = region ? static_cast<PDFObject*>(p.page.Add(MakeDomain(
+                                    {1100, 1000 + 240 + 10, 3000, 1000 + 240 * 3}, {MakeRun(u"cell", 1100, 1000 + 240 + 200)})))
+                              : p.page.Add(MakeImage(1100, 1000 + 240 + 10, 800, 800));
+    p.page.Add(MakeRect(1050, 500, 2000, 1200, -1, 0));
+    p.page.Prepare();
+    p.Describe();
+    p.page.Root().BuildFlowingText(false, false);
+    EXPECT_EQ(block->IsAnchored(), region) << region;
+    const std::vector<PDFObject*>& held = LastRun(p.heads[1])->anchoredObjects;
+    EXPECT_EQ(held.size(), region ? 1u : 0u) << region;
+    if (region && !held.empty()) EXPECT_EQ(held[0], block);
+  }
+}
+
 // A line of turned text (a side heading, placed a letter at a time) is read before the paragraph
 // it stands beside: RTF and Word anchor it to the first line beside its top, with the rest of its
 // letters, where it used to hang on the page's first line. A book writes it as a paragraph where

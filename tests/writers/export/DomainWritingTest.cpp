@@ -597,6 +597,7 @@ TEST(DomainWriting, AColumnBesideSeveralParagraphsIsReadAfterTheLastOfThem) {
 // ends no sentence, text that runs on) is held by that paragraph and read before its lines: the
 // paragraph is ended first when the table stands under it, and keeps it when it goes on under the table.
 // A table the page holds before the region it stands in is written after that region's heading.
+// A table drawn as a box of text lines in a grid is held the same way.
 TEST(DomainWriting, ATableWrittenWhileAParagraphIsOpenIsReadOnTheSideOfItWhereItStands) {
   struct Case {
     const char* name;
@@ -610,41 +611,53 @@ TEST(DomainWriting, ATableWrittenWhileAParagraphIsOpenIsReadOnTheSideOfItWhereIt
       {"text under the table, left open", 900, 1800, false},
       {"text under the table, the table first on the page", 900, 1800, false, true},
   };
-  for (PDFDocumentOutputType type : {PDFOUT_RTF, PDFOUT_DOC}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (type == PDFOUT_RTF ? ", RTF" : ", Word"));
-      TestPage page(type);
-      page.Root().SetOptions(true, false);
-      PDFTextRun* text = MakeRun(u"a", kArea.left, 300);
-      Describe(text);
-      PDFTextRun* heading = MakeRun(u"h", kArea.left, c.headingBaseline);
-      std::vector<PDFTextRun*> under = {heading};
-      if (c.textBaseline != 0) {
-        Describe(heading);
-        under.push_back(MakeRun(u"t", kArea.left, c.textBaseline));
-      }
-      Describe(under.back())->noBreak = true;
-      page.Add(FlowingDomain({text}));
-      if (c.tableFirst) page.Add(SpanningTable(&page.Context()));
-      PDFObjectDomain* region = MakeDomain({kArea.left, 700, 5000, 1900}, {});
-      for (PDFTextRun* run : under) region->AddChild(run);
-      page.Add(region)->SetFlowRole(FlowRole::kUnderColumns);
-      if (!c.tableFirst) page.Add(SpanningTable(&page.Context()));
-      RecordingWriter writer;
-      Write(page, writer);
-      // A paragraph left open is ended with no break; the table is written after the last text.
-      const std::u16string last = c.textBaseline != 0 ? u"t" : u"h";
-      bool written = false, ended = false, table = false;
-      for (const WriterCall& call : writer.calls) {
-        if (call.op == WriterOp::WriteText && call.text == last) written = true;
-        if (call.op == WriterOp::EndParagraph && written) ended = ended || call.numbers.at(0) == 0;
-        if (call.op == WriterOp::BeginTable && written) {
-          table = true;
-          break;
+  // The table as a box of text lines: where the table stands, framed.
+  auto boxedTable = [] {
+    PDFObjectDomain* box = MakeDomain({1000, 1000, 4020, 1520}, {MakeRun(u"cells", 2000, 1300)});
+    box->SetFrame(true, 0, 20, false, -1, false, -1, 0, 0);
+    return box;
+  };
+  for (const bool boxed : {false, true}) {
+    for (PDFDocumentOutputType type : {PDFOUT_RTF, PDFOUT_DOC}) {
+      for (const Case& c : cases) {
+        if (boxed && c.tableFirst) continue;
+        SCOPED_TRACE(std::string(c.name) + (type == PDFOUT_RTF ? ", RTF" : ", Word") + (boxed ? ", boxed" : ""));
+        TestPage page(type);
+        page.Root().SetOptions(true, false);
+        PDFTextRun* text = MakeRun(u"a", kArea.left, 300);
+        Describe(text);
+        PDFTextRun* heading = MakeRun(u"h", kArea.left, c.headingBaseline);
+        std::vector<PDFTextRun*> under = {heading};
+        if (c.textBaseline != 0) {
+          Describe(heading);
+          under.push_back(MakeRun(u"t", kArea.left, c.textBaseline));
         }
+        Describe(under.back())->noBreak = true;
+        page.Add(FlowingDomain({text}));
+        if (c.tableFirst) page.Add(SpanningTable(&page.Context()));
+        PDFObjectDomain* region = MakeDomain({kArea.left, 700, 5000, 1900}, {});
+        for (PDFTextRun* run : under) region->AddChild(run);
+        page.Add(region)->SetFlowRole(FlowRole::kUnderColumns);
+        if (boxed)
+          page.Add(boxedTable());
+        else if (!c.tableFirst)
+          page.Add(SpanningTable(&page.Context()));
+        RecordingWriter writer;
+        Write(page, writer);
+        // A paragraph left open is ended with no break; the table is written after the last text.
+        const std::u16string last = c.textBaseline != 0 ? u"t" : u"h";
+        bool written = false, ended = false, table = false;
+        for (const WriterCall& call : writer.calls) {
+          if (call.op == WriterOp::WriteText && call.text == last) written = true;
+          if (call.op == WriterOp::EndParagraph && written) ended = ended || call.numbers.at(0) == 0;
+          if ((call.op == (boxed ? WriterOp::BeginTextBox : WriterOp::BeginTable)) && written) {
+            table = true;
+            break;
+          }
+        }
+        EXPECT_TRUE(table);
+        EXPECT_EQ(ended, c.endedFirst);
       }
-      EXPECT_TRUE(table);
-      EXPECT_EQ(ended, c.endedFirst);
     }
   }
 }
