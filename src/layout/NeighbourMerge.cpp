@@ -469,12 +469,13 @@ class NeighbourMerge {
     const int64_t step = int64_t{lowerFirst} - upperLast;
     const int64_t pitch = LinePitch(records_[upper].domain, records_[lower].domain);
     if (step <= pitch + pitch / 4) return false;
-    if (RunningText(records_[upper].domain) || RunningText(records_[lower].domain)) return false;
     if (ListMark(records_[upper].domain) || ListMark(records_[lower].domain)) return false;
     const size_t none = records_.size();
     size_t beside = RowCellBeside(lower, upper, lowerFirst);
     for (size_t k = 0; k < top.size() && beside == none; ++k) beside = RowCellBeside(upper, lower, top[k].baseline);
-    return beside != none && InsideColumn({upper, lower, beside});
+    // Running text is asked last: the question reads all of a block's lines.
+    if (beside == none || RunningText(records_[upper].domain) || RunningText(records_[lower].domain)) return false;
+    return InsideColumn({upper, lower, beside});
   }
 
   // Whether d holds nothing but a list's mark: a bullet or a dash, or a number or letter closed by
@@ -551,7 +552,7 @@ class NeighbourMerge {
       if (std::none_of(lines.begin(), lines.end(),
                        [&](const ChainSummary& c) { return std::abs(c.baseline - baseline) <= kHair; }))
         continue;
-      if (RunningText(records_[r].domain) || PartedByTextGutter(cell, r)) continue;
+      if (PartedByTextGutter(cell, r) || RunningText(records_[r].domain)) continue;
       return r;
     }
     return records_.size();
@@ -570,7 +571,7 @@ class NeighbourMerge {
     for (size_t k = 0; k < records_.size(); ++k) {
       const PDFRect& c = records_[k].rect;
       if (k == r || !Live(k) || !OverlapDown(c, y, kHair) || BothRunningText(k, r)) continue;
-      if (RunningText(records_[k].domain) && PartedByTextGutter(k, r)) continue;
+      if (PartedByTextGutter(k, r) && RunningText(records_[k].domain)) continue;
       ++level;
       if (c.right > x.left + kHair && c.left < x.right - kHair) continue;
       beyond = true;

@@ -1,10 +1,12 @@
 // Building the line chains of a domain: the recursive driver, runs drawn one after another, links
 // that cross domains, and chains of like path shapes.
 #include <cstdlib>
+#include <vector>
 
 #include "ChainEdits.h"
 #include "ChainWalk.h"
 #include "DocumentContext.h"
+#include "LayoutRect.h"
 #include "LayoutStatistics.h"
 #include "PDFObjectDomain.h"
 #include "PDFShape.h"
@@ -27,8 +29,26 @@ int PDFObjectDomain::MergeTextRecursive(bool joinAllOutputs) {
   return Compact();
 }
 
+namespace {
+
+// Whether two regions of unframed text stand side by side: only then may the page show a gutter
+// that no one region shows by itself.
+bool HasRegionsSideBySide(const std::vector<PDFObject*>& children) {
+  std::vector<PDFRect> boxes;
+  for (PDFObject* o : children)
+    if (IsLiveOfType(o, PDFOBJ_DOMAIN) && !static_cast<PDFObjectDomain*>(o)->HasFrame()) boxes.push_back(QuadBox(o->Quad()));
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j)
+      if (boxes[i].top < boxes[j].bottom && boxes[j].top < boxes[i].bottom &&
+          (boxes[i].right <= boxes[j].left || boxes[j].right <= boxes[i].left))
+        return true;
+  return false;
+}
+
+}  // namespace
+
 int PDFObjectDomain::MergePageText() {
-  pageGutters_ = std::make_shared<const TextGutters>(TextGutters::OfPage(*this));
+  if (HasRegionsSideBySide(children_)) pageGutters_ = std::make_shared<const TextGutters>(TextGutters::OfPage(*this));
   const int count = MergeTextRecursive(false);
   pageGutters_.reset();
   return count;
