@@ -77,9 +77,11 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage) :
   // Across the whole page, words set one above the other leave strips as narrow as a space: a
   // gutter there is half a line wide at least.
   const int64_t narrowest = wholePage ? height / 2 : 0;
+  // A gutter a line's height wide or more is no space of justified lines: four lines show it.
   for (const ColumnGutter& g : FindPageSections(boxes, words).gutters) {
     const int64_t width = int64_t{g.right} - g.left;
-    if (g.partsLines && width <= widest && width >= narrowest && int64_t{g.bottom} - g.top >= shortest)
+    const int64_t tallest = width >= height ? 4 * height : shortest;
+    if (g.partsLines && width <= widest && width >= narrowest && int64_t{g.bottom} - g.top >= tallest)
       gutters_.push_back({g, wholePage ? ReachUp(g, boxes) : g.top});
   }
 }

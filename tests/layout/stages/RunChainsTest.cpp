@@ -209,6 +209,31 @@ TEST(RunChains, AFramesEdgePartsRunsOnOneBaseline) {
   }
 }
 
+// Two columns of a short section side by side in one region share their baselines: a white strip a
+// line's height wide or more down four lines' height parts them; a narrower one must run down six
+// (justified lines' wide spaces stand one above the other now and then), and three lines are too few.
+TEST(RunChains, AWideGutterDownAShortSectionPartsItsColumns) {
+  const struct {
+    int lines;
+    int gutter;     // twips of white between the columns
+    size_t chains;
+  } cases[] = {{5, 300, 10}, {5, 120, 5}, {3, 300, 3}};
+  const std::u16string text = u"lorem ipsum dolor sit amet consectetur";
+  const RunOptions body{.size = 200};
+  for (const auto& c : cases) {
+    TestPage page(PDFOUT_TEXT);
+    const int left = 1440, right = left + RunWidth(text, body) + c.gutter;
+    for (int k = 0; k < c.lines; ++k) {
+      page.Add(MakeRun(text, left, 2000 + 240 * k, body));
+      page.Add(MakeRun(text, right, 2000 + 240 * k, body));
+    }
+    page.Prepare();
+    page.Root().JoinRunsIntoLines();
+    page.Root().JoinChainsOnBaseline(false);
+    EXPECT_EQ(ChainTexts(page.Root()).size(), c.chains) << c.lines << " lines, gutter " << c.gutter;
+  }
+}
+
 TEST(RunChains, RulesUnderTextBecomeUnderlineOrStrike) {
   const struct {
     int y;
