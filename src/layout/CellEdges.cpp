@@ -73,7 +73,7 @@ bool HasCellGap(PDFTextRun* head) {
   return false;
 }
 
-bool AddCellLine(PDFTextRun* head, LineCells& cells) {
+bool AddCellLine(PDFTextRun* head, LineCells& cells, bool evenRow) {
   const int line = cells.lines++;
   int32_t inkRight = INT32_MIN;  // where the last visible run ended
   std::pair<int32_t, int32_t> span{INT32_MAX, INT32_MIN};
@@ -99,7 +99,7 @@ bool AddCellLine(PDFTextRun* head, LineCells& cells) {
   const size_t found = cells.gaps.size() - firstGap;
   if (found == 0) return false;
   // A justified line stretches all its spaces alike: however wide, they part words, not cells.
-  const bool stretched = !plainSpace && found >= 2 && widest - narrowest <= kSameStretch;
+  const bool stretched = !evenRow && !plainSpace && found >= 2 && widest - narrowest <= kSameStretch;
   PDFTextRun* start = nullptr;
   if (stretched || head->IsBullet(&start) || head->IsListNumber(&start)) {
     cells.gaps.resize(firstGap);

@@ -23,8 +23,9 @@ struct LineCells {
 // Adds a line: its words and the gaps between them wider than two of its spaces (a table's rows are
 // set in cells with padding between them; the words of running text are a space apart, or stretched
 // evenly: a line whose spaces are all as wide has no cells). A bullet or list number before its text
-// starts no cell. Whether the line has cells.
-bool AddCellLine(PDFTextRun* head, LineCells& cells);
+// starts no cell. Whether the line has cells. `evenRow`: the caller knows the line for a table's row
+// by other clues, and its gaps part cells however evenly they are stretched.
+bool AddCellLine(PDFTextRun* head, LineCells& cells, bool evenRow = false);
 
 // Whether the line has a gap wider than two of its spaces: AddCellLine may find cells in it.
 bool HasCellGap(PDFTextRun* head);

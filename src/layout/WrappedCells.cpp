@@ -40,6 +40,7 @@ struct Line {
   int32_t space = 1;
   std::vector<Piece> pieces;
   bool cells = false;  // a row's line by its gaps (CellEdges)
+  bool even = false;   // its gaps would part cells but are stretched alike, as a justified line's
 };
 
 // Where the run's first word ends, and whether it runs on to the run's end (and maybe into the
@@ -121,6 +122,8 @@ Line Measure(PDFTextRun* head) {
   if (line.pieces.size() >= 2) {
     LineCells probe;
     line.cells = AddCellLine(head, probe);
+    LineCells evenProbe;
+    line.even = !line.cells && line.pieces.size() >= 3 && AddCellLine(head, evenProbe, true);
   }
   return line;
 }
@@ -158,6 +161,7 @@ class WrappedCellJoiner {
   WrappedCellJoiner(PDFObjectDomain& domain, std::vector<Line> lines) : domain_(domain), lines_(std::move(lines)) {}
 
   int Run() {
+    TakeEvenRows();
     FindRows();
     int joined = 0;
     size_t start = 0;
@@ -170,6 +174,31 @@ class WrappedCellJoiner {
   }
 
  private:
+  // Whether every piece of the line begins or ends where a piece of one of the lines does.
+  static bool PiecesLineUp(const Line& line, const Line& a, const Line& b) {
+    auto meets = [](const Piece& p, const Line& other) {
+      return std::any_of(other.pieces.begin(), other.pieces.end(), [&](const Piece& q) {
+        return std::abs(p.left - q.left) <= kSameAlignment || std::abs(p.right - q.right) <= kSameAlignment;
+      });
+    };
+    return std::all_of(line.pieces.begin(), line.pieces.end(), [&](const Piece& p) { return meets(p, a) || meets(p, b); });
+  }
+
+  // A row whose two gaps happen to be alike is not a justified line when rows set in cells stand
+  // above and below it and each of its cells lines up with theirs.
+  void TakeEvenRows() {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      if (!lines_[i].even) continue;
+      size_t above = i, below = i;
+      for (size_t k = i; k > 0 && i - k < kMostWrapped && above == i; --k)
+        if (lines_[k - 1].cells) above = k - 1;
+      for (size_t k = i + 1; k < lines_.size() && k - i <= kMostWrapped + 1 && below == i; ++k)
+        if (lines_[k].cells || lines_[k].even) below = k;
+      if (above == i || below == i) continue;
+      lines_[i].cells = PiecesLineUp(lines_[i], lines_[above], lines_[below]);
+    }
+  }
+
   // Whether cells begin at x in three rows at least: words or pieces of theirs begin there.
   bool CellBeginsAt(int32_t x) const {
     const auto from = std::lower_bound(words_.begin(), words_.end(), x - kSameAlignment);
@@ -334,7 +363,10 @@ class WrappedCellJoiner {
   // lines are set in cells like most of theirs.
   int JoinTable(size_t from, size_t to) {
     LineCells cells;
-    for (size_t k = from; k < to; ++k) AddCellLine(lines_[rows_[k].line].head, cells);
+    for (size_t k = from; k < to; ++k) {
+      const Line& line = lines_[rows_[k].line];
+      AddCellLine(line.head, cells, line.even && line.cells);
+    }
     const std::vector<char> set = LinesSetInCells(cells);
     if (set.empty()) return 0;
     int joined = 0;
