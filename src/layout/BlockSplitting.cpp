@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "BlockReadingOrder.h"
@@ -41,17 +42,19 @@ struct Line {
   int slot;
   PDFRect box;
   int size = 0;  // the largest font size of the line
-  char16_t first = 0, last = 0;  // its first and last marks but spaces
+  char16_t last = 0;  // its last mark but spaces
 };
 
-// The first and last marks of a chain but spaces.
-void EdgeMarks(const PDFTextRun* head, char16_t* first, char16_t* last) {
+// The first and last marks of a chain but spaces (0 for none).
+std::pair<char16_t, char16_t> EdgeMarks(const PDFTextRun* head) {
+  std::pair<char16_t, char16_t> marks{0, 0};
   for (const PDFTextRun* r = head; r != nullptr; r = r->NextRun())
     for (char16_t c : r->text) {
       if (is_unicode_space(c)) continue;
-      if (*first == 0) *first = c;
-      *last = c;
+      if (marks.first == 0) marks.first = c;
+      marks.second = c;
     }
+  return marks;
 }
 
 // The first mark of the top line of a block of text (0 when it is no region of text).
@@ -67,9 +70,7 @@ char16_t FirstMarkOfTopLine(PDFObject* block) {
     head->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
     if (top == nullptr || box.top < topY) top = head, topY = box.top;
   }
-  char16_t first = 0, last = 0;
-  if (top != nullptr) EdgeMarks(top, &first, &last);
-  return first;
+  return top != nullptr ? EdgeMarks(top).first : 0;
 }
 
 bool Across(const PDFRect& a, const PDFRect& b) { return OverlapAcross(a, b, kSlack); }
@@ -361,7 +362,7 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
       head->GetChainBounds(&line.box.left, &line.box.top, &line.box.right, &line.box.bottom, false);
       int baseline = 0;
       head->GetChainMaxFontSize(&baseline, &line.size);
-      EdgeMarks(head, &line.first, &line.last);
+      line.last = EdgeMarks(head).second;
       lines.push_back(line);
     }
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.box.top < b.box.top; });
