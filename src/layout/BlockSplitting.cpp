@@ -197,15 +197,26 @@ size_t HeadingUnderLevelFeet(const std::vector<Line>& lines, const Block& column
 // A heading in larger type in the longer of two columns, past the foot of the column beside on its
 // right, under a line whose sentence runs on (no stop at its end) where that column's top line goes
 // on with a sentence (a small letter): the paragraph over the heading goes on at the top of the
-// column beside, so the heading opens what is read after both. lines.size() when none.
-size_t HeadingUnderRunOnLine(const std::vector<Line>& lines, const Block& column, int body) {
+// column beside, so the heading opens what is read after both. lines.size() when none. Not where
+// text stands beside the heading: that column goes on past the block's foot (a subheading there
+// heads its own column, and the column beside may run on from the foot of another), nor where the
+// region's foot runs on too.
+size_t HeadingUnderRunOnLine(const std::vector<Line>& lines, const Block& column, int body,
+                             const std::vector<const Block*>& beside) {
   size_t h = 0;
   while (h < lines.size() && (lines[h].box.top < column.box.bottom - kSlack || lines[h].size <= body)) ++h;
   if (h == 0 || h + 1 >= lines.size() || lines[h - 1].size != body) return lines.size();
+  const PDFRect& heading = lines[h].box;
+  if (std::any_of(beside.begin(), beside.end(),
+                  [&](const Block* b) { return Along(heading, b->box) && !Across(heading, b->box); }))
+    return lines.size();
   const Line& over = lines[h - 1];
   if (column.box.left < over.box.right || EndsSentence(over.last) || ClosesAfterStop(over.last) || over.last == u':')
     return lines.size();
   if (!GoesOnWithSentence(FirstMarkOfTopLine(column.object))) return lines.size();
+  // A foot that runs on is what goes on at the top of the column beside, read in the plain order.
+  const Line& foot = lines.back();
+  if (!EndsSentence(foot.last) && !ClosesAfterStop(foot.last)) return lines.size();
   return h;
 }
 
@@ -224,7 +235,7 @@ size_t TextAfterColumnBeside(const std::vector<Line>& lines, const Block& column
   size_t t = lines.size();
   while (t > 0 && lines[t - 1].size != body && lines[t - 1].box.top >= column.box.bottom - kSlack) --t;
   if (t == lines.size()) t = HeadingUnderLevelFeet(lines, column, body, beside);
-  if (t == lines.size()) t = HeadingUnderRunOnLine(lines, column, body);
+  if (t == lines.size()) t = HeadingUnderRunOnLine(lines, column, body, beside);
   if (t == 0 || t == lines.size() || lines[t - 1].size != body) return lines.size();
   for (const PDFRect& f : figures)
     if (f.top >= lines[t - 1].box.bottom - kSlack && f.bottom <= lines[t].box.top + kSlack && Across(f, lines[t].box))

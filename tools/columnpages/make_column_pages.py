@@ -44,7 +44,7 @@ from reportlab.lib.styles import ParagraphStyle
 from reportlab.lib.utils import simpleSplit
 from reportlab.pdfbase import pdfmetrics
 from reportlab.pdfbase.ttfonts import TTFont
-from reportlab.platypus.doctemplate import ActionFlowable
+from reportlab.platypus.doctemplate import ActionFlowable, LayoutError
 from reportlab.platypus import BaseDocTemplate, Frame, FrameBreak, PageTemplate, Paragraph, Spacer, Table, TableStyle
 
 CM = 72 / 2.54
@@ -1083,6 +1083,15 @@ def seeded(pattern, seed):
     return random.Random(seed ^ zlib.crc32(pattern.encode()))
 
 
+def make_document_or_none(pattern, seed, flat, outdir, largest=None):
+    """make_document, or None (with a word on stderr) where reportlab cannot lay the words out."""
+    try:
+        return make_document(pattern, seed, flat, outdir, largest)
+    except LayoutError as e:
+        print("%s seed %d%s left out: %s" % (pattern, seed, " flat" if flat else "", e), file=sys.stderr)
+        return None
+
+
 def make_document(pattern, seed, flat, outdir, largest=None):
     """Builds one document (its PDF at once for reportlab, its .fodt for LibreOffice), its words
     scaled by no more than largest; returns what the reading order and the .json need."""
@@ -1233,7 +1242,7 @@ def main():
     outdir = os.path.abspath(args.outdir)
     tasks = [(pattern, seed, flat) for pattern in patterns for seed in seeds for flat in (False, True)]
     with concurrent.futures.ProcessPoolExecutor(args.jobs) as pool:
-        metas = list(pool.map(make_document, *zip(*tasks), [outdir] * len(tasks)))
+        metas = [m for m in pool.map(make_document_or_none, *zip(*tasks), [outdir] * len(tasks)) if m]
         libreoffice_pdfs(outdir, [m["name"] for m in metas if m["producer"] == "libreoffice"], args.jobs)
         # Where LibreOffice took a page more than the pattern has (the estimate fell short, or it left
         # a section unbalanced), the page and its control are made again with fewer words.
@@ -1245,7 +1254,7 @@ def main():
                 break
             tasks = [(m["pattern"], m["seed"], flat, outdir, SCALES[SCALES.index(m["params"]["scale"]) + 1])
                      for m in redo for flat in (False, True)]
-            again = {m["name"]: m for m in pool.map(make_document, *zip(*tasks))}
+            again = {m["name"]: m for m in pool.map(make_document_or_none, *zip(*tasks)) if m}
             libreoffice_pdfs(outdir, list(again), args.jobs)
             metas = [again.get(m["name"], m) for m in metas]
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:

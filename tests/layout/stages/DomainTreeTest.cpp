@@ -411,8 +411,9 @@ TEST(DomainTree, HeadingRegionUnderTheLongerColumnIsReadAfterBothColumns) {
 // where the line over it ends level with that foot, or where its sentence runs on (no stop) and the
 // right column's top line goes on with it (a small letter): the heading and the section under it,
 // in the left column only, are read after the right column (plain text), and marked so for RTF,
-// which sets the columns where they stand. A paragraph ended over the heading, or a right column
-// that begins a sentence, leaves the left column to be read whole first.
+// which sets the columns where they stand. A paragraph ended over the heading, a right column
+// that begins a sentence, a left column whose foot runs on (it is what goes on at the right
+// column's top) or text beside the heading leaves the left column to be read whole first.
 TEST(DomainTree, HeadingThatClosesBothColumnsOpensWhatIsReadAfterThem) {
   const std::u16string words = u"aaaa bbbb cccc dddd eeee ffff gggg hhh ";
   const struct {
@@ -422,13 +423,19 @@ TEST(DomainTree, HeadingThatClosesBothColumnsOpensWhatIsReadAfterThem) {
     std::u16string rightFirst;  // the first word of the right column
     int made;
     std::vector<std::string> order;  // each region's first word
+    std::u16string foot = u"end.";  // the left column's last line
+    bool besideHead = false;  // a third column, full length, level with the heading
   } cases[] = {
       {"feet level", 6, words, u"right", 1, {"left", "right", "Head"}},
       {"feet level, a paragraph ends over a subheading", 6, u"end.", u"right", 0, {"left", "right"}},
       {"right column ends higher, its sentence runs on there", 4, words, u"right", 1, {"left", "right", "Head"}},
       {"right column ends higher, a paragraph ends over the heading", 4, words + u"end.", u"right", 0, {"left", "right"}},
       {"right column ends higher and begins a sentence", 4, words, u"Right", 0, {"left", "Right"}},
+      {"right column ends higher, the left column's foot runs on", 4, words, u"right", 0, {"left", "right"}, words},
+      {"right column ends higher, text beside the heading", 4, words, u"right", 0, {"left", "right", "more"}, u"end.",
+       true},
   };
+
   for (const PDFDocumentOutputType type : {PDFOUT_TEXT, PDFOUT_RTF})
   for (const auto& c : cases) {
     TestPage page(type);
@@ -437,11 +444,15 @@ TEST(DomainTree, HeadingThatClosesBothColumnsOpensWhatIsReadAfterThem) {
     RunOptions head;
     head.size = 320;
     left->AddChild(MakeRun(u"Head", 1000, 3150, head));
-    for (int k = 0; k < 4; ++k) left->AddChild(MakeRun(words, 1000, 3500 + 300 * k));
+    for (int k = 0; k < 4; ++k) left->AddChild(MakeRun(k == 3 ? c.foot : words, 1000, 3500 + 300 * k));
     left->FitQuadToChildren(false);
     PDFObjectDomain* right = page.Add(MakeDomain({6400, 1000, 11200, 1000 + 300 * c.rightLines}, {}));
     for (int k = 0; k < c.rightLines; ++k)
       right->AddChild(MakeRun(k == 0 ? c.rightFirst + u" " + words : words, 6400, 1200 + 300 * k));
+    if (c.besideHead) {
+      PDFObjectDomain* more = page.Add(MakeDomain({11800, 1000, 16600, 4600}, {}));
+      for (int k = 0; k < 12; ++k) more->AddChild(MakeRun(k == 0 ? u"more " + words : words, 11800, 1200 + 300 * k));
+    }
     int made = 0;
     const std::vector<std::string> order = SplitAndReadFirstWords(page, &made);
     EXPECT_EQ(made, c.made) << c.what << " " << type;
