@@ -45,7 +45,7 @@ int32_t RunningTextSlack(const FLOWING_LINE_DESC& desc) {
   // The layout's right indent already leaves this much past the longest line.
   constexpr int32_t kLayoutRoom = 6;
   if (desc.breakRoom < 0) return kSlack;
-  return std::clamp((desc.breakRoom - kLayoutRoom) / 2, 0, kSlack);
+  return std::clamp((desc.breakRoom - kLayoutRoom) * 3 / 4, 0, kSlack);
 }
 
 PDFRect LineTextExtent(PDFTextRun* head, const FLOWING_LINE_DESC& desc) {
@@ -375,9 +375,11 @@ void DomainExport::PlaceInFlow(PDFObjectDomain* domain, const FLOWING_LINE_DESC&
     return;
   }
   // Lines fitted to a measure narrower than the page's break where they did only with a little
-  // room to spare, as in a column's frame; but no more than half the room a line would need to take
-  // the next line's first word, or the lines break later, the paragraph runs shorter and what
-  // follows it rises over the columns beside it.
+  // room to spare, as in a column's frame; but no more than three quarters of the room a line would
+  // need to take the next line's first word, or the lines break later, the paragraph runs shorter
+  // and what follows it rises over the columns beside it. A word processor that sets a line wider
+  // than it was drawn (LibreOffice drops a lone character's pair kerning where its spacing is
+  // written) needs most of that room.
   const int32_t slack = RunningTextSlack(desc);
   if (para->rightIndent > slack) para->rightIndent -= slack;
   // From the foot of the running text before it: the frames beside that text push nothing down.

@@ -309,7 +309,7 @@ TEST(DomainWriting, RunningTextGetsRoomPastItsLinesButNotForTheNextLinesFirstWor
   const struct {
     int32_t breakRoom;  // how far past the lines the next line's first word would reach
     int32_t room;       // what the measure may exceed the layout's by, at most
-  } cases[] = {{-1, 100}, {1000, 100}, {40, 17}, {6, 0}, {0, 0}};
+  } cases[] = {{-1, 100}, {1000, 100}, {40, 25}, {6, 0}, {0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.breakRoom);
     TestPage page(PDFOUT_RTF);
