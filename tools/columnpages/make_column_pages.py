@@ -1164,7 +1164,13 @@ def reading_order(meta, pages):
         for i, tokens in pieces.items():
             body[i].append(" ".join(tokens))
         if "note" in item:
-            notes[current].append(item["note"])
+            # The note is printed at the foot of the page that cites it, or of a later one where
+            # it did not fit there.
+            wanted = collections.Counter(item["note"].split())
+            page = next((i for i in range(current, len(bags)) if all(bags[i][t] >= n for t, n in wanted.items())),
+                        current)
+            bags[page].subtract(wanted)
+            notes[page].append(item["note"])
     out = []
     for i in range(len(pages)):
         if meta["header"]:
