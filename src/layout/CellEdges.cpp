@@ -100,10 +100,19 @@ bool AddCellLine(PDFTextRun* head, LineCells& cells, bool evenRow) {
   if (found == 0) return false;
   // A justified line stretches all its spaces alike: however wide, they part words, not cells.
   const bool stretched = !evenRow && !plainSpace && found >= 2 && widest - narrowest <= kSameStretch;
-  PDFTextRun* start = nullptr;
-  if (stretched || head->IsBullet(&start) || head->IsListNumber(&start)) {
+  if (stretched) {
     cells.gaps.resize(firstGap);
     return false;
+  }
+  // The gap after a bullet or a list number parts the mark from its item; the gaps further on still
+  // part cells (a row whose first cell holds a figure reads like a numbered item).
+  PDFTextRun* start = nullptr;
+  if (head->IsBullet(&start) || head->IsListNumber(&start)) {
+    const int32_t textLeft = QuadBox(start->Quad()).left;
+    cells.gaps.erase(std::remove_if(cells.gaps.begin() + static_cast<std::ptrdiff_t>(firstGap), cells.gaps.end(),
+                                    [&](const LineCells::Gap& g) { return g.to <= textLeft; }),
+                     cells.gaps.end());
+    if (cells.gaps.size() == firstGap) return false;
   }
   for (size_t g = firstGap; g < cells.gaps.size(); ++g) {
     cells.edges.emplace_back(cells.gaps[g].from, line);

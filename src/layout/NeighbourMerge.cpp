@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 
 #include "ChainSummary.h"
@@ -42,13 +43,37 @@ class NeighbourMerge {
     // Merges lay out the merged domains again; the root's shapes meanwhile change only by their
     // rules taken as underlines.
     SharedRulesScope sharing(&domain_);
-    for (int pass = 0; pass < 6; ++pass) {
-      // Every sweep that goes on merges two domains into one, so there are no more sweeps than
-      // sub-domains.
-      const int cap = domain_.GetChildCount() + 1;
-      for (int sweep = 0; sweep < cap && Sweep(pass); ++sweep) {
-      }
-    }
+    bool lastPassMerged = false;
+    for (int pass = 0; pass < 6; ++pass) lastPassMerged = RunPass(pass) && pass == 5;
+    // A merge of the last pass can clear the way for a join side by side that was refused for
+    // running into the block it grew from (a table's last row, kept off its column by a cell that
+    // wraps). The sides are tried again, joining only blocks whose lines then join into one column.
+    if (!lastPassMerged) return;
+    trialJoins_ = true;
+    for (int pass : {4, 5}) RunPass(pass);
+    trialJoins_ = false;
+  }
+
+  // Whether the pass merged any two sub-domains.
+  bool RunPass(int pass) {
+    // Every sweep that goes on merges two domains into one, so there are no more sweeps than
+    // sub-domains.
+    const int cap = domain_.GetChildCount() + 1;
+    int sweep = 0;
+    while (sweep < cap && Sweep(pass)) ++sweep;
+    return sweep > 0;
+  }
+
+  // Whether the lines of records a and b, laid out together, are one column: every two that share
+  // a baseline join into one line. Tried on copies.
+  bool JoinIntoOneColumn(size_t a, size_t b) const {
+    std::unique_ptr<PDFObjectDomain> trial(static_cast<PDFObjectDomain*>(records_[a].domain->Clone()));
+    std::unique_ptr<PDFObjectDomain> other(static_cast<PDFObjectDomain*>(records_[b].domain->Clone()));
+    if (trial == nullptr || other == nullptr) return false;
+    other->MoveChildrenTo(trial.get(), -1);
+    trial->MergeTextRecursive(false);
+    trial->JoinChainsOnBaseline(false);
+    return trial->IsSingleColumn();
   }
 
   // On a page of sections set in columns one above the other, a region never joins one of another
@@ -128,6 +153,7 @@ class NeighbourMerge {
       // A gutter is looked for only between A and the one that would be taken. Within one column
       // of the page, a strip between figures of one width set flush is no gutter.
       if (side && !InsideColumn({a, b}) && PartedByGutter(a, b)) continue;
+      if (trialJoins_ && !JoinIntoOneColumn(a, b)) continue;
       return static_cast<int>(b);
     }
     return -1;
@@ -942,6 +968,8 @@ class NeighbourMerge {
   PDFObjectDomain& domain_;
   NeighbourMergeMode mode_;
   bool sheet_;
+  // The second round of the side passes: each join is tried on copies first (JoinIntoOneColumn).
+  bool trialJoins_ = false;
   std::vector<SubDomainRecord> records_;
   std::vector<size_t> candidates_;  // ChoosePartner's, in the order it tries them
   static constexpr int32_t kHair = 20;  // boxes that touch or overlap by this much still stand apart

@@ -2,13 +2,15 @@
 """Makes a fixed sample of column pages, converts them with our converter and fails when a page
 that comes out right today comes out wrong: the test over the sample.
 
-usage: check_sample.py CONVERTER [--word | --paper] [WORKDIR]
+usage: check_sample.py CONVERTER [--word | --paper | --frames] [WORKDIR]
 
 Without --word the outputs are plain text, HTML, EPUB and MOBI, right when they read in order; with
 --word they are RTF and Word files, opened, printed and read back by LibreOffice, right when they keep
 the source's page count, draw no more words over words than the source and read back in order (against
 the source's words, and as the plain text does). With --paper the sample is papers alone, more of them,
 whose small table stands inside a column beside the running text of the other, read as without --word.
+With --frames the sample is frames-table pages whose table under the frames, set without rules between
+its columns, has cells that wrap, read as without --word.
 
 The pages that are still wrong are listed in KNOWN_WRONG with what goes wrong; a page of that list
 that now comes out right is reported, so that the list only shrinks."""
@@ -19,9 +21,9 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SEEDS = {"books": "1-2", "word": "1-2", "paper": "430-435"}
-PATTERNS = {"paper": "paper"}
-OUTPUTS = {"books": "txt,html,epub,mobi", "word": "rtf,doc", "paper": "txt,html,epub,mobi"}
+SEEDS = {"books": "1-2", "word": "1-2", "paper": "430-435", "frames": "4017-4020"}
+PATTERNS = {"paper": "paper", "frames": "frames-table"}
+OUTPUTS = {"books": "txt,html,epub,mobi", "word": "rtf,doc", "paper": "txt,html,epub,mobi", "frames": "txt,html,epub,mobi"}
 
 # name -> what is wrong with it (every output of the group).
 KNOWN_WRONG = {
@@ -30,12 +32,16 @@ KNOWN_WRONG = {
     "paper": {
         "paper-432": "the footnote under the first column of page 2 is read after the second column",
     },
+    "frames": {
+        "frames-table-4017-cairo": "the second line of the cell 'Linboupen mearplund' is read after its row",
+    },
 }
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a not in ("--word", "--paper")]
-    group = "word" if "--word" in sys.argv[1:] else "paper" if "--paper" in sys.argv[1:] else "books"
+    flags = {"--word": "word", "--paper": "paper", "--frames": "frames"}
+    args = [a for a in sys.argv[1:] if a not in flags]
+    group = next((flags[a] for a in sys.argv[1:] if a in flags), "books")
     if not args:
         sys.exit(__doc__)
     converter = os.path.abspath(args[0])

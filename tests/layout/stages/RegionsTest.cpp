@@ -512,6 +512,58 @@ TEST(NeighbourMerge, NarrowColumnsHoldRunningTextOfThreeWordLines) {
   }
 }
 
+// Rows set in cells are no running text, however many words they hold, also when each row opens
+// with a figure that reads like an item's number (a page set one run to a character); the lines of
+// a numbered list are.
+TEST(Columns, RowsOpeningWithAFigureAreTableRowsNotRunningText) {
+  using Row = std::vector<std::pair<int, std::u16string>>;  // (x, text) of each cell
+  const struct {
+    const char* name;
+    std::vector<Row> rows;
+    bool running;
+  } cases[] = {
+      {"rows opening with a figure",
+       {{{1700, u"1398"}, {3000, u"47,472.3"}, {4600, u"Naistplo grundpro"}},
+        {{1700, u"53.2"}, {3000, u"27,185.5"}, {4600, u"Mioskond cuntzus"}},
+        {{1820, u"360"}, {3480, u"2.4"}, {4600, u"Brerk dosk"}},
+        {{1700, u"7701"}, {3240, u"811.2"}, {4600, u"Pel tam"}}},
+       false},
+      {"rows opening with a word",
+       {{{1440, u"Kestrel"}, {3000, u"47,472.3"}, {4600, u"Naistplo grundpro"}},
+        {{1440, u"Heron"}, {3000, u"27,185.5"}, {4600, u"Mioskond cuntzus"}},
+        {{1440, u"Juniper"}, {3480, u"2.4"}, {4600, u"Brerk dosk"}},
+        {{1440, u"Owl"}, {3240, u"811.2"}, {4600, u"Pel tam"}}},
+       false},
+      {"a numbered list",
+       {{{1440, u"1."}, {1900, u"abcd efgh ijkl mnop qrst"}},
+        {{1440, u"2."}, {1900, u"uvwx yzab cdef ghij klmn"}},
+        {{1440, u"3."}, {1900, u"opqr stuv wxyz abcd efgh"}}},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPage page;
+    int baseline = 2000;
+    for (const Row& row : c.rows) {
+      for (const auto& [x, text] : row) {
+        int at = x;
+        for (char16_t ch : text) {
+          const std::u16string one(1, ch);
+          page.Add(MakeRun(one, at, baseline));
+          at += RunWidth(one);
+        }
+      }
+      baseline += 330;
+    }
+    page.Prepare();
+    page.Root().JoinRunsIntoLines();
+    page.Root().JoinChainsOnBaseline(false);
+    page.Root().Compact();
+    ASSERT_EQ(LineTexts(page.Root()).size(), c.rows.size()) << DumpTree(page.Root());
+    EXPECT_EQ(page.Root().IsRunningTextColumn(), c.running) << DumpTree(page.Root());
+  }
+}
+
 // Through the whole pipeline, for each output that lays columns out: every column flows, and the
 // words come column after column (a copy of the page read as one column would run across); the
 // last word of a column does not run into the first of the next.
