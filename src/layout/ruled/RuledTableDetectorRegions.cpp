@@ -2,6 +2,7 @@
 // a candidate, and a candidate whose rules are spaced like table rows and columns is built.
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <set>
 
 #include "RuledStatistics.h"
@@ -41,6 +42,27 @@ class IntervalCover {
     auto it = std::upper_bound(spans_.begin(), spans_.end(), at,
                                [](int64_t v, const std::pair<int32_t, int32_t>& s) { return v < s.first; });
     return it != spans_.begin() && at <= std::prev(it)->second;
+  }
+  // Where to cut between two rules at low and high: the middle when nothing covers it, else the
+  // middle of the widest stretch between them that nothing covers, if wider than minStretch. A
+  // rule beside a table may end inside the gap under it: the table is still apart from what follows.
+  std::optional<int32_t> CutBetween(int64_t low, int64_t high, int64_t minStretch) const {
+    const int64_t middle = (low + high) / 2;
+    if (!Covers(middle)) return static_cast<int32_t>(middle);
+    int64_t bestLow = 0, bestHigh = 0;
+    int64_t from = low;
+    auto consider = [&](int64_t to) {
+      if (to - from > bestHigh - bestLow) bestLow = from, bestHigh = to;
+    };
+    for (const auto& [first, last] : spans_) {
+      if (last <= low) continue;
+      if (first >= high) break;
+      consider(std::min<int64_t>(first, high));
+      from = std::max<int64_t>(from, last);
+    }
+    consider(high);
+    if (bestHigh - bestLow <= minStretch) return std::nullopt;
+    return static_cast<int32_t>((bestLow + bestHigh) / 2);
   }
 
  private:
@@ -102,8 +124,9 @@ void RuledTableDetector::FindRowCuts(const RuledRect& rect) {
     const RuledSegment& cur = hs[k];
     const RuledSegment& next = hs[k + 1];
     if (int64_t(next.top) - cur.top <= kMinRowCutStep) continue;
-    const int32_t y = static_cast<int32_t>((int64_t(next.top) + cur.bottom) / 2);
-    if (blocked.Covers(y)) continue;
+    const std::optional<int32_t> at = blocked.CutBetween(cur.bottom, next.top, kMinCountedGap);
+    if (!at) continue;
+    const int32_t y = *at;
     if (rect.top < y && y < rect.bottom && y != cur.top && next.top != cur.top) {
       rowCuts_.push_back(CutLine(y, rect.left, rect.right, y));
     }
@@ -128,8 +151,9 @@ void RuledTableDetector::FindColumnCuts(const RuledRect& rect) {
   for (size_t k = 0; k + 1 < vs.size(); ++k) {
     const RuledSegment& cur = vs[k];
     const RuledSegment& next = vs[k + 1];
-    const int32_t x = static_cast<int32_t>((int64_t(next.left) + cur.right) / 2);
-    if (blocked.Covers(x)) continue;
+    const std::optional<int32_t> at = blocked.CutBetween(cur.right, next.left, kMinCountedGap);
+    if (!at) continue;
+    const int32_t x = *at;
     if (rect.left < x && x < rect.right && x != cur.left && next.left != cur.left &&
         int64_t(next.left) - cur.left > kMinColumnCutStep) {
       columnCuts_.push_back(CutLine(rect.top, x, x, rect.bottom));

@@ -68,6 +68,34 @@ TEST(RuledRegions, ARuleThroughTwoStackedTablesKeepsThemOneRegion) {
   EXPECT_EQ(d.RowCuts()[0].top, (5000 + 1510) / 2);
 }
 
+// A two-frame page: a grid in the left frame, a rule between the frames that starts above the grid
+// and ends short of a full-width rule further down. However close the frame rule stands, the grid
+// is a table of its own: no row of the rule band above it, no column beside it.
+TEST(RuledRegions, AGridBesideAFrameRuleIsATableOfItsOwn) {
+  struct Case {
+    int32_t gap;          // from the grid's right edge to the frame rule
+    int32_t ruleToFloor;  // from the frame rule's foot to the full-width rule below
+  };
+  for (const Case& c : {Case{110, 294}, Case{124, 294}, Case{300, 294}, Case{110, 60}}) {
+    RuleSetBuilder b;
+    b.Grid(Plan(873, 1820, {1709, 1709, 1709}, {280, 280, 280, 280}));
+    const int32_t ruleX = 873 + 3 * 1709 + c.gap;
+    b.Vertical(ruleX, 1516, 13228);
+    b.Horizontal(13228 + c.ruleToFloor, 873, 11366);
+    b.Horizontal(13807, 873, 11366);
+    auto found = Detect(b.Rules());
+    int built = 0;
+    for (const RuledTableDesc& t : found->tables) {
+      if (t.kind != kRuledTableBuilt) continue;
+      ++built;
+      EXPECT_LT(t.rect.right, ruleX) << c.gap << " / " << c.ruleToFloor;
+      ASSERT_EQ(t.grid->rows.size(), 4u) << c.gap << " / " << c.ruleToFloor;
+      for (const auto& row : t.grid->rows) EXPECT_EQ(row.cells.size(), 3u) << c.gap << " / " << c.ruleToFloor;
+    }
+    EXPECT_EQ(built, 1) << c.gap << " / " << c.ruleToFloor;
+  }
+}
+
 TEST(RuledRegions, CutsNeedRoomBetweenRules) {
   struct Case {
     int32_t step;
