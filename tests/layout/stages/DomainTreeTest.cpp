@@ -434,6 +434,8 @@ TEST(DomainTree, HeadingThatClosesBothColumnsOpensWhatIsReadAfterThem) {
       {"right column ends higher, the left column's foot runs on", 4, words, u"right", 0, {"left", "right"}, words},
       {"right column ends higher, text beside the heading", 4, words, u"right", 0, {"left", "right", "more"}, u"end.",
        true},
+      {"feet level, text beside the heading", 6, u"dddd eeee", u"right", 0, {"left", "right", "more"}, u"end.", true},
+      {"feet level, the left column's foot runs on", 6, words + u"end.", u"right", 0, {"left", "right"}, words},
   };
 
   for (const PDFDocumentOutputType type : {PDFOUT_TEXT, PDFOUT_RTF})
