@@ -35,7 +35,9 @@ bool WithinFirstColumn(const std::vector<PDFRect>& boxes, const Group& group, co
 
 // Bands one above the other that are parted into the same columns by the same gutters are one part
 // in columns: a paragraph that ends level in both columns above a table in each does not cut the
-// page across, and each column is read to its end before the next.
+// page across, and each column is read to its end before the next. So is a band in some of those
+// columns only, each of its own in one of them: paragraphs that begin level in the columns that go
+// on past the feet of the others.
 std::vector<Group> JoinColumnBands(const std::vector<PDFRect>& boxes, std::vector<Group> bands) {
   if (bands.size() < 2) return bands;
   std::vector<Group> joined;
@@ -48,10 +50,10 @@ std::vector<Group> JoinColumnBands(const std::vector<PDFRect>& boxes, std::vecto
       joined.back().insert(joined.back().end(), band.begin(), band.end());
       continue;
     }
-    if (!joined.empty() && own > 1 && own == columns) {
+    if (!joined.empty() && own > 1 && own <= columns) {
       Group both = joined.back();
       both.insert(both.end(), band.begin(), band.end());
-      if (CutAlong(boxes, both, true).size() == own) {
+      if (CutAlong(boxes, both, true).size() == columns) {
         joined.back() = std::move(both);
         continue;
       }

@@ -170,16 +170,29 @@ size_t LineAfterTurned(const std::vector<Line>& lines, const PDFRect& turned, co
   return k;
 }
 
+// Whether another column stands beside the line: it goes on past the foot of the block the line
+// stands under, so that foot closes no part of the page.
+bool ColumnBesideLine(const Line& line, const std::vector<const Block*>& beside) {
+  return std::any_of(beside.begin(), beside.end(),
+                     [&](const Block* b) { return Along(line.box, b->box) && !Across(line.box, b->box); });
+}
+
 // A heading in larger type right under the line that ends level with the column beside: both
 // columns closed there, and the heading opens what is read after them. lines.size() when none.
 // Not where a paragraph ends short over the heading and the lines under it stand alone, beside
 // no other block: a subheading inside a longer column that by chance begins level with the foot
-// of the column beside (balanced columns break their feet in mid-paragraph).
+// of the column beside (balanced columns break their feet in mid-paragraph); nor where another
+// column stands beside the heading, nor where the region's foot runs on (no stop) into the top of
+// the column beside (a small letter): that column follows all of the region.
 size_t HeadingUnderLevelFeet(const std::vector<Line>& lines, const Block& column, int body,
                              const std::vector<const Block*>& beside) {
   size_t h = 0;
   while (h < lines.size() && lines[h].box.top < column.box.bottom - kSlack) ++h;
   if (h == 0 || h + 1 >= lines.size() || lines[h].size <= body || lines[h - 1].size != body) return lines.size();
+  if (ColumnBesideLine(lines[h], beside)) return lines.size();
+  const Line& foot = lines.back();
+  if (!EndsSentence(foot.last) && !ClosesAfterStop(foot.last) && GoesOnWithSentence(FirstMarkOfTopLine(column.object)))
+    return lines.size();
   const PDFRect& last = lines[h - 1].box;
   if (std::abs(last.bottom - column.box.bottom) * 2 > last.bottom - last.top) return lines.size();
   int32_t left = last.left, right = last.right;
@@ -206,10 +219,7 @@ size_t HeadingUnderRunOnLine(const std::vector<Line>& lines, const Block& column
   size_t h = 0;
   while (h < lines.size() && (lines[h].box.top < column.box.bottom - kSlack || lines[h].size <= body)) ++h;
   if (h == 0 || h + 1 >= lines.size() || lines[h - 1].size != body) return lines.size();
-  const PDFRect& heading = lines[h].box;
-  if (std::any_of(beside.begin(), beside.end(),
-                  [&](const Block* b) { return Along(heading, b->box) && !Across(heading, b->box); }))
-    return lines.size();
+  if (ColumnBesideLine(lines[h], beside)) return lines.size();
   const Line& over = lines[h - 1];
   if (column.box.left < over.box.right || EndsSentence(over.last) || ClosesAfterStop(over.last) || over.last == u':')
     return lines.size();

@@ -420,6 +420,7 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
     // left. Only columns of entries side by side by themselves are a list set in columns.
     std::vector<std::vector<Line>> lines;
     for (const Group& c : cut) lines.push_back(LinesOf(boxes, words, c));
+    const size_t partGutters = found.gutters.size();
     const bool cells = std::any_of(lines.begin(), lines.end(), [](const std::vector<Line>& l) {
       return l.size() >= 3 && !HoldsColumnText(l);
     });
@@ -429,6 +430,18 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
           !(cells && (!HoldsColumnText(a, false) || !HoldsColumnText(b, false))))
         found.gutters.push_back({BoxOf(boxes, cut[c - 1]).right, BoxOf(boxes, cut[c]).left, extent.top, extent.bottom,
                                  PartsLines(a) && PartsLines(b)});
+    // A line or two at the top of the last column, as far from the column of running text beside it
+    // as a gutter of the part is wide: the last frame of text run on from frame to frame, which its
+    // last lines barely begin.
+    const size_t last = cut.size() - 1;
+    const PDFRect stub = BoxOf(boxes, cut[last]), beside = BoxOf(boxes, cut[last - 1]);
+    const int64_t width = int64_t{stub.left} - beside.right;
+    if (found.gutters.size() > partGutters && lines[last].size() <= 2 && HoldsColumnText(lines[last - 1]) &&
+        std::abs(int64_t{stub.top} - extent.top) <= kBoxSlack &&
+        int64_t{stub.right} - stub.left <= int64_t{beside.right} - beside.left + kBoxSlack &&
+        std::any_of(found.gutters.begin() + static_cast<long>(partGutters), found.gutters.end(),
+                    [&](const ColumnGutter& g) { return std::abs(int64_t{g.right} - g.left - width) <= kBoxSlack; }))
+      found.gutters.push_back({beside.right, stub.left, extent.top, extent.bottom, PartsLines(lines[last - 1])});
   }
   if (parts.size() < 2 || std::count(columns.begin(), columns.end(), true) < 1) return found;
   found.sectionOfBox.assign(boxes.size(), 0);

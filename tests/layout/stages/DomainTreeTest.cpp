@@ -237,8 +237,8 @@ TEST(DomainTree, SortChildrenPutsBlocksInReadingOrderForPlainTextBooksAndHtml) {
 
 // Block boxes (left, top, right, bottom) given in the order a reader meets them: bands one above the
 // other that the same gutter parts are read column by column, and so is a band within the first
-// column under them (that column's last part); bands parted at other places, or with text across the
-// page between them, band by band.
+// column under them (that column's last part) or within some of their columns; bands parted at other
+// places, or with text across the page between them, band by band.
 TEST(BlockReadingOrder, BandsPartedByTheSameGutterAreReadColumnByColumn) {
   const struct {
     const char* what;
@@ -255,6 +255,9 @@ TEST(BlockReadingOrder, BandsPartedByTheSameGutterAreReadColumnByColumn) {
         {2600, 2000, 5000, 2400}}},
       {"the left column running on past the foot of a short right one, under a title over the gutter",
        {{100, 100, 3500, 400}, {100, 600, 2400, 1500}, {100, 1600, 2400, 2400}, {2600, 600, 5000, 1200}}},
+      {"four columns under a title, paragraphs beginning level in the first and last past the others' feet",
+       {{100, 100, 9800, 400}, {100, 600, 2300, 2900}, {100, 3000, 2300, 4500}, {2600, 600, 4800, 2000},
+        {5100, 600, 7300, 2200}, {7600, 600, 9800, 2950}, {7600, 3050, 9800, 3900}}},
   };
   for (const auto& c : cases) {
     // Handed over backwards, so that no order of the input is kept by chance.
@@ -434,6 +437,8 @@ TEST(DomainTree, HeadingThatClosesBothColumnsOpensWhatIsReadAfterThem) {
       {"right column ends higher, the left column's foot runs on", 4, words, u"right", 0, {"left", "right"}, words},
       {"right column ends higher, text beside the heading", 4, words, u"right", 0, {"left", "right", "more"}, u"end.",
        true},
+      {"feet level, text beside the heading", 6, u"dddd eeee", u"right", 0, {"left", "right", "more"}, u"end.", true},
+      {"feet level, the left column's foot runs on", 6, words + u"end.", u"right", 0, {"left", "right"}, words},
   };
 
   for (const PDFDocumentOutputType type : {PDFOUT_TEXT, PDFOUT_RTF})

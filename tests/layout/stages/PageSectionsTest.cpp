@@ -149,6 +149,31 @@ TEST(PageSections, GutterRunsBetweenTheColumnsOwnLines) {
   }
 }
 
+// Text run on from frame to frame whose last lines barely begin the last frame: a line at the top of
+// that column, a gutter's width off the column beside, stands across a gutter as wide as the others;
+// a line lower down, or further off, shows none.
+TEST(PageSections, LineOpeningTheLastColumnStandsAcrossAGutter) {
+  constexpr int kTop = 1000, kWidth = 2100, kGap = 400;
+  const struct {
+    const char* what;
+    int top, gap;
+    size_t gutters;
+  } cases[] = {
+      {"a line at the top of the last column", kTop, kGap, 3},
+      {"the same line lower down", kTop + 1400, kGap, 2},
+      {"the same line further off", kTop, kGap + 600, 2},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    for (int k = 0; k < 3; ++k) page.Column(kLeft + k * (kWidth + kGap), kLeft + k * (kWidth + kGap) + kWidth, kTop, 12);
+    const int left = kLeft + 2 * (kWidth + kGap) + kWidth + c.gap;
+    page.Line(left, c.top, left + 1500, 240, 2);
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    EXPECT_EQ(s.gutters.size(), c.gutters) << c.what;
+    if (s.gutters.size() == 3) EXPECT_EQ(s.gutters[2].left, kLeft + 2 * (kWidth + kGap) + kWidth) << c.what;
+  }
+}
+
 // A table of short cells under the columns (its cells cross the gutter's place) is no part of them;
 // a page in one column has no sections and no gutters.
 TEST(PageSections, TableUnderColumnsStandsApartAndOneColumnHasNoSections) {
