@@ -433,10 +433,11 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
     // A line or two at the top of the last column, as far from the column of running text beside it
     // as a gutter of the part is wide: the last frame of text run on from frame to frame, which its
     // last lines barely begin.
+    if (cut.size() < 2 || found.gutters.size() == partGutters) continue;
     const size_t last = cut.size() - 1;
     const PDFRect stub = BoxOf(boxes, cut[last]), beside = BoxOf(boxes, cut[last - 1]);
     const int64_t width = int64_t{stub.left} - beside.right;
-    if (found.gutters.size() > partGutters && lines[last].size() <= 2 && HoldsColumnText(lines[last - 1]) &&
+    if (lines[last].size() <= 2 && HoldsColumnText(lines[last - 1]) &&
         std::abs(int64_t{stub.top} - extent.top) <= kBoxSlack &&
         int64_t{stub.right} - stub.left <= int64_t{beside.right} - beside.left + kBoxSlack &&
         std::any_of(found.gutters.begin() + static_cast<long>(partGutters), found.gutters.end(),
