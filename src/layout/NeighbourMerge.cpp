@@ -499,8 +499,13 @@ class NeighbourMerge {
     const size_t none = records_.size();
     size_t beside = RowCellBeside(lower, upper, lowerFirst);
     for (size_t k = 0; k < top.size() && beside == none; ++k) beside = RowCellBeside(upper, lower, top[k].baseline);
+    if (beside == none) return false;
+    // A block beside with lines level with both is a column of the table merged top to bottom:
+    // the two join it side by side as a column too, their rows then read across.
+    PDFObjectDomain* by = records_[beside].domain;
+    if (SharedLines(by, records_[upper].domain) > 0 && SharedLines(by, records_[lower].domain) > 0) return false;
     // Running text is asked last: the question reads all of a block's lines.
-    if (beside == none || RunningText(records_[upper].domain) || RunningText(records_[lower].domain)) return false;
+    if (RunningText(records_[upper].domain) || RunningText(records_[lower].domain)) return false;
     return InsideColumn({upper, lower, beside});
   }
 
@@ -790,6 +795,15 @@ class NeighbourMerge {
     return false;
   }
 
+  // Whether the white between two blocks side by side is wider than the narrower of them: columns
+  // of running text stand closer, or their lines would run on into it. Such blocks are pieces of
+  // rows (a table's first column set far off the rest), whatever their lines hold.
+  static bool FarApart(const PDFRect& a, const PDFRect& b) {
+    if (!IsValidRect(a) || !IsValidRect(b)) return false;
+    const int64_t white = std::max<int64_t>(int64_t{a.left} - b.right, int64_t{b.left} - a.right);
+    return white > std::min<int64_t>(int64_t{a.right} - a.left, int64_t{b.right} - b.left);
+  }
+
   bool ColumnsJoin(int pass, const SubDomainRecord& A, const SubDomainRecord& B) {
     PDFObjectDomain* a = A.domain;
     PDFObjectDomain* b = B.domain;
@@ -803,12 +817,16 @@ class NeighbourMerge {
     }
     // Whether A holds running text matters only when B does: a region grown by many merges is not
     // looked at for it again after each.
+    const bool apart = SideBySidePass(pass) && FarApart(A.rect, B.rect);
     if (mode_ == NeighbourMergeMode::kFast)
       return LinesJoinSideBySide(SideGroupOf(a, a->GetDocument()), SideGroupOf(b, a->GetDocument())) &&
-             !(RunningText(b) && RunningText(a));
+             (apart || !(RunningText(b) && RunningText(a)));
     std::vector<PDFObject*> ac, bc;
     for (int i = 0; i < a->GetChildCount(); ++i) ac.push_back(a->GetChild(i));
     for (int i = 0; i < b->GetChildCount(); ++i) bc.push_back(b->GetChild(i));
+    if (apart)
+      return LinesJoinSideBySide(DescribeSideBySideGroup(ac.data(), static_cast<int>(ac.size()), a->GetDocument(), false),
+                                 DescribeSideBySideGroup(bc.data(), static_cast<int>(bc.size()), a->GetDocument(), false));
     if (SideBySidePass(pass))
       return a->CanJoinSideBySide(ac.data(), static_cast<int>(ac.size()), bc.data(), static_cast<int>(bc.size()));
     ac.insert(ac.end(), bc.begin(), bc.end());

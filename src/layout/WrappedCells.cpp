@@ -200,10 +200,44 @@ class WrappedCellJoiner {
   }
 
   // Whether cells begin at x in three rows at least: words or pieces of theirs begin there.
-  bool CellBeginsAt(int32_t x) const {
-    const auto from = std::lower_bound(words_.begin(), words_.end(), x - kSameAlignment);
-    const auto to = std::upper_bound(words_.begin(), words_.end(), x + kSameAlignment);
-    return to - from >= 3;
+  bool CellBeginsAt(int32_t x) const { return Around(words_, x) >= 3; }
+
+  // Whether cells end at x in three rows at least (a column set flush right).
+  bool CellEndsAt(int32_t x) const { return Around(rights_, x) >= 3; }
+
+  // How many of the sorted places stand within an alignment's slack of x.
+  static std::ptrdiff_t Around(const std::vector<int32_t>& sorted, int32_t x) {
+    return std::upper_bound(sorted.begin(), sorted.end(), x + kSameAlignment) -
+           std::lower_bound(sorted.begin(), sorted.end(), x - kSameAlignment);
+  }
+
+  // A piece may hold two cells: a figure or heading set flush right leaves the next cell's words
+  // within two spaces, and so may the lines it wraps onto. It is cut at a word that begins a run
+  // where cells of other rows begin, or after a word that ends where they end, the white between
+  // wider than a space and a quarter (a word space may come a little wider than the font's).
+  void CutAtCells(Line& line) const {
+    std::vector<Piece> cut;
+    for (const Piece& whole : line.pieces) {
+      Piece part{whole.left, whole.right, whole.first, whole.last, whole.firstWord, {}, {}, {}};
+      for (size_t w = 0; w < whole.words.size(); ++w) {
+        PDFTextRun* after = whole.tails[w] != nullptr ? whole.tails[w]->NextRun() : nullptr;
+        while (after != nullptr && !Visible(after)) after = after->NextRun();
+        if (after == nullptr || 4 * (int64_t{whole.words[w]} - whole.ends[w]) <= 5 * int64_t{line.space} ||
+            !(CellBeginsAt(whole.words[w]) || CellEndsAt(whole.ends[w]))) {
+          part.words.push_back(whole.words[w]);
+          part.ends.push_back(whole.ends[w]);
+          part.tails.push_back(whole.tails[w]);
+          continue;
+        }
+        part.right = whole.ends[w];
+        part.last = whole.tails[w];
+        cut.push_back(std::move(part));
+        const int32_t end = w + 1 < whole.words.size() ? whole.ends[w + 1] : whole.right;
+        part = Piece{whole.words[w], whole.right, after, whole.last, end - whole.words[w], {}, {}, {}};
+      }
+      cut.push_back(std::move(part));
+    }
+    line.pieces = std::move(cut);
   }
 
   // The cell of `row` that `piece` of a line under it continues, -1 for none: it stands under that
@@ -282,13 +316,20 @@ class WrappedCellJoiner {
       if (!line.cells) continue;
       right = std::max(right, line.pieces.back().right);
       for (const Piece& p : line.pieces) {
-        starts_.push_back(p.left);
+        rights_.push_back(p.right);
         words_.push_back(p.left);
         words_.insert(words_.end(), p.words.begin(), p.words.end());
       }
     }
-    std::sort(starts_.begin(), starts_.end());
     std::sort(words_.begin(), words_.end());
+    std::sort(rights_.begin(), rights_.end());
+    // Pieces that hold two cells are cut before the rows are read: each cell is then a piece.
+    for (Line& line : lines_) {
+      CutAtCells(line);
+      if (line.cells)
+        for (const Piece& p : line.pieces) starts_.push_back(p.left);
+    }
+    std::sort(starts_.begin(), starts_.end());
     for (size_t i = 0; i < lines_.size(); ++i) {
       const Line& line = lines_[i];
       if (!line.cells) continue;
@@ -444,6 +485,7 @@ class WrappedCellJoiner {
   std::vector<Row> rows_;
   std::vector<int32_t> starts_;  // where the cells of rows begin, ascending
   std::vector<int32_t> words_;   // where their words begin, ascending
+  std::vector<int32_t> rights_;  // where their pieces end, ascending
 };
 
 }  // namespace

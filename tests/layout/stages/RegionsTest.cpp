@@ -564,6 +564,35 @@ TEST(Columns, RowsOpeningWithAFigureAreTableRowsNotRunningText) {
   }
 }
 
+// Narrow blocks of lines on shared baselines, half of them full lines of three words (running text
+// in a narrow column, as a table's first column may pass for), are columns a gutter apart; set
+// further apart than either is wide they are pieces of rows and join their lines.
+TEST(NeighbourMerge, BlocksFurtherApartThanTheirWidthJoinTheirLines) {
+  const std::u16string lines[] = {u"abcdefg hijklmn opqrstu", u"abcdefg", u"abcdefg hijklmn opqrstu", u"abcd efgh"};
+  const int width = RunWidth(lines[0]);
+  const struct {
+    const char* name;
+    int white;
+    size_t blocks;
+  } cases[] = {
+      {"a gutter apart", 400, 2},
+      {"a block's width apart", width, 2},
+      {"further apart than a block's width", width + 400, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPage page;
+    for (int i = 0; i < 4; ++i)
+      for (const int x : {1440, 1440 + width + c.white})
+        page.Add(MakeDomain({x, 1800 + 300 * i, x + RunWidth(lines[i]), 2050 + 300 * i}, {MakeRun(lines[i], x, 2000 + 300 * i)}));
+    page.Root().SetParentLinks();
+    page.Root().MergeNeighbourDomains();
+    ASSERT_EQ(static_cast<size_t>(page.Root().CountSubDomains(nullptr)), c.blocks);
+    if (c.blocks == 1) EXPECT_EQ(ChainTexts(*SubDomain(page.Root(), 0)).size(), 4u);
+    EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
+  }
+}
+
 // Through the whole pipeline, for each output that lays columns out: every column flows, and the
 // words come column after column (a copy of the page read as one column would run across); the
 // last word of a column does not run into the first of the next.
