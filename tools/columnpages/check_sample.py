@@ -27,9 +27,7 @@ OUTPUTS = {"books": "txt,html,epub,mobi", "word": "rtf,doc", "paper": "txt,html,
 KNOWN_WRONG = {
     "books": {},
     "word": {},
-    "paper": {
-        "paper-432": "the footnote under the first column of page 2 is read after the second column",
-    },
+    "paper": {},
 }
 
 

@@ -255,6 +255,9 @@ TEST(BlockReadingOrder, BandsPartedByTheSameGutterAreReadColumnByColumn) {
         {2600, 2000, 5000, 2400}}},
       {"the left column running on past the foot of a short right one, under a title over the gutter",
        {{100, 100, 3500, 400}, {100, 600, 2400, 1500}, {100, 1600, 2400, 2400}, {2600, 600, 5000, 1200}}},
+      {"an item's bullet and first line at the foot of the longer left column",
+       {{100, 600, 2400, 1000}, {100, 1100, 2400, 1500}, {100, 1600, 160, 1750}, {250, 1600, 2400, 1750},
+        {2600, 600, 5000, 1400}}},
   };
   for (const auto& c : cases) {
     // Handed over backwards, so that no order of the input is kept by chance.
