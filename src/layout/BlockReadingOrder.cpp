@@ -64,14 +64,27 @@ std::vector<Group> JoinColumnBands(const std::vector<PDFRect>& boxes, std::vecto
   return joined;
 }
 
+// Whether the band is an item's label (a bullet or a number, no wider than two of its heights) and
+// the item's text on its line, blocks of their own: table cells side by side are wider.
+bool IsLabelAndItem(const std::vector<PDFRect>& boxes, const Group& band) {
+  if (band.size() != 2) return false;
+  const PDFRect& a = boxes[band[0]].left <= boxes[band[1]].left ? boxes[band[0]] : boxes[band[1]];
+  const PDFRect& b = &a == &boxes[band[0]] ? boxes[band[1]] : boxes[band[0]];
+  const int64_t height = int64_t{a.bottom} - a.top;
+  return int64_t{a.right} - a.left <= 2 * height && a.top < b.bottom && b.top < a.bottom && b.left >= a.right - kSlack &&
+         int64_t{b.left} - a.right <= 2 * height;
+}
+
 // Whether a band over (or under) the rest of the group is met before (or after) all of it, whatever
 // columns stand in the rest: a title centred over the columns, a running header or footer. Not the
 // heads of columns side by side (each at its column's left edge, as the headlines of stories are),
-// nor a block at the first column's left edge alone (that column's own first or last block).
+// nor a block at the first column's left edge alone or an item's label and its text there (that
+// column's own first or last line).
 bool StandsApart(const std::vector<PDFRect>& boxes, const Group& band, const Group& rest) {
   constexpr int32_t kEdge = 60;
   const std::vector<Group> columns = CutAlong(boxes, rest, true);
-  if (columns.size() < 2) return false;
+  // An item's label and its text are one line, no columns.
+  if (columns.size() < 2 || IsLabelAndItem(boxes, rest)) return false;
   std::vector<int32_t> lefts;
   for (const Group& c : columns) {
     int32_t left = INT32_MAX;
@@ -81,7 +94,8 @@ bool StandsApart(const std::vector<PDFRect>& boxes, const Group& band, const Gro
   for (int i : band)
     for (size_t c = 1; c < lefts.size(); ++c)
       if (std::abs(boxes[i].left - lefts[c]) <= kEdge) return false;
-  return !(band.size() == 1 && std::abs(boxes[band.front()].left - lefts.front()) <= kEdge);
+  if (band.size() == 1 && std::abs(boxes[band.front()].left - lefts.front()) <= kEdge) return false;
+  return !(IsLabelAndItem(boxes, band) && WithinFirstColumn(boxes, rest, band));
 }
 
 void Order(const std::vector<PDFRect>& boxes, const Group& group, Group& out) {

@@ -321,11 +321,11 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
 }
 
 // Where bands[b] and the bands after it that stand within the same column of the part end that
-// column and the page: the band after them (bands.size()), or b when they do not. They do when they
-// begin with a picture (a block that is no line) or a line of the column's type within two of its
-// lines of its last (a short paragraph at the foot of the longer column). Under a heading the next
-// section's columns would stand, or text across the page; a footer stands further off or in
-// smaller type.
+// column: the band after them, or b when they do not. They do when only lines in smaller type, set
+// solid, stand under them (footnotes, a footer) and they begin with a picture (a block that is no
+// line) or a line of the column's type within two of its lines of its last (a short paragraph, or
+// an item's first line, at the foot of the longer column). Under a heading the next section's
+// columns would stand, or text across the page; a footer stands further off or in smaller type.
 size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
                        const std::vector<Group>& bands, size_t b, const ColumnGrid& grid) {
   const std::vector<Group> columns = ColumnsOf(boxes, words, part, grid);
@@ -333,13 +333,21 @@ size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>
   if (column == nullptr) return b;
   size_t after = b + 1;
   while (after < bands.size() && ColumnHolding(boxes, columns, BoxOf(boxes, bands[after])) == column) ++after;
-  if (after != bands.size()) return b;
-  if (std::any_of(bands[b].begin(), bands[b].end(), [&](int i) { return words[static_cast<size_t>(i)] == 0; }))
-    return after;
   const std::vector<Line> lines = LinesOf(boxes, words, *column), own = LinesOf(boxes, words, bands[b]);
   std::vector<int64_t> heights;
   for (const Line& l : lines) heights.push_back(int64_t{l.box.bottom} - l.box.top);
   const int64_t pitch = LinePitch(lines), height = Middle(heights);
+  // A note's or a footer's line is set solid; a table's row in small type stands in cells apart.
+  auto smaller = [&](const Line& l) {
+    const int64_t own = int64_t{l.box.bottom} - l.box.top;
+    return l.words > 0 && 20 * own < 19 * height && l.widestGap <= own;
+  };
+  for (size_t k = after; k < bands.size(); ++k) {
+    const std::vector<Line> under = LinesOf(boxes, words, bands[k]);
+    if (!std::all_of(under.begin(), under.end(), smaller)) return b;
+  }
+  if (std::any_of(bands[b].begin(), bands[b].end(), [&](int i) { return words[static_cast<size_t>(i)] == 0; }))
+    return after;
   const bool sameType = 20 * (int64_t{own[0].box.bottom} - own[0].box.top) >= 19 * height;
   return pitch > 0 && sameType && int64_t{own[0].box.top} - lines.back().box.top <= 2 * pitch ? after : b;
 }
@@ -382,7 +390,8 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
       }
       if (const size_t end = textColumns ? EndOfColumnTail(boxes, words, part, bands, b, grid) : b; end > b) {
         for (; b < end; ++b) part.insert(part.end(), bands[b].begin(), bands[b].end());
-        break;
+        --b;
+        continue;
       }
     }
     parts.push_back(band);

@@ -258,6 +258,9 @@ TEST(BlockReadingOrder, BandsPartedByTheSameGutterAreReadColumnByColumn) {
       {"four columns under a title, paragraphs beginning level in the first and last past the others' feet",
        {{100, 100, 9800, 400}, {100, 600, 2300, 2900}, {100, 3000, 2300, 4500}, {2600, 600, 4800, 2000},
         {5100, 600, 7300, 2200}, {7600, 600, 9800, 2950}, {7600, 3050, 9800, 3900}}},
+      {"an item's bullet and first line at the foot of the longer left column",
+       {{100, 600, 2400, 1000}, {100, 1100, 2400, 1500}, {100, 1600, 160, 1750}, {250, 1600, 2400, 1750},
+        {2600, 600, 5000, 1400}}},
   };
   for (const auto& c : cases) {
     // Handed over backwards, so that no order of the input is kept by chance.

@@ -331,3 +331,40 @@ TEST(PageSections, CaptionUnderPictureEndingTheColumnStaysWithIt) {
     if (!s.sectionOfBox.empty()) EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << c.what;
   }
 }
+
+// The longer column's last line a paragraph's space under its line before (an item's bullet and
+// first line, its item going on at the top of the next column) with a footnote in smaller type, and
+// perhaps a footer, under it: the line is that column's. Over the rows of a table in small type, or
+// over text across the page in the columns' type, it begins what follows the columns.
+TEST(PageSections, LastLineOverFootnoteStaysWithItsColumn) {
+  enum Under { kNote, kNoteAndFooter, kSmallTable, kTextAcross };
+  const struct {
+    const char* what;
+    Under under;
+    bool withColumns;
+  } cases[] = {
+      {"over a footnote", kNote, true},
+      {"over a footnote and a footer", kNoteAndFooter, true},
+      {"over a table in small type", kSmallTable, false},
+      {"over text across the page in the columns' type", kTextAcross, false},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    const auto left = page.Column(kLeft, kGutterLeft, 1000, 10);
+    const auto right = page.Column(kGutterRight, kRight, 1000, 8);
+    const int top = 1000 + 10 * 280 + 100;
+    const int bullet = page.Line(kLeft, top, kLeft + 100, 240, 1);
+    const int item = page.Line(kLeft + 250, top, kGutterLeft - 300, 240, 7);
+    if (c.under == kTextAcross) page.Line(kLeft, top + 600, kRight, 240, 14);
+    if (c.under == kNote || c.under == kNoteAndFooter) page.Line(kLeft, top + 600, kRight, 200, 14);
+    if (c.under == kNoteAndFooter) page.Line(kLeft, top + 1300, kLeft + 800, 200, 2);
+    if (c.under == kSmallTable)
+      for (int row = 0; row < 4; ++row)
+        for (int x : {kLeft, 4000, 7000}) page.Line(x, top + 600 + row * 260, x + 1200, 200, 2);
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    ASSERT_EQ(s.sectionOfBox.size(), page.boxes.size()) << c.what;
+    EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << c.what;
+    const int columns = s.sectionOfBox[left.first];
+    EXPECT_EQ(s.sectionOfBox[bullet] == columns && s.sectionOfBox[item] == columns, c.withColumns) << c.what;
+  }
+}
