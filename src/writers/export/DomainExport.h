@@ -107,6 +107,7 @@ class DomainExport {
   bool PlacesParagraphFrames() const;
   void CollectParagraphFrames(PDFObjectDomain* domain, const std::vector<int>& order, LineState& state);
   PDFRect FrameBox(PDFObject* frame) const;
+  void SortInReadingOrder(std::vector<PDFObject*>& frames) const;
   void PlaceParagraphFrame(PDFObject* frame, const PDFRect& rect);
   void WriteFrameContent(PDFObject* frame, bool reserved, const PDFRect& rect);
   bool IsPlacedFrame(const PDFObject* object) const;

@@ -101,15 +101,33 @@ void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::ve
     ParagraphFrames& frames = state.frames[paragraphs[anchor.paragraph]];
     (anchor.before ? frames.lead : frames.trail).push_back(frame);
   }
-  // Several frames of one paragraph are met as a reader meets them: from the top, then from the left.
-  auto reading = [this](PDFObject* a, PDFObject* b) {
-    const PDFRect x = FrameBox(a), y = FrameBox(b);
-    return x.top != y.top ? x.top < y.top : x.left < y.left;
-  };
   for (auto& [first, frames] : state.frames) {
-    std::stable_sort(frames.lead.begin(), frames.lead.end(), reading);
-    std::stable_sort(frames.trail.begin(), frames.trail.end(), reading);
+    SortInReadingOrder(frames.lead);
+    SortInReadingOrder(frames.trail);
   }
+}
+
+// Several frames of one paragraph are met as a reader meets them: from the top, then from the left.
+// Tops a hair apart are one row (columns set side by side start a twip or two apart once measured).
+void DomainExport::SortInReadingOrder(std::vector<PDFObject*>& frames) const {
+  if (frames.size() < 2) return;
+  constexpr int32_t kSameTop = 40;
+  std::vector<std::pair<PDFRect, PDFObject*>> boxes;
+  for (PDFObject* f : frames) boxes.emplace_back(FrameBox(f), f);
+  std::vector<int32_t> tops;
+  for (const auto& [box, f] : boxes) tops.push_back(box.top);
+  std::sort(tops.begin(), tops.end());
+  // Each top's row: the first top of its run of tops no more than kSameTop apart.
+  auto row = [&](int32_t top) {
+    auto it = std::lower_bound(tops.begin(), tops.end(), top);
+    while (it != tops.begin() && int64_t{*it} - *std::prev(it) <= kSameTop) --it;
+    return *it;
+  };
+  std::stable_sort(boxes.begin(), boxes.end(), [&](const auto& a, const auto& b) {
+    const int32_t ra = row(a.first.top), rb = row(b.first.top);
+    return ra != rb ? ra < rb : a.first.left < b.first.left;
+  });
+  for (size_t i = 0; i < frames.size(); ++i) frames[i] = boxes[i].second;
 }
 
 // Where a frame stands on the page: a table by its cells, a region by its lines.

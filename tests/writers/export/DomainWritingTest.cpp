@@ -688,6 +688,40 @@ TEST(DomainWriting, FramesBeforeOneParagraphComeFromTheTopDown) {
   EXPECT_LT(column_at, line_at);
 }
 
+// Columns side by side hung on one paragraph come from the left when their tops stand a hair apart,
+// as measured tops of columns set side by side do; a frame clearly higher comes first.
+TEST(DomainWriting, FramesSideBySideOfOneParagraphComeFromTheLeft) {
+  const struct {
+    int rightHigherBy;
+    bool leftFirst;
+  } cases[] = {{0, true}, {1, true}, {30, true}, {400, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rightHigherBy);
+    TestPage page(PDFOUT_RTF);
+    PDFTextRun* run = MakeRun(u"a", 1440, 3000);
+    Describe(run);
+    auto column = [&](const std::u16string& text, int32_t left, int32_t baseline) {
+      PDFTextRun* head = MakeRun(text, left, baseline);
+      Describe(head);
+      PDFObjectDomain* d = MakeDomain({left, baseline - 300, left + 4000, baseline + 4000}, {head});
+      d->SetAnchored(true);
+      return d;
+    };
+    PDFObjectDomain* left = column(u"l", 1440, 5000);
+    PDFObjectDomain* right = column(u"r", 6000, 5000 - c.rightHigherBy);
+    run->anchoredObjects = {right, left};
+    page.Add(FlowingDomain({run}));
+    page.Add({left, right});
+    RecordingWriter writer;
+    const Lines calls = Write(page, writer);
+    const auto l = std::find(calls.begin(), calls.end(), "WriteText l");
+    const auto r = std::find(calls.begin(), calls.end(), "WriteText r");
+    ASSERT_NE(l, calls.end());
+    ASSERT_NE(r, calls.end());
+    EXPECT_EQ(l < r, c.leftFirst);
+  }
+}
+
 // A title over columns of running text is written first, as running text; the columns, whose
 // regions the layout fitted to the margins, are set where their lines stand: the first after the
 // title, the others as frames from the left edge of their own lines; text under them is running
