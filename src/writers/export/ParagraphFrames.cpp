@@ -112,22 +112,27 @@ void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::ve
 void DomainExport::SortInReadingOrder(std::vector<PDFObject*>& frames) const {
   if (frames.size() < 2) return;
   constexpr int32_t kSameTop = 40;
-  std::vector<std::pair<PDFRect, PDFObject*>> boxes;
-  for (PDFObject* f : frames) boxes.emplace_back(FrameBox(f), f);
-  std::vector<int32_t> tops;
-  for (const auto& [box, f] : boxes) tops.push_back(box.top);
-  std::sort(tops.begin(), tops.end());
-  // Each top's row: the first top of its run of tops no more than kSameTop apart.
-  auto row = [&](int32_t top) {
-    auto it = std::lower_bound(tops.begin(), tops.end(), top);
-    while (it != tops.begin() && int64_t{*it} - *std::prev(it) <= kSameTop) --it;
-    return *it;
+  struct Placed {
+    int32_t row, left;
+    PDFObject* frame;
   };
-  std::stable_sort(boxes.begin(), boxes.end(), [&](const auto& a, const auto& b) {
-    const int32_t ra = row(a.first.top), rb = row(b.first.top);
-    return ra != rb ? ra < rb : a.first.left < b.first.left;
-  });
-  for (size_t i = 0; i < frames.size(); ++i) frames[i] = boxes[i].second;
+  std::vector<Placed> placed;
+  for (PDFObject* f : frames) {
+    const PDFRect box = FrameBox(f);
+    placed.push_back({box.top, box.left, f});
+  }
+  // Each frame's row: the first top of its run of tops no more than kSameTop apart.
+  std::vector<int32_t> tops;
+  for (const Placed& p : placed) tops.push_back(p.row);
+  std::sort(tops.begin(), tops.end());
+  for (Placed& p : placed) {
+    auto it = std::lower_bound(tops.begin(), tops.end(), p.row);
+    while (it != tops.begin() && int64_t{*it} - *std::prev(it) <= kSameTop) --it;
+    p.row = *it;
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const Placed& a, const Placed& b) { return a.row != b.row ? a.row < b.row : a.left < b.left; });
+  for (size_t i = 0; i < frames.size(); ++i) frames[i] = placed[i].frame;
 }
 
 // Where a frame stands on the page: a table by its cells, a region by its lines.
