@@ -251,14 +251,15 @@ class WrappedCellJoiner {
       *cell = cells[c];
       if (Aligned(*cell, piece)) {
         // A cell whose words fill its column leaves the next cell's words within two spaces: the
-        // piece is cut where they begin, as long as the line under it stays clear of them.
-        CellBefore(cells[c], piece, row.space, cell);
+        // piece is cut where they begin, as long as the line under it stays clear of them. Only at
+        // white wider than a word space: in a column of many words some begin anywhere.
+        CellBefore(cells[c], piece, row.space, true, cell);
       } else {
         const auto w = std::find_if(cells[c].words.begin(), cells[c].words.end(),
                                     [&](int32_t x) { return std::abs(x - piece.left) <= kSameAlignment; });
         if (w != cells[c].words.end() && CellBeginsAt(*w)) {
           cell->left = *w;
-        } else if (!CellBefore(cells[c], piece, row.space, cell)) {
+        } else if (!CellBefore(cells[c], piece, row.space, false, cell)) {
           continue;
         }
       }
@@ -272,9 +273,10 @@ class WrappedCellJoiner {
 
   // The part of a row's piece before a word of it where cells begin (and the run it ends with)
   // that `piece` stands under aligned, clear of that word.
-  bool CellBefore(const Piece& whole, const Piece& piece, int32_t space, Piece* cell) const {
+  bool CellBefore(const Piece& whole, const Piece& piece, int32_t space, bool wideWhiteOnly, Piece* cell) const {
     for (size_t w = 0; w < whole.words.size(); ++w) {
       if (whole.tails[w] == nullptr || !CellBeginsAt(whole.words[w])) continue;
+      if (wideWhiteOnly && 4 * (int64_t{whole.words[w]} - whole.ends[w]) <= 5 * int64_t{space}) continue;
       Piece part = whole;
       part.right = whole.ends[w];
       part.last = whole.tails[w];
