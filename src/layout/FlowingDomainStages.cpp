@@ -76,6 +76,10 @@ bool JoinStraddlesColumns(const std::vector<SubDomainRecord>& records, const std
         !StandSideBySide(StackedColumn(children, c.domain, c.rect), column))
       continue;
     if (meets(joined, c.rect) && !meets(a.rect, c.rect) && !meets(b.rect, c.rect)) return true;
+    // Over a and over the start of a column read before a, however narrow: a title over the row.
+    if (c.rect.right <= a.rect.left && b.rect.bottom <= a.rect.top + kSlack &&
+        b.rect.bottom <= StackedColumn(children, c.domain, c.rect).top + kSlack)
+      return true;
   }
   return false;
 }
@@ -102,8 +106,8 @@ bool SmallTypeUnderColumns(const std::vector<SubDomainRecord>& records, const Su
 }
 
 // Puts the flowing domains among the children in their slots from left to right (their rectangles
-// as recorded), where each stands beside another, after the regions standing above them all and
-// before those standing under them all.
+// as recorded), where each stands beside another, with the regions of their row in their lanes,
+// after the regions standing above them all and before those standing under them all.
 void OrderFlowingColumns(std::vector<PDFObject*>& children, const std::vector<SubDomainRecord>& records,
                          const std::vector<const SubDomainRecord*>& straddling) {
   std::vector<const SubDomainRecord*> columns;
@@ -119,15 +123,42 @@ void OrderFlowingColumns(std::vector<PDFObject*>& children, const std::vector<Su
     top = std::min(top, c->rect.top);
     bottom = std::max(bottom, c->rect.bottom);
   }
-  std::stable_sort(columns.begin(), columns.end(),
-                   [](const SubDomainRecord* a, const SubDomainRecord* b) { return a->rect.left < b->rect.left; });
+  // A region of the columns' row that did not flow (a last column too short to, the head of a
+  // column cut from the rest) is read in its lane from the left, after what stands above it there,
+  // not before them all for a top a twip higher. Its lane: its own, or the one column it keeps to.
+  constexpr int32_t kSlack = 40;
+  const size_t flowingCount = columns.size();
+  std::vector<int32_t> laneLeft;
+  for (const SubDomainRecord* c : columns) laneLeft.push_back(c->rect.left);
+  for (const SubDomainRecord& r : records) {
+    if (r.domain->IsDeleted() || r.domain->IsFlowing() || r.rect.top < top - kSlack || r.rect.bottom > bottom + kSlack)
+      continue;
+    const SubDomainRecord* lane = nullptr;
+    int crossed = 0;
+    for (size_t k = 0; k < flowingCount; ++k)
+      if (OverlapAcross(r.rect, columns[k]->rect, kSlack)) ++crossed, lane = columns[k];
+    const bool keepsToLane =
+        lane == nullptr || (r.rect.left >= lane->rect.left - kSlack && r.rect.right <= lane->rect.right + kSlack);
+    if (crossed > 1 || !keepsToLane) continue;
+    columns.push_back(&r);
+    laneLeft.push_back(lane != nullptr ? lane->rect.left : r.rect.left);
+  }
+  std::vector<size_t> byLane(columns.size());
+  for (size_t k = 0; k < byLane.size(); ++k) byLane[k] = k;
+  std::stable_sort(byLane.begin(), byLane.end(), [&](size_t a, size_t b) {
+    return laneLeft[a] != laneLeft[b] ? laneLeft[a] < laneLeft[b] : columns[a]->rect.top < columns[b]->rect.top;
+  });
+  const std::vector<const SubDomainRecord*> lanes(columns.begin() + flowingCount, columns.end());
+  auto laneRegion = [&](const SubDomainRecord* r) { return std::find(lanes.begin(), lanes.end(), r) != lanes.end(); };
+  std::vector<const SubDomainRecord*> row;
+  for (size_t k : byLane) row.push_back(columns[k]);
   std::vector<const SubDomainRecord*> order;
   for (const SubDomainRecord* r : straddling)
-    if (!r->domain->IsDeleted() && r->rect.bottom <= top) order.push_back(r);
-  order.insert(order.end(), columns.begin(), columns.end());
+    if (!r->domain->IsDeleted() && !laneRegion(r) && r->rect.bottom <= top) order.push_back(r);
+  order.insert(order.end(), row.begin(), row.end());
   // What stands under them all (a table across the page, the next section) comes after the last.
   for (const SubDomainRecord* r : straddling)
-    if (!r->domain->IsDeleted() && r->rect.top >= bottom) order.push_back(r);
+    if (!r->domain->IsDeleted() && !laneRegion(r) && r->rect.top >= bottom) order.push_back(r);
   std::vector<size_t> slots;
   for (size_t i = 0; i < children.size(); ++i)
     for (const SubDomainRecord* r : order)

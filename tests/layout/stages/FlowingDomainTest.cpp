@@ -120,6 +120,54 @@ TEST(FlowingDomain, SmallTypeUnderBothColumnsStaysOutOfTheColumn) {
   }
 }
 
+// Three flowing columns side by side and a region of the page the word processor is given in the
+// order a reader meets it: a short last column in a lane of its own, a twip higher than the others,
+// after them; the head of the middle column cut from its body, between the left column and that
+// body; a title over the row narrower than the column it stands over, before them all and not as
+// that column's first line.
+TEST(FlowingDomain, RegionOfTheColumnsRowIsReadInItsLane) {
+  enum Region { kShortColumn, kColumnHead, kNarrowTitle };
+  struct Case {
+    Region region;
+    std::vector<std::string> order;  // first line of each region, as the page holds them
+    int merged;
+  };
+  const Case cases[] = {
+      {kShortColumn, {"left", "middle", "right", "short"}, 0},
+      {kColumnHead, {"left", "head", "middle", "right"}, 0},
+      {kNarrowTitle, {"title", "left", "middle", "right"}, 0},
+  };
+  for (const Case& c : cases) {
+    TestPage page(PDFOUT_RTF);
+    auto column = [](const std::u16string& first, int x, int y, int lines) {
+      PDFObjectDomain* d = MakeTextColumn(x, y, lines, kColumnLine);
+      const std::u16string line = kColumnLine;
+      static_cast<PDFTextRun*>(d->GetChild(0))->text = first + u" " + line.substr(first.size() + 1);
+      return d;
+    };
+    // The short column a twip higher comes first by its top.
+    if (c.region == kShortColumn) page.Add(column(u"short", 5800, 999, 2));
+    PDFObjectDomain* left = page.Add(column(u"left", 1000, 1000, 13));
+    // The longest column is the one regions join.
+    PDFObjectDomain* middle =
+        page.Add(c.region == kColumnHead ? column(u"middle", 2600, 1400, 10) : column(u"middle", 2600, 1000, 15));
+    PDFObjectDomain* right = page.Add(column(u"right", 4200, 1000, 12));
+    if (c.region == kColumnHead) page.Add(column(u"head", 2600, 1000, 2));
+    if (c.region == kNarrowTitle) page.Add(MakeTextColumn(2450, 800, 1, u"title over the", 2 * kSmall));
+    page.Root().SetParentLinks();
+    for (PDFObjectDomain* d : {left, middle, right}) d->SetFlowing(true);
+    EXPECT_EQ(page.Root().MergeIntoFlowingDomain(), c.merged) << c.order.back();
+    std::vector<std::string> order;
+    for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+      PDFObject* o = page.Root().GetChild(i);
+      if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_DOMAIN) continue;
+      const std::vector<std::string> lines = ChainTexts(*static_cast<PDFObjectDomain*>(o));
+      if (!lines.empty()) order.push_back(lines.front().substr(0, lines.front().find(' ')));
+    }
+    EXPECT_EQ(order, c.order);
+  }
+}
+
 TEST(FlowingDomain, WithoutFlowingDomainNothingMerges) {
   TestPage page;
   page.Add(MakeColumn(1000, 1000, 6, 10));
