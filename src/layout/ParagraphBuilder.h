@@ -58,6 +58,8 @@ class ParagraphBuilder {
     int32_t tailSpace = 0;  // the space a trailing run without a break character leaves
     bool wordMeasurable = false;
     int32_t firstWord = 0;
+    int32_t condensed = 0;  // the negative spacing after its runs, as a width
+    int32_t firstWordCondensed = 0;
   };
 
   bool IsBlank(int line) const;
@@ -67,6 +69,7 @@ class ParagraphBuilder {
   int32_t ColumnRight();
   bool NextWordFits(int line, int64_t right);
   int32_t BreakRoom(const tParagraph& p);
+  void MeasureUnkerned(const tParagraph& p, FLOWING_LINE_DESC& first);
   bool SentenceEndsBeforeOtherScript(int line) const;
   bool EndsWithFullStop(int line) const;
   void FindRows();

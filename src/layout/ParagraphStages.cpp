@@ -464,6 +464,7 @@ void ParagraphBuilder::WriteParagraph(const tParagraph& p) {
 
   if (paragraphOutput_) FitJustifiedLines(p);
   first.breakRoom = BreakRoom(p);
+  MeasureUnkerned(p, first);
   const int32_t pitch = (last.bottom - first.top) / p.count;
   const int32_t lastBottom = last.bottom, lastSpaceAfter = last.spaceAfter;
   const bool lastNoBreak = last.noBreak;
@@ -495,6 +496,24 @@ int32_t ParagraphBuilder::BreakRoom(const tParagraph& p) {
     room = std::min(room, reach - p.right);
   }
   return room == INT64_MAX ? -1 : int32_t(std::clamp<int64_t>(room, 0, INT32_MAX));
+}
+
+// The paragraph's lines each set wider by its condensed spacing: how far the widest reaches past the
+// right edge, and the least room past it a line would need to take the next line's first word.
+void ParagraphBuilder::MeasureUnkerned(const tParagraph& p, FLOWING_LINE_DESC& first) {
+  int64_t reach = INT64_MIN, room = INT64_MAX;
+  for (int k = p.first; k < p.first + p.count; ++k) {
+    const LineMeasure& line = Measure(k);
+    if (!line.measurable) continue;
+    const int64_t end = int64_t{lines_[static_cast<size_t>(k)]->left} + line.width + line.condensed;
+    reach = std::max(reach, end - p.right);
+    if (k + 1 == p.first + p.count) continue;
+    const LineMeasure& next = Measure(k + 1);
+    if (next.wordMeasurable)
+      room = std::min(room, end + line.tailSpace + next.firstWord + next.firstWordCondensed - p.right);
+  }
+  first.unkernedReach = reach == INT64_MIN ? -1 : int32_t(std::clamp<int64_t>(reach, 0, INT32_MAX));
+  first.unkernedBreakRoom = room == INT64_MAX ? -1 : int32_t(std::clamp<int64_t>(room, 0, INT32_MAX));
 }
 
 void ParagraphBuilder::JoinLines(const tParagraph& p) {

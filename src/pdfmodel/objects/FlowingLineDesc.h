@@ -22,6 +22,11 @@ struct FLOWING_LINE_DESC {
   // How far past the paragraph's right edge a line of it would reach with the next line's first
   // word on it (-1 when unknown): a measure wider by that much breaks its lines elsewhere.
   int32_t breakRoom = -1;
+  // The same with the lines set without the condensed spacing after their runs, which a word
+  // processor may drop: how far past the right edge the widest line then reaches, and the room
+  // its lines then leave for the next line's first word (-1 when unknown).
+  int32_t unkernedReach = -1;
+  int32_t unkernedBreakRoom = -1;
   int32_t baseline = 0;
   int32_t referenceBaseline = 0;
   int32_t layoutBaseline = -1;

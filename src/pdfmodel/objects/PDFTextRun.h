@@ -68,7 +68,8 @@ class PDFTextRun : public PDFObject {
   int MeasureChainText(int* totalExtra, int* negativeExtra, DocumentContext* stats, int* scaledWidth) const;
   void DistributeChainSpacing(int* amount);
   int GetChainExtraSpacing() const;
-  bool SplitAtBreak(int* width);
+  // The width of the chain's first word; `condensed` gets its negative spacing, as a width.
+  bool SplitAtBreak(int* width, int* condensed = nullptr);
   // The runs these three make are linked into the chain; the caller's domain adopts them.
   void CollapseWhitespaceRuns();
   bool FillGapWithSpace(PDFTextRun* next);

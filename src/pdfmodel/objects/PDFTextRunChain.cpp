@@ -232,8 +232,9 @@ int PDFTextRun::GetChainExtraSpacing() const {
   return sum;
 }
 
-bool PDFTextRun::SplitAtBreak(int* width) {
+bool PDFTextRun::SplitAtBreak(int* width, int* condensed) {
   *width = 0;
+  if (condensed != nullptr) *condensed = 0;
   if (IsVertical()) return false;
   PDFTextRun* breakRun = nullptr;
   for (PDFTextRun* r = this; r != nullptr && breakRun == nullptr; r = r->NextRun())
@@ -251,6 +252,7 @@ bool PDFTextRun::SplitAtBreak(int* width) {
   MeasureChainText(&totalExtra, &negativeExtra, nullptr, &scaled);
   if (rest != nullptr) lastOfWord->LinkNext(rest);
   *width = scaled + totalExtra;
+  if (condensed != nullptr) *condensed = -negativeExtra;
   return true;
 }
 

@@ -45,7 +45,14 @@ int32_t RunningTextSlack(const FLOWING_LINE_DESC& desc) {
   // The layout's right indent already leaves this much past the longest line.
   constexpr int32_t kLayoutRoom = 6;
   if (desc.breakRoom < 0) return kSlack;
-  return std::clamp((desc.breakRoom - kLayoutRoom) * 3 / 4, 0, kSlack);
+  const int32_t slack = std::clamp((desc.breakRoom - kLayoutRoom) * 3 / 4, 0, kSlack);
+  // LibreOffice drops the condensed spacing that ends a run of text, and with it the pair kerning
+  // across the runs: a line so set wider than that room breaks a word early and pushes what stands
+  // under the paragraph down. The measure then goes midway between the widest line so set and the
+  // next line's first word so set, where there is room between them.
+  if (desc.unkernedReach > kLayoutRoom + slack && desc.unkernedBreakRoom > desc.unkernedReach)
+    return std::clamp((desc.unkernedReach + desc.unkernedBreakRoom) / 2 - kLayoutRoom, slack, kSlack);
+  return slack;
 }
 
 PDFRect LineTextExtent(PDFTextRun* head, const FLOWING_LINE_DESC& desc) {

@@ -106,6 +106,8 @@ class RTFWriter : public MSWordWriter {
   void PutHex(const uint8_t* bytes, size_t count);
   void ResetDocument();
   void ResetCharState();
+  // Before a paragraph or cell mark: the mark takes the formatting in force.
+  void PlainMarkPosition();
   void AppendInfoGroup(std::string& out) const;
 
   bool InTextBox() const { return !boxes_.empty(); }

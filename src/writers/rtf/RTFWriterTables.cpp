@@ -32,6 +32,7 @@ void RTFWriter::EndCell(const MSWordTableCell* cell) {
   // An empty cell is an empty paragraph of the table: a reader that meets a first cell outside
   // one reads no table at all.
   if (!tables_.back().cellParagraph) Put("\\pard\\intbl ");
+  PlainMarkPosition();
   Put("\\cell\n");
 }
 

@@ -151,10 +151,23 @@ void RTFWriter::WriteText(const char16_t* text) {
   Put(out);
 }
 
+// A mark set as superscript or subscript (a note's reference ending the paragraph) makes LibreOffice
+// set all the paragraph's lines closer than their exact spacing, and the text under it rises.
+void RTFWriter::PlainMarkPosition() {
+  if (!charState_.superscript && !charState_.subscript) return;
+  RTFCharState wanted = charState_;
+  wanted.superscript = false;
+  wanted.subscript = false;
+  std::string out;
+  charState_.ChangeTo(wanted, out);
+  Put(out);
+}
+
 void RTFWriter::EndParagraph(bool noBreak) {
   CloseLinkField();
   paragraphOpen_ = false;
   if ((InTextBox() && !InTable()) || !InFlowRegion() || !noBreak) {
+    PlainMarkPosition();
     Put("\\par\n");
     if (!InTextBox()) shapeAwaitsParagraph_ = false;
     if (!InTextBox()) paragraphRunsOn_ = false;

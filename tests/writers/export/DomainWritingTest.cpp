@@ -304,20 +304,26 @@ TEST(DomainWriting, RunningTextRunsOnOnlyAtItsOwnMeasureAndAFramedRegionKeepsIts
 // Running text gets a little room past its lines' right edge, so that lines set in the writer's
 // fonts break where they did, but never so much that a line takes the next line's first word: the
 // paragraph then ran a line or two shorter, and the footnote under the columns rose over the column
-// beside it.
+// beside it. Lines that a reader sets wider, without their condensed spacing, get the room they then
+// need where their next words still stay off them.
 TEST(DomainWriting, RunningTextGetsRoomPastItsLinesButNotForTheNextLinesFirstWord) {
   const struct {
     int32_t breakRoom;  // how far past the lines the next line's first word would reach
-    int32_t room;       // what the measure may exceed the layout's by, at most
-  } cases[] = {{-1, 100}, {1000, 100}, {40, 25}, {6, 0}, {0, 0}};
+    int32_t unkernedReach, unkernedBreakRoom;  // the widest line and that word, without condensed spacing
+    int32_t room;                              // what the measure may exceed the layout's by, at most
+  } cases[] = {{-1, -1, -1, 100},   {1000, -1, -1, 100}, {40, -1, -1, 25},   {6, -1, -1, 0},
+               {0, -1, -1, 0},      {19, 32, 33, 26},    {19, 32, 30, 9},    {40, 20, 60, 25},
+               {10, 300, 400, 100}, {10, 54, 25, 3}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.breakRoom);
+    SCOPED_TRACE(testing::Message() << c.breakRoom << " " << c.unkernedReach << " " << c.unkernedBreakRoom);
     TestPage page(PDFOUT_RTF);
     PDFTextRun* head = MakeRun(u"a", kArea.left, 2200);
     FLOWING_LINE_DESC* d = Describe(head);
     d->left = kArea.left, d->right = 6000, d->top = 2000, d->bottom = 2240, d->lineHeight = 240;
     d->rightIndent = kArea.right - 6000 - 6;
     d->breakRoom = c.breakRoom;
+    d->unkernedReach = c.unkernedReach;
+    d->unkernedBreakRoom = c.unkernedBreakRoom;
     page.Add(MakeDomain({kArea.left, 2000, 6000, 2240}, {head}))->SetFlowing(true);
     RecordingWriter writer;
     Write(page, writer);

@@ -93,6 +93,26 @@ WriteText "f"
             "\\f1\\fs24\\cf1 ab\\expndtw20 c\\expndtw0 d\\expndtw20 e\\u-10179 ?\\u-8704 ?\\expndtw0 f");
 }
 
+// A paragraph's mark takes the formatting in force; a raised or lowered mark (a note's reference
+// ending the paragraph) draws a reader's lines of the paragraph closer than their spacing.
+TEST(RTFWriterText, AParagraphMarkIsNeitherSuperscriptNorSubscript) {
+  const struct {
+    const char* format;
+    const char* rtf;
+  } cases[] = {
+      {"superscript=1", "\\pard \\ql a\\super 1\\nosupersub \\par\n\\pard \\ql \\super 2\\nosupersub \\par\n"},
+      {"subscript=1", "\\pard \\ql a\\sub 1\\nosupersub \\par\n\\pard \\ql \\sub 2\\nosupersub \\par\n"},
+      {"baselineShift=6", "\\pard \\ql a\\up6 1\\par\n\\pard \\ql 2\\par\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string format = std::string("SetCharFormat {face=\"A\" ") + c.format + "}\n";
+    const std::string body = Body("SetCharFormat {face=\"A\"}\nBeginFlowRegion 0 0 1000 1000\n"
+                                  "BeginParagraph {}\nWriteText \"a\"\n" + format + "WriteText \"1\"\nEndParagraph 0\n"
+                                  "BeginParagraph {}\n" + format + "WriteText \"2\"\nEndParagraph 0\n");
+    EXPECT_EQ(body.substr(body.find("\\pard")), c.rtf) << c.format;
+  }
+}
+
 TEST(RTFWriterText, TextThatIsNeitherFilledNorStrokedIsLeftOut) {
   EXPECT_EQ(Body(R"(
 SetLineStyle 0 0 1 2 524288 0 0 65536
