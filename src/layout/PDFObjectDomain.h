@@ -46,6 +46,9 @@ enum class FlowRole : uint8_t {
   // Stands under all the text read before it, running text and the columns beside it (text after
   // columns): running text too, set after them.
   kUnderColumns,
+  // Stands under the foot of one column, past the feet of the others, and its last sentence goes on
+  // at the top of the column beside: the end of that column, running text set right after it.
+  kColumnFoot,
 };
 
 // One candidate sub-domain of the neighbour merge.

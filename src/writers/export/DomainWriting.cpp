@@ -273,7 +273,8 @@ bool DomainExport::OfFlowMeasure(PDFObjectDomain* child) const {
 // A region of text the layout found under the running text and the columns beside it (text after
 // columns) is running text too, set after them.
 bool DomainExport::FollowsFlow(PDFObjectDomain* child) const {
-  return flow_.started && !child->IsAnchored() && child->GetFlowRole() == FlowRole::kUnderColumns;
+  const FlowRole role = child->GetFlowRole();
+  return flow_.started && !child->IsAnchored() && (role == FlowRole::kUnderColumns || role == FlowRole::kColumnFoot);
 }
 
 // Word processors set running text where the text before it ends; only RTF and Word lay a page's

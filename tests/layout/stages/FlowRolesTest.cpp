@@ -80,4 +80,45 @@ TEST(FlowRoles, RegionsLeftOutOfOrderAreReadInOrder) {
   }
 }
 
+// A heading left at the foot of the longer column, over the first line of its section, ends that
+// column when the line fills the column's measure and its sentence goes on at the top of the column
+// beside: it is set right after that column, before the one beside. Text under both stays under
+// them.
+TEST(FlowRoles, TheEndOfTheLongerColumnUnderTheFootOfTheOtherIsReadWithIt) {
+  // A character is 120 twips wide: 33 fill the left column's measure, 1000 to 5000.
+  const std::u16string full = u"aaaaaaa bbbbbbb ccccccc ddddddd e";
+  const struct {
+    const char* what;
+    std::u16string right;  // the right column's first line
+    std::u16string foot;   // the region's last line
+    int footSize;
+    FlowRole role;
+  } cases[] = {
+      {"a sentence going on in the column beside", u"fffff ggg", full, 240, FlowRole::kColumnFoot},
+      {"a sentence ended", u"fffff ggg", full + u".", 240, FlowRole::kUnderColumns},
+      {"a short line (a footer)", u"fffff ggg", u"Page 1", 240, FlowRole::kUnderColumns},
+      {"the column beside opens a sentence", u"Fffff ggg", full, 240, FlowRole::kUnderColumns},
+      {"a heading alone, in larger type", u"fffff ggg", u"Heading over the table", 360,
+       FlowRole::kUnderColumns},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPage page(PDFOUT_RTF);
+    PDFObjectDomain* left =
+        page.Add(MakeDomain({1000, 3000, 5000, 6000}, {MakeRun(full, 1000, 3192), MakeRun(u"jjj kkk.", 1000, 5952)}));
+    left->SetFlowing(true);
+    PDFObjectDomain* right = page.Add(MakeDomain(
+        {6000, 3000, 10000, 6300}, {MakeRun(c.right, 6000, 3192), MakeRun(u"hhhh iii.", 6000, 6252)}));
+    right->SetFlowing(true);
+    PDFObjectDomain* foot = page.Add(MakeDomain(
+        {1000, 6500, 5000, 7100},
+        {MakeRun(u"2 Heading", 1000, 6692), MakeRun(c.foot, 1000, 7052, RunOptions{c.footSize})}));
+    page.Root().MarkFlowRoles();
+    EXPECT_EQ(foot->GetFlowRole(), c.role);
+    EXPECT_EQ(page.Root().GetChild(0), left);
+    EXPECT_EQ(page.Root().GetChild(c.role == FlowRole::kColumnFoot ? 1 : 2), foot);
+    EXPECT_EQ(page.Root().GetChild(c.role == FlowRole::kColumnFoot ? 2 : 1), right);
+  }
+}
+
 }  // namespace
