@@ -8,6 +8,7 @@
 #include "LayoutRect.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
+#include "RowRules.h"
 #include "RunGeometry.h"
 #include "UnicodeSpace.h"
 
@@ -154,11 +155,13 @@ struct Row {
   std::vector<size_t> below;                    // the lines under it, top down
   std::vector<std::vector<int>> cellOfPieces;  // per line below
   std::vector<PDFTextRun*> tails;              // the run each cell ends with
+  bool ruled = false;  // its lines are all those between the two rules over and under it
 };
 
 class WrappedCellJoiner {
  public:
-  WrappedCellJoiner(PDFObjectDomain& domain, std::vector<Line> lines) : domain_(domain), lines_(std::move(lines)) {}
+  WrappedCellJoiner(PDFObjectDomain& domain, std::vector<Line> lines, std::vector<PDFRect> rules)
+      : domain_(domain), lines_(std::move(lines)), rules_(std::move(rules)) {}
 
   int Run() {
     TakeEvenRows();
@@ -201,6 +204,13 @@ class WrappedCellJoiner {
 
   // Whether cells begin at x in three rows at least: words or pieces of theirs begin there.
   bool CellBeginsAt(int32_t x) const { return Around(words_, x) >= 3; }
+
+  // Whether word w of a row's piece begins a cell: cells begin there in three rows, or (`ruled`) it
+  // begins a run after white wider than a word space.
+  bool CellBeginsAt(const Piece& whole, size_t w, int32_t space, bool ruled) const {
+    return CellBeginsAt(whole.words[w]) ||
+           (ruled && whole.tails[w] != nullptr && 4 * (int64_t{whole.words[w]} - whole.ends[w]) > 5 * int64_t{space});
+  }
 
   // Whether cells end at x in three rows at least (a column set flush right).
   bool CellEndsAt(int32_t x) const { return Around(rights_, x) >= 3; }
@@ -245,7 +255,9 @@ class WrappedCellJoiner {
   // within two spaces of the next cell's words: a piece of the row holds both cells when a word of
   // it begins where words of other rows begin too; the cell is then the piece from that word on,
   // or (a heading set flush right that wraps) the piece up to that word.
-  int CellUnder(const Line& row, const Piece& piece, Piece* cell) const {
+  // `ruled`: the row stands between rules that hold its lines; a word after white wider than a word
+  // space then begins a cell though no other row shows it (a ruled heading over rows elsewhere).
+  int CellUnder(const Line& row, const Piece& piece, Piece* cell, bool ruled) const {
     const std::vector<Piece>& cells = row.pieces;
     for (size_t c = 0; c < cells.size(); ++c) {
       *cell = cells[c];
@@ -253,13 +265,14 @@ class WrappedCellJoiner {
         // A cell whose words fill its column leaves the next cell's words within two spaces: the
         // piece is cut where they begin, as long as the line under it stays clear of them. Only at
         // white wider than a word space: in a column of many words some begin anywhere.
-        CellBefore(cells[c], piece, row.space, true, cell);
+        CellBefore(cells[c], piece, row.space, true, ruled, cell);
       } else {
         const auto w = std::find_if(cells[c].words.begin(), cells[c].words.end(),
                                     [&](int32_t x) { return std::abs(x - piece.left) <= kSameAlignment; });
-        if (w != cells[c].words.end() && CellBeginsAt(*w)) {
+        if (w != cells[c].words.end() &&
+            CellBeginsAt(cells[c], static_cast<size_t>(w - cells[c].words.begin()), row.space, ruled)) {
           cell->left = *w;
-        } else if (!CellBefore(cells[c], piece, row.space, false, cell)) {
+        } else if (!CellBefore(cells[c], piece, row.space, false, ruled, cell)) {
           continue;
         }
       }
@@ -273,9 +286,10 @@ class WrappedCellJoiner {
 
   // The part of a row's piece before a word of it where cells begin (and the run it ends with)
   // that `piece` stands under aligned, clear of that word.
-  bool CellBefore(const Piece& whole, const Piece& piece, int32_t space, bool wideWhiteOnly, Piece* cell) const {
+  bool CellBefore(const Piece& whole, const Piece& piece, int32_t space, bool wideWhiteOnly, bool ruled,
+                  Piece* cell) const {
     for (size_t w = 0; w < whole.words.size(); ++w) {
-      if (whole.tails[w] == nullptr || !CellBeginsAt(whole.words[w])) continue;
+      if (whole.tails[w] == nullptr || !CellBeginsAt(whole, w, space, ruled)) continue;
       if (wideWhiteOnly && 4 * (int64_t{whole.words[w]} - whole.ends[w]) <= 5 * int64_t{space}) continue;
       Piece part = whole;
       part.right = whole.ends[w];
@@ -304,6 +318,51 @@ class WrappedCellJoiner {
         if (p.right < next && Aligned(p, cell)) reach = std::max(reach, p.right);
     }
     return reach;
+  }
+
+  // The first rule across the row's cells between the two heights; null when none runs there.
+  const PDFRect* RuleAcross(const Line& row, int64_t from, int64_t to) const {
+    const int64_t left = row.pieces.front().left, right = row.pieces.back().right;
+    for (const PDFRect& r : rules_)
+      if (r.top > from && r.top < to && r.left <= left + kSameAlignment && r.right >= right - kSameAlignment) return &r;
+    return nullptr;
+  }
+
+  // Whether a block beside this domain stands under the rule level with the row: a cell of the row
+  // not joined yet, and the row is not whole.
+  bool CellElsewhere(const PDFRect& rule, const Line& row) const {
+    PDFObjectDomain* parent = domain_.GetParent();
+    if (parent == nullptr) return false;
+    const int64_t top = int64_t{row.baseline} - row.size, bottom = row.baseline;
+    for (int k = 0; k < parent->GetChildCount(); ++k) {
+      PDFObject* o = parent->GetChild(k);
+      if (o == &domain_ || !IsLiveOfType(o, PDFOBJ_DOMAIN)) continue;
+      const PDFRect box = QuadBox(o->Quad());
+      // A block whose lines just moved into this one is left empty until it is dropped.
+      if (box.left >= rule.left - kSameAlignment && box.right <= rule.right + kSameAlignment && box.top < bottom &&
+          box.bottom > top && static_cast<PDFObjectDomain*>(o)->CountTextCharacters() > 0)
+        return true;
+    }
+    return false;
+  }
+
+  // The end of the lines that stand with row line i between a rule right over it and the next rule
+  // under it, each across its cells: the rows of a table ruled row by row (or a heading ruled over
+  // and under) hold all the lines between two rules. 0 when the row stands between no such rules,
+  // or when its first cell stands off the rule's start by more than an em: a cell of the row is
+  // elsewhere (a block not joined yet), and the row is not whole.
+  size_t RuledRowEnd(size_t i) const {
+    const Line& row = lines_[i];
+    if (rules_.empty() || row.pieces.size() < 2) return 0;
+    const int64_t over = i > 0 ? lines_[i - 1].baseline : INT64_MIN;
+    const PDFRect* top = RuleAcross(row, over, int64_t{row.baseline} - row.size / 2);
+    if (top == nullptr || int64_t{row.pieces.front().left} - top->left > row.size) return 0;
+    if (CellElsewhere(*top, row)) return 0;
+    size_t j = i + 1;
+    while (j < lines_.size() && j - i <= kMostWrapped && RuleAcross(row, row.baseline, lines_[j].baseline) == nullptr) ++j;
+    if (j - i > kMostWrapped) return 0;
+    const int64_t under = j < lines_.size() ? lines_[j].baseline : INT64_MAX;
+    return RuleAcross(row, lines_[j - 1].baseline, under) != nullptr ? j : 0;
   }
 
   // Lines set in cells, each with the lines right under it whose pieces all stand under its cells
@@ -344,8 +403,12 @@ class WrappedCellJoiner {
         row.tails.push_back(line.pieces[c].last);
       }
       int32_t last = line.baseline;
+      // Between the rules of a ruled row every line is the row's, and no line past them: no word is
+      // asked whether it would have fitted above, nor the lines how far apart they stand from the
+      // next row.
+      const size_t ruledEnd = RuledRowEnd(i);
       size_t j = i + 1;
-      for (; j < lines_.size() && j - i <= kMostWrapped; ++j) {
+      for (; j < lines_.size() && j - i <= kMostWrapped && (ruledEnd == 0 || j < ruledEnd); ++j) {
         const Line& next = lines_[j];
         const int64_t step = int64_t{next.baseline} - last;
         const int32_t size = std::max(line.size, next.size);
@@ -354,7 +417,7 @@ class WrappedCellJoiner {
         int previous = -1;
         for (const Piece& p : next.pieces) {
           Piece cell;
-          const int c = CellUnder(line, p, &cell);
+          const int c = CellUnder(line, p, &cell, ruledEnd != 0);
           if (c <= previous) break;
           const size_t k = static_cast<size_t>(c);
           if (cell.next != INT32_MAX && row.below.empty() && nextCell[k] == INT32_MAX) {
@@ -370,7 +433,7 @@ class WrappedCellJoiner {
           }
           if (nextCell[k] != INT32_MAX) limit = std::min<int64_t>(limit, int64_t{nextCell[k]} - 2 * int64_t{line.space});
           limit = std::min<int64_t>(limit, ColumnReach(i, k, cell));
-          if (int64_t{ends[k]} + line.space + p.firstWord <= limit) break;
+          if (ruledEnd == 0 && int64_t{ends[k]} + line.space + p.firstWord <= limit) break;
           cellOf.push_back(c);
           previous = c;
         }
@@ -386,7 +449,8 @@ class WrappedCellJoiner {
       if (i > 0) apart = int64_t{line.baseline} - lines_[i - 1].baseline;
       if (j < lines_.size()) apart = std::min(apart, int64_t{lines_[j].baseline} - last);
       const int64_t taken = static_cast<int64_t>(row.below.size());
-      if (taken == 0 || apart == INT64_MAX || 10 * (int64_t{last} - line.baseline) > 9 * apart * taken) {
+      row.ruled = ruledEnd != 0 && taken > 0 && j == ruledEnd;
+      if (!row.ruled && (taken == 0 || apart == INT64_MAX || 10 * (int64_t{last} - line.baseline) > 9 * apart * taken)) {
         row.below.clear();
         row.cellOfPieces.clear();
         j = i + 1;
@@ -411,10 +475,9 @@ class WrappedCellJoiner {
       AddCellLine(line.head, cells, line.even && line.cells);
     }
     const std::vector<char> set = LinesSetInCells(cells);
-    if (set.empty()) return 0;
     int joined = 0;
     for (size_t k = from; k < to; ++k)
-      if (set[k - from]) joined += JoinRow(rows_[k]);
+      if (rows_[k].ruled || (!set.empty() && set[k - from])) joined += JoinRow(rows_[k]);
     return joined;
   }
 
@@ -484,6 +547,7 @@ class WrappedCellJoiner {
 
   PDFObjectDomain& domain_;
   std::vector<Line> lines_;
+  std::vector<PDFRect> rules_;  // the page's level rules, top down
   std::vector<Row> rows_;
   std::vector<int32_t> starts_;  // where the cells of rows begin, ascending
   std::vector<int32_t> words_;   // where their words begin, ascending
@@ -497,19 +561,23 @@ int PDFObjectDomain::JoinWrappedCellLines() {
   heads.erase(std::remove_if(heads.begin(), heads.end(), [](PDFTextRun* head) {
                 return !head->IsChainHead() || head->orientation != 0 || head->IsOversized();
               }), heads.end());
-  // A row and the lines its cells wrap onto: four lines at the least, measured only then.
+  // A row and the lines its cells wrap onto: four lines at the least, measured only then; between
+  // the rules of a ruled row two will do.
   constexpr size_t kFewestLines = 4;
-  if (heads.size() < kFewestLines) return 0;
+  if (heads.size() < 2) return 0;
   // Without a row there is nothing to join.
   if (std::none_of(heads.begin(), heads.end(), InPieces)) return 0;
+  PDFObjectDomain* root = GetRootDomain() != nullptr ? GetRootDomain() : this;
+  std::vector<PDFRect> rules = LevelRules(*root);
+  if (heads.size() < kFewestLines && rules.empty()) return 0;
   std::vector<Line> lines;
   for (PDFTextRun* head : heads) {
     Line line = Measure(head);
     if (!line.pieces.empty()) lines.push_back(std::move(line));
   }
-  if (lines.size() < kFewestLines) return 0;
+  if (lines.size() < (rules.empty() ? kFewestLines : 2)) return 0;
   std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     return a.baseline != b.baseline ? a.baseline < b.baseline : a.pieces.front().left < b.pieces.front().left;
   });
-  return WrappedCellJoiner(*this, std::move(lines)).Run();
+  return WrappedCellJoiner(*this, std::move(lines), std::move(rules)).Run();
 }

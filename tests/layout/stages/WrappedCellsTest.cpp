@@ -23,12 +23,20 @@ struct Line {
   std::vector<Piece> pieces;
 };
 
-std::vector<std::string> ReadLines(const std::vector<Line>& lines, PDFDocumentOutputType type = PDFOUT_TEXT) {
+// rulesUnder: the lines (by their place in lines) under which a rule runs across the table, -1 for
+// one over the first.
+std::vector<std::string> ReadLines(const std::vector<Line>& lines, PDFDocumentOutputType type = PDFOUT_TEXT,
+                                   const std::vector<int>& rulesUnder = {}) {
   TestPage page(type);
   int baseline = 1000;
-  for (const Line& line : lines) {
-    baseline += line.below;
-    for (const Piece& p : line.pieces) page.Add(MakeRun(p.text, p.x, baseline));
+  for (size_t k = 0; k < lines.size(); ++k) {
+    baseline += lines[k].below;
+    for (const Piece& p : lines[k].pieces) page.Add(MakeRun(p.text, p.x, baseline));
+    for (int under : rulesUnder) {
+      // Over the next line's ascent, under this one's descent.
+      if (under == static_cast<int>(k)) page.Add(MakeLine(900, baseline + 80, 6200, baseline + 80));
+      if (under == -1 && k == 0) page.Add(MakeLine(900, baseline - 260, 6200, baseline - 260));
+    }
   }
   page.Prepare();
   page.Root().JoinRunsIntoLines();
@@ -152,6 +160,37 @@ TEST(WrappedCells, LinesACellWrapsOntoAreReadWithIt) {
        {"aaaaa bbbbb ccc d1 e1", "ddddd", "f2 ggg2 h2"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadLines(c.lines), c.read) << c.what;
+}
+
+// The rules a table draws under its rows tell its rows apart: the lines between two rules are one
+// row, however few the rows and wherever its words would have fitted, and no line past a rule is
+// a row's.
+TEST(WrappedCells, LinesBetweenTwoRulesAreOneRow) {
+  const Line wraps{280, {{1000, u"ddddd"}}};
+  const struct {
+    const char* what;
+    std::vector<Line> lines;
+    std::vector<int> rulesUnder;
+    std::vector<std::string> read;
+  } cases[] = {
+      {"two rows ruled row by row",
+       {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}}, wraps, kRow2},
+       {-1, 1, 2},
+       {"aaaaa bbbbb ccc ddddd d1 e1", "f2 ggg2 h2"}},
+      {"a word that would have fitted in the cell",
+       {{0, {{1000, u"aaaaa"}, {3000, u"d1"}, {5000, u"e1"}}}, wraps, kRow2, kRow3},
+       {-1, 1, 2, 3},
+       {"aaaaa ddddd d1 e1", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
+      {"a heading ruled over and under, rows ruled under the last only",
+       {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}}, wraps, kRow2, kRow3},
+       {-1, 1, 3},
+       {"aaaaa bbbbb ccc ddddd d1 e1", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
+      {"a rule under the row: the line past it is a row of its own",
+       {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}}, wraps, kRow2, kRow3},
+       {-1, 0, 1, 2, 3},
+       {"aaaaa bbbbb ccc d1 e1", "ddddd", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadLines(c.lines, PDFOUT_TEXT, c.rulesUnder), c.read) << c.what;
 }
 
 }  // namespace

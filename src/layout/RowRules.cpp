@@ -1,0 +1,37 @@
+// Level rules of a page, and the one that parts two blocks.
+#include "RowRules.h"
+
+#include <algorithm>
+
+#include "LayoutRect.h"
+#include "PDFObjectDomain.h"
+
+namespace {
+
+constexpr int32_t kHair = 20;          // a rule's thickness at most, and the slack at its ends
+constexpr int32_t kShortestRule = 720;  // half an inch: shorter strokes underline words
+
+}  // namespace
+
+std::vector<PDFRect> LevelRules(PDFObjectDomain& domain) {
+  std::vector<PDFRect> rules;
+  for (int i = 0; i < domain.GetChildCount(); ++i) {
+    PDFObject* o = domain.GetChild(i);
+    if (!IsLiveOfType(o, PDFOBJ_SHAPE)) continue;
+    const PDFRect r = QuadBox(o->Quad());
+    if (IsValidRect(r) && int64_t{r.bottom} - r.top <= kHair && int64_t{r.right} - r.left >= kShortestRule)
+      rules.push_back(r);
+  }
+  std::sort(rules.begin(), rules.end(), [](const PDFRect& a, const PDFRect& b) { return a.top < b.top; });
+  return rules;
+}
+
+const PDFRect* RuleBetween(const std::vector<PDFRect>& rules, const PDFRect& upper, const PDFRect& lower) {
+  const int64_t left = std::min(upper.left, lower.left), right = std::max(upper.right, lower.right);
+  for (const PDFRect& rule : rules) {
+    if (rule.top < int64_t{upper.bottom} - kHair) continue;
+    if (rule.bottom > int64_t{lower.top} + kHair) break;
+    if (rule.left <= left + kHair && rule.right >= right - kHair) return &rule;
+  }
+  return nullptr;
+}
