@@ -279,6 +279,66 @@ TEST(TableDetection, BackgroundOfARowIsNeverLost) {
   EXPECT_EQ(shaded + page.Root().CountShapes() * 4, 4) << tree;
 }
 
+// A table continued at the top of a column: its first row's frame was stretched up over a picture
+// across the page and the picture's caption, both running past the frame's left edge. The caption
+// stays whole on the page, and the row starts in the white between it and the row's own text; a
+// line of a cell's own and a picture level with the row's text leave the row as it is.
+TEST(TableDetection, FrameDrawnOverCaptionLeavesItOnThePage) {
+  constexpr int kTall = 2400;  // the stretched first row
+  const struct {
+    const char* name;
+    bool picture;   // over the row's top, from beyond the frame's left edge
+    int captionX;   // where the caption's line begins
+    int pictureY;   // the picture's top
+    bool lowered;
+  } cases[] = {
+      {"picture and caption", true, kX0 - 2500, kY0 + 100, true},
+      {"caption alone", false, kX0 - 2500, kY0 + 100, true},
+      {"a cell's own line", false, kX0 + 100, kY0 + 100, false},
+      {"picture level with the row's text", true, kX0 + 100, kY0 + kTall - 500, false},
+  };
+  for (const auto& c : cases) {
+    TestPage page;
+    const std::vector<int> tops = {kY0, kY0 + kTall, kY0 + kTall + kRow, kY0 + kTall + 2 * kRow};
+    for (int y : tops) page.Add(MakeRect(kX0, y, 3 * kColumn + kRule, kRule, 0));
+    for (int j = 0; j <= 3; ++j) page.Add(MakeRect(kX0 + j * kColumn, kY0, kRule, tops.back() - kY0 + kRule, 0));
+    if (c.picture) page.Add(MakeImage(kX0 - 3000, c.pictureY, 4500, 400));
+    // The caption's words drawn one after the other, each where the last ends.
+    int x = c.captionX;
+    for (const std::u16string word : {u"Figure ", u"1. ", u"Harbour ", u"lights ", u"by ", u"night"}) {
+      page.Add(MakeRun(word, x, kY0 + 1700));
+      x += RunWidth(word);
+    }
+    for (int r = 0; r < 3; ++r)
+      for (int col = 0; col < 3; ++col) page.Add(MakeRun(Name(r, col), kX0 + col * kColumn + 100, tops[r + 1] - 200));
+    page.Prepare();
+    page.Root().LinkRunsInDrawingOrder(true);
+    page.Root().SetOptions(true, true);
+    ASSERT_TRUE(page.Root().DetectTablesAndTextBoxes()) << c.name;
+    const std::string tree = DumpTree(page.Root());
+    PDFTable* table = nullptr;
+    for (int i = 0; i < page.Root().GetChildCount(); ++i)
+      if (page.Root().GetChild(i)->GetType() == PDFOBJ_TABLE) table = static_cast<PDFTable*>(page.Root().GetChild(i));
+    ASSERT_NE(table, nullptr) << c.name << "\n" << tree;
+    // The caption's words in the first cell it crosses, when the row holds it.
+    EXPECT_NE(tree.find("  cell 0.0\n" + std::string(c.lowered ? "" : "    line \"Figure |1. |Harbour \"\n") +
+                        "    line \"r0c0\"\n"),
+              std::string::npos)
+        << c.name << "\n" << tree;
+    EXPECT_EQ(tree.find("\nline \"Figure |1. |Harbour |lights |by |night\"") != std::string::npos, c.lowered)
+        << c.name << "\n" << tree;
+    int32_t left = 0, top = 0;
+    ASSERT_TRUE(table->GetGridOrigin(&left, &top)) << c.name;
+    if (c.lowered) {
+      EXPECT_GT(top, kY0 + 1700) << c.name;
+      EXPECT_LT(top, kY0 + kTall - 200 - 240) << c.name;
+    } else {
+      EXPECT_EQ(top, kY0) << c.name;
+    }
+    EXPECT_EQ(CheckDomainTree(&page.Root(), true), "") << c.name;
+  }
+}
+
 // The whole pipeline keeps the table and lays out the text around it.
 TEST(TableDetection, PipelineKeepsTableBesideText) {
   TestPage page;
