@@ -16,7 +16,7 @@ std::unordered_set<const PDFObject*> LinesAcrossBorder(PDFObjectDomain& domain, 
 
 // Where the first row `row` (its cells' bounds) really starts: halfway down the white between the
 // lowest foot of the lines (`across`) and pictures that run past its edges and the row's own first
-// line. INT32_MIN when nothing runs past them, or when something does level with or under a line
+// line. INT32_MIN when no line runs past them, or when something does level with or under a line
 // of the row's own.
 int32_t TopUnderOverdrawnBlocks(PDFObjectDomain& domain, const PDFRect& row,
                                 const std::unordered_set<const PDFObject*>& across);

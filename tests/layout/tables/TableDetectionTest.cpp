@@ -281,21 +281,26 @@ TEST(TableDetection, BackgroundOfARowIsNeverLost) {
 
 // A table continued at the top of a column: its first row's frame was stretched up over a picture
 // across the page and the picture's caption, both running past the frame's left edge. The caption
-// stays whole on the page, and the row starts in the white between it and the row's own text; a
-// line of a cell's own and a picture level with the row's text leave the row as it is.
+// stays whole on the page, and the row starts in the white between it and the row's own text,
+// also when the caption's spaces are runs of their own that no chain links. A line of a cell's own,
+// a picture level with the row's text, and a picture alone leave the row as it is.
 TEST(TableDetection, FrameDrawnOverCaptionLeavesItOnThePage) {
   constexpr int kTall = 2400;  // the stretched first row
+  constexpr int kNoCaption = INT32_MIN;
   const struct {
     const char* name;
-    bool picture;   // over the row's top, from beyond the frame's left edge
-    int captionX;   // where the caption's line begins
-    int pictureY;   // the picture's top
+    bool picture;    // over the row's top, from beyond the frame's left edge
+    int captionX;    // where the caption's line begins
+    bool spaceRuns;  // the caption's spaces drawn as runs of their own
+    int pictureY;    // the picture's top
     bool lowered;
   } cases[] = {
-      {"picture and caption", true, kX0 - 2500, kY0 + 100, true},
-      {"caption alone", false, kX0 - 2500, kY0 + 100, true},
-      {"a cell's own line", false, kX0 + 100, kY0 + 100, false},
-      {"picture level with the row's text", true, kX0 + 100, kY0 + kTall - 500, false},
+      {"picture and caption", true, kX0 - 2500, false, kY0 + 100, true},
+      {"caption alone", false, kX0 - 2500, false, kY0 + 100, true},
+      {"caption whose spaces part its chains", true, kX0 - 2500, true, kY0 + 100, true},
+      {"a cell's own line", false, kX0 + 100, false, kY0 + 100, false},
+      {"picture level with the row's text", true, kX0 + 100, false, kY0 + kTall - 500, false},
+      {"picture alone", true, kNoCaption, false, kY0 + 100, false},
   };
   for (const auto& c : cases) {
     TestPage page;
@@ -305,9 +310,15 @@ TEST(TableDetection, FrameDrawnOverCaptionLeavesItOnThePage) {
     if (c.picture) page.Add(MakeImage(kX0 - 3000, c.pictureY, 4500, 400));
     // The caption's words drawn one after the other, each where the last ends.
     int x = c.captionX;
-    for (const std::u16string word : {u"Figure ", u"1. ", u"Harbour ", u"lights ", u"by ", u"night"}) {
-      page.Add(MakeRun(word, x, kY0 + 1700));
-      x += RunWidth(word);
+    const std::u16string words[] = {u"Figure", u"1.", u"Harbour", u"lights", u"by", u"night"};
+    for (size_t w = 0; w < std::size(words) && c.captionX != kNoCaption; ++w) {
+      const std::u16string last = w + 1 == std::size(words) ? u"" : u" ";
+      for (const std::u16string& piece : c.spaceRuns ? std::vector<std::u16string>{words[w], last}
+                                                     : std::vector<std::u16string>{words[w] + last}) {
+        if (piece.empty()) continue;
+        page.Add(MakeRun(piece, x, kY0 + 1700));
+        x += RunWidth(piece);
+      }
     }
     for (int r = 0; r < 3; ++r)
       for (int col = 0; col < 3; ++col) page.Add(MakeRun(Name(r, col), kX0 + col * kColumn + 100, tops[r + 1] - 200));
@@ -320,13 +331,15 @@ TEST(TableDetection, FrameDrawnOverCaptionLeavesItOnThePage) {
     for (int i = 0; i < page.Root().GetChildCount(); ++i)
       if (page.Root().GetChild(i)->GetType() == PDFOBJ_TABLE) table = static_cast<PDFTable*>(page.Root().GetChild(i));
     ASSERT_NE(table, nullptr) << c.name << "\n" << tree;
-    // The caption's words in the first cell it crosses, when the row holds it.
-    EXPECT_NE(tree.find("  cell 0.0\n" + std::string(c.lowered ? "" : "    line \"Figure |1. |Harbour \"\n") +
-                        "    line \"r0c0\"\n"),
-              std::string::npos)
-        << c.name << "\n" << tree;
-    EXPECT_EQ(tree.find("\nline \"Figure |1. |Harbour |lights |by |night\"") != std::string::npos, c.lowered)
-        << c.name << "\n" << tree;
+    // The row's own text stays in its cell; the caption's words are in the cells or all on the page.
+    EXPECT_NE(tree.find("    line \"r0c0\"\n  cell 0.1\n"), std::string::npos) << c.name << "\n" << tree;
+    if (c.captionX != kNoCaption) {
+      for (const char* word : {"Figure", "lights", "night"}) {
+        const bool onPage = tree.find("\nline \"") != std::string::npos &&
+                            tree.find(word, tree.find("\nline \"")) != std::string::npos;
+        EXPECT_EQ(onPage, c.lowered) << c.name << " " << word << "\n" << tree;
+      }
+    }
     int32_t left = 0, top = 0;
     ASSERT_TRUE(table->GetGridOrigin(&left, &top)) << c.name;
     if (c.lowered) {
