@@ -63,6 +63,7 @@ bool PDFObjectDomain::MoveObjectsInRect(PDFObjectDomain* target, const PDFRect& 
     if (o->GetType() == PDFOBJ_TEXTRUN) {
       auto* r = static_cast<PDFTextRun*>(o);
       if (options.textOnly && (r->orientation != 0 || r->IsOversized())) continue;
+      if (options.keptText != nullptr && options.keptText->count(o) != 0) continue;
       threshold = 0.5;
     } else {
       if (options.textOnly || IsExcluded(options, o)) continue;

@@ -2,6 +2,7 @@
 // What PDFObjectDomain::MoveObjectsInRect moves and what it found. The caller zeroes it and sets
 // what it needs; the counters are cleared by every call.
 #include <cstdint>
+#include <unordered_set>
 
 class PDFObject;
 
@@ -9,6 +10,7 @@ struct ObjectMoveOptions {
   bool textOnly = false;
   PDFObject** excluded = nullptr;  // objects other than text that must stay
   int32_t excludedCount = 0;
+  const std::unordered_set<const PDFObject*>* keptText = nullptr;  // text runs that must stay
   int32_t orderLimit = -1;  // objects drawn at or before this order number stay
   bool countOnly = false;
   bool wholeOnly = false;  // only objects wholly inside move

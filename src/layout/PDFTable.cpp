@@ -165,6 +165,30 @@ bool PDFTable::GetCellsBounds(int32_t* left, int32_t* top, int32_t* right, int32
   return true;
 }
 
+bool PDFTable::LowerFirstRowTop(int32_t top) {
+  for (const auto& cell : cells_) {
+    if (cell->GetRow() != 0) continue;
+    if (cell->HasExtraBorders() || !cell->HasTop() || !cell->HasBottom() || cell->GetBottomBorder().y <= top ||
+        cell->GetTopBorder().y >= top)
+      return false;
+  }
+  auto shorten = [top](tHVLine side) {
+    const int32_t bottom = side.Bottom();
+    side.y = std::min(top, bottom - 1);
+    side.height = bottom - side.y;
+    return side;
+  };
+  for (const auto& cell : cells_) {
+    if (cell->GetRow() != 0) continue;
+    tHVLine line = cell->GetTopBorder();
+    line.y = top;
+    cell->SetTopBorder(line);
+    if (cell->HasLeft()) cell->SetLeftBorder(shorten(cell->GetLeftBorder()));
+    if (cell->HasRight()) cell->SetRightBorder(shorten(cell->GetRightBorder()));
+  }
+  return true;
+}
+
 int PDFTable::GetRowHeight(int32_t row) const {
   int height = INT_MIN;
   for (const auto& cell : cells_)

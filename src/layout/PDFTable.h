@@ -57,6 +57,10 @@ class PDFTable : public PDFObjectDomain {
   bool CellHasAllBorders() const;
   bool GetCellsBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const;
   int GetRowHeight(int32_t row) const;
+  // The first row starts at `top`: its cells' top borders move down there, their sides shortened.
+  // False, the table untouched, when a cell of the row has corner pieces or no top border, or
+  // would not be left a height.
+  bool LowerFirstRowTop(int32_t top);
   bool GetGridOrigin(int32_t* x, int32_t* y) const;
   int GetColumnCount() const;
   // Every row as long as row 0 (fewer than 64 cells) and every cell's content one column.

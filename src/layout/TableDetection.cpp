@@ -14,6 +14,7 @@
 #include "ObjectMoveOptions.h"
 #include "PDFShape.h"
 #include "PDFTable.h"
+#include "TableFrameOverdraw.h"
 #include "TableStatistics.h"
 
 namespace {
@@ -139,6 +140,17 @@ void ForgetSourcesOfChildren(tHVLine* first, PDFObjectDomain* domain, bool delet
   }
 }
 
+// The bounds of the cells of the first row.
+PDFRect FirstRowBounds(const PDFTable& table) {
+  PDFRect all = EmptyExtent();
+  for (int i = 0; i < table.GetCellCount(); ++i) {
+    const CTableCell* cell = table.GetCellAt(i);
+    PDFRect r;
+    if (cell != nullptr && cell->GetRow() == 0 && cell->GetBorderBounds(&r)) ExtendRect(all, r);
+  }
+  return all;
+}
+
 void DiscardTable(PDFTable* table, PDFObjectDomain* domain) {
   table->MoveChildrenTo(domain, -1);
   delete table;
@@ -163,7 +175,19 @@ bool PDFObjectDomain::InstallTable(PDFTable* table, tHVLine* first, bool fromRul
   } catch (const std::exception&) {
     return false;
   }
+  // A line that runs in from beyond the frame is no cell's: the frame was drawn over it.
+  std::unordered_set<const PDFObject*> across;
+  try {
+    across = LinesAcrossBorder(*this, bounds);
+    // The first row's frame stretched up over them starts under them.
+    const int32_t top = TopUnderOverdrawnBlocks(*this, FirstRowBounds(*table), across);
+    if (top != INT32_MIN && table->LowerFirstRowTop(top))
+      table->GetCellsBounds(&bounds.left, &bounds.top, &bounds.right, &bounds.bottom);
+  } catch (const std::exception&) {
+    return false;
+  }
   ObjectMoveOptions gather;
+  gather.keptText = &across;
   gather.excluded = excluded.data();
   gather.excludedCount = static_cast<int32_t>(excluded.size());
   gather.orderLimit = -1;
@@ -217,6 +241,7 @@ bool PDFObjectDomain::InstallTable(PDFTable* table, tHVLine* first, bool fromRul
   }
   ObjectMoveOptions rest;
   rest.orderLimit = -1;
+  rest.keptText = &across;
   MoveObjectsInRect(analysed.get(), bounds, rest);
   Compact();
   // What lies in the table but in no cell goes back to the page. A spreadsheet has no place for

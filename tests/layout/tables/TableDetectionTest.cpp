@@ -279,6 +279,79 @@ TEST(TableDetection, BackgroundOfARowIsNeverLost) {
   EXPECT_EQ(shaded + page.Root().CountShapes() * 4, 4) << tree;
 }
 
+// A table continued at the top of a column: its first row's frame was stretched up over a picture
+// across the page and the picture's caption, both running past the frame's left edge. The caption
+// stays whole on the page, and the row starts in the white between it and the row's own text,
+// also when the caption's spaces are runs of their own that no chain links. A line of a cell's own,
+// a picture level with the row's text, and a picture alone leave the row as it is.
+TEST(TableDetection, FrameDrawnOverCaptionLeavesItOnThePage) {
+  constexpr int kTall = 2400;  // the stretched first row
+  constexpr int kNoCaption = INT32_MIN;
+  const struct {
+    const char* name;
+    bool picture;    // over the row's top, from beyond the frame's left edge
+    int captionX;    // where the caption's line begins
+    bool spaceRuns;  // the caption's spaces drawn as runs of their own
+    int pictureY;    // the picture's top
+    bool lowered;
+  } cases[] = {
+      {"picture and caption", true, kX0 - 2500, false, kY0 + 100, true},
+      {"caption alone", false, kX0 - 2500, false, kY0 + 100, true},
+      {"caption whose spaces part its chains", true, kX0 - 2500, true, kY0 + 100, true},
+      {"a cell's own line", false, kX0 + 100, false, kY0 + 100, false},
+      {"picture level with the row's text", true, kX0 + 100, false, kY0 + kTall - 500, false},
+      {"picture alone", true, kNoCaption, false, kY0 + 100, false},
+  };
+  for (const auto& c : cases) {
+    TestPage page;
+    const std::vector<int> tops = {kY0, kY0 + kTall, kY0 + kTall + kRow, kY0 + kTall + 2 * kRow};
+    for (int y : tops) page.Add(MakeRect(kX0, y, 3 * kColumn + kRule, kRule, 0));
+    for (int j = 0; j <= 3; ++j) page.Add(MakeRect(kX0 + j * kColumn, kY0, kRule, tops.back() - kY0 + kRule, 0));
+    if (c.picture) page.Add(MakeImage(kX0 - 3000, c.pictureY, 4500, 400));
+    // The caption's words drawn one after the other, each where the last ends.
+    int x = c.captionX;
+    const std::u16string words[] = {u"Figure", u"1.", u"Harbour", u"lights", u"by", u"night"};
+    for (size_t w = 0; w < std::size(words) && c.captionX != kNoCaption; ++w) {
+      const std::u16string last = w + 1 == std::size(words) ? u"" : u" ";
+      for (const std::u16string& piece : c.spaceRuns ? std::vector<std::u16string>{words[w], last}
+                                                     : std::vector<std::u16string>{words[w] + last}) {
+        if (piece.empty()) continue;
+        page.Add(MakeRun(piece, x, kY0 + 1700));
+        x += RunWidth(piece);
+      }
+    }
+    for (int r = 0; r < 3; ++r)
+      for (int col = 0; col < 3; ++col) page.Add(MakeRun(Name(r, col), kX0 + col * kColumn + 100, tops[r + 1] - 200));
+    page.Prepare();
+    page.Root().LinkRunsInDrawingOrder(true);
+    page.Root().SetOptions(true, true);
+    ASSERT_TRUE(page.Root().DetectTablesAndTextBoxes()) << c.name;
+    const std::string tree = DumpTree(page.Root());
+    PDFTable* table = nullptr;
+    for (int i = 0; i < page.Root().GetChildCount(); ++i)
+      if (page.Root().GetChild(i)->GetType() == PDFOBJ_TABLE) table = static_cast<PDFTable*>(page.Root().GetChild(i));
+    ASSERT_NE(table, nullptr) << c.name << "\n" << tree;
+    // The row's own text stays in its cell; the caption's words are in the cells or all on the page.
+    EXPECT_NE(tree.find("    line \"r0c0\"\n  cell 0.1\n"), std::string::npos) << c.name << "\n" << tree;
+    if (c.captionX != kNoCaption) {
+      for (const char* word : {"Figure", "lights", "night"}) {
+        const bool onPage = tree.find("\nline \"") != std::string::npos &&
+                            tree.find(word, tree.find("\nline \"")) != std::string::npos;
+        EXPECT_EQ(onPage, c.lowered) << c.name << " " << word << "\n" << tree;
+      }
+    }
+    int32_t left = 0, top = 0;
+    ASSERT_TRUE(table->GetGridOrigin(&left, &top)) << c.name;
+    if (c.lowered) {
+      EXPECT_GT(top, kY0 + 1700) << c.name;
+      EXPECT_LT(top, kY0 + kTall - 200 - 240) << c.name;
+    } else {
+      EXPECT_EQ(top, kY0) << c.name;
+    }
+    EXPECT_EQ(CheckDomainTree(&page.Root(), true), "") << c.name;
+  }
+}
+
 // The whole pipeline keeps the table and lays out the text around it.
 TEST(TableDetection, PipelineKeepsTableBesideText) {
   TestPage page;
