@@ -14,7 +14,6 @@
 #include "NeighbourMerge.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
-#include "RowRules.h"
 #include "SharedRulePieces.h"
 #include "UnicodeSpace.h"
 
@@ -34,7 +33,6 @@ class NeighbourMerge {
 
   void Run() {
     FindSections();
-    rules_ = LevelRules(domain_);
     RunPasses();
     domain_.Compact();
     if (lostColumn_) domain_.SplitMultiColumnDomains();
@@ -151,7 +149,7 @@ class NeighbourMerge {
       if (LeavesColumnBand(a, b) || LeavesColumnBand(b, a)) continue;
       if (side && ColumnBesideWhiteBetween(a, b)) continue;
       if (HeadsRowOfColumns(a, b) || HeadsRowOfColumns(b, a)) continue;
-      if (CellsOfTwoRows(a, b) || CellsOfRuledRows(a, b)) continue;
+      if (CellsOfTwoRows(a, b)) continue;
       // A gutter is looked for only between A and the one that would be taken. Within one column
       // of the page, a strip between figures of one width set flush is no gutter.
       if (side && !InsideColumn({a, b}) && PartedByGutter(a, b)) continue;
@@ -509,62 +507,6 @@ class NeighbourMerge {
     // Running text is asked last: the question reads all of a block's lines.
     if (RunningText(records_[upper].domain) || RunningText(records_[lower].domain)) return false;
     return InsideColumn({upper, lower, beside});
-  }
-
-  // Whether records a and b, one over the other, are cells of two rows of a table ruled row by
-  // row whose cells wrap: a rule across both parts them, a block within the rule's reach stands
-  // level with one of them (a cell of its row), one of these holds a cell's lines wrapped one under
-  // the other, and none holds two rows that no rule parts (a table ruled over and under its heading
-  // only, whose body's columns join as they are). Each row then joins its cells side by side with
-  // the lines they wrap onto, and rows whole join each other; joined across the rule, a column's
-  // cells would be read one after the other, or the lines a cell wraps onto read as rows of their
-  // own. Rows of one line each join as well by columns: their lines share baselines.
-  bool CellsOfRuledRows(size_t a, size_t b) {
-    if (rules_.empty()) return false;
-    const PDFRect& x = records_[a].rect;
-    const PDFRect& y = records_[b].rect;
-    if (!IsValidRect(x) || !IsValidRect(y)) return false;
-    const bool aOver = x.bottom <= y.top + kHair;
-    if (!aOver && y.bottom > x.top + kHair) return false;
-    const PDFRect* rule = aOver ? RuleBetween(rules_, x, y) : RuleBetween(rules_, y, x);
-    if (rule == nullptr || RowsUnruled(a) || RowsUnruled(b)) return false;
-    bool beside = false;
-    bool wraps = Wraps(a) || Wraps(b);
-    for (size_t r = 0; r < records_.size(); ++r) {
-      const PDFRect& c = records_[r].rect;
-      if (r == a || r == b || !Live(r) || c.left < rule->left - kHair || c.right > rule->right + kHair) continue;
-      if (!StandSideBySide(c, x) && !StandSideBySide(c, y)) continue;
-      if (RowsUnruled(r)) return false;
-      beside = true;
-      wraps = wraps || Wraps(r);
-    }
-    return beside && wraps;
-  }
-
-  // Whether two lines of record r stand one under the other at a line's spacing with no rule across
-  // the record between them: a cell's words wrapped (rows ruled close together are no wrap).
-  bool Wraps(size_t r) const { return UnruledStep(r, false); }
-
-  // Whether two lines of record r stand one under the other further apart than a cell's lines
-  // wrapped (a line and a half of their type) with no rule across the record between them.
-  bool RowsUnruled(size_t r) const { return UnruledStep(r, true); }
-
-  // Whether two successive lines of record r, no rule across the record between them, stand more
-  // than a line and a half of their type apart (`wide`), or less but more than half of it.
-  bool UnruledStep(size_t r, bool wide) const {
-    std::vector<std::pair<int32_t, int32_t>> lines;  // baseline, type size
-    for (const ChainSummary& c : LinesOf(records_[r].domain).chains) lines.emplace_back(c.baseline, c.largestSize);
-    std::sort(lines.begin(), lines.end());
-    const PDFRect& x = records_[r].rect;
-    for (size_t i = 1; i < lines.size(); ++i) {
-      const int64_t step = int64_t{lines[i].first} - lines[i - 1].first;
-      const int64_t size = std::max(lines[i].second, lines[i - 1].second);
-      if (wide ? 2 * step <= 3 * size : (2 * step <= size || 2 * step > 3 * size)) continue;
-      const PDFRect over{x.left, x.top, x.right, lines[i - 1].first};
-      const PDFRect under{x.left, lines[i].first, x.right, x.bottom};
-      if (RuleBetween(rules_, over, under) == nullptr) return true;
-    }
-    return false;
   }
 
   // Whether d holds nothing but a list's mark: a bullet or a dash, or a number or letter closed by
@@ -1068,7 +1010,6 @@ class NeighbourMerge {
   std::unordered_map<const PDFObjectDomain*, bool> running_;
   std::unordered_map<const PDFObjectDomain*, int> section_;  // empty on a page without sections
   std::vector<ColumnGutter> gutters_;
-  std::vector<PDFRect> rules_;  // the page's level rules, top down
   PDFObjectDomain* settling_ = nullptr;  // the column AppendBelow grows, not yet laid out
   int64_t tallest_ = 0;
   bool lostColumn_ = false;

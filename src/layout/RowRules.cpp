@@ -25,13 +25,3 @@ std::vector<PDFRect> LevelRules(PDFObjectDomain& domain) {
   std::sort(rules.begin(), rules.end(), [](const PDFRect& a, const PDFRect& b) { return a.top < b.top; });
   return rules;
 }
-
-const PDFRect* RuleBetween(const std::vector<PDFRect>& rules, const PDFRect& upper, const PDFRect& lower) {
-  const int64_t left = std::min(upper.left, lower.left), right = std::max(upper.right, lower.right);
-  for (const PDFRect& rule : rules) {
-    if (rule.top < int64_t{upper.bottom} - kHair) continue;
-    if (rule.bottom > int64_t{lower.top} + kHair) break;
-    if (rule.left <= left + kHair && rule.right >= right - kHair) return &rule;
-  }
-  return nullptr;
-}
