@@ -264,7 +264,8 @@ class WrappedCellJoiner {
       if (Aligned(*cell, piece)) {
         // A cell whose words fill its column leaves the next cell's words within two spaces: the
         // piece is cut where they begin, as long as the line under it stays clear of them. Only at
-        // white wider than a word space: in a column of many words some begin anywhere.
+        // white wider than a word space, or where cells of other rows begin: in a column of many
+        // words some begin anywhere.
         CellBefore(cells[c], piece, row.space, true, ruled, cell);
       } else {
         const auto w = std::find_if(cells[c].words.begin(), cells[c].words.end(),
@@ -290,7 +291,9 @@ class WrappedCellJoiner {
                   Piece* cell) const {
     for (size_t w = 0; w < whole.words.size(); ++w) {
       if (whole.tails[w] == nullptr || !CellBeginsAt(whole, w, space, ruled)) continue;
-      if (wideWhiteOnly && 4 * (int64_t{whole.words[w]} - whole.ends[w]) <= 5 * int64_t{space}) continue;
+      if (wideWhiteOnly && 4 * (int64_t{whole.words[w]} - whole.ends[w]) <= 5 * int64_t{space} &&
+          Around(starts_, whole.words[w]) < 2)
+        continue;
       Piece part = whole;
       part.right = whole.ends[w];
       part.last = whole.tails[w];
