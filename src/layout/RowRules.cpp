@@ -1,4 +1,4 @@
-// Level rules of a page, and the one that parts two blocks.
+// The level rules a page draws: thin strokes across a table that part its rows.
 #include "RowRules.h"
 
 #include <algorithm>
