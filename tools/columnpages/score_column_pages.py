@@ -216,6 +216,9 @@ def convert(converter, folder, name, kind):
         pass
 
 
+READ_BACK_BATCH = 40
+
+
 def read_back(folder, names, kinds, jobs):
     """LibreOffice's ODT and PDF of every RTF and .doc, in jobs processes with a profile each (a
     profile is made once and kept for the process's later calls)."""
@@ -234,16 +237,25 @@ def read_back(folder, names, kinds, jobs):
         for k in range(jobs):
             profiles[k] = os.path.join(work, str(k))
 
+        def missing(kind, fmt, files):
+            return [f for f in files
+                    if not os.path.exists(os.path.join(out, kind, os.path.splitext(f)[0] + "." + fmt))]
+
         def worker(k):
             for kind in kinds:
                 files = [n + "." + kind for n in names[k::jobs] if os.path.exists(os.path.join(out, n + "." + kind))]
                 for fmt in ("odt", "pdf"):
-                    if files:
-                        try:
-                            run(k, kind, fmt, files)
-                        except subprocess.TimeoutExpired:
-                            with lock:
-                                print("LibreOffice timed out on %s" % " ".join(files), file=sys.stderr)
+                    # A LibreOffice process sometimes quits silently in the middle of a long list: small
+                    # batches lose little, and whatever is still missing is tried once more.
+                    for attempt in range(2):
+                        left = missing(kind, fmt, files)
+                        for i in range(0, len(left), READ_BACK_BATCH):
+                            try:
+                                run(k, kind, fmt, left[i:i + READ_BACK_BATCH])
+                            except subprocess.TimeoutExpired:
+                                with lock:
+                                    print("LibreOffice timed out on %s" % " ".join(left[i:i + READ_BACK_BATCH]),
+                                          file=sys.stderr)
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
             list(pool.map(worker, range(min(jobs, len(names)))))
 
@@ -290,7 +302,7 @@ def main():
     parser.add_argument("--outputs", default=",".join(OUTPUTS))
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     parser.add_argument("--names", nargs="*")
-    parser.add_argument("--rescore", action="store_true", help="score the outputs already in FOLDER/out")
+    parser.add_argument("--rescore", action="store_true", help="score the outputs already in FOLDER/out (reading back only RTF and .doc not yet read back)")
     args = parser.parse_args()
     started = time.time()
     folder = os.path.abspath(args.folder)
@@ -317,9 +329,9 @@ def main():
                     stale = os.path.join(folder, "out", kind, "%s.%s" % (n, ext))
                     if os.path.exists(stale):
                         os.remove(stale)
-        if office:
-            read_back(folder, names, office, args.jobs)
-            print("read back by LibreOffice at %.0f s" % (time.time() - started), file=sys.stderr)
+    if office:
+        read_back(folder, names, office, args.jobs)  # on --rescore, only what a past run left unread
+        print("read back by LibreOffice at %.0f s" % (time.time() - started), file=sys.stderr)
     all_kinds = kinds + list(CONTROLS)
     with concurrent.futures.ProcessPoolExecutor(args.jobs) as pool:
         rows = [r for rs in pool.map(score, [folder] * len(names), names, [all_kinds] * len(names)) for r in rs]
