@@ -348,7 +348,9 @@ size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>
   }
   if (std::any_of(bands[b].begin(), bands[b].end(), [&](int i) { return words[static_cast<size_t>(i)] == 0; }))
     return after;
-  const bool sameType = 20 * (int64_t{own[0].box.bottom} - own[0].box.top) >= 19 * height;
+  // A table's row may be set in smaller type: its cells stand apart, as a footer's words do not.
+  const bool sameType = 20 * (int64_t{own[0].box.bottom} - own[0].box.top) >= 19 * height ||
+                        int64_t{own[0].widestGap} > int64_t{own[0].box.bottom} - own[0].box.top;
   return pitch > 0 && sameType && int64_t{own[0].box.top} - lines.back().box.top <= 2 * pitch ? after : b;
 }
 

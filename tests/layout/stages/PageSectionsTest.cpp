@@ -368,3 +368,45 @@ TEST(PageSections, LastLineOverFootnoteStaysWithItsColumn) {
     EXPECT_EQ(s.sectionOfBox[bullet] == columns && s.sectionOfBox[item] == columns, c.withColumns) << c.what;
   }
 }
+
+// The longer column goes on past the foot of the shorter with the rest of a table that stands in
+// it, its rows in smaller type standing apart by their padding, then a heading and running text:
+// all of it is that column's. A footer in small type there, or rows a paragraph further down, stand
+// apart from the columns.
+TEST(PageSections, TableRowsInSmallTypeGoOnDownTheLongerColumn) {
+  const struct {
+    const char* what;
+    int gap;
+    bool rows;  // cells set apart; else one short line of two words
+    bool withColumns;
+  } cases[] = {
+      {"rows of a table at their padding", 380, true, true},
+      {"a footer in small type", 380, false, false},
+      {"rows a paragraph further down", 900, true, false},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    const auto left = page.Column(kLeft, kGutterLeft, 1000, 10);
+    const auto right = page.Column(kGutterRight, kRight, 1000, 6);
+    const int top = 1000 + 9 * 280 + c.gap;
+    const int first = static_cast<int>(page.boxes.size());
+    if (c.rows) {
+      for (int row = 0; row < 3; ++row)
+        for (int x : {kLeft + 50, 3000, 4800}) page.Line(x, top + row * 380, x + 900, 200, 2);
+      page.Line(kLeft, top + 3 * 380 + 300, 3500, 300, 3);
+      page.Column(kLeft, kGutterLeft, top + 3 * 380 + 700, 5);
+    } else {
+      page.Line(kLeft, top, kLeft + 800, 200, 2);
+    }
+    const int last = static_cast<int>(page.boxes.size()) - 1;
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    // No sections at all: the page is one part in columns.
+    if (s.sectionOfBox.empty()) {
+      EXPECT_TRUE(c.withColumns) << c.what;
+      continue;
+    }
+    EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << c.what;
+    const std::set<int> columns{s.sectionOfBox[left.first]};
+    EXPECT_EQ(page.SectionsOf(s, {first, last}) == columns, c.withColumns) << c.what;
+  }
+}
