@@ -145,6 +145,7 @@ class LayoutPipeline {
     root_.FitQuadToChildren(false);
     root_.SplitMultiColumnDomains();
     root_.MergeNeighbourDomains();
+    root_.GatherRuledTableBlocks();
     root_.SplitOversizedRunChains();
     if (type_ != PDFOUT_XLS) root_.ChooseFlowingDomain();
     root_.CollapseWhitespaceRuns();

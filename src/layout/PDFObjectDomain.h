@@ -275,6 +275,9 @@ class PDFObjectDomain : public PDFObject {
   // running text. False (nothing changed) on any other page.
   bool FlowBlocksInReadingOrder();
   void MergeNeighbourDomains();
+  // The blocks standing between the rules of a table ruled row by row, one of them holding cells
+  // of two rows, laid out again as one when their lines then join into rows; the count of tables.
+  int GatherRuledTableBlocks();
   // On a page of sections set in columns one above the other (see PageSections.h), cuts the regions
   // that hold lines of two sections and gives the section of every region (none on any other page),
   // and the gutters of the page's columns of running text.
