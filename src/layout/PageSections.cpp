@@ -64,24 +64,66 @@ std::vector<Line> LinesOf(const std::vector<PDFRect>& boxes, const std::vector<i
   return lines;
 }
 
-// Whether a line reads as running text: four words or more, its pieces no further apart than the
-// widest space of a justified line (cells of a table's row stand further apart).
-bool RunningLine(const Line& l) {
-  return l.words >= 4 && int64_t{l.widestGap} <= int64_t{l.box.bottom} - l.box.top;
+// The middle one of the values (0 for none).
+int64_t Middle(std::vector<int64_t> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+  return values[values.size() / 2];
 }
 
-// Whether a column holds running text: three lines at least, half of them of four words or more
-// that reach to within a quarter of the column's width of its right edge; or entries that span it
-// (a contents or a price list, a leader from each title to its page or price): two thirds of its
-// lines from its left edge to its right. The cells of a table's column hold a word or two set to
-// one side.
+// Whether a line reads as running text: four words or more (fewest), its pieces no further apart
+// than the widest space of a justified line (cells of a table's row stand further apart).
+bool RunningLine(const Line& l, int fewest = 4) {
+  return l.words >= fewest && int64_t{l.widestGap} <= int64_t{l.box.bottom} - l.box.top;
+}
+
+// The usual distance from one line's top to the next's down a column (0 when it has fewer than
+// three lines): the middle one of the distances, which paragraph spacing does not sway.
+int64_t LinePitch(const std::vector<Line>& lines) {
+  std::vector<int64_t> steps;
+  for (size_t k = 1; k < lines.size(); ++k) steps.push_back(int64_t{lines[k].box.top} - lines[k - 1].box.top);
+  return steps.size() < 2 ? 0 : Middle(steps);
+}
+
+// Whether the lines of a column follow each other as lines of running text do, at a pitch close to
+// their height: the rows of a table stand further apart, by their cells' padding or rules.
+bool SetSolid(const std::vector<Line>& lines) {
+  std::vector<int64_t> heights;
+  for (const Line& l : lines) heights.push_back(int64_t{l.box.bottom} - l.box.top);
+  const int64_t pitch = LinePitch(lines);
+  return pitch > 0 && 20 * pitch <= 27 * Middle(heights);
+}
+
+// A column narrower than this many of its lines' heights is narrow.
+constexpr int64_t kNarrowColumnLines = 18;
+
+// The words that make a full line of running text in a column of these lines: four, three in a
+// narrow column set solid, where ragged lines of long words fall well short of its edge (the rows
+// of a table's columns stand apart by their cells' padding).
+int FullLineWords(const std::vector<Line>& lines) {
+  int32_t left = INT32_MAX, right = INT32_MIN;
+  std::vector<int64_t> heights;
+  for (const Line& l : lines) {
+    left = std::min(left, l.box.left), right = std::max(right, l.box.right);
+    heights.push_back(int64_t{l.box.bottom} - l.box.top);
+  }
+  return int64_t{right} - left < kNarrowColumnLines * Middle(heights) && SetSolid(lines) ? 3 : 4;
+}
+
+// Whether a column holds running text: three lines at least, half of them full lines
+// (FullLineWords) that reach to within a quarter of the column's width of its right edge; or
+// entries that span it (a contents or a price list, a leader from each title to its page or price):
+// two thirds of its lines from its left edge to its right. The cells of a table's column hold a
+// word or two set to one side.
 bool HoldsColumnText(const std::vector<Line>& lines, bool entries = true) {
   if (lines.size() < 3) return false;
   constexpr int32_t kEdge = 60;
   int32_t left = INT32_MAX, right = INT32_MIN;
   for (const Line& l : lines) left = std::min(left, l.box.left), right = std::max(right, l.box.right);
   const int64_t reach = int64_t{right} - (int64_t{right} - left) / 4;
-  const auto full = std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return RunningLine(l) && l.box.right >= reach; });
+  const int fewest = FullLineWords(lines);
+  const auto full = std::count_if(lines.begin(), lines.end(),
+                                  [&](const Line& l) { return RunningLine(l, fewest) && l.box.right >= reach; });
   if (2 * static_cast<size_t>(full) >= lines.size()) return true;
   if (!entries) return false;
   // A column of a page is some centimetres wide; a table's column of codes of one width is narrower.
@@ -101,13 +143,6 @@ PDFRect BoxOf(const std::vector<PDFRect>& boxes, const Group& g) {
 // The gutters of the page's parts in columns of running text or entries (a contents over a price
 // list): a list set in the same columns stands between the same edges.
 using ColumnGrid = std::vector<ColumnGutter>;
-
-// The middle one of the values (0 for none).
-int64_t Middle(std::vector<int64_t> values) {
-  if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
-  return values[values.size() / 2];
-}
 
 // Whether lines stand further apart than lines set solid do, by a table's cell padding: the middle
 // step from one line's top to the next against the middle line height (two lines show it too).
@@ -200,23 +235,6 @@ bool InTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& wo
          }) >= 2;
 }
 
-// The usual distance from one line's top to the next's down a column (0 when it has fewer than
-// three lines): the middle one of the distances, which paragraph spacing does not sway.
-int64_t LinePitch(const std::vector<Line>& lines) {
-  std::vector<int64_t> steps;
-  for (size_t k = 1; k < lines.size(); ++k) steps.push_back(int64_t{lines[k].box.top} - lines[k - 1].box.top);
-  return steps.size() < 2 ? 0 : Middle(steps);
-}
-
-// Whether the lines of a column follow each other as lines of running text do, at a pitch close to
-// their height: the rows of a table stand further apart, by their cells' padding or rules.
-bool SetSolid(const std::vector<Line>& lines) {
-  std::vector<int64_t> heights;
-  for (const Line& l : lines) heights.push_back(int64_t{l.box.bottom} - l.box.top);
-  const int64_t pitch = LinePitch(lines);
-  return pitch > 0 && 20 * pitch <= 27 * Middle(heights);
-}
-
 // Whether a column of running text or entries beside another is set as no table's column is: its
 // running text set solid, or its entries spanning it.
 bool PartsLines(const std::vector<Line>& lines) { return HoldsColumnText(lines, false) ? SetSolid(lines) : true; }
@@ -292,13 +310,14 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
   int met = 0;
   bool atEdges = true, running = false;
   for (const Group& c : joined) {
-    Group own;
+    Group own, column;
     int32_t columnLeft = INT32_MAX, ownLeft = INT32_MAX;
     for (int i : c) {
       // The column's edge is where the part's lines begin: a cell that stands out into the gutter
       // is no line at the column's edge.
       if (!inBand[static_cast<size_t>(i)]) {
         columnLeft = std::min(columnLeft, boxes[static_cast<size_t>(i)].left);
+        column.push_back(i);
         continue;
       }
       own.push_back(i);
@@ -307,11 +326,16 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
     if (own.empty()) continue;
     ++met;
     atEdges = atEdges && std::abs(int64_t{ownLeft} - columnLeft) <= kEdge;
-    bool ownRunning = false;
-    for (const Line& l : LinesOf(boxes, words, own)) ownRunning = ownRunning || RunningLine(l);
-    // A line of running text in a column begins at its left edge or further in: one that begins
-    // out in the gutter is the rest of a line across the page, one of whose spaces fell over it.
-    if (ownRunning && met > 1 && columnLeft != INT32_MAX && int64_t{ownLeft} < int64_t{columnLeft} - kEdge)
+    const int fewest = column.empty() ? 4 : FullLineWords(LinesOf(boxes, words, column));
+    bool ownRunning = false, ownFull = false;
+    for (const Line& l : LinesOf(boxes, words, own)) {
+      ownRunning = ownRunning || RunningLine(l);
+      ownFull = ownFull || RunningLine(l, fewest);
+    }
+    // A line of running text in a column (FullLineWords: three words in a narrow one) begins at
+    // its left edge or further in: one that begins out in the gutter is the rest of a line across
+    // the page, one of whose spaces fell over it.
+    if (ownFull && met > 1 && columnLeft != INT32_MAX && int64_t{ownLeft} < int64_t{columnLeft} - kEdge)
       return ColumnFit::kNone;
     running = running || ownRunning;
   }
@@ -414,6 +438,13 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
   return parts;
 }
 
+// Whether the white between two columns side by side is wider than the narrower of them: columns
+// of running text stand closer, so narrow blocks that far apart are pieces of rows (a table's first
+// column set far off the rest).
+bool WiderThanColumn(const PDFRect& a, const PDFRect& b) {
+  return int64_t{b.left} - a.right > std::min<int64_t>(int64_t{a.right} - a.left, int64_t{b.right} - b.left);
+}
+
 // The page's sections and gutters, a list's halves standing in the grid's columns.
 PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid) {
   PageSections found;
@@ -438,7 +469,8 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
     for (size_t c = 1; c < cut.size(); ++c)
       if (const std::vector<Line>& a = lines[c - 1], & b = lines[c];
           HoldsColumnText(a) && HoldsColumnText(b) &&
-          !(cells && (!HoldsColumnText(a, false) || !HoldsColumnText(b, false))))
+          !(cells && (!HoldsColumnText(a, false) || !HoldsColumnText(b, false))) &&
+          !WiderThanColumn(BoxOf(boxes, cut[c - 1]), BoxOf(boxes, cut[c])))
         found.gutters.push_back({BoxOf(boxes, cut[c - 1]).right, BoxOf(boxes, cut[c]).left, extent.top, extent.bottom,
                                  PartsLines(a) && PartsLines(b)});
     // A line or two at the top of the last column, as far from the column of running text beside it

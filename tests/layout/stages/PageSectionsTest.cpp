@@ -300,6 +300,60 @@ TEST(PageSections, EntriesBesideFirstCellsOfRowsShowNoGutter) {
   }
 }
 
+// Narrow columns set ragged in long words hold three or four words a line, and a line falls well
+// short of the edge where the next word does not fit: they are still running text, and gutters
+// part them, however the columns' baselines stand to each other. A heading opening the first
+// column sets its lines off the others'. A justified paragraph across the page under them, whose
+// wide spaces fall over the gutters (a piece of three words beginning out in one), is no part of
+// them and leaves the gutters as wide as they are.
+TEST(PageSections, NarrowRaggedColumnsOfLongWordsShowTheirGutters) {
+  // Words of each line and how far short of the column's edge it ends (twips).
+  constexpr int kLines[][2] = {{3, 204}, {3, 1575}, {3, 552}, {4, 254}, {4, 827}, {5, 0},  {4, 889}, {3, 22},  {7, 7},
+                               {4, 68},  {1, 2102}, {3, 456}, {4, 293}, {4, 36},  {4, 1019}, {3, 570}, {4, 8}};
+  constexpr int kColumns = 3, kWidth = 2900, kGap = 330, kHeight = 209, kTop = 8135;
+  constexpr int kGutter1 = kLeft + kWidth, kGutter2 = kLeft + 2 * kWidth + kGap;  // their left edges
+  const struct {
+    const char* what;
+    int headingLines;  // of the heading opening the first column
+    bool paragraphUnder;
+  } cases[] = {
+      {"columns on one baseline grid", 0, false},
+      {"the first column under a heading", 1, false},
+      {"the first column under a heading of two lines", 2, false},
+      {"the first column under a heading, a justified paragraph under the columns", 1, true},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    // A paragraph across the page over the columns.
+    page.Line(kLeft, 7000, kLeft + kColumns * kWidth + (kColumns - 1) * kGap, kHeight, 14);
+    for (int col = 0; col < kColumns; ++col) {
+      const int left = kLeft + col * (kWidth + kGap);
+      int top = kTop;
+      if (col == 0)
+        for (int k = 0; k < c.headingLines; ++k, top += 264) page.Line(left, top, left + 1300, 250, 1);
+      // Each column begins at another line so that no two stand alike.
+      for (int k = 0; k < 17; ++k, top += kHeight + 1) {
+        const auto& line = kLines[(k + 5 * col) % 17];
+        page.Line(left, top, left + kWidth - line[1], kHeight, line[0]);
+      }
+    }
+    if (c.paragraphUnder) {
+      const int top = kTop + 264 * c.headingLines + 17 * (kHeight + 1) + 80;
+      page.Line(kLeft, top, kGutter1 - 50, kHeight, 5);
+      page.Line(kGutter1 + 110, top, kGutter2 + 240, kHeight, 3);
+      page.Line(kGutter2 + kGap + 120, top, kLeft + 3 * kWidth + 2 * kGap, kHeight, 5);
+      page.Line(kLeft, top + kHeight + 1, kLeft + 1100, kHeight, 1);
+    }
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    ASSERT_EQ(s.gutters.size(), static_cast<size_t>(kColumns - 1)) << c.what;
+    for (int g = 0; g + 1 < kColumns; ++g) {
+      EXPECT_EQ(s.gutters[g].left, kLeft + g * (kWidth + kGap) + kWidth) << c.what;
+      EXPECT_EQ(s.gutters[g].right, kLeft + (g + 1) * (kWidth + kGap)) << c.what;
+      EXPECT_TRUE(s.gutters[g].partsLines) << c.what;
+    }
+  }
+}
+
 }  // namespace
 
 // A picture at the foot of the longer column that reaches below the column beside it: the caption
