@@ -62,9 +62,9 @@ void FlagGutters(const LineCells& cells, int needed, std::vector<char>& flags) {
 
 }  // namespace
 
-bool HasCellGap(PDFTextRun* head) {
+bool HasCellGap(const PDFTextRun* head) {
   int32_t inkRight = INT32_MIN;
-  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
+  for (const PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
     if (r->text.empty() || std::all_of(r->text.begin(), r->text.end(), is_unicode_space)) continue;
     const PDFRect box = QuadBox(r->Quad());
     if (inkRight != INT32_MIN && int64_t{box.left} - inkRight > 2 * int64_t{std::max(r->spaceWidthTwips, 1)}) return true;

@@ -28,7 +28,7 @@ struct LineCells {
 bool AddCellLine(PDFTextRun* head, LineCells& cells, bool evenRow = false);
 
 // Whether the line has a gap wider than two of its spaces: AddCellLine may find cells in it.
-bool HasCellGap(PDFTextRun* head);
+bool HasCellGap(const PDFTextRun* head);
 
 // The lines set in cells like most of theirs, flagged: those with a cell edge within a point of
 // where two in three of the lines (three at least) have one (cells aligned by their left or right

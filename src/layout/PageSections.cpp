@@ -22,6 +22,12 @@ struct Line {
   int32_t widestGap = 0;  // between its pieces, left to right
 };
 
+// Whether two boxes stand level: they share more than half the height of the shorter one.
+bool Level(const PDFRect& a, const PDFRect& b) {
+  const int64_t shared = int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
+  return 2 * shared > std::min<int64_t>(int64_t{a.bottom} - a.top, int64_t{b.bottom} - b.top);
+}
+
 // Whether a line's first piece is an item's label: one word no wider than two of its line's
 // heights ("1.", "iv)", a bullet).
 bool IsLabel(const PDFRect& piece, int words) {
@@ -37,8 +43,7 @@ std::vector<Line> LinesOf(const std::vector<PDFRect>& boxes, const std::vector<i
     const PDFRect& b = boxes[static_cast<size_t>(i)];
     if (!lines.empty()) {
       PDFRect& l = lines.back().box;
-      const int64_t shared = int64_t{std::min(l.bottom, b.bottom)} - std::max(l.top, b.top);
-      if (2 * shared > std::min<int64_t>(int64_t{l.bottom} - l.top, int64_t{b.bottom} - b.top)) {
+      if (Level(l, b)) {
         ExtendRect(l, b);
         lines.back().words += words[static_cast<size_t>(i)];
         pieces.back().push_back(i);
@@ -499,7 +504,41 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
   return found;
 }
 
+// The lines of one side, top down, each flagged when set in cells.
+std::vector<std::pair<Line, bool>> RowsOf(const std::vector<PDFRect>& boxes, const std::vector<bool>& inCells,
+                                          Group side) {
+  std::sort(side.begin(), side.end(), [&](int a, int b) { return boxes[a].top < boxes[b].top; });
+  std::vector<std::pair<Line, bool>> rows;
+  for (int i : side) {
+    const PDFRect& b = boxes[static_cast<size_t>(i)];
+    if (!rows.empty()) {
+      PDFRect& l = rows.back().first.box;
+      if (Level(l, b)) {
+        ExtendRect(l, b);
+        rows.back().second = true;
+        continue;
+      }
+    }
+    rows.push_back({Line{b}, inCells[static_cast<size_t>(i)]});
+  }
+  return rows;
+}
+
 }  // namespace
+
+bool LevelRowsOfOneTable(const std::vector<PDFRect>& boxes, const std::vector<bool>& inCells,
+                         const std::vector<int>& left, const std::vector<int>& right) {
+  const auto a = RowsOf(boxes, inCells, left), b = RowsOf(boxes, inCells, right);
+  if (a.size() < 3 || a.size() != b.size()) return false;
+  std::vector<Line> lines;
+  size_t cells = 0;
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (!Level(a[k].first.box, b[k].first.box)) return false;
+    cells += a[k].second && b[k].second;
+    lines.push_back(a[k].first);
+  }
+  return 3 * cells >= 2 * a.size() && Padded(lines);
+}
 
 PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words) {
   if (boxes.empty() || words.size() != boxes.size()) return {};

@@ -32,3 +32,11 @@ struct PageSections {
 // (0 for a block that is no line). A line may come in pieces (the words of a justified line set one
 // by one). Lines and blocks that all overlap across the page (CommonStrip) stand in no sections.
 PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words);
+
+// Whether the lines on the two sides of a white strip are the rows of one table: three or more on
+// each side, as many, each level with one across the white, standing further apart than lines set
+// solid do (by cells' padding), two rows in three set in cells on both sides (white wider than a
+// space inside them, or pieces apart). left and right index boxes; inCells flags a box so set.
+// The columns of a list or of running text run on unevenly, set solid, or line by line unbroken.
+bool LevelRowsOfOneTable(const std::vector<PDFRect>& boxes, const std::vector<bool>& inCells,
+                         const std::vector<int>& left, const std::vector<int>& right);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BoxCuts.h"
+#include "CellEdges.h"
 #include "ChainSummary.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
@@ -18,6 +19,19 @@ int32_t ReachUp(const ColumnGutter& g, const std::vector<PDFRect>& boxes) {
   for (const PDFRect& b : boxes)
     if (b.top < g.top && b.left < g.right - kSlack && b.right > g.left + kSlack) reach = std::max(reach, b.bottom);
   return std::min(reach, g.top);
+}
+
+// Whether the lines beside the strip, down its extent, are one table's rows across it (see
+// LevelRowsOfOneTable): a label and its figure a side, as clear of each other as of the strip.
+bool TableRowsAcross(const ColumnGutter& g, const std::vector<PDFRect>& boxes, const std::vector<bool>& inCells) {
+  std::vector<int> left, right;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const PDFRect& b = boxes[i];
+    if (b.bottom <= g.top || b.top >= g.bottom) continue;
+    if (b.right <= g.left + kSlack) left.push_back(static_cast<int>(i));
+    else if (b.left >= g.right - kSlack) right.push_back(static_cast<int>(i));
+  }
+  return LevelRowsOfOneTable(boxes, inCells, left, right);
 }
 
 void CollectHeads(const PDFObjectDomain& d, std::vector<PDFTextRun*>& heads) {
@@ -60,11 +74,13 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage) :
   if (heads.size() < kFewest || strip.Holds()) return;
   std::vector<PDFRect> boxes;
   std::vector<int> words;
+  std::vector<bool> inCells;
   for (const PDFTextRun* r : heads) {
     PDFRect box;
     r->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
     boxes.push_back(box);
     words.push_back(CountLineWords(r));
+    inCells.push_back(HasCellGap(r));
   }
   // A gutter is a few lines' height wide; the white between two parts of a table's rows, each of
   // some words, may be wider.
@@ -81,7 +97,8 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage) :
   for (const ColumnGutter& g : FindPageSections(boxes, words).gutters) {
     const int64_t width = int64_t{g.right} - g.left;
     const int64_t tallest = width >= height ? 4 * height : shortest;
-    if (g.partsLines && width <= widest && width >= narrowest && int64_t{g.bottom} - g.top >= tallest)
+    if (g.partsLines && width <= widest && width >= narrowest && int64_t{g.bottom} - g.top >= tallest &&
+        !TableRowsAcross(g, boxes, inCells))
       gutters_.push_back({g, wholePage ? ReachUp(g, boxes) : g.top});
   }
 }

@@ -354,6 +354,44 @@ TEST(PageSections, NarrowRaggedColumnsOfLongWordsShowTheirGutters) {
   }
 }
 
+// The lines on the two sides of a white strip are one table's rows when they stand level across it,
+// as many on each side, apart by their cells' padding and set in cells (a label and its figure, the
+// white between them wider than a space). A contents whose leaders run from title to page, a list
+// set solid, columns that run on unevenly or stand off level are columns side by side.
+TEST(PageSections, LevelPaddedRowsInCellsAcrossAStripAreOneTable) {
+  const struct {
+    const char* what;
+    int pitch, rows, rightRows, rightDrop;
+    bool cells, pieces, table;
+  } cases[] = {
+      {"a table's label and figure pairs, its rows padded", 300, 6, 6, 0, true, false, true},
+      {"the same, each label apart from its figure", 300, 6, 6, 0, false, true, true},
+      {"a contents in two columns, leaders from each title to its page", 300, 6, 6, 0, false, false, false},
+      {"a price list in two columns set solid", 200, 6, 6, 0, true, false, false},
+      {"columns run on unevenly, the right one a line shorter", 300, 6, 5, 0, true, false, false},
+      {"columns whose lines stand half a line off level", 300, 6, 6, 100, true, false, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<PDFRect> boxes;
+    std::vector<bool> inCells;
+    std::vector<int> left, right;
+    auto side = [&](std::vector<int>& ids, int from, int to, int top) {
+      if (c.pieces) {
+        ids.push_back(static_cast<int>(boxes.size()));
+        boxes.push_back({from, top, from + 1500, top + 190});
+        inCells.push_back(false);
+        from = to - 600;
+      }
+      ids.push_back(static_cast<int>(boxes.size()));
+      boxes.push_back({from, top, to, top + 190});
+      inCells.push_back(c.cells);
+    };
+    for (int k = 0; k < c.rows; ++k) side(left, kLeft, kGutterLeft, 1000 + k * c.pitch);
+    for (int k = 0; k < c.rightRows; ++k) side(right, kGutterRight, kRight, 1000 + c.rightDrop + k * c.pitch);
+    EXPECT_EQ(LevelRowsOfOneTable(boxes, inCells, left, right), c.table) << c.what;
+  }
+}
+
 }  // namespace
 
 // A picture at the foot of the longer column that reaches below the column beside it: the caption
