@@ -82,16 +82,18 @@ inline void ExtendRect(PDFRect& r, int32_t x, int32_t y) {
 }
 
 // The top of a column with the blocks stacked over it within its width (a table or a heading that
-// opens it), each block's foot within reach of the top of the one under it.
+// opens it), each block's foot within reach of the top of the one under it. Ragged lines may end
+// short of the measure a table over them fills: on the right a block may pass them by that reach.
 template <typename Blocks>
 int32_t StackedTop(const PDFRect& column, const Blocks& blocks, int64_t reach) {
   constexpr int32_t kSlack = 20;
+  const int64_t rightSlack = reach > kSlack ? reach : kSlack;
   int32_t top = column.top;
   for (bool grew = true; grew;) {
     grew = false;
     for (const PDFRect& c : blocks)
       if (c.top < top && c.bottom <= top + kSlack && int64_t{top} - c.bottom <= reach &&
-          c.left >= column.left - kSlack && c.right <= column.right + kSlack) {
+          c.left >= column.left - kSlack && int64_t{c.right} <= column.right + rightSlack) {
         top = c.top;
         grew = true;
       }

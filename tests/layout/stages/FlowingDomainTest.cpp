@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "LayoutKit.h"
+#include "LayoutRect.h"
 #include "PDFShape.h"
 
 namespace {
@@ -117,6 +118,22 @@ TEST(FlowingDomain, SmallTypeUnderBothColumnsStaysOutOfTheColumn) {
     const std::string what = std::to_string(c.rightLines) + " lines beside, picture " + (c.pictureAbove ? "yes" : "no");
     EXPECT_EQ(page.Root().MergeIntoFlowingDomain(), c.merged) << what;
     EXPECT_EQ(ChainTexts(*left).size(), 10u + static_cast<size_t>(c.merged)) << what;
+  }
+}
+
+// A table opening a column of ragged lines fills the measure their longest line may fall short of:
+// it stands over the column all the same, while one reaching on toward the next column does not,
+// nor one starting left of the column.
+TEST(FlowingDomain, TableOverRaggedLinesOpensTheirColumn) {
+  struct Case {
+    int left, right;  // of the table over the column [1000, 2200]
+    bool opens;
+  };
+  const PDFRect column{1000, 1700, 2200, 2900};
+  for (const Case& c : {Case{1000, 2200, true}, Case{995, 2240, true}, Case{1000, 3800, false},
+                        Case{960, 2200, false}}) {
+    const std::vector<PDFRect> blocks{{c.left, 1000, c.right, 1600}};
+    EXPECT_EQ(StackedTop(column, blocks, 200), c.opens ? 1000 : 1700) << c.left << "-" << c.right;
   }
 }
 
