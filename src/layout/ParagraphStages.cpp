@@ -70,6 +70,13 @@ bool BlockBelow(PDFObjectDomain& domain, const FLOWING_LINE_DESC& last) {
   return false;
 }
 
+// Whether a line is set in another size than the next column's first line.
+bool InOtherType(const FLOWING_LINE_DESC& last, PDFTextRun* next) {
+  int baseline = 0, lastSize = 0, nextSize = 0;
+  return last.head != nullptr && last.head->GetChainMaxFontSize(&baseline, &lastSize) &&
+         next->GetChainMaxFontSize(&baseline, &nextSize) && lastSize != nextSize;
+}
+
 }  // namespace
 
 void PDFObjectDomain::BuildParagraphs(const PDFRect& rect, bool keepEdges) {
@@ -113,10 +120,16 @@ void ParagraphBuilder::Build() {
 // The last line of a column is taken to run on into the next column, unless the next column's
 // first word would have fitted on it: then the paragraph ended there, and the two must not be
 // written as one. The page's last line runs on into the next page unless it ends well short.
+// A region of one column (a headline over a story's column) may be written as running text too:
+// its last line in other type than the column after it ends its paragraph there as well.
 void ParagraphBuilder::EndParagraphBeforeNextColumn() {
   FLOWING_LINE_DESC& last = *lines_.back();
-  if (!domain_.IsFlowing() || keepEdges_ || !last.noBreak) return;
+  if (keepEdges_ || !last.noBreak) return;
   PDFTextRun* next = NextColumnHead(domain_);
+  if (!domain_.IsFlowing()) {
+    if (next != nullptr && InOtherType(last, next)) last.noBreak = false;
+    return;
+  }
   if (next == nullptr && BlockBelow(domain_, last)) {
     last.noBreak = false;
     return;
@@ -131,9 +144,7 @@ void ParagraphBuilder::EndParagraphBeforeNextColumn() {
   if (!next->SplitAtBreak(&word)) return;
   // A line in other type (a heading over the text that follows) ends its paragraph, as it would
   // within one column.
-  int baseline = 0, lastSize = 0, nextSize = 0;
-  if (last.head != nullptr && last.head->GetChainMaxFontSize(&baseline, &lastSize) &&
-      next->GetChainMaxFontSize(&baseline, &nextSize) && lastSize != nextSize) {
+  if (InOtherType(last, next)) {
     last.noBreak = false;
     return;
   }

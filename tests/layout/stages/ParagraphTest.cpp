@@ -378,6 +378,37 @@ TEST(Paragraphs, PageEndRunsOnUnlessTheLastLineEndsWellShort) {
   }
 }
 
+// A region of one column over a column of running text (a story's headline) may be written as
+// running text too: its last line in other type than the column's ends its paragraph.
+TEST(Paragraphs, RegionOverAColumnInOtherTypeDoesNotRunOn) {
+  const struct {
+    int size;      // of the region's lines
+    int lastLine;  // characters on its last line (3000 twips across fill it)
+    bool runsOn;
+  } cases[] = {{360, 16, false}, {300, 20, false}, {240, 25, true}};
+  for (const auto& k : cases) {
+    TestPage page(PDFOUT_RTF);
+    const PDFRect top{1000, 1000, 4000, 1800}, below{1000, 2000, 4000, 15000};
+    PDFObjectDomain* region = page.Add(MakeDomain(top, {}));
+    PDFObjectDomain* column = page.Add(MakeDomain(below, {}));
+    region->SetDocument(&page.Context());
+    column->SetDocument(&page.Context());
+    column->SetFlowing(true);
+    const int full = 3000 / RunWidth(u"a", {.size = k.size});
+    PDFTextRun* first = MakeRun(Chars(u'a', full), 1000, 1000 + k.size, {.size = k.size});
+    region->AddChild(first);
+    region->AddChild(MakeRun(Chars(u'b', k.lastLine), 1000, 1000 + 2 * k.size, {.size = k.size}));
+    column->AddChild(MakeRun(u"xxxxxxxx", 1000, 2192, {.size = 240}));
+    column->AddChild(MakeRun(Chars(u'z', 25), 1000, 2432, {.size = 240}));
+    region->FitToRect(false, true, top);
+    column->FitToRect(false, true, below);
+    page.Root().BuildParagraphs(PDFRect{1000, 1000, 4000, 15000}, false);
+    ASSERT_EQ(LineTexts(*region).size(), 1u) << k.size << " " << k.lastLine;
+    ASSERT_NE(first->GetLineDesc(), nullptr);
+    EXPECT_EQ(first->GetLineDesc()->noBreak, k.runsOn) << k.size << " " << k.lastLine;
+  }
+}
+
 // Lines set beside an initial letter dropped over three of them start where the letter ends; they
 // belong to the paragraph the letter starts, which goes on below the letter at the column's edge.
 // A box of one large letter that the layout did not take for a drop cap leaves them a paragraph of
