@@ -63,6 +63,7 @@ class ParagraphBuilder {
   };
 
   bool IsBlank(int line) const;
+  void LeaveRoomInJustifiedLine(const tParagraph& p, int line);
   const LineMeasure& Measure(int line);
   bool FlowsLikeAParagraph(const tParagraph& p);
   // The right edge of the domain's text: its lines' furthest reach.

@@ -271,3 +271,28 @@ void ParagraphBuilder::FitJustifiedLines(const tParagraph& p) {
     for (PDFTextRun* r : runs) r->horizontalScalePercent = 100;
   }
 }
+
+// A word processor sets a line a little wider than it was drawn (another font's metrics, the
+// condensed spacing after runs dropped); a justified line whose blanks were widened up to the
+// right edge then loses its last word to the next line, and the paragraph runs longer. Its blanks
+// give back room, which the justification takes up again, as long as the next line's first word
+// stays clear of the line by half its width and a space.
+void ParagraphBuilder::LeaveRoomInJustifiedLine(const tParagraph& p, int line) {
+  constexpr int64_t kRoom = 100;
+  const FLOWING_LINE_DESC& d = *lines_[static_cast<size_t>(line)];
+  PDFTextRun* head = d.head;
+  const int spare = head->GetChainExtraSpacing();
+  if (spare <= 0) return;
+  int extra = 0, negative = 0, scaled = 0;
+  if (head->MeasureChainText(&extra, &negative, domain_.GetDocument(), &scaled) < 0) return;
+  const LineMeasure& next = Measure(line + 1);
+  if (!next.wordMeasurable) return;
+  const int64_t available = int64_t{p.right} - d.left;
+  const int64_t reach = int64_t{scaled} + extra;
+  const int64_t tail = Measure(line).tailSpace;
+  const int64_t wanted = std::max(available - kRoom + negative, available - (tail + next.firstWord) / 2);
+  if (wanted >= reach) return;
+  int amount = -static_cast<int>(std::min<int64_t>(spare, reach - wanted));
+  head->DistributeChainSpacing(&amount);
+  measures_[static_cast<size_t>(line)].done = false;
+}

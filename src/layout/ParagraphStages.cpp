@@ -474,6 +474,8 @@ void ParagraphBuilder::WriteParagraph(const tParagraph& p) {
   else if (right) first.leftIndent = first.leftIndent > 4 ? first.leftIndent - 5 : 0;
 
   if (paragraphOutput_) FitJustifiedLines(p);
+  if (p.kind == kParaJustified)
+    for (int k = p.first; k + 1 < p.first + p.count; ++k) LeaveRoomInJustifiedLine(p, k);
   first.breakRoom = BreakRoom(p);
   MeasureUnkerned(p, first);
   const int32_t pitch = (last.bottom - first.top) / p.count;

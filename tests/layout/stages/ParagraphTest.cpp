@@ -409,6 +409,57 @@ TEST(Paragraphs, RegionOverAColumnInOtherTypeDoesNotRunOn) {
   }
 }
 
+// A justified line whose blanks were widened up to the right edge leaves room short of it, which
+// a word processor setting the line a little wider needs to keep its last word: as much as it can
+// while the next line's first word stays clear of the line by half its width and a space.
+TEST(Paragraphs, WidenedJustifiedLineLeavesRoomForItsLastWord) {
+  const struct {
+    int size;      // of the text
+    int nextWord;  // characters of the next line's first word
+    int room;      // left short of the right edge at least
+  } cases[] = {{240, 10, 100}, {120, 1, 45}};
+  for (const auto& k : cases) {
+    Column c;
+    const int letter = RunWidth(u"a", {.size = k.size}), space = RunWidth(u" ", {.size = k.size});
+    const int full = 3000 / letter;
+    // Words spread across the column, the blanks between them widened to fill it.
+    const auto spread = [&](int baseline, const std::vector<std::u16string>& words) {
+      int text = 0;
+      for (const std::u16string& w : words) text += RunWidth(w, {.size = k.size});
+      const int gap = (3000 - text) / static_cast<int>(words.size() - 1);
+      std::vector<PDFTextRun*> runs;
+      int x = 1000;
+      for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) {
+          runs.push_back(MakeRun(u" ", x, baseline, {.size = k.size}));
+          runs.back()->extraSpacing = gap - space;
+          x += gap;
+        }
+        if (i + 1 == words.size()) x = 4000 - RunWidth(words[i], {.size = k.size});
+        runs.push_back(MakeRun(words[i], x, baseline, {.size = k.size}));
+        x += RunWidth(words[i], {.size = k.size});
+      }
+      for (size_t i = 0; i < runs.size(); ++i) {
+        c.Domain().AddChild(runs[i]);
+        if (i > 0) runs[i - 1]->LinkNext(runs[i]);
+      }
+      return runs;
+    };
+    const int word = full / 5;
+    const std::vector<PDFTextRun*> runs =
+        spread(1000 + k.size, {Chars(u'a', word), Chars(u'b', word), Chars(u'c', word), Chars(u'd', word)});
+    spread(1000 + 2 * k.size, {Chars(u'x', k.nextWord), Chars(u'y', full - k.nextWord - 2)});
+    c.Line(1000, 1000 + 3 * k.size, {Chars(u'z', 5)}, k.size);
+    c.Build();
+    ASSERT_EQ(c.Lines().size(), 1u) << k.size;
+    ASSERT_EQ(runs.front()->GetLineDesc()->alignment, 3) << k.size;
+    int reach = 0;
+    for (const PDFTextRun* r : runs) reach += RunWidth(r->text, {.size = k.size}) + r->extraSpacing;
+    EXPECT_LE(reach, 3000 - k.room) << k.size;
+    EXPECT_GT(reach + space + k.nextWord * letter, 3000) << k.size;
+  }
+}
+
 // Lines set beside an initial letter dropped over three of them start where the letter ends; they
 // belong to the paragraph the letter starts, which goes on below the letter at the column's edge.
 // A box of one large letter that the layout did not take for a drop cap leaves them a paragraph of
