@@ -283,13 +283,13 @@ void ParagraphBuilder::LeaveRoomInJustifiedLine(const tParagraph& p, int line) {
   PDFTextRun* head = d.head;
   const int spare = head->GetChainExtraSpacing();
   if (spare <= 0) return;
-  int extra = 0, negative = 0, scaled = 0;
-  if (head->MeasureChainText(&extra, &negative, domain_.GetDocument(), &scaled) < 0) return;
+  const LineMeasure& own = Measure(line);
+  if (!own.measurable) return;
+  const int64_t reach = int64_t{own.width} - (capOffsets_.empty() ? 0 : capOffsets_[static_cast<size_t>(line)]);
+  const int64_t negative = -int64_t{own.condensed}, tail = own.tailSpace;
   const LineMeasure& next = Measure(line + 1);
   if (!next.wordMeasurable) return;
   const int64_t available = int64_t{p.right} - d.left;
-  const int64_t reach = int64_t{scaled} + extra;
-  const int64_t tail = Measure(line).tailSpace;
   const int64_t wanted = std::max(available - kRoom + negative, available - (tail + next.firstWord) / 2);
   if (wanted >= reach) return;
   int amount = -static_cast<int>(std::min<int64_t>(spare, reach - wanted));
