@@ -34,24 +34,33 @@ bool IsLabel(const PDFRect& piece, int words) {
   return words <= 1 && int64_t{piece.right} - piece.left <= 2 * (int64_t{piece.bottom} - piece.top);
 }
 
-// The lines of a column: its boxes joined where they stand level (the pieces of one line), top down.
-std::vector<Line> LinesOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, Group column) {
+// The pieces of each line of a column, top down: its boxes joined where they stand level with the
+// line so far.
+std::vector<Group> LevelGroups(const std::vector<PDFRect>& boxes, Group column) {
   std::sort(column.begin(), column.end(), [&](int a, int b) { return boxes[a].top < boxes[b].top; });
-  std::vector<Line> lines;
   std::vector<Group> pieces;
+  PDFRect line{};
   for (int i : column) {
     const PDFRect& b = boxes[static_cast<size_t>(i)];
-    if (!lines.empty()) {
-      PDFRect& l = lines.back().box;
-      if (Level(l, b)) {
-        ExtendRect(l, b);
-        lines.back().words += words[static_cast<size_t>(i)];
-        pieces.back().push_back(i);
-        continue;
-      }
+    if (!pieces.empty() && Level(line, b)) {
+      ExtendRect(line, b);
+      pieces.back().push_back(i);
+      continue;
     }
-    lines.push_back({b, words[static_cast<size_t>(i)]});
+    line = b;
     pieces.push_back({i});
+  }
+  return pieces;
+}
+
+// The lines of a column: its boxes joined where they stand level (the pieces of one line), top down.
+std::vector<Line> LinesOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& column) {
+  std::vector<Group> pieces = LevelGroups(boxes, column);
+  std::vector<Line> lines;
+  for (Group& g : pieces) {
+    Line l{boxes[static_cast<size_t>(g[0])]};
+    for (int i : g) ExtendRect(l.box, boxes[static_cast<size_t>(i)]), l.words += words[static_cast<size_t>(i)];
+    lines.push_back(l);
   }
   for (size_t k = 0; k < lines.size(); ++k) {
     Group& g = pieces[k];
@@ -504,23 +513,12 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
   return found;
 }
 
-// The lines of one side, top down, each flagged when set in cells.
+// The lines of one side, top down, each flagged when set in cells (pieces apart, or one piece so set).
 std::vector<std::pair<Line, bool>> RowsOf(const std::vector<PDFRect>& boxes, const std::vector<bool>& inCells,
-                                          Group side) {
-  std::sort(side.begin(), side.end(), [&](int a, int b) { return boxes[a].top < boxes[b].top; });
+                                          const Group& side) {
   std::vector<std::pair<Line, bool>> rows;
-  for (int i : side) {
-    const PDFRect& b = boxes[static_cast<size_t>(i)];
-    if (!rows.empty()) {
-      PDFRect& l = rows.back().first.box;
-      if (Level(l, b)) {
-        ExtendRect(l, b);
-        rows.back().second = true;
-        continue;
-      }
-    }
-    rows.push_back({Line{b}, inCells[static_cast<size_t>(i)]});
-  }
+  for (const Group& g : LevelGroups(boxes, side))
+    rows.push_back({Line{BoxOf(boxes, g)}, g.size() > 1 || inCells[static_cast<size_t>(g[0])]});
   return rows;
 }
 

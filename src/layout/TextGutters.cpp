@@ -74,14 +74,18 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage) :
   if (heads.size() < kFewest || strip.Holds()) return;
   std::vector<PDFRect> boxes;
   std::vector<int> words;
-  std::vector<bool> inCells;
   for (const PDFTextRun* r : heads) {
     PDFRect box;
     r->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
     boxes.push_back(box);
     words.push_back(CountLineWords(r));
-    inCells.push_back(HasCellGap(r));
   }
+  std::vector<bool> inCells;  // looked for only where a gutter is found
+  auto tableRowsAcross = [&](const ColumnGutter& g) {
+    if (inCells.empty())
+      for (const PDFTextRun* r : heads) inCells.push_back(HasCellGap(r));
+    return TableRowsAcross(g, boxes, inCells);
+  };
   // A gutter is a few lines' height wide; the white between two parts of a table's rows, each of
   // some words, may be wider.
   std::vector<int64_t> heights;
@@ -98,7 +102,7 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage) :
     const int64_t width = int64_t{g.right} - g.left;
     const int64_t tallest = width >= height ? 4 * height : shortest;
     if (g.partsLines && width <= widest && width >= narrowest && int64_t{g.bottom} - g.top >= tallest &&
-        !TableRowsAcross(g, boxes, inCells))
+        !tableRowsAcross(g))
       gutters_.push_back({g, wholePage ? ReachUp(g, boxes) : g.top});
   }
 }
