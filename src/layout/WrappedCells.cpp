@@ -469,15 +469,52 @@ class WrappedCellJoiner {
     return end == b.line;
   }
 
+  // Whether each piece of `line` stands aligned under a piece of `widest`, in their order.
+  static bool CellsUnder(const Line& line, const Line& widest) {
+    size_t c = 0;
+    for (const Piece& p : line.pieces) {
+      while (c < widest.pieces.size() && !Aligned(p, widest.pieces[c])) ++c;
+      if (c == widest.pieces.size()) return false;
+      ++c;
+    }
+    return true;
+  }
+
+  // Whether rows_[from, to) are a table's too few to be told by how their cells line up with many
+  // (a table cut by a column's foot or head: its heading and a row, or its last rows): a rule runs
+  // across their cells right over the first row or right under the last, and the cells of each row
+  // stand under those of the row with the most.
+  bool RuledRowsLineUp(size_t from, size_t to) const {
+    if (to - from < 2) return false;
+    const Line* widest = &lines_[rows_[from].line];
+    for (size_t k = from; k < to; ++k) {
+      const Line& line = lines_[rows_[k].line];
+      if (line.pieces.size() < 2) return false;
+      if (line.pieces.size() > widest->pieces.size()) widest = &line;
+    }
+    for (size_t k = from; k < to; ++k)
+      if (!CellsUnder(lines_[rows_[k].line], *widest)) return false;
+    const size_t first = rows_[from].line;
+    const size_t last = rows_[to - 1].below.empty() ? rows_[to - 1].line : rows_[to - 1].below.back();
+    const int64_t size = widest->size;
+    int64_t over = int64_t{lines_[first].baseline} - 2 * size;
+    if (first > 0) over = std::max<int64_t>(over, lines_[first - 1].baseline);
+    int64_t under = int64_t{lines_[last].baseline} + size;
+    if (last + 1 < lines_.size()) under = std::min<int64_t>(under, lines_[last + 1].baseline);
+    return RuleAcross(*widest, over, int64_t{lines_[first].baseline} - lines_[first].size / 2) != nullptr ||
+           RuleAcross(*widest, lines_[last].baseline, under) != nullptr;
+  }
+
   // The rows rows_[from, to) take in the lines their cells wrap onto when they are a table's: their
-  // lines are set in cells like most of theirs.
+  // lines are set in cells like most of theirs, or a rule bounds the few there are.
   int JoinTable(size_t from, size_t to) {
     LineCells cells;
     for (size_t k = from; k < to; ++k) {
       const Line& line = lines_[rows_[k].line];
       AddCellLine(line.head, cells, line.even && line.cells);
     }
-    const std::vector<char> set = LinesSetInCells(cells);
+    std::vector<char> set = LinesSetInCells(cells);
+    if (set.empty() && RuledRowsLineUp(from, to)) set.assign(to - from, 1);
     int joined = 0;
     for (size_t k = from; k < to; ++k)
       if (rows_[k].ruled || (!set.empty() && set[k - from])) joined += JoinRow(rows_[k]);

@@ -168,17 +168,23 @@ TEST(WrappedCells, LinesACellWrapsOntoAreReadWithIt) {
   for (const auto& c : cases) EXPECT_EQ(ReadLines(c.lines), c.read) << c.what;
 }
 
+struct RuledCase {
+  const char* what;
+  std::vector<Line> lines;
+  std::vector<int> rulesUnder;
+  std::vector<std::string> read;
+};
+
+void ExpectRead(const std::vector<RuledCase>& cases) {
+  for (const RuledCase& c : cases) EXPECT_EQ(ReadLines(c.lines, PDFOUT_TEXT, c.rulesUnder), c.read) << c.what;
+}
+
 // The rules a table draws under its rows tell its rows apart: the lines between two rules are one
 // row, however few the rows and wherever its words would have fitted, and no line past a rule is
 // a row's.
 TEST(WrappedCells, LinesBetweenTwoRulesAreOneRow) {
   const Line wraps{280, {{1000, u"ddddd"}}};
-  const struct {
-    const char* what;
-    std::vector<Line> lines;
-    std::vector<int> rulesUnder;
-    std::vector<std::string> read;
-  } cases[] = {
+  ExpectRead({
       {"two rows ruled row by row",
        {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}}, wraps, kRow2},
        {-1, 1, 2},
@@ -195,8 +201,28 @@ TEST(WrappedCells, LinesBetweenTwoRulesAreOneRow) {
        {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}}, wraps, kRow2, kRow3},
        {-1, 0, 1, 2, 3},
        {"aaaaa bbbbb ccc d1 e1", "ddddd", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ReadLines(c.lines, PDFOUT_TEXT, c.rulesUnder), c.read) << c.what;
+  });
+}
+
+// A table cut by a column's foot or head shows too few rows to tell them by their cells alone: a
+// rule across them over the first row or under the last, with cells that line up row by row, does.
+TEST(WrappedCells, AFewRowsBoundByARuleAreRows) {
+  const Line heading{0, {{1000, u"a0"}, {3000, u"bbb0"}, {5000, u"c0"}}};
+  const Line wraps{280, {{1000, u"ddddd"}}};
+  ExpectRead({
+      {"a heading ruled over and under and a row at a column's foot",
+       {heading, {400, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}}, wraps},
+       {-1, 0},
+       {"a0 bbb0 c0", "aaaaa bbbbb ccc ddddd d1 e1"}},
+      {"the last two rows at a column's head, ruled under",
+       {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"e1"}}}, wraps, kRow2},
+       {2},
+       {"aaaaa bbbbb ccc ddddd d1 e1", "f2 ggg2 h2"}},
+      {"a row whose cells stand clear of the heading's",
+       {heading, {400, {{1000, u"aaaaa bbbbb ccc"}, {3700, u"d1"}, {5600, u"e1"}}}, wraps},
+       {-1, 0},
+       {"a0 bbb0 c0", "aaaaa bbbbb ccc d1 e1", "ddddd"}},
+  });
 }
 
 }  // namespace
