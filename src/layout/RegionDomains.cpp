@@ -3,6 +3,7 @@
 // into their lines. Objects are never lost on the way: when a new domain cannot be made or added,
 // they stay where they were.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
@@ -27,22 +28,38 @@ PDFTextRun* AsTextHead(PDFObject* o) {
   return r->GetPrev() == nullptr ? r : nullptr;
 }
 
-// The spaces between two words of one line: a space linked to text on both sides and narrower
-// than half its type size. A gutter is wider, so a space this narrow is inside a line.
+// The spaces between two words of one line of type: a space between two runs on its baseline,
+// with less white from the one's end to the other's start than half its type size. A gutter is
+// wider, so a space this narrow is inside a line, and a line standing over a gutter spans it: its
+// spaces stand on the map as its letters do, or the gutter's channel would run on through them
+// and cut a centred title in two. Columns whose lines stand level stay apart, as their white is wide.
 class WordSpaces {
  public:
   explicit WordSpaces(const std::vector<PDFObject*>& children) {
     for (PDFObject* o : children) {
       if (!IsLiveOfType(o, PDFOBJ_TEXTRUN)) continue;
       auto* r = static_cast<PDFTextRun*>(o);
-      if (r->isProtected || !r->IsWhitespace() || r->PrevRun() == nullptr || r->NextRun() == nullptr) continue;
+      if (r->isProtected || !r->IsWhitespace() || r->orientation != 0) continue;
+      const PDFTextRun* prev = r->PrevRun();
+      const PDFTextRun* next = r->NextRun();
+      if (prev == nullptr || next == nullptr || !Level(*prev, *r) || !Level(*next, *r)) continue;
       const PDFRect box = QuadBox(r->Quad());
-      const int64_t width = int64_t{box.right} - box.left;
-      if (2 * width >= r->fontSizeTwips) continue;
+      const int64_t white = int64_t{QuadBox(next->Quad()).left} - QuadBox(prev->Quad()).right;
+      if (2 * std::max(white, int64_t{box.right} - box.left) >= r->fontSizeTwips) continue;
       boxes_.push_back(box);
-      widest_ = std::max(widest_, width);
+      widest_ = std::max(widest_, int64_t{box.right} - box.left);
     }
     std::sort(boxes_.begin(), boxes_.end(), [](const PDFRect& a, const PDFRect& b) { return a.left < b.left; });
+  }
+
+  // On one baseline, give or take what rounding leaves.
+  static bool Level(const PDFTextRun& a, const PDFTextRun& b) {
+    return a.orientation == 0 && 8 * std::abs(int64_t{a.origin.y} - b.origin.y) <= b.fontSizeTwips;
+  }
+
+  void MarkOn(PDFMap& map) const {
+    // No letters: the gap the map reaches across follows the letters' sizes only.
+    for (const PDFRect& box : boxes_) map.MarkText(box, 0, 0);
   }
 
   // Whether an upright rule passes through one: a column rule drawn down the page under a caption
@@ -117,9 +134,10 @@ void PDFObjectDomain::CutRegionsByMap(int pageWidth, int pageHeight) {
   for (PDFObject* o : children_)
     if (o != nullptr && !o->IsDeleted()) MarkOnMap(map, o);
   {
+    const WordSpaces spaces(children_);
+    spaces.MarkOn(map);
     tHVLineList rules;
     BuildHVLines(rules, true, false, true);
-    const WordSpaces spaces(children_);
     for (tHVLine* h = rules.first; h != nullptr; h = h->next)
       if (h->colour != kWhite && !spaces.CrossedBy(*h)) map.AddRule(h->x, h->y, h->width, h->height);
   }

@@ -489,6 +489,58 @@ TEST(NeighbourMerge, ColumnsOfRunningTextOnOneBaselineGridStayApart) {
   EXPECT_TRUE(page.Root().HasTextColumnsSideBySide());
 }
 
+// The region holding the run of that text, or null.
+PDFObjectDomain* RegionOf(PDFObjectDomain& root, const std::u16string& text) {
+  for (int i = 0; SubDomain(root, i) != nullptr; ++i) {
+    PDFObjectDomain* d = SubDomain(root, i);
+    for (int k = 0; k < d->GetChildCount(); ++k)
+      if (IsLiveOfType(d->GetChild(k), PDFOBJ_TEXTRUN) && static_cast<PDFTextRun*>(d->GetChild(k))->text == text) return d;
+  }
+  return nullptr;
+}
+
+// A title in large type centred over the gutter of two columns, a line above them: its word space
+// stands over the gutter and is wider than the white the map reaches across, yet the title is one
+// line and stays whole. Lines of the two columns level with each other, set as one line with white
+// across the gutter, stay apart: that white is far wider than a word space.
+TEST(Regions, TitleOverTheGutterStaysWholeAndLevelColumnsApart) {
+  const RunOptions large{.size = 800};
+  const int word = RunWidth(u"Harbour", large), space = RunWidth(u" ", large);
+  const int gutter = 5040 - (1440 + RunWidth(u"A0w0 A0w1 A0w2 A0w3 A0w4 A0w5"));
+  ASSERT_GE(space, 20 * 10);  // wider than the seven cells the map reaches across on this page
+  ASSERT_GT(gutter, 3 * RunWidth(u" "));
+  const struct {
+    bool title;
+    const char16_t* a;
+    const char16_t* b;
+    bool together;
+  } cases[] = {{true, u"Harbour", u"Gazette", true}, {false, u"A0w5", u"B0w0", false}};
+  for (const auto& c : cases) {
+    TestPage page;
+    AddColumns(page, 2);
+    if (c.title) {
+      const int left = 4830 - space / 2 - word;  // the space's middle over the gutter's
+      PDFTextRun* first = page.Add(MakeRun(u"Harbour", left, 1620, large));
+      PDFTextRun* blank = page.Add(MakeRun(u" ", left + word, 1620, large));
+      Chain({first, blank, page.Add(MakeRun(u"Gazette", left + word + space, 1620, large))});
+    } else {
+      std::map<std::u16string, PDFTextRun*> runs;
+      for (int k = 0; k < page.Root().GetChildCount(); ++k) {
+        auto* r = static_cast<PDFTextRun*>(page.Root().GetChild(k));
+        runs[r->text] = r;
+      }
+      const int end = 5040 - gutter;
+      Chain({runs[c.a], page.Add(MakeRun(std::u16string(gutter / RunWidth(u" "), u' '), end, 2000)), runs[c.b]});
+    }
+    page.Prepare();
+    page.Root().SetOptions(true, true);
+    page.Root().CutRegionsByMap(page.Width(), page.Height());
+    PDFObjectDomain* a = RegionOf(page.Root(), c.a);
+    ASSERT_NE(a, nullptr) << DumpTree(page.Root());
+    EXPECT_EQ(a == RegionOf(page.Root(), c.b), c.together) << Utf8(c.a) << "\n" << DumpTree(page.Root());
+  }
+}
+
 // A column of running text holds full lines: four words to a line, or three in a column narrower
 // than sixteen of its letters' heights, where long words leave room for no more.
 TEST(NeighbourMerge, NarrowColumnsHoldRunningTextOfThreeWordLines) {
