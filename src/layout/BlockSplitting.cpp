@@ -230,12 +230,40 @@ size_t HeadingUnderRunOnLine(const std::vector<Line>& lines, const Block& column
   return h;
 }
 
+// Whether the heading lines[h], in larger type right under the region's running text and past the
+// foot of the column beside, is the last line of its own column: the paragraph it heads begins at
+// the top of the next column. So when it stands within two of the column's line pitches of the
+// line over it and nothing but notes or a footer (smaller type) stands under it, in the region or
+// anywhere on the page. A heading over what follows both columns has text, a table or a picture
+// under it.
+bool HeadingEndsColumn(const std::vector<Line>& lines, size_t h, int body, const std::vector<Block>& blocks,
+                       const std::vector<PDFRect>& figures) {
+  const Line& head = lines[h];
+  int64_t pitch = INT64_MAX;
+  for (size_t k = 1; k < h; ++k)
+    if (lines[k - 1].size == body && lines[k].size == body && lines[k].box.top > lines[k - 1].box.top)
+      pitch = std::min<int64_t>(pitch, int64_t{lines[k].box.top} - lines[k - 1].box.top);
+  if (head.size <= body || pitch == INT64_MAX || int64_t{head.box.top} - lines[h - 1].box.top > 2 * pitch) return false;
+  if (std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(h) + 1, lines.end(),
+                  [&](const Line& l) { return l.size >= body; }))
+    return false;
+  auto under = [&](const PDFRect& r) { return r.top >= head.box.bottom - kSlack; };
+  if (std::any_of(figures.begin(), figures.end(), under)) return false;
+  return std::none_of(blocks.begin(), blocks.end(), [&](const Block& b) {
+    if (!under(b.box)) return false;
+    if (b.table) return true;
+    const std::map<int, std::size_t> sizes = CharactersBySize(*static_cast<PDFObjectDomain*>(b.object));
+    return !sizes.empty() && sizes.rbegin()->first >= body;
+  });
+}
+
 // The first of the lines that end the region past the foot of a column beside it in other type
 // than the region's running text (a heading over what follows both columns, a footnote, a page
 // number): text after both columns, not the last of this one. Not a caption under a picture or a
-// table in the column (figures stands between the lines). lines.size() when none.
+// table in the column (figures stands between the lines), nor a heading that ends its column
+// (HeadingEndsColumn): the notes under it are. lines.size() when none.
 size_t TextAfterColumnBeside(const std::vector<Line>& lines, const Block& column, const std::vector<PDFRect>& figures,
-                             const std::vector<const Block*>& beside) {
+                             const std::vector<const Block*>& beside, const std::vector<Block>& blocks) {
   std::map<int, size_t> sizes;
   for (const Line& line : lines) ++sizes[line.size];
   int body = 0;
@@ -244,6 +272,8 @@ size_t TextAfterColumnBeside(const std::vector<Line>& lines, const Block& column
     if (count > most) body = size, most = count;
   size_t t = lines.size();
   while (t > 0 && lines[t - 1].size != body && lines[t - 1].box.top >= column.box.bottom - kSlack) --t;
+  if (t > 0 && t < lines.size() && lines[t - 1].size == body && HeadingEndsColumn(lines, t, body, blocks, figures))
+    return t + 1;
   if (t == lines.size()) t = HeadingUnderLevelFeet(lines, column, body, beside);
   if (t == lines.size()) t = HeadingUnderRunOnLine(lines, column, body, beside);
   if (t == 0 || t == lines.size() || lines[t - 1].size != body) return lines.size();
@@ -425,8 +455,8 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
       if (!afterColumnsOnly) cutBefore[LineAfterTurned(lines, *t, s.box)] = true;
     size_t after = lines.size();
     for (const Block* b : others)
-      if (!b->table && !Across(s.box, b->box)) after = std::min(after, TextAfterColumnBeside(lines, *b, figures, others));
-    for (const Block* b : ended) after = std::min(after, TextAfterColumnBeside(lines, *b, figures, others));
+      if (!b->table && !Across(s.box, b->box)) after = std::min(after, TextAfterColumnBeside(lines, *b, figures, others, blocks));
+    for (const Block* b : ended) after = std::min(after, TextAfterColumnBeside(lines, *b, figures, others, blocks));
     cutBefore[after] = true;
     size_t afterGroup = SIZE_MAX;  // the group that begins with it
     // Each run of lines after a cut moves to a domain of its own; the first run stays in S.

@@ -380,6 +380,40 @@ TEST(DomainTree, LineInOtherTypePastTheColumnsFeetIsReadAfterThem) {
   }
 }
 
+// Plain text: a heading in larger type that ends the longer left column a line under its last
+// line, past the foot of the right one, heads the paragraph at the right column's top: it is read
+// as the left column's last line, before the right column, and only a page number under it (in
+// smaller type) is read after both columns. Set a section's gap further off, it heads what follows
+// them and is read after them (as over text across under both columns).
+TEST(DomainTree, HeadingAtTheLongerColumnsFootLeadsIntoTheNextColumn) {
+  const struct {
+    const char* what;
+    int headBaseline;
+    bool pageNumber;  // a page number under the heading, in the left column's region
+    int made;
+    std::vector<std::string> order;  // each region's first word
+  } cases[] = {
+      {"the heading alone", 4900, false, 0, {"left", "Right"}},
+      {"a page number under it", 4900, true, 1, {"left", "Right", "Page"}},
+      {"set a section's gap further off", 5600, true, 1, {"left", "Right", "Head"}},
+  };
+  const std::u16string words = u"aaaa bbbb cccc dddd eeee ffff gggg hhh ";
+  for (const auto& c : cases) {
+    TestPage page(PDFOUT_TEXT);
+    PDFObjectDomain* left = AddColumnRegion(page, 1000, 12, u"left " + words, words);
+    AddColumnRegion(page, 6400, 6, u"Right " + words, words);
+    RunOptions head, small;
+    head.size = 320;
+    small.size = 180;
+    left->AddChild(MakeRun(u"Head", 1000, c.headBaseline, head));
+    if (c.pageNumber) left->AddChild(MakeRun(u"Page 1", 1000, 6600, small));
+    left->FitQuadToChildren(false);
+    int made = 0;
+    EXPECT_EQ(SplitAndReadFirstWords(page, &made), c.order) << c.what;
+    EXPECT_EQ(made, c.made) << c.what;
+  }
+}
+
 // Plain text: a region of its own under the longer left column, past the foot of the right one, in
 // larger type than the column's running text and over text across under both (a heading over a table
 // under the columns) is read after the right column; in the column's own type, or over more of the
