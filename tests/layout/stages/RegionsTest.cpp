@@ -564,6 +564,46 @@ TEST(NeighbourMerge, NarrowColumnsHoldRunningTextOfThreeWordLines) {
   }
 }
 
+// Long words leave a narrow column's lines ragged, two words to a line, well short of its edge:
+// lines broken before a word that would not have fit are full lines of running text; lines broken
+// where the next word would have fit (labels one under the other) are not.
+TEST(Columns, RaggedLinesOfLongWordsAreRunningTextWhereTheNextWordWouldNotFit) {
+  const struct {
+    const char* name;
+    std::vector<std::u16string> lines;
+    bool running;
+  } cases[] = {
+      {"broken before long words",
+       {u"Glenclean stalwoulthol", u"siostaint tren", u"recentserkistol bratrio", u"bruskorkzost olar",
+        u"jentlestmend woindo", u"clantblables thandju"},
+       true},
+      {"broken before short words",
+       {u"Glenclean stalwoulthol", u"ab siostaint tren", u"cd recentserkistol", u"ef bruskorkzost",
+        u"gh jentlestmend", u"ij clantblables"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPage page;
+    int baseline = 2000;
+    for (const std::u16string& line : c.lines) {
+      int at = 1440;
+      for (char16_t ch : line) {
+        const std::u16string one(1, ch);
+        page.Add(MakeRun(one, at, baseline));
+        at += RunWidth(one);
+      }
+      baseline += 280;
+    }
+    page.Prepare();
+    page.Root().JoinRunsIntoLines();
+    page.Root().JoinChainsOnBaseline(false);
+    page.Root().Compact();
+    ASSERT_EQ(LineTexts(page.Root()).size(), c.lines.size()) << DumpTree(page.Root());
+    EXPECT_EQ(page.Root().IsRunningTextColumn(), c.running) << DumpTree(page.Root());
+  }
+}
+
 // Rows set in cells are no running text, however many words they hold, also when each row opens
 // with a figure that reads like an item's number (a page set one run to a character); the lines of
 // a numbered list are.
