@@ -53,6 +53,7 @@ bool NextWordWouldFit(int32_t end, PDFTextRun* next, int32_t right) {
 bool HoldsRunningText(PDFObject* const* group, int count) {
   struct Line {
     int top;
+    int bottom;
     int right;
     int words;
     PDFTextRun* head;
@@ -67,7 +68,7 @@ bool HoldsRunningText(PDFObject* const* group, int count) {
     head->GetChainBounds(&l, &t, &r, &b, false);
     left = std::min(left, l);
     right = std::max(right, r);
-    lines.push_back(Line{t, r, CountLineWords(head), head});
+    lines.push_back(Line{t, b, r, CountLineWords(head), head});
     sizes.push_back(head->fontSizeTwips);
   }
   if (lines.size() < 3) return false;
@@ -78,11 +79,17 @@ bool HoldsRunningText(PDFObject* const* group, int count) {
   const int64_t size = sizes[sizes.size() / 2];
   const bool narrow = size > 0 && int64_t{right} - left < kNarrowColumnEms * size;
   const int words = narrow ? 3 : 4;
+  // The next line of running text follows at its line height; the next row of a table stands
+  // further off, by its cells' padding.
+  auto FollowsSolid = [](const Line& l, const Line& next) {
+    return 20 * (int64_t{next.top} - l.top) <= 27 * (int64_t{l.bottom} - l.top);
+  };
   size_t full = 0;
   for (size_t k = 0; k < lines.size(); ++k) {
     const Line& l = lines[k];
     if ((l.words >= words && l.right >= reach) ||
-        (narrow && l.words >= 2 && k + 1 < lines.size() && !NextWordWouldFit(l.right, lines[k + 1].head, right)))
+        (narrow && l.words >= 2 && k + 1 < lines.size() && FollowsSolid(l, lines[k + 1]) &&
+         !NextWordWouldFit(l.right, lines[k + 1].head, right)))
       ++full;
   }
   return 2 * full >= lines.size() && !LooksLikeTableRows(group, count);
