@@ -159,17 +159,37 @@ std::vector<int> DomainExport::WritingOrder(PDFObjectDomain* domain) {
   };
   constexpr int32_t kSlack = 60, kLineGap = 120;
   auto box = [this, domain](int i) { return FrameBox(domain->GetChild(i)); };
+  // Whether u stands right under b's foot, from its left edge, no further than its lines from each other.
+  auto rightUnder = [](const PDFRect& b, const PDFRect& u) {
+    return std::abs(int64_t(b.left) - u.left) <= kSlack && b.bottom <= u.top && int64_t(u.top) - b.bottom <= kLineGap;
+  };
   auto goesOnFrom = [&](size_t i) {
     const PDFRect u = box(order[i]);
     for (size_t j = 0; j < order.size(); ++j) {
       if (j == i || !block(order[j])) continue;
       const PDFRect b = box(order[j]);
-      if (std::abs(int64_t(b.left) - u.left) <= kSlack && u.right <= int64_t(b.right) + kSlack && b.bottom <= u.top &&
-          int64_t(u.top) - b.bottom <= kLineGap)
-        return j;
+      if (rightUnder(b, u) && u.right <= int64_t(b.right) + kSlack) return j;
     }
     return order.size();
   };
+  // A heading the layout set apart from the column under it (a story's headline over its column,
+  // beside another story's) is read with that column: the columns on its left that the page holds
+  // between them are read first.
+  auto region = [&](size_t i) { return block(order[i]) && !under(order[i]) && !title(order[i]); };
+  // From the last, so that a heading moved past the columns on its left finds the next one's moved.
+  for (size_t i = order.size(); i-- > 0;) {
+    if (!region(i) || domain->GetChild(order[i])->GetType() != PDFOBJ_DOMAIN) continue;
+    const PDFRect head = box(order[i]);
+    size_t column = i + 1;
+    while (column < order.size() && !(region(column) && rightUnder(head, box(order[column])) &&
+                                      head.right <= int64_t(box(order[column]).right) + kSlack))
+      ++column;
+    if (column >= order.size()) continue;
+    const int64_t left = std::min(head.left, box(order[column]).left);
+    bool leftOfIt = true;
+    for (size_t j = i + 1; j < column; ++j) leftOfIt = leftOfIt && (!block(order[j]) || box(order[j]).right <= left + kSlack);
+    if (leftOfIt) std::rotate(order.begin() + long(i), order.begin() + long(i) + 1, order.begin() + long(column));
+  }
   // From the first, so that a region going on from another that moved follows it.
   size_t moves = 0;
   for (size_t i = 0; i < order.size() && moves <= order.size(); ++i) {

@@ -211,6 +211,53 @@ TEST(DomainWriting, TextUnderTheColumnsIsWrittenAfterTheColumnsAboveIt) {
   }
 }
 
+// Stories side by side, each a headline over its column: a headline the page holds apart from its
+// column, with the columns on its left between them, is read with its column, once those are read;
+// one set further above its column than a line (a box over it) keeps its place.
+TEST(DomainWriting, AHeadlineOverAColumnIsReadWithItAfterTheColumnsOnItsLeft) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> held;  // the page's regions in the order it holds them
+    int32_t gap;                    // from a headline's foot to its column's top
+    std::vector<std::string> read;
+  };
+  const Case cases[] = {
+      {"second headline apart", {"h", "H", "a", "b", "c"}, 90, {"h", "a", "H", "b", "c"}},
+      {"second and third headlines apart", {"h", "H", "K", "a", "b", "c"}, 90, {"h", "a", "H", "b", "K", "c"}},
+      {"headline right before its column", {"h", "a", "H", "b", "c"}, 90, {"h", "a", "H", "b", "c"}},
+      {"headline further above its column than a line", {"h", "H", "a", "b", "c"}, 400, {"h", "H", "a", "b", "c"}},
+  };
+  auto line = [](PDFTextRun* head, int32_t left, int32_t top, int32_t right) {
+    FLOWING_LINE_DESC* d = Describe(head);
+    d->left = left, d->right = right, d->top = top, d->bottom = top + 240, d->lineHeight = 240;
+  };
+  for (const Case& c : cases) {
+    for (PDFDocumentOutputType type : {PDFOUT_RTF, PDFOUT_DOC}) {
+      SCOPED_TRACE(std::string(c.name) + (type == PDFOUT_RTF ? " rtf" : " doc"));
+      TestPage page(type);
+      page.Root().SetOptions(true, false);
+      // The stories' left edges; each column under its headline, the first one's running text.
+      const int32_t lefts[] = {1417, 4500, 7500};
+      auto region = [&](const std::string& name) {
+        const bool headline = name[0] < 'a';
+        const size_t story = name == "h" || name == "a" ? 0 : name == "H" || name == "b" ? 1 : 2;
+        const int32_t left = lefts[story], right = left + 2500;
+        const int32_t top = headline ? 2000 : 2240 + c.gap, bottom = headline ? 2240 : 6000;
+        PDFTextRun* head = MakeRun(std::u16string(name.begin(), name.end()), left, top + 200);
+        line(head, left, top, right);
+        PDFObjectDomain* d = page.Add(MakeDomain({left, top, right, bottom}, {head}));
+        d->SetFlowing(!headline || name == "h");
+      };
+      for (const std::string& name : c.held) region(name);
+      RecordingWriter writer;
+      std::vector<std::string> texts;
+      for (const std::string& call : Write(page, writer))
+        if (call.rfind("WriteText ", 0) == 0) texts.push_back(call.substr(10));
+      EXPECT_EQ(texts, c.read);
+    }
+  }
+}
+
 // Where the first lines stand: the page's first running text from the top of the text area, whatever
 // spacing the layout gave it (a title framed above it came out over it); in a column's frame, each
 // paragraph's first line from the column's edge, also when the layout gave a line of its own (a
