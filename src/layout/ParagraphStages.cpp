@@ -512,14 +512,19 @@ int32_t ParagraphBuilder::BreakRoom(const tParagraph& p) {
 }
 
 // The paragraph's lines each set wider by its condensed spacing: how far the widest reaches past the
-// right edge, and the least room past it a line would need to take the next line's first word.
+// right edge, and the least room past it a line would need to take the next line's first word; and
+// how far short of that edge the widest line ends either way (a ragged paragraph's).
 void ParagraphBuilder::MeasureUnkerned(const tParagraph& p, FLOWING_LINE_DESC& first) {
-  int64_t reach = INT64_MIN, room = INT64_MAX;
+  int64_t reach = INT64_MIN, room = INT64_MAX, widest = INT64_MIN;
+  bool allMeasured = true;
   for (int k = p.first; k < p.first + p.count; ++k) {
     const LineMeasure& line = Measure(k);
+    allMeasured = allMeasured && line.measurable;
     if (!line.measurable) continue;
-    const int64_t end = int64_t{lines_[static_cast<size_t>(k)]->left} + line.width + line.condensed;
+    const int64_t kerned = int64_t{lines_[static_cast<size_t>(k)]->left} + line.width;
+    const int64_t end = kerned + line.condensed;
     reach = std::max(reach, end - p.right);
+    widest = std::max({widest, kerned, end});
     if (k + 1 == p.first + p.count) continue;
     const LineMeasure& next = Measure(k + 1);
     if (next.wordMeasurable)
@@ -527,6 +532,9 @@ void ParagraphBuilder::MeasureUnkerned(const tParagraph& p, FLOWING_LINE_DESC& f
   }
   first.unkernedReach = reach == INT64_MIN ? -1 : int32_t(std::clamp<int64_t>(reach, 0, INT32_MAX));
   first.unkernedBreakRoom = room == INT64_MAX ? -1 : int32_t(std::clamp<int64_t>(room, 0, INT32_MAX));
+  first.shortOfEdge = allMeasured && widest != INT64_MIN && widest < p.right
+                          ? int32_t(std::min<int64_t>(int64_t{p.right} - widest, INT32_MAX))
+                          : -1;
 }
 
 void ParagraphBuilder::JoinLines(const tParagraph& p) {

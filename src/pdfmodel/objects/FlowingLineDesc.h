@@ -27,6 +27,9 @@ struct FLOWING_LINE_DESC {
   // its lines then leave for the next line's first word (-1 when unknown).
   int32_t unkernedReach = -1;
   int32_t unkernedBreakRoom = -1;
+  // How far short of the right edge the paragraph's widest line ends, set with or without that
+  // spacing (-1 when unknown or when a line reaches the edge).
+  int32_t shortOfEdge = -1;
   int32_t baseline = 0;
   int32_t referenceBaseline = 0;
   int32_t layoutBaseline = -1;

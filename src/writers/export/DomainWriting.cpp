@@ -52,6 +52,12 @@ int32_t RunningTextSlack(const FLOWING_LINE_DESC& desc) {
   // next line's first word so set, where there is room between them.
   if (desc.unkernedReach > kLayoutRoom + slack && desc.unkernedBreakRoom > desc.unkernedReach)
     return std::clamp((desc.unkernedReach + desc.unkernedBreakRoom) / 2 - kLayoutRoom, slack, kSlack);
+  // A ragged paragraph whose lines all end further short of its edge than the next line's first word
+  // reaches past it (a heading wrapped before a long word) breaks where it did with its edge anywhere
+  // between: midway, inside the layout's edge, a word set a little narrower no longer joins the line
+  // above, and the paragraph keeps its lines.
+  if (desc.shortOfEdge > desc.breakRoom)
+    return std::min(slack, (desc.breakRoom - desc.shortOfEdge) / 2 - kLayoutRoom);
   return slack;
 }
 

@@ -352,17 +352,22 @@ TEST(DomainWriting, RunningTextRunsOnOnlyAtItsOwnMeasureAndAFramedRegionKeepsIts
 // fonts break where they did, but never so much that a line takes the next line's first word: the
 // paragraph then ran a line or two shorter, and the footnote under the columns rose over the column
 // beside it. Lines that a reader sets wider, without their condensed spacing, get the room they then
-// need where their next words still stay off them.
+// need where their next words still stay off them. A ragged paragraph whose lines end well short of
+// its edge (a heading wrapped before a long word) gets its edge midway between its widest line and
+// that word: a word set a little narrower than drawn joined the line above at the layout's edge.
 TEST(DomainWriting, RunningTextGetsRoomPastItsLinesButNotForTheNextLinesFirstWord) {
   const struct {
     int32_t breakRoom;  // how far past the lines the next line's first word would reach
     int32_t unkernedReach, unkernedBreakRoom;  // the widest line and that word, without condensed spacing
+    int32_t shortOfEdge;                       // how far short of the edge the widest line ends
     int32_t room;                              // what the measure may exceed the layout's by, at most
-  } cases[] = {{-1, -1, -1, 100},   {1000, -1, -1, 100}, {40, -1, -1, 25},   {6, -1, -1, 0},
-               {0, -1, -1, 0},      {19, 32, 33, 26},    {19, 32, 30, 9},    {40, 20, 60, 25},
-               {10, 300, 400, 100}, {10, 54, 25, 3}};
+  } cases[] = {{-1, -1, -1, -1, 100},   {1000, -1, -1, -1, 100}, {40, -1, -1, -1, 25},  {6, -1, -1, -1, 0},
+               {0, -1, -1, -1, 0},      {19, 32, 33, -1, 26},    {19, 32, 30, -1, 9},   {40, 20, 60, -1, 25},
+               {10, 300, 400, -1, 100}, {10, 54, 25, -1, 3},     {27, -1, -1, 1215, -600},
+               {40, -1, -1, 10, 25},    {40, -1, -1, 40, 25},    {40, -1, -1, 60, -16}, {-1, -1, -1, 500, 100}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.breakRoom << " " << c.unkernedReach << " " << c.unkernedBreakRoom);
+    SCOPED_TRACE(testing::Message() << c.breakRoom << " " << c.unkernedReach << " " << c.unkernedBreakRoom << " "
+                                    << c.shortOfEdge);
     TestPage page(PDFOUT_RTF);
     PDFTextRun* head = MakeRun(u"a", kArea.left, 2200);
     FLOWING_LINE_DESC* d = Describe(head);
@@ -371,6 +376,7 @@ TEST(DomainWriting, RunningTextGetsRoomPastItsLinesButNotForTheNextLinesFirstWor
     d->breakRoom = c.breakRoom;
     d->unkernedReach = c.unkernedReach;
     d->unkernedBreakRoom = c.unkernedBreakRoom;
+    d->shortOfEdge = c.shortOfEdge;
     page.Add(MakeDomain({kArea.left, 2000, 6000, 2240}, {head}))->SetFlowing(true);
     RecordingWriter writer;
     Write(page, writer);
