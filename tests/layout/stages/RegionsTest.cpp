@@ -34,6 +34,25 @@ std::vector<PDFTextRun*> AddLine(TestPage& page, const std::u16string& text, int
   return runs;
 }
 
+// A line set one run to a character, as some producers write it.
+void AddRunPerCharacter(TestPage& page, const std::u16string& text, int x, int baseline) {
+  for (char16_t ch : text) {
+    const std::u16string one(1, ch);
+    page.Add(MakeRun(one, x, baseline));
+    x += RunWidth(one);
+  }
+}
+
+// Joins the page's runs into lines and checks the page reads as running text or not.
+void ExpectRunningTextColumn(TestPage& page, size_t lines, bool running) {
+  page.Prepare();
+  page.Root().JoinRunsIntoLines();
+  page.Root().JoinChainsOnBaseline(false);
+  page.Root().Compact();
+  ASSERT_EQ(LineTexts(page.Root()).size(), lines) << DumpTree(page.Root());
+  EXPECT_EQ(page.Root().IsRunningTextColumn(), running) << DumpTree(page.Root());
+}
+
 PDFObjectDomain* SubDomain(PDFObjectDomain& d, int i) {
   int seen = 0;
   for (int k = 0; k < d.GetChildCount(); ++k)
@@ -590,20 +609,10 @@ TEST(Columns, RaggedLinesOfLongWordsAreRunningTextWhereTheNextWordWouldNotFit) {
     TestPage page;
     int baseline = 2000;
     for (const std::u16string& line : c.lines) {
-      int at = 1440;
-      for (char16_t ch : line) {
-        const std::u16string one(1, ch);
-        page.Add(MakeRun(one, at, baseline));
-        at += RunWidth(one);
-      }
+      AddRunPerCharacter(page, line, 1440, baseline);
       baseline += c.pitch;
     }
-    page.Prepare();
-    page.Root().JoinRunsIntoLines();
-    page.Root().JoinChainsOnBaseline(false);
-    page.Root().Compact();
-    ASSERT_EQ(LineTexts(page.Root()).size(), c.lines.size()) << DumpTree(page.Root());
-    EXPECT_EQ(page.Root().IsRunningTextColumn(), c.running) << DumpTree(page.Root());
+    ExpectRunningTextColumn(page, c.lines.size(), c.running);
   }
 }
 
@@ -640,22 +649,10 @@ TEST(Columns, RowsOpeningWithAFigureAreTableRowsNotRunningText) {
     TestPage page;
     int baseline = 2000;
     for (const Row& row : c.rows) {
-      for (const auto& [x, text] : row) {
-        int at = x;
-        for (char16_t ch : text) {
-          const std::u16string one(1, ch);
-          page.Add(MakeRun(one, at, baseline));
-          at += RunWidth(one);
-        }
-      }
+      for (const auto& [x, text] : row) AddRunPerCharacter(page, text, x, baseline);
       baseline += 330;
     }
-    page.Prepare();
-    page.Root().JoinRunsIntoLines();
-    page.Root().JoinChainsOnBaseline(false);
-    page.Root().Compact();
-    ASSERT_EQ(LineTexts(page.Root()).size(), c.rows.size()) << DumpTree(page.Root());
-    EXPECT_EQ(page.Root().IsRunningTextColumn(), c.running) << DumpTree(page.Root());
+    ExpectRunningTextColumn(page, c.rows.size(), c.running);
   }
 }
 
