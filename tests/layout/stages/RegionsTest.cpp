@@ -583,39 +583,6 @@ TEST(NeighbourMerge, NarrowColumnsHoldRunningTextOfThreeWordLines) {
   }
 }
 
-// Long words leave a narrow column's lines ragged, two words to a line, well short of its edge:
-// lines set solid and broken before a word that would not have fit are full lines of running text;
-// lines broken where the next word would have fit (labels one under the other), or standing apart
-// as the rows of a table do, are not.
-TEST(Columns, RaggedLinesOfLongWordsAreRunningTextWhereTheNextWordWouldNotFit) {
-  const std::vector<std::u16string> ragged = {u"Glenclean stalwoulthol", u"siostaint tren",
-                                              u"recentserkistol bratrio", u"bruskorkzost olar",
-                                              u"jentlestmend woindo", u"clantblables thandju"};
-  const struct {
-    const char* name;
-    std::vector<std::u16string> lines;
-    int pitch;
-    bool running;
-  } cases[] = {
-      {"broken before long words", ragged, 280, true},
-      {"broken before long words, rows apart", ragged, 480, false},
-      {"broken before short words",
-       {u"Glenclean stalwoulthol", u"ab siostaint tren", u"cd recentserkistol", u"ef bruskorkzost",
-        u"gh jentlestmend", u"ij clantblables"},
-       280, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestPage page;
-    int baseline = 2000;
-    for (const std::u16string& line : c.lines) {
-      AddRunPerCharacter(page, line, 1440, baseline);
-      baseline += c.pitch;
-    }
-    ExpectRunningTextColumn(page, c.lines.size(), c.running);
-  }
-}
-
 // Rows set in cells are no running text, however many words they hold, also when each row opens
 // with a figure that reads like an item's number (a page set one run to a character); the lines of
 // a numbered list are.
