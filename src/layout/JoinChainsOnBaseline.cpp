@@ -40,25 +40,51 @@ class BaselineJoiner {
       PDFObject* tail = ChainTailOf(runs_[a]);
       if (tail->GetType() != PDFOBJ_TEXTRUN) continue;
       auto* P = static_cast<PDFTextRun*>(tail);
+      LineEnd end = EndOf(runs_[a], P);
       size_t done = a;
       for (bool again = true; again;) {
         again = false;
-        Near(P->origin.y, near);
+        Near(end.run->origin.y, near);
         for (int j : near) {
           if (static_cast<size_t>(j) <= done) continue;
           done = static_cast<size_t>(j);
           PDFTextRun* B = runs_[done];
-          if (!IsHorizontalHead(B) || !Join(P, B)) continue;
+          if (!IsHorizontalHead(B) || !Join(end, P, B)) continue;
           joined = true;
           PDFObject* t = ChainTailOf(B);
           if (t->GetType() != PDFOBJ_TEXTRUN) break;
           P = static_cast<PDFTextRun*>(t);
+          end = EndOf(runs_[a], P);
           again = true;
           break;
         }
       }
     }
     return joined;
+  }
+
+  // Where the line of the chain from head to tail goes on: on the baseline of the run it ends
+  // with, past that run's end. A row that took in the lines its cells wrap onto ends under its
+  // line, its tail a line or more below its head: the cells beside it (a block joined to it side by
+  // side) go on from its head's baseline, past all of its runs, and follow its tail.
+  struct LineEnd {
+    const PDFTextRun* run;  // the run the line ends with on its baseline
+    int64_t gapFrom;        // where the white before the next piece begins
+    int64_t right;          // where the line's glyphs end
+  };
+
+  static LineEnd EndOf(const PDFTextRun* head, const PDFTextRun* tail) {
+    const int64_t tailEnd = int64_t{tail->origin.x} + RunLength(*tail);
+    if (int64_t{tail->origin.y} - head->origin.y <= int64_t{head->fontSizeTwips} * 7 / 10)
+      return LineEnd{tail, tailEnd - tail->extraSpacing, tailEnd};
+    LineEnd end{head, INT64_MIN, INT64_MIN};
+    int steps = 0;
+    for (const PDFTextRun* r = head; r != nullptr && steps < kMaxChainSteps; r = r->NextRun(), ++steps) {
+      end.right = std::max(end.right, int64_t{r->origin.x} + RunLength(*r));
+      if (std::llabs(int64_t{r->origin.y} - head->origin.y) <= 10) end.run = r;
+    }
+    end.gapFrom = end.right;
+    return end;
   }
 
   // List positions of the runs whose baselines lie within 10 twips of y, ascending.
@@ -69,13 +95,14 @@ class BaselineJoiner {
     std::sort(out.begin(), out.end());
   }
 
-  bool Join(PDFTextRun* P, PDFTextRun* B) {
-    const int64_t gap = int64_t{B->origin.x} + P->extraSpacing - P->origin.x - RunLength(*P);
-    if (gap < P->spaceWidthTwips / 2 || std::llabs(int64_t{P->origin.y} - B->origin.y) > 10) return false;
-    if (frames_.Part(*P, *B) || gutters_.Parts(int64_t{P->origin.x} + RunLength(*P), B->origin.x, P->origin.y))
-      return false;
+  // Joins B after P, the tail of the chain whose line ends at `end`.
+  bool Join(const LineEnd& end, PDFTextRun* P, PDFTextRun* B) {
+    const PDFTextRun& L = *end.run;
+    const int64_t gap = int64_t{B->origin.x} - end.gapFrom;
+    if (gap < L.spaceWidthTwips / 2 || std::llabs(int64_t{L.origin.y} - B->origin.y) > 10) return false;
+    if (frames_.Part(L, *B) || gutters_.Parts(end.right, B->origin.x, L.origin.y)) return false;
     if (LastChar(*P) == u' ') {
-      P->extraSpacing = ClampSpacing(gap);
+      P->extraSpacing = ClampSpacing(int64_t{B->origin.x} + P->extraSpacing - P->origin.x - RunLength(*P));
       P->LinkNext(B);
       return true;
     }

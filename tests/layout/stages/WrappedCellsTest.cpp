@@ -168,6 +168,54 @@ TEST(WrappedCells, LinesACellWrapsOntoAreReadWithIt) {
   for (const auto& c : cases) EXPECT_EQ(ReadLines(c.lines), c.read) << c.what;
 }
 
+// A row that took in the lines its cells wrap onto ends under its first line. The cells beside it
+// that come later (a block of the table's other columns joined to it side by side) stand on its
+// first line's baseline and go on the row after all of it; a piece of theirs on the wrapped line's
+// baseline is no continuation of the row's last cell.
+TEST(WrappedCells, CellsBesideARowThatWrappedJoinItOnItsFirstBaseline) {
+  // The first and the last cell wrap: the row's chain ends with the last cell's wrapped line.
+  const std::vector<Line> wraps = {{0, {{1000, u"aaaaa bbbbb ccc"}, {3000, u"d1"}, {5000, u"eeeee fffff ggg"}}},
+                                   {280, {{1000, u"hhhhh"}, {5000, u"iiiii"}}}};
+  const struct {
+    const char* what;
+    std::vector<Line> lines;
+    std::vector<Line> beside;  // added once the rows have taken in their wrapped lines
+    std::vector<std::string> read;
+  } cases[] = {
+      {"a cell beside on each row's first baseline",
+       {wraps[0], wraps[1], kRow2, kRow3},
+       {{0, {{7000, u"x1"}}}, {680, {{7000, u"x2"}}}, {400, {{7000, u"x3"}}}},
+       {"aaaaa bbbbb ccc hhhhh d1 eeeee fffff ggg iiiii x1", "f2 ggg2 h2 x2", "iiiiiiiiiiii3 j3 k3 x3"}},
+      {"a cell beside that wraps too",
+       {wraps[0], wraps[1], kRow2, kRow3},
+       {{0, {{7000, u"xxxxx yyyyy"}}}, {280, {{7000, u"zzzzz"}}}, {400, {{7000, u"x2"}}}, {400, {{7000, u"x3"}}}},
+       {"aaaaa bbbbb ccc hhhhh d1 eeeee fffff ggg iiiii xxxxx yyyyy zzzzz", "f2 ggg2 h2 x2", "iiiiiiiiiiii3 j3 k3 x3"}},
+      {"a line beside the wrapped line only",
+       {wraps[0], wraps[1], kRow2, kRow3},
+       {{280, {{7000, u"x1"}}}},
+       {"aaaaa bbbbb ccc hhhhh d1 eeeee fffff ggg iiiii", "f2 ggg2 h2", "iiiiiiiiiiii3 j3 k3", "x1"}},
+  };
+  for (const auto& c : cases) {
+    TestPage page(PDFOUT_TEXT);
+    auto add = [&page](const std::vector<Line>& lines) {
+      int baseline = 1000;
+      for (const Line& line : lines) {
+        baseline += line.below;
+        for (const Piece& p : line.pieces) page.Add(MakeRun(p.text, p.x, baseline));
+      }
+    };
+    add(c.lines);
+    page.Prepare();
+    page.Root().JoinRunsIntoLines();
+    page.Root().JoinChainsOnBaseline(false);
+    add(c.beside);
+    page.Prepare();
+    page.Root().JoinChainsOnBaseline(false);
+    page.Root().Compact();
+    EXPECT_EQ(LineTexts(page.Root()), c.read) << c.what;
+  }
+}
+
 struct RuledCase {
   const char* what;
   std::vector<Line> lines;
