@@ -61,7 +61,9 @@ void FlowColumnsBeside(const std::vector<FlowingCandidate>& candidates, const st
 
 // Whether joining b to the flowing column a would reach across another column of running text
 // standing beside a, which neither meets: a title over columns side by side, or text under them,
-// is read before or after them all, not inside one of them.
+// is read before or after them all, not inside one of them. Nor does b join a when it opens a
+// region beside a, of running text or not (the head of the next column, cut off where a shorter
+// column beside ends): it is read with that region, not before a's lines.
 bool JoinStraddlesColumns(const std::vector<SubDomainRecord>& records, const std::vector<PDFObject*>& children,
                           const SubDomainRecord& a, const SubDomainRecord& b) {
   constexpr int32_t kSlack = 40;
@@ -72,9 +74,12 @@ bool JoinStraddlesColumns(const std::vector<SubDomainRecord>& records, const std
   PDFRect joined = column;
   ExtendRect(joined, b.rect);
   for (const SubDomainRecord& c : records) {
-    if (c.domain == a.domain || c.domain == b.domain || c.domain->IsDeleted() || !c.domain->IsFlowing() ||
-        !StandSideBySide(StackedColumn(children, c.domain, c.rect), column))
-      continue;
+    if (c.domain == a.domain || c.domain == b.domain || c.domain->IsDeleted()) continue;
+    const PDFRect stacked = StackedColumn(children, c.domain, c.rect);
+    if (StandSideBySide(c.rect, a.rect) && !OverlapAcross(a.rect, b.rect, kSlack) &&
+        b.rect.bottom <= c.rect.top + kSlack && stacked.top <= b.rect.top)
+      return true;
+    if (!c.domain->IsFlowing() || !StandSideBySide(stacked, column)) continue;
     if (meets(joined, c.rect) && !meets(a.rect, c.rect) && !meets(b.rect, c.rect)) return true;
     // Over a and over the start of a column read before a, however narrow: a title over the row.
     if (c.rect.right <= a.rect.left && b.rect.bottom <= a.rect.top + kSlack &&

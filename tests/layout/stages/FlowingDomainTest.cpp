@@ -45,6 +45,14 @@ PDFObjectDomain* MakeTextColumn(int x, int y, int lines, const std::u16string& l
 
 constexpr char16_t kColumnLine[] = u"abcd abcd abcd abcd abcd";
 
+// A column of running text whose first line begins with the word `first`, which names it.
+PDFObjectDomain* LabelledColumn(const std::u16string& first, int x, int y, int lines) {
+  PDFObjectDomain* d = MakeTextColumn(x, y, lines, kColumnLine);
+  const std::u16string line = kColumnLine;
+  static_cast<PDFTextRun*>(d->GetChild(0))->text = first + u" " + line.substr(first.size() + 1);
+  return d;
+}
+
 TEST(FlowingDomain, NoSingleColumnNoFlowingAndFramesNeverFlow) {
   TestPage page;
   // Two runs on one baseline far apart: two columns in one domain.
@@ -156,20 +164,14 @@ TEST(FlowingDomain, RegionOfTheColumnsRowIsReadInItsLane) {
   };
   for (const Case& c : cases) {
     TestPage page(PDFOUT_RTF);
-    auto column = [](const std::u16string& first, int x, int y, int lines) {
-      PDFObjectDomain* d = MakeTextColumn(x, y, lines, kColumnLine);
-      const std::u16string line = kColumnLine;
-      static_cast<PDFTextRun*>(d->GetChild(0))->text = first + u" " + line.substr(first.size() + 1);
-      return d;
-    };
     // The short column a twip higher comes first by its top.
-    if (c.region == kShortColumn) page.Add(column(u"short", 5800, 999, 2));
-    PDFObjectDomain* left = page.Add(column(u"left", 1000, 1000, 13));
+    if (c.region == kShortColumn) page.Add(LabelledColumn(u"short", 5800, 999, 2));
+    PDFObjectDomain* left = page.Add(LabelledColumn(u"left", 1000, 1000, 13));
     // The longest column is the one regions join.
-    PDFObjectDomain* middle =
-        page.Add(c.region == kColumnHead ? column(u"middle", 2600, 1400, 10) : column(u"middle", 2600, 1000, 15));
-    PDFObjectDomain* right = page.Add(column(u"right", 4200, 1000, 12));
-    if (c.region == kColumnHead) page.Add(column(u"head", 2600, 1000, 2));
+    PDFObjectDomain* middle = page.Add(c.region == kColumnHead ? LabelledColumn(u"middle", 2600, 1400, 10)
+                                                               : LabelledColumn(u"middle", 2600, 1000, 15));
+    PDFObjectDomain* right = page.Add(LabelledColumn(u"right", 4200, 1000, 12));
+    if (c.region == kColumnHead) page.Add(LabelledColumn(u"head", 2600, 1000, 2));
     if (c.region == kNarrowTitle) page.Add(MakeTextColumn(2450, 800, 1, u"title over the", 2 * kSmall));
     page.Root().SetParentLinks();
     for (PDFObjectDomain* d : {left, middle, right}) d->SetFlowing(true);
@@ -182,6 +184,34 @@ TEST(FlowingDomain, RegionOfTheColumnsRowIsReadInItsLane) {
       if (!lines.empty()) order.push_back(lines.front().substr(0, lines.front().find(' ')));
     }
     EXPECT_EQ(order, c.order);
+  }
+}
+
+// Two columns whose paragraph breaks line up where a short third column ends, each cut there into a
+// head and a body, the right body ragged (not taken for running text, so not flowing): the left
+// head joins the flowing left body under it, the right head stays with the column it opens
+// (joined, it would be read before the left body), whichever head holds more text.
+TEST(FlowingDomain, HeadOfTheColumnBesideStaysWithIt) {
+  struct Case {
+    int leftHeadLines, rightHeadLines;
+  };
+  for (const Case& c : {Case{2, 3}, Case{3, 2}}) {
+    TestPage page(PDFOUT_RTF);
+    PDFObjectDomain* leftHead = page.Add(LabelledColumn(u"lefthead", 1000, 1000, c.leftHeadLines));
+    PDFObjectDomain* leftBody = page.Add(LabelledColumn(u"leftbody", 1000, 1600, 12));
+    PDFObjectDomain* rightHead = page.Add(LabelledColumn(u"righthead", 2600, 1000, c.rightHeadLines));
+    page.Add(LabelledColumn(u"rightbody", 2600, 1600, 12));
+    PDFObjectDomain* shortColumn = page.Add(LabelledColumn(u"short", 4200, 1000, 3));
+    page.Root().SetParentLinks();
+    for (PDFObjectDomain* d : {leftHead, leftBody, rightHead, shortColumn}) d->SetFlowing(true);
+    const std::string what =
+        std::to_string(c.leftHeadLines) + " and " + std::to_string(c.rightHeadLines) + " head lines";
+    EXPECT_EQ(page.Root().MergeIntoFlowingDomain(), 1) << what;
+    const std::vector<std::string> lines = ChainTexts(*leftBody);
+    ASSERT_EQ(lines.size(), size_t(c.leftHeadLines + 12)) << what;
+    EXPECT_EQ(lines.front().substr(0, lines.front().find(' ')), "lefthead") << what;
+    EXPECT_FALSE(rightHead->IsDeleted()) << what;
+    EXPECT_EQ(ChainTexts(*rightHead).size(), size_t(c.rightHeadLines)) << what;
   }
 }
 
