@@ -99,6 +99,22 @@ int64_t LinePitch(const std::vector<Line>& lines) {
   return steps.size() < 2 ? 0 : Middle(steps);
 }
 
+// How a column's lines are set: the usual step from one line's top to the next (0 with fewer than
+// three lines) and their middle height.
+struct ColumnSetting {
+  int64_t pitch = 0, height = 0;
+
+  explicit ColumnSetting(const std::vector<Line>& lines) : pitch(LinePitch(lines)) {
+    std::vector<int64_t> heights;
+    for (const Line& l : lines) heights.push_back(int64_t{l.box.bottom} - l.box.top);
+    height = Middle(heights);
+  }
+  // How far under the top of the column's last line its next line may begin.
+  int64_t Reach() const { return pitch + pitch / 3; }
+  // Whether a line is set in larger type than the column's (a heading).
+  bool Larger(const Line& l) const { return 5 * (int64_t{l.box.bottom} - l.box.top) > 6 * height; }
+};
+
 // Whether the lines of a column follow each other as lines of running text do, at a pitch close to
 // their height: the rows of a table stand further apart, by their cells' padding or rules.
 bool SetSolid(const std::vector<Line>& lines) {
@@ -277,12 +293,11 @@ bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& 
   const Group* column = ColumnHolding(boxes, columns, line);
   if (column == nullptr) return false;
   const std::vector<Line> lines = LinesOf(boxes, words, *column);
-  std::vector<int64_t> heights;
-  for (const Line& l : lines) heights.push_back(int64_t{l.box.bottom} - l.box.top);
   const std::vector<Line> own = LinesOf(boxes, words, band);
-  const int64_t pitch = LinePitch(lines), height = Middle(heights);
-  if (pitch <= 0 || 5 * (int64_t{own[0].box.bottom} - own[0].box.top) > 6 * height) return false;
-  const int64_t reach = pitch + pitch / 3;
+  const ColumnSetting setting(lines);
+  const int64_t pitch = setting.pitch;
+  if (pitch <= 0 || setting.Larger(own[0])) return false;
+  const int64_t reach = setting.Reach();
   if (int64_t{line.top} - lines.back().box.top <= reach) return true;
   // A caption right under a picture that ends the column: the picture began beside the other
   // columns, and its caption is read with it.
@@ -300,6 +315,33 @@ bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& 
       return true;
   }
   return false;
+}
+
+// Whether a band standing in two columns of the part or more goes on with each of them: in each, a
+// line of the column's type or a picture within the column's width, beginning at its line pitch
+// from its last line (the longer column's last line beside a picture that the other column ends
+// with). Lines set solid in type a little smaller than their leading (a page set again at a slight
+// scale) stand a point apart, so a column's last line may begin a band of its own.
+bool ContinuesEachColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
+                         const Group& band, const ColumnGrid& grid) {
+  const std::vector<Group> columns = ColumnsOf(boxes, words, part, grid);
+  std::vector<Group> pieces(columns.size());
+  for (int i : band) {
+    const Group* column = ColumnHolding(boxes, columns, boxes[static_cast<size_t>(i)]);
+    if (column == nullptr) return false;
+    pieces[static_cast<size_t>(column - columns.data())].push_back(i);
+  }
+  if (std::count_if(pieces.begin(), pieces.end(), [](const Group& g) { return !g.empty(); }) < 2) return false;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    if (pieces[c].empty()) continue;
+    const std::vector<Line> lines = LinesOf(boxes, words, columns[c]);
+    const Line first = LinesOf(boxes, words, pieces[c]).front();
+    const ColumnSetting setting(lines);
+    if (setting.pitch <= 0 || (first.words > 0 && setting.Larger(first)) ||
+        int64_t{first.box.top} - lines.back().box.top > setting.Reach())
+      return false;
+  }
+  return true;
 }
 
 // How a band stands in the columns of the part above it.
@@ -423,7 +465,8 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
       }
       // Whether the part is in columns of running text is asked only of bands that do not fit it.
       const bool textColumns = !joins && InTextColumns(boxes, words, part, grid);
-      joins = joins || (textColumns && ContinuesColumn(boxes, words, part, band, next, grid));
+      joins = joins || (textColumns && (ContinuesColumn(boxes, words, part, band, next, grid) ||
+                                        ContinuesEachColumn(boxes, words, part, band, grid)));
       if (joins) {
         part.insert(part.end(), band.begin(), band.end());
         continue;

@@ -502,3 +502,44 @@ TEST(PageSections, TableRowsInSmallTypeGoOnDownTheLongerColumn) {
     EXPECT_EQ(page.SectionsOf(s, {first, last}) == columns, c.withColumns) << c.what;
   }
 }
+
+// Lines set solid in type a little smaller than their leading stand a point apart (a page set
+// again at a slight scale), so the longer column's last line may stand in a band of its own,
+// beside a picture under the shorter column's last line: both go on with their columns, and the
+// caption right under the picture stays with it. Where the band's line begins a paragraph further
+// down, or heads what follows in larger type, it stands apart.
+TEST(PageSections, LastLineBesidePictureEndingTheOtherColumnStaysWithTheColumns) {
+  constexpr int kPitch = 231, kHeight = 210;
+  const struct {
+    const char* what;
+    int lineGap;  // from the top of the right column's line before to the top of its last line
+    int lineHeight;
+    bool withColumns;
+  } cases[] = {
+      {"the last line at the column's pitch", kPitch, kHeight, true},
+      {"a line a paragraph further down", kPitch + 500, kHeight, false},
+      {"a heading in larger type", kPitch + 60, 340, false},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    const auto left = page.Column(kLeft, kGutterLeft, 1000, 10, kPitch, kHeight);
+    const auto right = page.Column(kGutterRight, kRight, 1010, 10, kPitch, kHeight);
+    const int last = page.Line(kGutterRight, 1010 + 9 * kPitch + c.lineGap, 7000, c.lineHeight, 1);
+    // The picture begins under the left column's last line, level with the right column's.
+    const int pictureTop = 1000 + 9 * kPitch + kHeight + 80;
+    page.boxes.push_back({2000, pictureTop, 5000, pictureTop + 1700});
+    page.words.push_back(0);
+    const int picture = static_cast<int>(page.boxes.size()) - 1;
+    const int caption = page.Line(2000, pictureTop + 1760, 5000, 190, 8);
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    // No sections at all: the page is one part in columns.
+    if (s.sectionOfBox.empty()) {
+      EXPECT_TRUE(c.withColumns) << c.what;
+      continue;
+    }
+    EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << c.what;
+    const std::set<int> columns{s.sectionOfBox[left.first]};
+    EXPECT_EQ(page.SectionsOf(s, {last, last}) == columns, c.withColumns) << c.what;
+    if (c.withColumns) EXPECT_EQ(page.SectionsOf(s, {picture, caption}), columns) << c.what;
+  }
+}
