@@ -113,6 +113,8 @@ struct ColumnSetting {
   int64_t Reach() const { return pitch + pitch / 3; }
   // Whether a line is set in larger type than the column's (a heading).
   bool Larger(const Line& l) const { return 5 * (int64_t{l.box.bottom} - l.box.top) > 6 * height; }
+  // Whether a line is set in the column's type, neither larger nor smaller.
+  bool SameType(const Line& l) const { return !Larger(l) && 6 * (int64_t{l.box.bottom} - l.box.top) >= 5 * height; }
 };
 
 // Whether the lines of a column follow each other as lines of running text do, at a pitch close to
@@ -255,14 +257,42 @@ std::vector<Group> ColumnsOf(const std::vector<PDFRect>& boxes, const std::vecto
   return cut;
 }
 
+// Whether the lines of a column beside a column of running text (text, to their left) begin the
+// next column of that text, which ends after a line or two of it (an article's last page): one or
+// two lines at one left edge in the column's type, the first level with the column's first line,
+// a full line of running text as wide as the column's. A label or a figure beside a paragraph's
+// first line is short.
+bool BeginsNextColumn(const std::vector<Line>& text, const std::vector<Line>& lines) {
+  if (lines.empty() || lines.size() > 2 || !HoldsColumnText(text, false)) return false;
+  constexpr int32_t kEdge = 60;
+  const ColumnSetting setting(text);
+  const Line& first = lines.front();
+  for (const Line& l : lines)
+    if (std::abs(int64_t{l.box.left} - first.box.left) > kEdge || !setting.SameType(l)) return false;
+  int32_t left = INT32_MAX, right = INT32_MIN;
+  for (const Line& l : text) left = std::min(left, l.box.left), right = std::max(right, l.box.right);
+  return Level(first.box, text.front().box) && RunningLine(first, FullLineWords(text)) &&
+         4 * (int64_t{first.box.right} - first.box.left) >= 3 * (int64_t{right} - left);
+}
+
+// Whether columns side by side, left and right, are columns of running text or entries.
+bool TextColumnPair(const std::vector<Line>& left, const std::vector<Line>& right) {
+  return (HoldsColumnText(left) && HoldsColumnText(right)) || BeginsNextColumn(left, right);
+}
+
 // A part of the page set in columns of running text, two or more side by side.
 bool InTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
                    const ColumnGrid& grid) {
-  if (part.size() < 6) return false;
+  if (part.size() < 4) return false;
   const std::vector<Group> columns = ColumnsOf(boxes, words, part, grid);
-  return columns.size() > 1 && std::count_if(columns.begin(), columns.end(), [&](const Group& c) {
-           return HoldsColumnText(LinesOf(boxes, words, c));
-         }) >= 2;
+  if (columns.size() < 2) return false;
+  std::vector<std::vector<Line>> lines;
+  for (const Group& c : columns) lines.push_back(LinesOf(boxes, words, c));
+  if (std::count_if(lines.begin(), lines.end(), [](const std::vector<Line>& l) { return HoldsColumnText(l); }) >= 2)
+    return true;
+  for (size_t c = 1; c < lines.size(); ++c)
+    if (BeginsNextColumn(lines[c - 1], lines[c])) return true;
+  return false;
 }
 
 // Whether a column of running text or entries beside another is set as no table's column is: its
@@ -525,7 +555,7 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
     });
     for (size_t c = 1; c < cut.size(); ++c)
       if (const std::vector<Line>& a = lines[c - 1], & b = lines[c];
-          HoldsColumnText(a) && HoldsColumnText(b) &&
+          TextColumnPair(a, b) &&
           !(cells && (!HoldsColumnText(a, false) || !HoldsColumnText(b, false))) &&
           !WiderThanColumn(BoxOf(boxes, cut[c - 1]), BoxOf(boxes, cut[c])))
         found.gutters.push_back({BoxOf(boxes, cut[c - 1]).right, BoxOf(boxes, cut[c]).left, extent.top, extent.bottom,
@@ -536,6 +566,7 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
     if (cut.size() < 2 || found.gutters.size() == partGutters) continue;
     const size_t last = cut.size() - 1;
     const PDFRect stub = BoxOf(boxes, cut[last]), beside = BoxOf(boxes, cut[last - 1]);
+    if (found.gutters.back().right == stub.left) continue;  // found beside it already
     const int64_t width = int64_t{stub.left} - beside.right;
     if (lines[last].size() <= 2 && HoldsColumnText(lines[last - 1]) &&
         std::abs(int64_t{stub.top} - extent.top) <= kBoxSlack &&

@@ -43,6 +43,14 @@ struct Page {
     for (int i = range.first; i <= range.second; ++i) found.insert(s.sectionOfBox.at(static_cast<size_t>(i)));
     return found;
   }
+  // Whether boxes first..last stand in the section of columns left and right, which must share one:
+  // always on a page without sections (one part in columns).
+  bool WithColumns(const PageSections& s, std::pair<int, int> left, std::pair<int, int> right,
+                   std::pair<int, int> range) const {
+    if (s.sectionOfBox.empty()) return true;
+    EXPECT_EQ(SectionsOf(s, left), SectionsOf(s, right));
+    return SectionsOf(s, range) == std::set<int>{s.sectionOfBox.at(static_cast<size_t>(left.first))};
+  }
 };
 
 constexpr int kLeft = 1200, kRight = 10700, kGutterLeft = 5750, kGutterRight = 6150;
@@ -492,14 +500,7 @@ TEST(PageSections, TableRowsInSmallTypeGoOnDownTheLongerColumn) {
     }
     const int last = static_cast<int>(page.boxes.size()) - 1;
     const PageSections s = FindPageSections(page.boxes, page.words);
-    // No sections at all: the page is one part in columns.
-    if (s.sectionOfBox.empty()) {
-      EXPECT_TRUE(c.withColumns) << c.what;
-      continue;
-    }
-    EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << c.what;
-    const std::set<int> columns{s.sectionOfBox[left.first]};
-    EXPECT_EQ(page.SectionsOf(s, {first, last}) == columns, c.withColumns) << c.what;
+    EXPECT_EQ(page.WithColumns(s, left, right, {first, last}), c.withColumns) << c.what;
   }
 }
 
@@ -532,14 +533,39 @@ TEST(PageSections, LastLineBesidePictureEndingTheOtherColumnStaysWithTheColumns)
     const int picture = static_cast<int>(page.boxes.size()) - 1;
     const int caption = page.Line(2000, pictureTop + 1760, 5000, 190, 8);
     const PageSections s = FindPageSections(page.boxes, page.words);
-    // No sections at all: the page is one part in columns.
-    if (s.sectionOfBox.empty()) {
-      EXPECT_TRUE(c.withColumns) << c.what;
-      continue;
+    EXPECT_EQ(page.WithColumns(s, left, right, {last, last}), c.withColumns) << c.what;
+    if (c.withColumns) {
+      EXPECT_TRUE(page.WithColumns(s, left, right, {picture, caption})) << c.what;
     }
-    EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << c.what;
-    const std::set<int> columns{s.sectionOfBox[left.first]};
-    EXPECT_EQ(page.SectionsOf(s, {last, last}) == columns, c.withColumns) << c.what;
-    if (c.withColumns) EXPECT_EQ(page.SectionsOf(s, {picture, caption}), columns) << c.what;
+  }
+}
+
+// A text ending a line or two into its next column: three lines in the left column, and beside its
+// first line a full line of the right column's width, perhaps with one more under it. The gutter
+// between them parts their lines. A label or a line in larger type there begins no column.
+TEST(PageSections, LineOrTwoBeginningTheNextColumnStandAcrossAGutter) {
+  constexpr int kPitch = 250, kHeight = 240;
+  const struct {
+    const char* what;
+    int right, height, words, lines;
+    bool gutter;
+  } cases[] = {
+      {"two lines, the first full", kRight, kHeight, 7, 2, true},
+      {"one full line", kRight - 300, kHeight, 6, 1, true},
+      {"a label of two words", 7000, kHeight, 2, 2, false},
+      {"a line in larger type", kRight, 400, 6, 1, false},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    page.Line(kLeft, 1000, kGutterLeft, kHeight, 7);
+    page.Line(kLeft, 1000 + kPitch, kGutterLeft - 200, kHeight, 7);
+    page.Line(kLeft, 1000 + 2 * kPitch, 2500, kHeight, 2);
+    page.Line(kGutterRight, 1000, c.right, c.height, c.words);
+    if (c.lines == 2) page.Line(kGutterRight, 1000 + kPitch, 8000, kHeight, 3);
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    const bool found = std::any_of(s.gutters.begin(), s.gutters.end(), [](const ColumnGutter& g) {
+      return g.left == kGutterLeft && g.right == kGutterRight;
+    });
+    EXPECT_EQ(found, c.gutter) << c.what;
   }
 }

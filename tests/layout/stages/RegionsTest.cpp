@@ -673,6 +673,40 @@ TEST(Columns, ColumnsOfOneTextAreReadOneAfterTheOther) {
   }
 }
 
+// A text that ends a line or two into its next column (an article's last page): three lines in the
+// left column, its first two full, and the text's last lines at the top of the right column, the
+// first of them full; each line one run, set solid, a space ending those that run on. Through the whole pipeline the columns are read one after
+// the other, not line by line across the gutter where they share baselines, though a line or two
+// alone hold no running text.
+TEST(Columns, TextEndingALineOrTwoIntoTheNextColumnIsReadColumnByColumn) {
+  const std::vector<std::vector<std::u16string>> columns[] = {
+      {{u"Harbour cranes stood idle along the quay ", u"while the tide turned slowly under grey ",
+        u"skies."},
+       {u"Nobody came down to the boats that evening ", u"or the next."}},
+      {{u"Harbour cranes stood idle along the quay ", u"while the tide turned slowly under grey ",
+        u"skies."},
+       {u"Nobody came down to the boats that evening."}},
+  };
+  for (const auto& text : columns) {
+    for (PDFDocumentOutputType type : {PDFOUT_TEXT, PDFOUT_EPUB, PDFOUT_RTF, PDFOUT_DOC}) {
+      SCOPED_TRACE(testing::Message() << "right lines " << text[1].size() << " type " << type);
+      TestPage page(type);
+      std::vector<std::string> expected;
+      for (size_t c = 0; c < text.size(); ++c)
+        for (size_t k = 0; k < text[c].size(); ++k) {
+          page.Add(MakeRun(text[c][k], 1440 + 4800 * static_cast<int>(c), 2000 + 250 * static_cast<int>(k)));
+          std::istringstream in(Utf8(text[c][k]));
+          for (std::string w; in >> w;) expected.push_back(w);
+        }
+      page.Prepare();
+      PageReaderHooks reader;
+      PageMargins margins{1440, 1440, 1440, 1440};
+      ASSERT_TRUE(RunLayoutPipeline(PageOf(page), reader, &margins));
+      EXPECT_EQ(WordsInTreeOrder(page.Root()), expected) << DumpTree(page.Root());
+    }
+  }
+}
+
 // The stages that lay a page's regions out before the neighbour merge, as the pipeline runs them.
 void RunStagesBeforeTheMerge(TestPage& page) {
   PDFObjectDomain& root = page.Root();
