@@ -280,11 +280,14 @@ bool TextColumnPair(const std::vector<Line>& left, const std::vector<Line>& righ
   return (HoldsColumnText(left) && HoldsColumnText(right)) || BeginsNextColumn(left, right);
 }
 
-// A part of the page set in columns of running text, two or more side by side.
+// A part of the page set in columns of running text, two or more side by side. The part's columns
+// are left in `columns` when asked for, so that what asks next need not cut them again.
 bool InTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
-                   const ColumnGrid& grid) {
+                   const ColumnGrid& grid, std::vector<Group>* cut = nullptr) {
   if (part.size() < 4) return false;
-  const std::vector<Group> columns = ColumnsOf(boxes, words, part, grid);
+  std::vector<Group> own;
+  std::vector<Group>& columns = cut != nullptr ? *cut : own;
+  columns = ColumnsOf(boxes, words, part, grid);
   if (columns.size() < 2) return false;
   std::vector<std::vector<Line>> lines;
   for (const Group& c : columns) lines.push_back(LinesOf(boxes, words, c));
@@ -316,9 +319,8 @@ const Group* ColumnHolding(const std::vector<PDFRect>& boxes, const std::vector<
 // last lines of the longer column do past the foot of the shorter: a line of that column's type
 // within its width, at its line pitch from its last line, or beginning a paragraph whose next line
 // in that column follows it so. A heading under the columns stands further off, in larger type.
-bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
-                     const Group& band, const Group* next, const ColumnGrid& grid) {
-  const std::vector<Group> columns = ColumnsOf(boxes, words, part, grid);
+bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                     const std::vector<Group>& columns, const Group& band, const Group* next) {
   const PDFRect line = BoxOf(boxes, band);
   const Group* column = ColumnHolding(boxes, columns, line);
   if (column == nullptr) return false;
@@ -352,9 +354,8 @@ bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& 
 // from its last line (the longer column's last line beside a picture that the other column ends
 // with). Lines set solid in type a little smaller than their leading (a page set again at a slight
 // scale) stand a point apart, so a column's last line may begin a band of its own.
-bool ContinuesEachColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
-                         const Group& band, const ColumnGrid& grid) {
-  const std::vector<Group> columns = ColumnsOf(boxes, words, part, grid);
+bool ContinuesEachColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                         const std::vector<Group>& columns, const Group& band) {
   std::vector<Group> pieces(columns.size());
   for (int i : band) {
     const Group* column = ColumnHolding(boxes, columns, boxes[static_cast<size_t>(i)]);
@@ -436,9 +437,8 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
 // line) or a line of the column's type within two of its lines of its last (a short paragraph, or
 // an item's first line, at the foot of the longer column). Under a heading the next section's
 // columns would stand, or text across the page; a footer stands further off or in smaller type.
-size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
-                       const std::vector<Group>& bands, size_t b, const ColumnGrid& grid) {
-  const std::vector<Group> columns = ColumnsOf(boxes, words, part, grid);
+size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                       const std::vector<Group>& columns, const std::vector<Group>& bands, size_t b) {
   const Group* column = ColumnHolding(boxes, columns, BoxOf(boxes, bands[b]));
   if (column == nullptr) return b;
   size_t after = b + 1;
@@ -494,14 +494,15 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
         joins = !ListHalves(boxes, words, CutBoxesAlong(boxes, both, true, -kBoxSlack), grid).empty();
       }
       // Whether the part is in columns of running text is asked only of bands that do not fit it.
-      const bool textColumns = !joins && InTextColumns(boxes, words, part, grid);
-      joins = joins || (textColumns && (ContinuesColumn(boxes, words, part, band, next, grid) ||
-                                        ContinuesEachColumn(boxes, words, part, band, grid)));
+      std::vector<Group> columns;
+      const bool textColumns = !joins && InTextColumns(boxes, words, part, grid, &columns);
+      joins = joins || (textColumns && (ContinuesColumn(boxes, words, columns, band, next) ||
+                                        ContinuesEachColumn(boxes, words, columns, band)));
       if (joins) {
         part.insert(part.end(), band.begin(), band.end());
         continue;
       }
-      if (const size_t end = textColumns ? EndOfColumnTail(boxes, words, part, bands, b, grid) : b; end > b) {
+      if (const size_t end = textColumns ? EndOfColumnTail(boxes, words, columns, bands, b) : b; end > b) {
         for (; b < end; ++b) part.insert(part.end(), bands[b].begin(), bands[b].end());
         --b;
         continue;
