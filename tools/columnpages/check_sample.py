@@ -30,9 +30,7 @@ KNOWN_WRONG = {
     "books": {},
     "word": {},
     "paper": {},
-    "frames": {
-        "frames-table-4017-cairo": "the second line of the cell 'Linboupen mearplund' is read after its row",
-    },
+    "frames": {},
 }
 
 
