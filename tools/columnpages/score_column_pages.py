@@ -93,18 +93,26 @@ def similarity(a, b):
 
 def positions(source, toks):
     """order_scores.positions, but a paragraph that the source repeats (a running header) is looked
-    for after where its previous instance was found."""
+    for after where its previous instance was found, and a paragraph of a word or two (a line that
+    ends a paragraph on the next page, "a.") first after where the paragraph before it was found:
+    such words stand in many places, and the first of them says nothing of the order."""
     matcher = difflib.SequenceMatcher(None, autojunk=False)
     matcher.set_seq2(toks)
-    after, out = {}, []
+    after, out, last = {}, [], 0
+
+    def find(t, start):
+        m = matcher.find_longest_match(0, len(t), start, len(toks))
+        return m if m.size >= min(len(t), 3) and m.size * 2 >= min(len(t), 6) else None
+
     for para in source:
         t = order_scores.tokens(para)
         matcher.set_seq1(t)
-        m = matcher.find_longest_match(0, len(t), after.get(para, 0), len(toks))
-        found = m.size >= min(len(t), 3) and m.size * 2 >= min(len(t), 6)
-        out.append(m.b - m.a if found else None)
-        if found:
-            after[para] = m.b + m.size
+        start = after.get(para, 0)
+        m = find(t, max(start, last)) if len(t) < 3 else None
+        m = m or find(t, start)
+        out.append(m.b - m.a if m else None)
+        if m:
+            after[para] = last = m.b + m.size
     return out
 
 
