@@ -113,6 +113,9 @@ struct ColumnSetting {
   int64_t Reach() const { return pitch + pitch / 3; }
   // Whether a line is set in larger type than the column's (a heading).
   bool Larger(const Line& l) const { return 5 * (int64_t{l.box.bottom} - l.box.top) > 6 * height; }
+  // Whether a line is set taller than the column's lines by more than a tenth: a heading a point or
+  // two larger than the text, whose lines of one type stand within that of each other.
+  bool Taller(const Line& l) const { return 10 * (int64_t{l.box.bottom} - l.box.top) > 11 * height; }
   // Whether a line is set in the column's type, neither larger nor smaller.
   bool SameType(const Line& l) const { return !Larger(l) && 6 * (int64_t{l.box.bottom} - l.box.top) >= 5 * height; }
 };
@@ -318,7 +321,8 @@ const Group* ColumnHolding(const std::vector<PDFRect>& boxes, const std::vector<
 // Whether the band (of one column) under a part in columns goes on with one of its columns, as the
 // last lines of the longer column do past the foot of the shorter: a line of that column's type
 // within its width, at its line pitch from its last line, or beginning a paragraph whose next line
-// in that column follows it so. A heading under the columns stands further off, in larger type.
+// in that column follows it so. A heading under the columns stands further off, or in larger type
+// a line's pitch under the longer column.
 bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
                      const std::vector<Group>& columns, const Group& band, const Group* next) {
   const PDFRect line = BoxOf(boxes, band);
@@ -328,7 +332,7 @@ bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& 
   const std::vector<Line> own = LinesOf(boxes, words, band);
   const ColumnSetting setting(lines);
   const int64_t pitch = setting.pitch;
-  if (pitch <= 0 || setting.Larger(own[0])) return false;
+  if (pitch <= 0 || setting.Taller(own[0])) return false;
   const int64_t reach = setting.Reach();
   if (int64_t{line.top} - lines.back().box.top <= reach) return true;
   // A caption right under a picture that ends the column: the picture began beside the other

@@ -432,6 +432,36 @@ TEST(PageSections, CaptionUnderPictureEndingTheColumnStaysWithIt) {
   }
 }
 
+// A line at the longer column's pitch under its last line, over a table across the page: a line of the
+// column's type (a paragraph's last, a little taller where it mixes fonts) goes on with it; a heading
+// a point or two larger is the table's, read after both columns.
+TEST(PageSections, HeadingAtTheLongerColumnsPitchStandsWithWhatFollows) {
+  const struct {
+    const char* what;
+    int gap, height;
+    bool withColumns;
+  } cases[] = {
+      {"a paragraph's last line", 280, 240, true},
+      {"a last line in a taller font", 280, 252, true},
+      {"a heading a fifth larger", 300, 284, false},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    const auto left = page.Column(kLeft, kGutterLeft, 1000, 14);
+    const auto right = page.Column(kGutterRight, kRight, 1000, 8);
+    const int line = page.Line(kLeft, 1000 + 13 * 280 + c.gap, 4500, c.height, 4);
+    const int tableTop = 1000 + 14 * 280 + c.gap + 500;
+    for (int row = 0; row < 4; ++row)
+      for (int x : {kLeft, 3600, 6200, 8600}) page.Line(x, tableTop + row * 300, x + 900, 240, 1 + row % 2);
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    const bool withColumns = s.sectionOfBox.empty() || s.sectionOfBox[line] == s.sectionOfBox[left.first];
+    EXPECT_EQ(withColumns, c.withColumns) << c.what;
+    if (!s.sectionOfBox.empty()) {
+      EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << c.what;
+    }
+  }
+}
+
 // The longer column's last line a paragraph's space under its line before (an item's bullet and
 // first line, its item going on at the top of the next column) with a footnote in smaller type, and
 // perhaps a footer, under it: the line is that column's. Over the rows of a table in small type, or
