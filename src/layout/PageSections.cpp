@@ -448,9 +448,8 @@ size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>
   size_t after = b + 1;
   while (after < bands.size() && ColumnHolding(boxes, columns, BoxOf(boxes, bands[after])) == column) ++after;
   const std::vector<Line> lines = LinesOf(boxes, words, *column), own = LinesOf(boxes, words, bands[b]);
-  std::vector<int64_t> heights;
-  for (const Line& l : lines) heights.push_back(int64_t{l.box.bottom} - l.box.top);
-  const int64_t pitch = LinePitch(lines), height = Middle(heights);
+  const ColumnSetting setting(lines);
+  const int64_t pitch = setting.pitch, height = setting.height;
   // A note's or a footer's line is set solid; a table's row in small type stands in cells apart.
   auto smaller = [&](const Line& l) {
     const int64_t own = int64_t{l.box.bottom} - l.box.top;
