@@ -33,8 +33,9 @@ int32_t FirstLineHeight(const FLOWING_LINE_DESC& first, const FLOWING_LINE_DESC&
   return step > 0 ? static_cast<int32_t>(std::min<int64_t>(HeightOf(first), step)) : HeightOf(first);
 }
 
-// The first line of the flowing domain written after this one (the next column), if any.
-PDFTextRun* NextColumnHead(PDFObjectDomain& domain) {
+// The first line of the flowing domain written after this one (the next column), if any, and that
+// domain.
+PDFTextRun* NextColumnHead(PDFObjectDomain& domain, PDFObjectDomain** column = nullptr) {
   PDFObjectDomain* parent = domain.GetParent();
   if (parent == nullptr) return nullptr;
   bool after = false;
@@ -49,7 +50,9 @@ PDFTextRun* NextColumnHead(PDFObjectDomain& domain) {
     if (!next->IsFlowing()) continue;
     for (int k = 0; k < next->GetChildCount(); ++k) {
       PDFTextRun* head = AsLiveChainHead(next->GetChild(k));
-      if (head != nullptr && !head->IsAnchored() && !head->IsChainWhitespace()) return head;
+      if (head == nullptr || head->IsAnchored() || head->IsChainWhitespace()) continue;
+      if (column != nullptr) *column = next;
+      return head;
     }
   }
   return nullptr;
@@ -125,7 +128,8 @@ void ParagraphBuilder::Build() {
 void ParagraphBuilder::EndParagraphBeforeNextColumn() {
   FLOWING_LINE_DESC& last = *lines_.back();
   if (keepEdges_ || !last.noBreak) return;
-  PDFTextRun* next = NextColumnHead(domain_);
+  PDFObjectDomain* column = nullptr;
+  PDFTextRun* next = NextColumnHead(domain_, &column);
   if (!domain_.IsFlowing()) {
     if (next != nullptr && InOtherType(last, next)) last.noBreak = false;
     return;
@@ -150,8 +154,13 @@ void ParagraphBuilder::EndParagraphBeforeNextColumn() {
   }
   const LineMeasure& line = Measure(static_cast<int>(lines_.size()) - 1);
   if (!line.measurable) return;
-  const int64_t space = int64_t{ColumnRight()} - last.left - line.width - line.tailSpace;
-  if (space + 5 >= word) last.noBreak = false;
+  // A line alone in its domain shows no measure but its own: it ran on only as a line of the next
+  // column's measure, neither short of it by that column's first word nor wider than it by a word.
+  const bool alone = lines_.size() == 1;
+  const PDFRect text = alone ? column->GetTextExtent() : PDFRect{};
+  const int64_t measure = alone ? int64_t{text.right} - text.left : int64_t{ColumnRight()} - last.left;
+  const int64_t space = measure - line.width - line.tailSpace;
+  if (space + 5 >= word || (alone && space + word < 0)) last.noBreak = false;
 }
 
 // The flowing domain's last line does not end its paragraph (the text runs on in the next column or

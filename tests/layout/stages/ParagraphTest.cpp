@@ -349,6 +349,42 @@ TEST(Paragraphs, ColumnEndRunsOnOnlyWhereTheNextWordWouldNotFit) {
   }
 }
 
+// A region of one line (a caption, a column's last line set apart) shows no measure but that line's:
+// it runs on into the next column only as a line of that column's measure, neither short of it by
+// the column's first word nor wider than the column.
+TEST(Paragraphs, LineAloneInItsRegionRunsOnOnlyAtTheNextColumnsMeasure) {
+  const struct {
+    int line;  // characters on the region's line (25 fill the next column's measure)
+    bool runsOn;
+  } cases[] = {{25, true}, {23, true}, {10, false}, {50, false}};
+  for (const auto& k : cases) {
+    TestPage page(PDFOUT_DOC);
+    const int32_t right = 1000 + RunWidth(Chars(u'a', k.line), {.size = 240});
+    const PDFRect top{1000, 1000, right, 1300}, below{1000, 1500, 4000, 15000};
+    PDFObjectDomain* region = page.Add(MakeDomain(top, {}));
+    PDFObjectDomain* column = page.Add(MakeDomain(below, {}));
+    for (PDFObjectDomain* d : {region, column}) {
+      d->SetDocument(&page.Context());
+      d->SetFlowing(true);
+    }
+    PDFTextRun* only = MakeRun(Chars(u'a', k.line), 1000, 1192, {.size = 240});
+    region->AddChild(only);
+    PDFTextRun* word = MakeRun(Chars(u'x', 8), 1000, 1692, {.size = 240});
+    PDFTextRun* space = MakeRun(u" ", 1000 + RunWidth(Chars(u'x', 8), {.size = 240}), 1692, {.size = 240});
+    PDFTextRun* rest = MakeRun(Chars(u'y', 16), 1000 + RunWidth(Chars(u'x', 9), {.size = 240}), 1692, {.size = 240});
+    word->LinkNext(space);
+    space->LinkNext(rest);
+    for (PDFTextRun* r : {word, space, rest}) column->AddChild(r);
+    column->AddChild(MakeRun(Chars(u'z', 25), 1000, 1932, {.size = 240}));
+    column->AddChild(MakeRun(Chars(u'w', 10), 1000, 2172, {.size = 240}));
+    region->FitToRect(false, true, top);
+    column->FitToRect(false, true, below);
+    page.Root().BuildParagraphs(PDFRect{1000, 1000, 7500, 15000}, false);
+    ASSERT_NE(only->GetLineDesc(), nullptr) << k.line;
+    EXPECT_EQ(only->GetLineDesc()->noBreak, k.runsOn) << k.line;
+  }
+}
+
 // The page's last column runs on into the next page unless its last line ends well short of the
 // column (a quarter of it): that paragraph ends on this page.
 TEST(Paragraphs, PageEndRunsOnUnlessTheLastLineEndsWellShort) {
