@@ -34,6 +34,7 @@ class LayoutPipeline {
     TryWholePageColumn();
     TrimAndCount();
     FitToMargins();
+    JoinRowsAcrossColumns();
     DescribeParagraphs();
     BuildFlowingText();
   }
@@ -221,6 +222,13 @@ class LayoutPipeline {
     }
     hooks_.GetContentBounds(page_.width, page_.height, margins_);
     Trace("FitToRect");
+  }
+
+  // Done once the columns stand as they are read: a row the foot of one cuts goes on at the head of
+  // the next.
+  void JoinRowsAcrossColumns() {
+    root_.JoinRowsCutAtColumnFoot();
+    Trace("JoinRowsCutAtColumnFoot");
   }
 
   void DescribeParagraphs() {

@@ -235,6 +235,9 @@ class PDFObjectDomain : public PDFObject {
   // The lines a table's cells wrap onto go into their rows' chains, each after its cell; the number
   // of lines taken in.
   int JoinWrappedCellLines();
+  // A ruled row cut by a column's foot takes in the lines its cells run on to at the head of the
+  // column beside; the number of lines taken in.
+  int JoinRowsCutAtColumnFoot();
   int UnlinkRunsAcrossDomains();
   void JoinShapes();
   void AppendTextMergeLog(const std::u16string& text) {}

@@ -149,6 +149,73 @@ bool Aligned(const Piece& a, const Piece& b) {
          std::abs((int64_t{a.left} + a.right) - (int64_t{b.left} + b.right)) <= 2 * kSameAlignment;
 }
 
+bool InChainOf(PDFTextRun* head, PDFTextRun* r) {
+  while (r->GetPrev() != nullptr) r = static_cast<PDFTextRun*>(r->GetPrev());
+  return r == head;
+}
+
+// What is left of a line whose pieces went into the chain from `head`: the white around them.
+void DropLeftWhite(const std::vector<PDFTextRun*>& runs, PDFTextRun* head) {
+  for (PDFTextRun* r : runs) {
+    if (InChainOf(head, r)) continue;
+    r->UnlinkPrev();
+    r->UnlinkNext();
+    r->MarkDeleted();
+  }
+}
+
+// Runs linked into a domain's chains: a space put between two runs is the domain's child.
+class PieceSplicer {
+ public:
+  explicit PieceSplicer(PDFObjectDomain& domain) : domain_(domain) {}
+
+  // Links a space and the piece's runs after `tail`, before what followed it.
+  bool Append(PDFTextRun* tail, const Piece& piece) {
+    PDFObject* after = tail->GetNext();
+    if (piece.first->GetPrev() != nullptr) piece.first->UnlinkPrev();
+    if (piece.last->GetNext() != nullptr) piece.last->UnlinkNext();
+    if (after != nullptr) tail->UnlinkNext();
+    tail->extraSpacing = 0;
+    if (!Link(tail, piece.first)) return false;
+    piece.last->extraSpacing = 0;
+    return after == nullptr || after->GetType() != PDFOBJ_TEXTRUN || Link(piece.last, static_cast<PDFTextRun*>(after));
+  }
+
+ private:
+  // `a` then `b`, a space between unless one of them gives it.
+  bool Link(PDFTextRun* a, PDFTextRun* b) {
+    if (LastChar(*a) == u' ' || !Visible(b) || !Visible(a)) {
+      a->LinkNext(b);
+      return true;
+    }
+    PDFTextRun* space = a->InsertSpaceAfter(b);
+    if (space == nullptr) {
+      a->LinkNext(b);
+      return true;
+    }
+    if (domain_.AddChild(space)) {
+      space->SetParent(&domain_);
+      return true;
+    }
+    a->UnlinkNext();
+    space->UnlinkNext();
+    delete space;
+    a->LinkNext(b);
+    return true;
+  }
+
+  PDFObjectDomain& domain_;
+};
+
+// The first rule across the line's cells, moved right by dx, between the two heights; null when
+// none runs there.
+const PDFRect* RuleAcrossCells(const std::vector<PDFRect>& rules, const Line& line, int32_t dx, int64_t from, int64_t to) {
+  const int64_t left = int64_t{line.pieces.front().left} + dx, right = int64_t{line.pieces.back().right} + dx;
+  for (const PDFRect& r : rules)
+    if (r.top > from && r.top < to && r.left <= left + kSameAlignment && r.right >= right - kSameAlignment) return &r;
+  return nullptr;
+}
+
 // A row and the lines its cells wrap onto: which cell of the row each piece of them continues.
 struct Row {
   size_t line;
@@ -161,7 +228,7 @@ struct Row {
 class WrappedCellJoiner {
  public:
   WrappedCellJoiner(PDFObjectDomain& domain, std::vector<Line> lines, std::vector<PDFRect> rules)
-      : domain_(domain), lines_(std::move(lines)), rules_(std::move(rules)) {}
+      : domain_(domain), splicer_(domain), lines_(std::move(lines)), rules_(std::move(rules)) {}
 
   int Run() {
     TakeEvenRows();
@@ -323,12 +390,8 @@ class WrappedCellJoiner {
     return reach;
   }
 
-  // The first rule across the row's cells between the two heights; null when none runs there.
   const PDFRect* RuleAcross(const Line& row, int64_t from, int64_t to) const {
-    const int64_t left = row.pieces.front().left, right = row.pieces.back().right;
-    for (const PDFRect& r : rules_)
-      if (r.top > from && r.top < to && r.left <= left + kSameAlignment && r.right >= right - kSameAlignment) return &r;
-    return nullptr;
+    return RuleAcrossCells(rules_, row, 0, from, to);
   }
 
   // Whether a block beside this domain stands under the rule level with the row: a cell of the row
@@ -531,61 +594,17 @@ class WrappedCellJoiner {
       for (PDFTextRun* r = under.head; r != nullptr; r = r->NextRun()) runs.push_back(r);
       for (size_t p = 0; p < under.pieces.size(); ++p) {
         const size_t c = static_cast<size_t>(row.cellOfPieces[b][p]);
-        if (!Append(tails[c], under.pieces[p])) return joined;
+        if (!splicer_.Append(tails[c], under.pieces[p])) return joined;
         tails[c] = under.pieces[p].last;
       }
-      // What is left of the line is the white space around its pieces.
-      for (PDFTextRun* r : runs) {
-        if (InChainOf(line.head, r)) continue;
-        r->UnlinkPrev();
-        r->UnlinkNext();
-        r->MarkDeleted();
-      }
+      DropLeftWhite(runs, line.head);
       ++joined;
     }
     return joined;
   }
 
-  static bool InChainOf(PDFTextRun* head, PDFTextRun* r) {
-    while (r->GetPrev() != nullptr) r = static_cast<PDFTextRun*>(r->GetPrev());
-    return r == head;
-  }
-
-  // Links a space and the piece's runs after `tail`, before what followed it.
-  bool Append(PDFTextRun* tail, const Piece& piece) {
-    PDFObject* after = tail->GetNext();
-    if (piece.first->GetPrev() != nullptr) piece.first->UnlinkPrev();
-    if (piece.last->GetNext() != nullptr) piece.last->UnlinkNext();
-    if (after != nullptr) tail->UnlinkNext();
-    tail->extraSpacing = 0;
-    if (!Link(tail, piece.first)) return false;
-    piece.last->extraSpacing = 0;
-    return after == nullptr || after->GetType() != PDFOBJ_TEXTRUN || Link(piece.last, static_cast<PDFTextRun*>(after));
-  }
-
-  // `a` then `b`, a space between unless one of them gives it.
-  bool Link(PDFTextRun* a, PDFTextRun* b) {
-    if (LastChar(*a) == u' ' || !Visible(b) || !Visible(a)) {
-      a->LinkNext(b);
-      return true;
-    }
-    PDFTextRun* space = a->InsertSpaceAfter(b);
-    if (space == nullptr) {
-      a->LinkNext(b);
-      return true;
-    }
-    if (domain_.AddChild(space)) {
-      space->SetParent(&domain_);
-      return true;
-    }
-    a->UnlinkNext();
-    space->UnlinkNext();
-    delete space;
-    a->LinkNext(b);
-    return true;
-  }
-
   PDFObjectDomain& domain_;
+  PieceSplicer splicer_;
   std::vector<Line> lines_;
   std::vector<PDFRect> rules_;  // the page's level rules, top down
   std::vector<Row> rows_;
@@ -594,13 +613,154 @@ class WrappedCellJoiner {
   std::vector<int32_t> rights_;  // where their pieces end, ascending
 };
 
-}  // namespace
-
-int PDFObjectDomain::JoinWrappedCellLines() {
-  std::vector<PDFTextRun*> heads = GetSortedChainHeads(1);
+// The heads of the domain's level lines that may be rows.
+std::vector<PDFTextRun*> LineHeads(const PDFObjectDomain& domain) {
+  std::vector<PDFTextRun*> heads = domain.GetSortedChainHeads(1);
   heads.erase(std::remove_if(heads.begin(), heads.end(), [](PDFTextRun* head) {
                 return !head->IsChainHead() || head->orientation != 0 || head->IsOversized();
               }), heads.end());
+  return heads;
+}
+
+// The lines of the chains from the heads, top down and left to right.
+std::vector<Line> MeasureLines(const std::vector<PDFTextRun*>& heads) {
+  std::vector<Line> lines;
+  for (PDFTextRun* head : heads) {
+    Line line = Measure(head);
+    if (!line.pieces.empty()) lines.push_back(std::move(line));
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    return a.baseline != b.baseline ? a.baseline < b.baseline : a.pieces.front().left < b.pieces.front().left;
+  });
+  return lines;
+}
+
+// A ruled row cut by a column's foot: the rule over it stands in one column and the lines its cells
+// wrap onto open the next, over the rule that closes the row, the table's rows going on under that
+// rule. The rules say where the table stands in each column; the lines over the closing rule go
+// into the row's chain after the cells they stand under, so the row reads whole.
+class ColumnCutRow {
+ public:
+  ColumnCutRow(PDFObjectDomain& foot, const std::vector<PDFRect>& rules) : foot_(foot), rules_(rules) {}
+
+  // Whether the foot's last line is a row opened by a rule across its cells (a renderer may close
+  // what this column shows of the row with a rule of its own).
+  bool OpenRow() {
+    lines_ = MeasureLines(LineHeads(foot_));
+    if (lines_.empty()) return false;
+    const Line& row = lines_.back();
+    if (row.pieces.size() < 2) return false;
+    const int64_t over = lines_.size() > 1 ? lines_[lines_.size() - 2].baseline : INT64_MIN;
+    opening_ = RuleAcrossCells(rules_, row, 0, over, int64_t{row.baseline} - row.size / 2);
+    return opening_ != nullptr;
+  }
+
+  // Takes the lines over the closing rule at the head of `next` into the row; the lines taken.
+  int JoinFrom(PDFObjectDomain& next) {
+    const Line& row = lines_.back();
+    std::vector<Line> lines = MeasureLines(LineHeads(next));
+    if (lines.size() < 2) return 0;
+    const PDFRect* closing = ClosingRule(row, lines.front(), next.GetRect());
+    if (closing == nullptr) return 0;
+    const int32_t dx = closing->left - opening_->left;
+    size_t taken = 0;
+    std::vector<std::vector<size_t>> cellOf;
+    for (; taken < lines.size() && lines[taken].baseline < closing->top; ++taken) {
+      if (taken == kMostWrapped) return 0;
+      if (taken > 0) {
+        const int64_t step = int64_t{lines[taken].baseline} - lines[taken - 1].baseline;
+        if (2 * step <= lines[taken].size || 2 * step > 3 * int64_t{lines[taken].size}) return 0;
+      }
+      if (lines[taken].pieces.size() >= row.pieces.size()) return 0;
+      cellOf.push_back(CellsOver(row, lines[taken], dx));
+      if (cellOf.back().empty()) return 0;
+    }
+    // The table goes on under the rule: a line in pieces within it, the first where the cut row's
+    // first cell begins.
+    if (taken == 0 || taken == lines.size()) return 0;
+    const Line& after = lines[taken];
+    if (after.pieces.size() < 2 || int64_t{after.baseline} - closing->top > 2 * int64_t{after.size} ||
+        std::abs(after.pieces.front().left - dx - row.pieces.front().left) > kSameAlignment ||
+        after.pieces.back().right > closing->right)
+      return 0;
+    Join(row, lines, cellOf, next);
+    return static_cast<int>(taken);
+  }
+
+ private:
+  // The rule of the opening rule's width across the next column under its first line, within a
+  // wrapped cell's lines of it, with none such right over that line.
+  const PDFRect* ClosingRule(const Line& row, const Line& first, const PDFRect& column) const {
+    const int64_t width = int64_t{opening_->right} - opening_->left;
+    const int64_t reach = int64_t{first.baseline} + 2 * int64_t{first.size} * (kMostWrapped + 1);
+    for (const PDFRect& r : rules_) {
+      const int64_t middle = (int64_t{r.left} + r.right) / 2;
+      if (std::llabs(int64_t{r.right} - r.left - width) > kSameRuleEnds || middle < column.left || middle > column.right ||
+          r.top <= int64_t{first.baseline} - 2 * first.size || r.top > reach)
+        continue;
+      if (r.top < first.baseline) return nullptr;
+      const int32_t dx = r.left - opening_->left;
+      return dx != 0 && RuleAcrossCells(rules_, row, dx, r.top - 1, int64_t{r.top} + 1) == &r ? &r : nullptr;
+    }
+    return nullptr;
+  }
+
+  // The cell of `row` each piece of `line` stands under, moved left by dx, in the row's order;
+  // empty when a piece stands under none.
+  static std::vector<size_t> CellsOver(const Line& row, const Line& line, int32_t dx) {
+    std::vector<size_t> cells;
+    size_t c = 0;
+    for (Piece p : line.pieces) {
+      p.left -= dx;
+      p.right -= dx;
+      while (c < row.pieces.size() && !Aligned(row.pieces[c], p)) ++c;
+      if (c == row.pieces.size()) return {};
+      cells.push_back(c++);
+    }
+    return cells;
+  }
+
+  // The pieces go after their cells, their runs into the foot's domain.
+  void Join(const Line& row, const std::vector<Line>& lines, const std::vector<std::vector<size_t>>& cellOf,
+            PDFObjectDomain& next) {
+    PieceSplicer splicer(foot_);
+    std::vector<PDFTextRun*> tails;
+    for (const Piece& cell : row.pieces) tails.push_back(cell.last);
+    for (size_t k = 0; k < cellOf.size(); ++k) {
+      std::vector<PDFTextRun*> runs;
+      for (PDFTextRun* r = lines[k].head; r != nullptr; r = r->NextRun()) runs.push_back(r);
+      for (size_t p = 0; p < cellOf[k].size(); ++p) {
+        const size_t c = cellOf[k][p];
+        if (!splicer.Append(tails[c], lines[k].pieces[p])) return;
+        tails[c] = lines[k].pieces[p].last;
+      }
+      DropLeftWhite(runs, row.head);
+      for (PDFTextRun* r : runs)
+        if (!r->IsDeleted()) MoveRun(r, next);
+    }
+    next.Compact();
+  }
+
+  void MoveRun(PDFTextRun* r, PDFObjectDomain& from) {
+    for (int i = 0; i < from.GetChildCount(); ++i)
+      if (from.GetChild(i) == r && foot_.AddChild(r)) {
+        from.SetChild(i, nullptr);
+        return;
+      }
+  }
+
+  static constexpr int32_t kSameRuleEnds = 60;  // three points: one table's rules in two columns
+
+  PDFObjectDomain& foot_;
+  const std::vector<PDFRect>& rules_;
+  std::vector<Line> lines_;
+  const PDFRect* opening_ = nullptr;
+};
+
+}  // namespace
+
+int PDFObjectDomain::JoinWrappedCellLines() {
+  std::vector<PDFTextRun*> heads = LineHeads(*this);
   // A row and the lines its cells wrap onto: four lines at the least, measured only then; between
   // the rules of a ruled row two will do.
   constexpr size_t kFewestLines = 4;
@@ -610,14 +770,34 @@ int PDFObjectDomain::JoinWrappedCellLines() {
   PDFObjectDomain* root = GetRootDomain() != nullptr ? GetRootDomain() : this;
   std::vector<PDFRect> rules = LevelRules(*root);
   if (heads.size() < kFewestLines && rules.empty()) return 0;
-  std::vector<Line> lines;
-  for (PDFTextRun* head : heads) {
-    Line line = Measure(head);
-    if (!line.pieces.empty()) lines.push_back(std::move(line));
-  }
+  std::vector<Line> lines = MeasureLines(heads);
   if (lines.size() < (rules.empty() ? kFewestLines : 2)) return 0;
-  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-    return a.baseline != b.baseline ? a.baseline < b.baseline : a.pieces.front().left < b.pieces.front().left;
-  });
   return WrappedCellJoiner(*this, std::move(lines), std::move(rules)).Run();
+}
+
+int PDFObjectDomain::JoinRowsCutAtColumnFoot() {
+  const std::vector<PDFRect> rules = LevelRules(*this);
+  if (rules.size() < 2) return 0;
+  int joined = 0;
+  for (int i = 0; i < GetChildCount(); ++i) {
+    PDFObject* o = GetChild(i);
+    if (!IsLiveOfType(o, PDFOBJ_DOMAIN)) continue;
+    auto* foot = static_cast<PDFObjectDomain*>(o);
+    ColumnCutRow row(*foot, rules);
+    if (!row.OpenRow()) continue;
+    const PDFRect box = foot->GetRect();
+    for (int k = 0; k < GetChildCount(); ++k) {
+      PDFObject* n = GetChild(k);
+      if (n == o || !IsLiveOfType(n, PDFOBJ_DOMAIN)) continue;
+      auto* next = static_cast<PDFObjectDomain*>(n);
+      // The next column stands beside the foot's, its head over the foot.
+      const PDFRect beside = next->GetRect();
+      if (beside.left < box.right || beside.top >= box.bottom) continue;
+      const int taken = row.JoinFrom(*next);
+      if (taken == 0) continue;
+      joined += taken;
+      break;
+    }
+  }
+  return joined;
 }

@@ -273,4 +273,63 @@ TEST(WrappedCells, AFewRowsBoundByARuleAreRows) {
   });
 }
 
+// A ruled row at the foot of the left column whose cell runs on at the head of the right one, over
+// the rule that closes the row: the columns stand 5000 twips apart, the table's rules 3300 wide.
+struct ColumnCut {
+  int headX = 1000;             // where the head's line stands, in the left column's place
+  bool ruleOverRow = true;      // the rule that opens the row at the foot
+  bool ruleOverHead = false;    // a rule of the table's width right over the head's line
+  bool headInCells = false;     // the head's line holds a piece under each cell of the row
+  bool rowsUnderRule = true;    // under the closing rule the table's rows go on; else running text
+};
+
+std::vector<std::vector<std::string>> ReadColumns(const ColumnCut& cut) {
+  TestPage page(PDFOUT_TEXT);
+  constexpr int kDx = 5000;
+  PDFObjectDomain* foot = page.Add(MakeDomain({900, 700, 4200, 1500}, {}));
+  foot->AddChild(MakeRun(u"running text", 1000, 1000));
+  if (cut.ruleOverRow) page.Add(MakeLine(900, 1140, 4200, 1140));
+  foot->AddChild(MakeRun(u"aaaaa", 1000, 1400));
+  foot->AddChild(MakeRun(u"b1", 3000, 1400));
+  PDFObjectDomain* head = page.Add(MakeDomain({900 + kDx, 700, 4200 + kDx, 2200}, {}));
+  if (cut.ruleOverHead) page.Add(MakeLine(900 + kDx, 740, 4200 + kDx, 740));
+  head->AddChild(MakeRun(u"ccccc", cut.headX + kDx, 1000));
+  if (cut.headInCells) head->AddChild(MakeRun(u"ddd", 3000 + kDx, 1000));
+  page.Add(MakeLine(900 + kDx, 1080, 4200 + kDx, 1080));
+  if (cut.rowsUnderRule) {
+    head->AddChild(MakeRun(u"f2", 1000 + kDx, 1400));
+    head->AddChild(MakeRun(u"g2", 3000 + kDx, 1400));
+  } else {
+    head->AddChild(MakeRun(u"more running text", 1000 + kDx, 1400));
+  }
+  page.Prepare();
+  page.Root().SetRootDomainRecursive(&page.Root());
+  page.Root().SetParentLinks();
+  for (PDFObjectDomain* d : {foot, head}) {
+    d->MergeTextRecursive(false);
+    d->FitQuadToChildren(false);
+  }
+  page.Root().JoinRowsCutAtColumnFoot();
+  return {LineTexts(*foot), LineTexts(*head)};
+}
+
+TEST(WrappedCells, ARowCutByAColumnsFootReadsOnFromTheNextColumnsHead) {
+  const std::vector<std::string> kFoot{"running text", "aaaaa b1"};
+  const struct {
+    const char* what;
+    ColumnCut cut;
+    std::vector<std::vector<std::string>> read;
+  } cases[] = {
+      {"the first cell runs on", {}, {{"running text", "aaaaa ccccc b1"}, {"f2 g2"}}},
+      {"the second cell runs on", {3000}, {{"running text", "aaaaa b1 ccccc"}, {"f2 g2"}}},
+      {"no rule opens the row at the foot", {1000, false}, {kFoot, {"ccccc", "f2 g2"}}},
+      {"a rule opens a row at the head", {1000, true, true}, {kFoot, {"ccccc", "f2 g2"}}},
+      {"the head's line is a row of its own", {1000, true, false, true}, {kFoot, {"ccccc ddd", "f2 g2"}}},
+      {"running text under the rule at the head",
+       {1000, true, false, false, false},
+       {kFoot, {"ccccc", "more running text"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadColumns(c.cut), c.read) << c.what;
+}
+
 }  // namespace
