@@ -225,9 +225,10 @@ class LayoutPipeline {
   }
 
   // Done once the columns stand as they are read: a row the foot of one cuts goes on at the head of
-  // the next.
+  // the next. Plain text only: the other outputs set a column's lines where they stand, and words
+  // of the next column in a row stretched it over that column.
   void JoinRowsAcrossColumns() {
-    root_.JoinRowsCutAtColumnFoot();
+    if (type_ == PDFOUT_TEXT) root_.JoinRowsCutAtColumnFoot();
     Trace("JoinRowsCutAtColumnFoot");
   }
 
