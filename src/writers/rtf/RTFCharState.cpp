@@ -42,6 +42,7 @@ void RTFCharState::ChangeTo(const RTFCharState& wanted, std::string& out) {
   subscript = wanted.subscript;
   ChangeNumber(raise, wanted.raise, "\\up", out);
   ChangeNumber(lower, wanted.lower, "\\dn", out);
+  ChangeNumber(kerning, wanted.kerning, "\\kerning", out);
   trailingSpacing = wanted.trailingSpacing;
   if (out.size() > start) out += ' ';
 }

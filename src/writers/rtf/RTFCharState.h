@@ -20,6 +20,7 @@ struct RTFCharState {
   int32_t raise = 0;
   int32_t lower = 0;
   int32_t scale = 100;
+  int32_t kerning = -1;  // the \kerning in force; -1 the reader's own after \plain
   int32_t trailingSpacing = 0;  // of the format in force, for the last character of each text
   int32_t expanded = 0;         // the \expndtw in force
 

@@ -60,6 +60,10 @@ void RTFWriter::SetCharFormat(const MSWordCharFormat* format) {
   wanted.raise = std::max(format->baselineShift, 0);
   wanted.lower = format->baselineShift < 0 ? ClampToInt32(-int64_t(format->baselineShift)) : 0;
   wanted.trailingSpacing = format->trailingSpacing;
+  // Each character stands where the spacing after the one before puts it; a reader that kerns pairs
+  // as well (LibreOffice does unless told not to) sets lines wider or narrower than drawn, and they
+  // break elsewhere than the page's.
+  wanted.kerning = 0;
   std::string out;
   charState_.ChangeTo(wanted, out);
   Put(out);

@@ -1,4 +1,7 @@
 // Character formats, text escaping, the spacing after runs and hyperlinks on text.
+#include <cctype>
+#include <vector>
+
 #include "RTFTestSupport.h"
 
 namespace {
@@ -36,7 +39,7 @@ SetCharFormat {face=")" + face128 + R"("}
 WriteText "|"
 )");
   EXPECT_EQ(body,
-            "\\f1\\fs24\\cf1 |"
+            "\\f1\\fs24\\cf1\\kerning0 |"
             "\\b |"
             "\\b0 |"
             "\\i\\ul\\strike\\scaps\\caps\\shad |"
@@ -90,7 +93,63 @@ WriteText "😀"
 SetCharFormat {face="A"}
 WriteText "f"
 )"),
-            "\\f1\\fs24\\cf1 ab\\expndtw20 c\\expndtw0 d\\expndtw20 e\\u-10179 ?\\u-8704 ?\\expndtw0 f");
+            "\\f1\\fs24\\cf1\\kerning0 ab\\expndtw20 c\\expndtw0 d\\expndtw20 e\\u-10179 ?\\u-8704 ?\\expndtw0 f");
+}
+
+// The \\kerning in force where each '@' of the text stands, as a reader follows it: a group keeps
+// its own, and \\plain gives the reader's own back ("reader's").
+std::vector<std::string> KerningAtEachMark(const std::string& rtf) {
+  std::vector<std::string> found;
+  std::vector<std::string> groups{"reader's"};
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c == '{') {
+      groups.push_back(groups.back());
+    } else if (c == '}') {
+      if (groups.size() > 1) groups.pop_back();
+    } else if (c == '@') {
+      found.push_back(groups.back());
+    } else if (c == '\\' && i + 1 < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[i + 1]))) {
+      size_t end = i + 1;
+      while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end]))) ++end;
+      const std::string word = rtf.substr(i + 1, end - i - 1);
+      const size_t numberStart = end;
+      while (end < rtf.size() && (std::isdigit(static_cast<unsigned char>(rtf[end])) || rtf[end] == '-')) ++end;
+      if (word == "plain") groups.back() = "reader's";
+      if (word == "kerning") groups.back() = rtf.substr(numberStart, end - numberStart);
+      i = end < rtf.size() && rtf[end] == ' ' ? end : end - 1;
+    } else if (c == '\\') {
+      ++i;  // an escaped character or a control symbol
+    }
+  }
+  return found;
+}
+
+// The writer places each character by the spacing after the one before it; a reader that kerns pairs
+// on top (LibreOffice does, unless the text says not to) sets the lines wider or narrower than they
+// were drawn, and a line takes or gives up a word. Wherever text stands, no pair kerning is in force.
+TEST(RTFWriterText, NoTextIsSetWithPairKerning) {
+  // Text drawn in ink: a shape written before it leaves its own line and fill in force.
+  const auto text = [](const std::string& format, const std::string& words) {
+    return "SetLineStyle 0 0 1 2 524288 0 0 65536\nSetFillStyle 1 0 65536 0 0 2 - 0\nSetCharFormat {face=\"A\"" +
+           format + "}\nWriteText \"" + words + "\"\n";
+  };
+  const std::string border = "leftWidth=15 topWidth=15 rightWidth=15 bottomWidth=15";
+  const std::string rtf = rtf_test::WriteRtf(
+      "BeginPage 12240 15840 1417 1417 720 1417\nBeginFlowRegion 1417 1417 11520 14423\nBeginParagraph {}\n" +
+      text("", "@ running text ") + text(" link=\"http://example.com/\"", "@ a link") +
+      text("", "@ after the link") + "EndParagraph 0\nEndFlowRegion\n" +
+      "BeginTextBox {left=1417 top=5000 right=6000 bottom=6000}\nBeginParagraph {}\n" +
+      text("", "@ in a text box") + "EndParagraph 0\nEndTextBox\n" +
+      "BeginTextBox {left=1417 top=7000 right=6000 bottom=8000 fitToText=1}\nBeginTable 1417 7000\nBeginRow\n"
+      "BeginCell\nBeginFlowRegion 0 0 1000 400\nBeginParagraph {}\n" +
+      text("", "@ in a cell") + "EndParagraph 0\nEndFlowRegion\nEndCell {right=1500 " + border + "}\n" +
+      "EndRow 400 1\nEndTable\nEndTextBox\n" +
+      "BeginParagraph {left=1417 top=9000 right=6000 bottom=9300}\n" + text("", "@ in a frame") +
+      "EndParagraph 0\nEndPage 0\n" +
+      "BeginPage 12240 15840 1417 1417 720 1417\nBeginFlowRegion 1417 1417 11520 14423\nBeginParagraph {}\n" +
+      text("", "@ on the next page") + "EndParagraph 0\nEndFlowRegion\nEndPage 1\n");
+  EXPECT_EQ(KerningAtEachMark(rtf), std::vector<std::string>(7, "0")) << rtf;
 }
 
 // A paragraph's mark takes the formatting in force; a raised or lowered mark (a note's reference
@@ -142,7 +201,7 @@ WriteText "p"
 EndParagraph 0
 )"),
             "\\pard \\ql {\\field{\\*\\fldinst HYPERLINK \"http://x.example/a?b=%22q%22\\{\\}\\u233 ?\"}"
-            "{\\fldrslt \\f1\\fs24\\cf1 L\\b M}}\\f1\\fs24\\cf1 n"
+            "{\\fldrslt \\f1\\fs24\\cf1\\kerning0 L\\b M}}\\f1\\fs24\\cf1\\kerning0 n"
             "{\\field{\\*\\fldinst HYPERLINK \\\\l \"bkmpage2\"}{\\fldrslt p}}\\par\n");
 }
 
