@@ -467,6 +467,53 @@ size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>
   return pitch > 0 && sameType && int64_t{own[0].box.top} - lines.back().box.top <= 2 * pitch ? after : b;
 }
 
+// The lines at the foot of a band in columns of running text that head what stands under it: the
+// band's last line or two, in the column that reaches lowest, set taller than its lines by more
+// than a tenth (a heading a point or two larger than the text) and under the foot of every other
+// column. Lines touch down a column, so a heading set close under the longer column's last line
+// stood in its band; cut off, it is asked as any band under the columns is. Empty when none.
+Group HeadingAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& band,
+                    const ColumnGrid& grid) {
+  std::vector<Group> columns;
+  if (!InTextColumns(boxes, words, band, grid, &columns)) return {};
+  const int32_t foot = BoxOf(boxes, band).bottom;
+  const auto lowest =
+      std::find_if(columns.begin(), columns.end(), [&](const Group& c) { return BoxOf(boxes, c).bottom == foot; });
+  if (lowest == columns.end()) return {};
+  const std::vector<Group> pieces = LevelGroups(boxes, *lowest);
+  const std::vector<Line> lines = LinesOf(boxes, words, *lowest);
+  const ColumnSetting setting(lines);
+  size_t body = lines.size();
+  while (body > 0 && lines[body - 1].words > 0 && setting.Taller(lines[body - 1])) --body;
+  constexpr size_t kHeadingLines = 2;
+  if (body == lines.size() || lines.size() - body > kHeadingLines ||
+      !HoldsColumnText({lines.begin(), lines.begin() + static_cast<long>(body)}, false))
+    return {};
+  for (const Group& c : columns)
+    if (&c != &*lowest && BoxOf(boxes, c).bottom > lines[body].box.top) return {};
+  Group heading;
+  for (size_t k = body; k < pieces.size(); ++k) heading.insert(heading.end(), pieces[k].begin(), pieces[k].end());
+  return heading;
+}
+
+// The page's bands: cut across the page where white a point high or more parts them, and a heading
+// at the foot of a band in columns (HeadingAtFoot) a band of its own when a band stands under it.
+std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid) {
+  Group all(boxes.size());
+  std::iota(all.begin(), all.end(), 0);
+  std::vector<Group> bands = CutBoxesAlong(boxes, all, false, kSectionGap);
+  for (size_t b = 0; b + 1 < bands.size(); ++b) {
+    Group heading = HeadingAtFoot(boxes, words, bands[b], grid);
+    if (heading.empty()) continue;
+    Group& band = bands[b];
+    band.erase(std::remove_if(band.begin(), band.end(),
+                              [&](int i) { return std::find(heading.begin(), heading.end(), i) != heading.end(); }),
+               band.end());
+    bands.insert(bands.begin() + static_cast<long>(++b), std::move(heading));
+  }
+  return bands;
+}
+
 // The parts of the page: bands standing in the same columns as the part above them join it, and so
 // does a band of one column that goes on with one of its columns of running text. A band of short
 // lines in the same columns (the last lines of paragraphs ending level) joins only when running text
@@ -474,9 +521,7 @@ size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>
 // gutter clear, hold a word or two a cell.
 std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
                                 const ColumnGrid& grid) {
-  Group all(boxes.size());
-  std::iota(all.begin(), all.end(), 0);
-  const std::vector<Group> bands = CutBoxesAlong(boxes, all, false, kSectionGap);
+  const std::vector<Group> bands = PageBands(boxes, words, grid);
   std::vector<Group> parts;
   for (size_t b = 0; b < bands.size(); ++b) {
     const Group& band = bands[b];

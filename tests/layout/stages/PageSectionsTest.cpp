@@ -462,6 +462,41 @@ TEST(PageSections, HeadingAtTheLongerColumnsPitchStandsWithWhatFollows) {
   }
 }
 
+// Lines set close, touching down the column, so that no white a point high parts the longer
+// column's last line from the line under it, over a table across the page: a heading a fifth
+// larger is the table's, read after both columns; a line of the column's type, or a heading with
+// the column's text going on under it, stays with the column.
+TEST(PageSections, HeadingTouchingTheLongerColumnStandsWithWhatFollows) {
+  constexpr int kPitch = 218, kHeight = 206;
+  const struct {
+    const char* what;
+    int height, linesUnder;
+    bool withColumns;
+  } cases[] = {
+      {"a heading a fifth larger over the table", 255, 0, false},
+      {"a paragraph's last line", kHeight, 0, true},
+      {"a heading over the column's next paragraph", 255, 3, true},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    const auto left = page.Column(kLeft, kGutterLeft, 1000, 30, kPitch, kHeight);
+    const auto right = page.Column(kGutterRight, kRight, 1000, 20, kPitch, kHeight);
+    int top = 1000 + 29 * kPitch + kPitch + 6;
+    const int line = page.Line(kLeft, top, 3700, c.height, 3);
+    top += c.height + 12;
+    for (int k = 0; k < c.linesUnder; ++k, top += kPitch) page.Line(kLeft, top, kGutterLeft, kHeight, 6);
+    const int tableTop = top + 400;
+    for (int row = 0; row < 4; ++row)
+      for (int x : {kLeft, 3600, 6200, 8600}) page.Line(x, tableTop + row * 300, x + 900, 194, 1 + row % 2);
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    const bool withColumns = s.sectionOfBox.empty() || s.sectionOfBox[line] == s.sectionOfBox[left.first];
+    EXPECT_EQ(withColumns, c.withColumns) << c.what;
+    if (!s.sectionOfBox.empty()) {
+      EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << c.what;
+    }
+  }
+}
+
 // The longer column's last line a paragraph's space under its line before (an item's bullet and
 // first line, its item going on at the top of the next column) with a footnote in smaller type, and
 // perhaps a footer, under it: the line is that column's. Over the rows of a table in small type, or
