@@ -469,9 +469,10 @@ size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>
 
 // The lines at the foot of a band in columns of running text that head what stands under it: the
 // band's last line or two, in the column that reaches lowest, set taller than its lines by more
-// than a tenth (a heading a point or two larger than the text) and under the foot of every other
-// column. Lines touch down a column, so a heading set close under the longer column's last line
-// stood in its band; cut off, it is asked as any band under the columns is. Empty when none.
+// than a tenth (a heading a point or two larger than the text), a line's pitch or more under the
+// line before and under the foot of every other column. Lines touch down a column, so a heading
+// set close under the longer column's last line stood in its band; cut off, it is asked as any
+// band under the columns is. Empty when none.
 Group HeadingAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& band,
                     const ColumnGrid& grid) {
   std::vector<Group> columns;
@@ -486,7 +487,10 @@ Group HeadingAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int>& w
   size_t body = lines.size();
   while (body > 0 && lines[body - 1].words > 0 && setting.Taller(lines[body - 1])) --body;
   constexpr size_t kHeadingLines = 2;
-  if (body == lines.size() || lines.size() - body > kHeadingLines ||
+  // A heading's larger type stands at least a line's pitch under the line before it; a last line
+  // taller by a raised mark (a note's number) begins closer.
+  if (body == lines.size() || body == 0 || lines.size() - body > kHeadingLines ||
+      int64_t{lines[body].box.top} - lines[body - 1].box.top < setting.pitch ||
       !HoldsColumnText({lines.begin(), lines.begin() + static_cast<long>(body)}, false))
     return {};
   for (const Group& c : columns)

@@ -464,24 +464,25 @@ TEST(PageSections, HeadingAtTheLongerColumnsPitchStandsWithWhatFollows) {
 
 // Lines set close, touching down the column, so that no white a point high parts the longer
 // column's last line from the line under it, over a table across the page: a heading a fifth
-// larger is the table's, read after both columns; a line of the column's type, or a heading with
-// the column's text going on under it, stays with the column.
+// larger is the table's, read after both columns; a line of the column's type, one made taller by a
+// raised mark, or a heading with the column's text going on under it, stays with the column.
 TEST(PageSections, HeadingTouchingTheLongerColumnStandsWithWhatFollows) {
   constexpr int kPitch = 218, kHeight = 206;
   const struct {
     const char* what;
-    int height, linesUnder;
+    int shift, height, linesUnder;  // the line's top against a next line's of the column
     bool withColumns;
   } cases[] = {
-      {"a heading a fifth larger over the table", 255, 0, false},
-      {"a paragraph's last line", kHeight, 0, true},
-      {"a heading over the column's next paragraph", 255, 3, true},
+      {"a heading a fifth larger over the table", 6, 255, 0, false},
+      {"a paragraph's last line", 6, kHeight, 0, true},
+      {"a heading over the column's next paragraph", 6, 255, 3, true},
+      {"a last line taller by a raised note mark", -45, kHeight + 45, 0, true},
   };
   for (const auto& c : cases) {
     Page page;
     const auto left = page.Column(kLeft, kGutterLeft, 1000, 30, kPitch, kHeight);
     const auto right = page.Column(kGutterRight, kRight, 1000, 20, kPitch, kHeight);
-    int top = 1000 + 29 * kPitch + kPitch + 6;
+    int top = 1000 + 30 * kPitch + c.shift;
     const int line = page.Line(kLeft, top, 3700, c.height, 3);
     top += c.height + 12;
     for (int k = 0; k < c.linesUnder; ++k, top += kPitch) page.Line(kLeft, top, kGutterLeft, kHeight, 6);
