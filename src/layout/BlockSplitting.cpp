@@ -629,3 +629,63 @@ bool PDFObjectDomain::FlowBlocksInReadingOrder() {
   SortChildren();
   return true;
 }
+
+int PDFObjectDomain::SplitHeadingsOffRegionFeet() {
+  int made = 0;
+  const size_t count = children_.size();
+  for (size_t c = 0; c < count; ++c) {
+    if (!IsLiveOfType(children_[c], PDFOBJ_DOMAIN)) continue;
+    auto* d = static_cast<PDFObjectDomain*>(children_[c]);
+    if (d->HasFrame() || d->IsDropCap()) continue;
+    d->OrderChildrenByChains();
+    // The region's chains by baseline: the pieces of its last line, and the lines over it.
+    struct Piece {
+      int slot;
+      int32_t baseline, right, size;
+    };
+    std::vector<Piece> pieces;
+    for (int i = 0; i < d->GetChildCount(); ++i) {
+      PDFTextRun* head = AsLiveChainHead(d->GetChild(i));
+      if (head == nullptr || head->orientation != 0 || head->IsOversized()) continue;
+      int left = 0, right = 0;
+      head->GetChainSpan(&left, &right);
+      int32_t size = 0;
+      for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) size = std::max(size, r->fontSizeTwips);
+      pieces.push_back({i, head->origin.y, right, size});
+    }
+    if (pieces.size() < 3) continue;
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.baseline < b.baseline; });
+    constexpr int32_t kSameBaseline = 20;
+    size_t foot = pieces.size() - 1;
+    while (foot > 0 && pieces.back().baseline - pieces[foot - 1].baseline <= kSameBaseline) --foot;
+    // Two lines over it at least: a paragraph, not a heading set over two lines.
+    std::vector<int32_t> baselines;
+    int32_t right = INT32_MIN, size = 0, footRight = INT32_MIN, footSize = 0;
+    for (size_t k = 0; k < foot; ++k) {
+      if (baselines.empty() || pieces[k].baseline - baselines.back() > kSameBaseline) baselines.push_back(pieces[k].baseline);
+      right = std::max(right, pieces[k].right);
+      size = std::max(size, pieces[k].size);
+    }
+    for (size_t k = foot; k < pieces.size(); ++k) {
+      footRight = std::max(footRight, pieces[k].right);
+      footSize = std::max(footSize, pieces[k].size);
+    }
+    if (baselines.size() < 2 || 10 * int64_t{footSize} <= 11 * int64_t{size} ||
+        int64_t{footRight} - right <= size)
+      continue;
+    std::unique_ptr<PDFObjectDomain> heading(CreateSubDomain());
+    if (heading == nullptr) continue;
+    const PDFRect rect = d->GetRect();
+    for (size_t k = foot; k < pieces.size(); ++k) d->MoveChainTo(pieces[k].slot, heading.get());
+    d->Compact();
+    d->FitQuadToChildren(false);
+    // Owned until it is a child; the moved lines go back when it cannot be one.
+    if (!AdoptSubDomain(heading.get(), rect)) {
+      heading->MoveChildrenTo(d, heading->GetChildCount());
+      continue;
+    }
+    heading.release();
+    ++made;
+  }
+  return made;
+}

@@ -133,6 +133,7 @@ class LayoutPipeline {
     root_.UnlinkRunsAcrossDomains();
     root_.GroupRunChainsIntoDomains();
     root_.MergePageText();
+    root_.SplitHeadingsOffRegionFeet();
     root_.JoinShapes();
     hooks_.RasterizeDensePage();
     root_.SortChildren();

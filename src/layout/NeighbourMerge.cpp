@@ -469,6 +469,11 @@ class NeighbourMerge {
     if (pitch == INT64_MAX) return false;
     auto byBaseline = [](const ChainSummary& a, const ChainSummary& b) { return a.baseline < b.baseline; };
     auto [low, high] = std::minmax_element(lines.begin(), lines.end(), byBaseline);
+    // A line set a tenth larger than the column's nearest line is a heading, however close it stands.
+    const std::vector<ChainSummary>& own = LinesOf(column).chains;
+    const auto [first, last] = std::minmax_element(own.begin(), own.end(), byBaseline);
+    const ChainSummary& near = below ? *low : *high;
+    if (10 * int64_t{near.largestSize} > 11 * int64_t{(below ? last : first)->largestSize}) return false;
     const int64_t step =
         below ? int64_t{low->baseline} - baselines.back() : int64_t{baselines.front()} - high->baseline;
     return step <= pitch + pitch / 4;

@@ -267,6 +267,10 @@ class PDFObjectDomain : public PDFObject {
   // When blocks are read in order: cuts a text domain where a column beside it begins or ends or a
   // table stands between its lines; the returned count is of new domains.
   int SplitDomainsAtBlocks();
+  // Cuts off a region's last line when it is set a tenth larger than the lines over it and runs
+  // out past their right edge: a heading that stood close under a column's last paragraph, not
+  // that paragraph's last line. The returned count is of new domains.
+  int SplitHeadingsOffRegionFeet();
   // The text regions that a block floated among their lines parts (the lines beside the block
   // and those above or below it) joined again into one; the count of joins.
   int JoinTextAroundFloats();
