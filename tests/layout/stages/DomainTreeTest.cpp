@@ -621,3 +621,41 @@ TEST(DomainTree, TreeCheckFindsCyclesAndDoubleOwnership) {
 }
 
 }  // namespace
+
+// A region's last line set a tenth larger than its lines and running out past their right edge is a
+// heading that stood close under a column's last paragraph: it is cut off into a region of its own.
+// A paragraph's own last line, a larger line within the column's measure, or a heading under a single
+// line stays.
+TEST(DomainTree, LargerLineRunningPastAColumnsFootIsCutOffAsAHeading) {
+  const struct {
+    const char* name;
+    int lines;     // lines of the column's paragraph over the last line
+    int footSize;  // the last line's type, twips
+    int footChars; // its length; a column line has 40 characters
+    int made;
+  } cases[] = {
+      {"heading", 3, 300, 60, 1},
+      {"paragraph's last line", 3, 240, 20, 0},
+      {"last line of the column's type reaching past it", 3, 240, 60, 0},
+      {"larger line within the measure", 3, 300, 30, 0},
+      {"heading under a single line", 1, 300, 60, 0},
+  };
+  for (const auto& k : cases) {
+    TestPage page(PDFOUT_TEXT);
+    PDFObjectDomain* region = page.Add(MakeDomain({1000, 1000, 11000, 3000}, {}));
+    int baseline = 1200;
+    for (int i = 0; i < k.lines; ++i, baseline += 280) region->AddChild(MakeRun(std::u16string(40, u'a'), 1000, baseline));
+    region->AddChild(MakeRun(std::u16string(k.footChars, u'h'), 1000, baseline + 40, {.size = k.footSize}));
+    region->SetDocument(&page.Context());
+    region->SetParentLinks();
+    page.Root().SetParentLinks();
+    EXPECT_EQ(page.Root().SplitHeadingsOffRegionFeet(), k.made) << k.name;
+    if (k.made == 1) {
+      ASSERT_EQ(page.Root().GetChildCount(), 2) << k.name;
+      auto* heading = static_cast<PDFObjectDomain*>(page.Root().GetChild(1));
+      EXPECT_EQ(ChainTexts(*heading), (std::vector<std::string>{std::string(k.footChars, 'h')})) << k.name;
+      EXPECT_EQ(ChainTexts(*region).size(), size_t(k.lines)) << k.name;
+    }
+    EXPECT_EQ(CheckDomainTree(&page.Root(), true), "") << k.name;
+  }
+}
