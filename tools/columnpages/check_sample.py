@@ -21,7 +21,8 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SEEDS = {"books": "1-2", "word": "1-2", "paper": "430-435", "frames": "4017-4020"}
+# Ranges of seeds, comma-separated: a page that once went wrong stands beside the sample's run.
+SEEDS = {"books": "1-2", "word": "1-2", "paper": "430-435", "frames": "4017-4020,9586"}
 PATTERNS = {"paper": "paper", "frames": "frames-table"}
 OUTPUTS = {"books": "txt,html,epub,mobi", "word": "rtf,doc", "paper": "txt,html,epub,mobi", "frames": "txt,html,epub,mobi"}
 
@@ -47,8 +48,9 @@ def main():
         work = args[1] if len(args) > 1 else scratch
         jobs = str(min(4, os.cpu_count() or 1))
         patterns = ["--patterns", PATTERNS[group]] if group in PATTERNS else []
-        subprocess.run([sys.executable, os.path.join(HERE, "make_column_pages.py"), work, "--seeds", SEEDS[group],
-                        "--jobs", jobs] + patterns, check=True)
+        for seeds in SEEDS[group].split(","):
+            subprocess.run([sys.executable, os.path.join(HERE, "make_column_pages.py"), work, "--seeds", seeds,
+                            "--jobs", jobs] + patterns, check=True)
         # The Word outputs are judged beside the plain text's reading.
         scored = "txt," + outputs if group == "word" else outputs
         subprocess.run([sys.executable, os.path.join(HERE, "score_column_pages.py"), work, "--outputs", scored,
