@@ -473,10 +473,24 @@ size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>
 // line before and under the foot of every other column. Lines touch down a column, so a heading
 // set close under the longer column's last line stood in its band; cut off, it is asked as any
 // band under the columns is. Empty when none.
+// Whether a box at the band's foot stands taller than most of the band's boxes: the one sign of a
+// heading there that costs no cut into columns.
+bool TallerBoxAtFoot(const std::vector<PDFRect>& boxes, const Group& band) {
+  const int32_t foot = BoxOf(boxes, band).bottom;
+  std::vector<int64_t> heights;
+  int64_t atFoot = 0;
+  for (int i : band) {
+    const int64_t height = int64_t{boxes[i].bottom} - boxes[i].top;
+    heights.push_back(height);
+    if (boxes[i].bottom == foot) atFoot = std::max(atFoot, height);
+  }
+  return 20 * atFoot > 21 * Middle(std::move(heights));
+}
+
 Group HeadingAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& band,
                     const ColumnGrid& grid) {
   std::vector<Group> columns;
-  if (!InTextColumns(boxes, words, band, grid, &columns)) return {};
+  if (!TallerBoxAtFoot(boxes, band) || !InTextColumns(boxes, words, band, grid, &columns)) return {};
   const int32_t foot = BoxOf(boxes, band).bottom;
   const auto lowest =
       std::find_if(columns.begin(), columns.end(), [&](const Group& c) { return BoxOf(boxes, c).bottom == foot; });
