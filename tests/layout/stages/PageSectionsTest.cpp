@@ -432,6 +432,17 @@ TEST(PageSections, CaptionUnderPictureEndingTheColumnStaysWithIt) {
   }
 }
 
+// Four rows of a table across the page from `top`, cells of the given height; then whether the
+// line stands in the left column's section, both columns being in the same sections.
+bool LineStaysWithColumnsOverTable(Page& page, const std::pair<int, int>& left, const std::pair<int, int>& right,
+                                   int line, int top, int cellHeight, const char* what) {
+  for (int row = 0; row < 4; ++row)
+    for (int x : {kLeft, 3600, 6200, 8600}) page.Line(x, top + row * 300, x + 900, cellHeight, 1 + row % 2);
+  const PageSections s = FindPageSections(page.boxes, page.words);
+  if (!s.sectionOfBox.empty()) EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << what;
+  return s.sectionOfBox.empty() || s.sectionOfBox[line] == s.sectionOfBox[left.first];
+}
+
 // A line at the longer column's pitch under its last line, over a table across the page: a line of the
 // column's type (a paragraph's last, a little taller where it mixes fonts) goes on with it; a heading
 // a point or two larger is the table's, read after both columns.
@@ -451,14 +462,7 @@ TEST(PageSections, HeadingAtTheLongerColumnsPitchStandsWithWhatFollows) {
     const auto right = page.Column(kGutterRight, kRight, 1000, 8);
     const int line = page.Line(kLeft, 1000 + 13 * 280 + c.gap, 4500, c.height, 4);
     const int tableTop = 1000 + 14 * 280 + c.gap + 500;
-    for (int row = 0; row < 4; ++row)
-      for (int x : {kLeft, 3600, 6200, 8600}) page.Line(x, tableTop + row * 300, x + 900, 240, 1 + row % 2);
-    const PageSections s = FindPageSections(page.boxes, page.words);
-    const bool withColumns = s.sectionOfBox.empty() || s.sectionOfBox[line] == s.sectionOfBox[left.first];
-    EXPECT_EQ(withColumns, c.withColumns) << c.what;
-    if (!s.sectionOfBox.empty()) {
-      EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << c.what;
-    }
+    EXPECT_EQ(LineStaysWithColumnsOverTable(page, left, right, line, tableTop, 240, c.what), c.withColumns) << c.what;
   }
 }
 
@@ -486,15 +490,7 @@ TEST(PageSections, HeadingTouchingTheLongerColumnStandsWithWhatFollows) {
     const int line = page.Line(kLeft, top, 3700, c.height, 3);
     top += c.height + 12;
     for (int k = 0; k < c.linesUnder; ++k, top += kPitch) page.Line(kLeft, top, kGutterLeft, kHeight, 6);
-    const int tableTop = top + 400;
-    for (int row = 0; row < 4; ++row)
-      for (int x : {kLeft, 3600, 6200, 8600}) page.Line(x, tableTop + row * 300, x + 900, 194, 1 + row % 2);
-    const PageSections s = FindPageSections(page.boxes, page.words);
-    const bool withColumns = s.sectionOfBox.empty() || s.sectionOfBox[line] == s.sectionOfBox[left.first];
-    EXPECT_EQ(withColumns, c.withColumns) << c.what;
-    if (!s.sectionOfBox.empty()) {
-      EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << c.what;
-    }
+    EXPECT_EQ(LineStaysWithColumnsOverTable(page, left, right, line, top + 400, 194, c.what), c.withColumns) << c.what;
   }
 }
 
