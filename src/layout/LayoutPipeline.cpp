@@ -226,10 +226,11 @@ class LayoutPipeline {
   }
 
   // Done once the columns stand as they are read: a row the foot of one cuts goes on at the head of
-  // the next. Plain text only: the other outputs set a column's lines where they stand, and words
-  // of the next column in a row stretched it over that column.
+  // the next. Not in RTF and Word, which set a column's lines where they stand: words of the next
+  // column in a row stretched it over that column. HTML sets each piece of the row where it stood.
   void JoinRowsAcrossColumns() {
-    if (type_ == PDFOUT_TEXT) root_.JoinRowsCutAtColumnFoot();
+    if (type_ == PDFOUT_TEXT || type_ == PDFOUT_HTML || type_ == PDFOUT_EPUB || type_ == PDFOUT_MOBI)
+      root_.JoinRowsCutAtColumnFoot();
     Trace("JoinRowsCutAtColumnFoot");
   }
 

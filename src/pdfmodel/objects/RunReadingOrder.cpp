@@ -79,30 +79,33 @@ bool IsRightToLeftLetter(char16_t c) {
   return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE);
 }
 
+std::vector<size_t> ChainLineStarts(const std::vector<PDFTextRun*>& runs) {
+  std::vector<size_t> starts;
+  if (runs.empty()) return starts;
+  starts.push_back(0);
+  if (runs.front()->orientation != 0) return starts;
+  const PDFTextRun* previous = nullptr;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const PDFTextRun* r = runs[i];
+    if (r->IsWhitespace()) continue;
+    if (previous != nullptr && std::abs(int64_t{r->origin.y} - previous->origin.y) * 3 >
+                                   std::max(r->fontSizeTwips, previous->fontSizeTwips))
+      starts.push_back(i);
+    previous = r;
+  }
+  return starts;
+}
+
 std::vector<PDFTextRun*> RunsInReadingOrder(PDFTextRun* head) {
   std::vector<PDFTextRun*> runs;
   for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) runs.push_back(r);
   if (head == nullptr || head->orientation != 0) return runs;
-  // A chain may hold the lines of a whole paragraph: each line is read on its own, the lines stay
-  // in their order. A line starts where a run that is not white space leaves the baseline of the
-  // one before it.
-  size_t start = 0;
-  const PDFTextRun* previous = nullptr;
-  for (size_t i = 0; i <= runs.size(); ++i) {
-    const PDFTextRun* r = i < runs.size() ? runs[i] : nullptr;
-    if (r != nullptr && r->IsWhitespace()) continue;
-    const bool newLine = r == nullptr || (previous != nullptr &&
-                                          std::abs(int64_t{r->origin.y} - previous->origin.y) * 3 >
-                                              std::max(r->fontSizeTwips, previous->fontSizeTwips));
-    if (newLine) {
-      // White space between two lines stays with the first.
-      const size_t end = r == nullptr ? runs.size() : i;
-      size_t cut = end;
-      while (cut > start && runs[cut - 1]->IsWhitespace()) --cut;
-      OrderLine(runs, start, cut);
-      start = end;
-    }
-    previous = r;
+  const std::vector<size_t> starts = ChainLineStarts(runs);
+  for (size_t k = 0; k < starts.size(); ++k) {
+    size_t end = k + 1 < starts.size() ? starts[k + 1] : runs.size();
+    // The white space after a line stays where it is, after the line read.
+    while (end > starts[k] && runs[end - 1]->IsWhitespace()) --end;
+    OrderLine(runs, starts[k], end);
   }
   return runs;
 }

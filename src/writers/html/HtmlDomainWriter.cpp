@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "DocumentContext.h"
 #include "DomainExport.h"
@@ -20,8 +21,7 @@
 
 namespace {
 
-void WriteTextChain(HTMLWriter& writer, PDFTextRun* head, DocumentContext* document, int32_t yOffset) {
-  if (head->orientation != 0 || !head->IsFilled()) return;
+void WriteTextLine(HTMLWriter& writer, PDFTextRun* head, DocumentContext* document, int32_t yOffset) {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   head->GetChainBounds(&left, &top, &right, &bottom, false);
   int baseline = head->origin.y, largest = 0;
@@ -47,6 +47,19 @@ void WriteTextChain(HTMLWriter& writer, PDFTextRun* head, DocumentContext* docum
     writer.WriteRun(runFormat, run->text.c_str());
   }
   writer.EndLine();
+}
+
+// A line may go on at another place (a row cut by a column's foot at the next column's head, a
+// cell's words under it): each piece stands where it was drawn, written after the one before so
+// that the row reads on.
+void WriteTextChain(HTMLWriter& writer, PDFTextRun* head, DocumentContext* document, int32_t yOffset) {
+  if (head->orientation != 0 || !head->IsFilled()) return;
+  std::vector<PDFTextRun*> runs;
+  for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) runs.push_back(r);
+  const std::vector<size_t> starts = ChainLineStarts(runs);
+  for (size_t k = 1; k < starts.size(); ++k) runs[starts[k] - 1]->UnlinkNext();
+  for (size_t start : starts) WriteTextLine(writer, runs[start], document, yOffset);
+  for (size_t k = 1; k < starts.size(); ++k) runs[starts[k] - 1]->LinkNext(runs[starts[k]]);
 }
 
 // The shading and the borders of the table's current cell as boxes: the rules and fills they were

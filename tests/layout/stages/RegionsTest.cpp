@@ -792,24 +792,27 @@ TEST(NeighbourMerge, FastMergeMatchesThePlainRulesUnderColumns) {
   }
 }
 
+// Lines of running text in column A (at 1440) or B (at 5040), 300 apart from top: six words a
+// line, the last line two ("A4w0": column, line from first, word), added to words.
+void AddColumnText(TestPage& page, char column, int lines, int first, int top, std::vector<std::string>& words) {
+  for (int k = 0; k < lines; ++k) {
+    std::string line;
+    for (int w = 0; w < (k == lines - 1 ? 2 : 6); ++w) {
+      const std::string word = std::string(1, column) + std::to_string(first + k) + "w" + std::to_string(w);
+      line += (w > 0 ? " " : "") + word;
+      words.push_back(word);
+    }
+    AddLine(page, std::u16string(line.begin(), line.end()), column == 'A' ? 1440 : 5040, top + 300 * k);
+  }
+}
+
 // Two columns of running text, the first holding a small table between its paragraphs: a column of
 // words and two of figures flush right, set without rules between them, rows 400 twips apart,
 // cells of the first and last columns wrapping onto a second line 280 under the first (in rows
 // given by `wraps`). The words in reading order: row by row, each cell's second line with it.
 std::vector<std::string> AddColumnWithTable(TestPage& page, const std::vector<bool>& wraps) {
   std::vector<std::string> words;
-  auto addText = [&](char column, int lines, int first, int top) {
-    for (int k = 0; k < lines; ++k) {
-      std::string line;
-      for (int w = 0; w < (k == lines - 1 ? 2 : 6); ++w) {
-        const std::string word = std::string(1, column) + std::to_string(first + k) + "w" + std::to_string(w);
-        line += (w > 0 ? " " : "") + word;
-        words.push_back(word);
-      }
-      AddLine(page, std::u16string(line.begin(), line.end()), column == 'A' ? 1440 : 5040, top + 300 * k);
-    }
-  };
-  addText('A', 4, 0, 2000);
+  AddColumnText(page, 'A', 4, 0, 2000, words);
   const std::vector<std::vector<std::u16string>> rows = {{u"Station", u"Tonnes", u"Crew"},
                                                          {u"Kestrel", u"1,240", u"4"},
                                                          {u"Heron", u"860", u"12.5"},
@@ -835,8 +838,8 @@ std::vector<std::string> AddColumnWithTable(TestPage& page, const std::vector<bo
     }
     baseline += wrap ? 680 : 400;
   }
-  addText('A', 4, 4, baseline + 160);
-  addText('B', 14, 0, 2000);
+  AddColumnText(page, 'A', 4, 4, baseline + 160, words);
+  AddColumnText(page, 'B', 14, 0, 2000, words);
   return words;
 }
 
@@ -856,6 +859,54 @@ TEST(Columns, ATableInsideAColumnIsReadRowByRow) {
       ASSERT_TRUE(RunLayoutPipeline(PageOf(page), reader, &margins));
       EXPECT_EQ(WordsInTreeOrder(page.Root()), expected) << DumpTree(page.Root());
     }
+  }
+}
+
+// Two columns of running text 3600 apart, a table ruled between its rows at the left one's foot:
+// its last row there is cut, the first cell's second line ("Bay") opening the right column over
+// the rule that closes the row, the table's last row under it, then the column's text. The words
+// in reading order: the cut row whole.
+std::vector<std::string> AddRowCutByColumnFoot(TestPage& page) {
+  std::vector<std::string> words;
+  // Cells from the left of the table's columns; dx moves them to the right column.
+  auto addCell = [&](const std::u16string& text, int column, int dx, int baseline) {
+    const int lefts[] = {1440, 3000, 4000};
+    page.Add(MakeRun(text, lefts[column] + dx, baseline));
+    words.push_back(Utf8(text));
+  };
+  auto addRow = [&](int dx, int baseline, const std::vector<std::u16string>& cells) {
+    for (size_t k = 0; k < cells.size(); ++k) addCell(cells[k], static_cast<int>(k), dx, baseline);
+  };
+  auto addRule = [&](int dx, int y) { page.Add(MakeLine(1440 + dx, y, 4620 + dx, y)); };
+  AddColumnText(page, 'A', 6, 0, 2000, words);
+  addRule(0, 3700);
+  addRow(0, 3960, {u"Station", u"Tonnes", u"Crew"});
+  addRule(0, 4060);
+  addRow(0, 4320, {u"Kestrel", u"1,240", u"24"});
+  addRule(0, 4420);
+  addCell(u"Heron", 0, 0, 4680);
+  addCell(u"Bay", 0, 3600, 2000);
+  addCell(u"860", 1, 0, 4680);
+  addCell(u"12", 2, 0, 4680);
+  addRule(3600, 2100);
+  addRow(3600, 2360, {u"Juniper", u"2,310", u"31"});
+  addRule(3600, 2460);
+  AddColumnText(page, 'B', 6, 0, 2800, words);
+  return words;
+}
+
+// Through the whole pipeline, for plain text and books, the row cut by the left column's foot reads
+// on from the right column's head, before the table's next row.
+TEST(Columns, ARowCutByAColumnsFootReadsOnFromTheNextColumnsHead) {
+  for (PDFDocumentOutputType type : {PDFOUT_TEXT, PDFOUT_EPUB, PDFOUT_MOBI}) {
+    SCOPED_TRACE(testing::Message() << "type " << type);
+    TestPage page(type);
+    const std::vector<std::string> expected = AddRowCutByColumnFoot(page);
+    page.Prepare();
+    PageReaderHooks reader;
+    PageMargins margins{1440, 1440, 1440, 1440};
+    ASSERT_TRUE(RunLayoutPipeline(PageOf(page), reader, &margins));
+    EXPECT_EQ(WordsInTreeOrder(page.Root()), expected) << DumpTree(page.Root());
   }
 }
 

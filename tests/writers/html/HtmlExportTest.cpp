@@ -202,6 +202,29 @@ TEST_F(HtmlExportTest, OnlyHorizontalPaintedTextIsWritten) {
   EXPECT_EQ(Check(dir_ / "doc.htm"), "== doc.htm\nkept\n");
 }
 
+// A row cut by a column's foot, read on from the next column's head ("Bay") and a cell's word
+// under it ("Wharf"): each piece stands where it was drawn, the pieces one after the other.
+TEST_F(HtmlExportTest, ALineGoingOnElsewhereIsSetPieceByPieceWhereDrawn) {
+  DocumentContext doc;
+  auto page = [](PDFObjectDomain& root) {
+    PDFTextRun* row[] = {MakeRun(u"Heron", 1440, 4680), MakeRun(u" ", 2040, 4680), MakeRun(u"Bay", 5040, 2000),
+                         MakeRun(u" ", 5400, 2000), MakeRun(u"Wharf", 5040, 2280)};
+    for (PDFTextRun* r : row) root.AddChild(r);
+    Chain({row[0], row[1], row[2], row[3], row[4]});
+    root.AddChild(MakeRun(u"860", 3000, 4680));
+  };
+  FakePages pages(&doc, {{12240, 15840, true, page}});
+  ASSERT_TRUE(Export(doc, pages, {0}, false));
+  const std::string html = ReadAll(dir_ / "doc.htm");
+  std::vector<std::string> lines;
+  const std::regex line("<p style=\"(left:[^;]*;top:[^;]*);[^\"]*\">([^<]*)</p>");
+  for (auto m = std::sregex_iterator(html.begin(), html.end(), line); m != std::sregex_iterator(); ++m)
+    lines.push_back((*m)[1].str() + " " + (*m)[2].str());
+  // Tops: the baseline less the ascent (four fifths of 12 pt).
+  EXPECT_EQ(lines, (std::vector<std::string>{"left:72pt;top:224.4pt Heron ", "left:252pt;top:90.4pt Bay ",
+                                              "left:252pt;top:104.4pt Wharf", "left:150pt;top:224.4pt 860"}));
+}
+
 TEST_F(HtmlExportTest, StopKeepsFinishedFilesAndLeavesNoHalfFile) {
   { std::ofstream(dir_ / "doc1.htm") << "earlier"; }
   StoppingContext doc;
