@@ -73,24 +73,29 @@ bool HasCellGap(const PDFTextRun* head) {
   return false;
 }
 
+void WordGapSpread::Add(int64_t gap, int64_t space) {
+  if (2 * gap <= space) return;
+  narrowest_ = std::min(narrowest_, gap);
+  widest_ = std::max(widest_, gap);
+  plain_ = plain_ || gap <= 2 * space;
+  wide_ += gap > 2 * space;
+}
+
+bool WordGapSpread::Stretched() const { return !plain_ && wide_ >= 2 && widest_ - narrowest_ <= kSameStretch; }
+
 bool AddCellLine(PDFTextRun* head, LineCells& cells, bool evenRow) {
   const int line = cells.lines++;
   int32_t inkRight = INT32_MIN;  // where the last visible run ended
   std::pair<int32_t, int32_t> span{INT32_MAX, INT32_MIN};
   const size_t firstGap = cells.gaps.size();
-  int64_t narrowest = INT64_MAX, widest = 0;  // of the spaces between its words
-  bool plainSpace = false;
+  WordGapSpread spread;
   for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
     if (r->text.empty() || std::all_of(r->text.begin(), r->text.end(), is_unicode_space)) continue;
     const PDFRect box = QuadBox(r->Quad());
     const int64_t space = std::max(r->spaceWidthTwips, 1);
     const int64_t gap = inkRight == INT32_MIN ? 0 : int64_t{box.left} - inkRight;
-    if (2 * gap > space) {
-      narrowest = std::min(narrowest, gap);
-      widest = std::max(widest, gap);
-      plainSpace = plainSpace || gap <= 2 * space;
-      if (gap > 2 * space) cells.gaps.push_back(LineCells::Gap{inkRight, box.left, line});
-    }
+    spread.Add(gap, space);
+    if (gap > 2 * space) cells.gaps.push_back(LineCells::Gap{inkRight, box.left, line});
     cells.ink.emplace_back(box.left, box.right);
     span = {std::min(span.first, box.left), std::max(span.second, box.right)};
     inkRight = box.right;
@@ -99,8 +104,7 @@ bool AddCellLine(PDFTextRun* head, LineCells& cells, bool evenRow) {
   const size_t found = cells.gaps.size() - firstGap;
   if (found == 0) return false;
   // A justified line stretches all its spaces alike: however wide, they part words, not cells.
-  const bool stretched = !evenRow && !plainSpace && found >= 2 && widest - narrowest <= kSameStretch;
-  if (stretched) {
+  if (!evenRow && spread.Stretched()) {
     cells.gaps.resize(firstGap);
     return false;
   }

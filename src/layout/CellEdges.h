@@ -30,6 +30,20 @@ bool AddCellLine(PDFTextRun* head, LineCells& cells, bool evenRow = false);
 // Whether the line has a gap wider than two of its spaces: AddCellLine may find cells in it.
 bool HasCellGap(const PDFTextRun* head);
 
+// The white between the words of a line, gap by gap: whether they are a justified line's spaces
+// set wide, two at least, each wider than two of its spaces, all stretched alike (within half a
+// point). Gaps narrower than half a space (a word set in pieces) are none.
+class WordGapSpread {
+ public:
+  void Add(int64_t gap, int64_t space);
+  bool Stretched() const;
+
+ private:
+  int64_t narrowest_ = INT64_MAX, widest_ = 0;
+  int wide_ = 0;
+  bool plain_ = false;
+};
+
 // The lines set in cells like most of theirs, flagged: those with a cell edge within a point of
 // where two in three of the lines (three at least) have one (cells aligned by their left or right
 // edge), and those whose cell gap holds a strip that no line's words cross and that the cell gaps of

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "CellEdges.h"
 #include "ChainWalk.h"
 #include "ChildBoxIndex.h"
 #include "DocumentContext.h"
@@ -78,6 +79,67 @@ class WordSpaces {
   int64_t widest_ = 0;
 };
 
+// The white between the words of justified lines set wide that lines up on two lines at most, as
+// boxes: spaces stretched alike part words, not columns, and columns run down three lines at the
+// least, so they stand on the map as the words do and the paragraph stays one region. The gutter
+// between columns whose lines stand level runs on down their other lines, and parts them.
+std::vector<PDFRect> StretchedSpacesOfFewLines(const std::vector<PDFObject*>& children) {
+  std::vector<const PDFTextRun*> runs;
+  for (PDFObject* o : children) {
+    if (!IsLiveOfType(o, PDFOBJ_TEXTRUN)) continue;
+    const auto* r = static_cast<const PDFTextRun*>(o);
+    if (r->orientation == 0 && !r->IsOversized() && !r->IsWhitespace()) runs.push_back(r);
+  }
+  std::sort(runs.begin(), runs.end(), [](const PDFTextRun* a, const PDFTextRun* b) { return a->origin.y < b->origin.y; });
+  struct Line {
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    std::vector<std::pair<int32_t, int32_t>> gaps;  // the white between its words
+    bool stretched = false;
+  };
+  std::vector<Line> lines;
+  for (size_t i = 0, j = 0; i < runs.size(); i = j) {
+    while (j < runs.size() && WordSpaces::Level(*runs[j], *runs[i])) ++j;
+    std::sort(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(j),
+              [](const PDFTextRun* a, const PDFTextRun* b) { return QuadBox(a->Quad()).left < QuadBox(b->Quad()).left; });
+    Line line;
+    WordGapSpread spread;
+    int32_t inkRight = INT32_MIN;
+    for (size_t k = i; k < j; ++k) {
+      const PDFRect box = QuadBox(runs[k]->Quad());
+      line.top = std::min(line.top, box.top);
+      line.bottom = std::max(line.bottom, box.bottom);
+      const int64_t space = std::max(runs[k]->spaceWidthTwips, 1);
+      if (inkRight != INT32_MIN && 2 * (int64_t{box.left} - inkRight) > space) {
+        spread.Add(int64_t{box.left} - inkRight, space);
+        line.gaps.emplace_back(inkRight, box.left);
+      }
+      inkRight = std::max(inkRight, box.right);
+    }
+    line.stretched = spread.Stretched();
+    lines.push_back(std::move(line));
+  }
+  // Whether the lower line stands next under the upper, closer than its height, with white across
+  // the strip from `from` to `to` between its words.
+  auto under = [](const Line& upper, const Line& lower) {
+    return int64_t{lower.top} - upper.bottom < int64_t{lower.bottom} - lower.top;
+  };
+  auto opens = [](const Line& l, int32_t from, int32_t to) {
+    return std::any_of(l.gaps.begin(), l.gaps.end(), [&](const auto& g) { return g.first < to && g.second > from; });
+  };
+  std::vector<PDFRect> boxes;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].stretched) continue;
+    for (const auto& [from, to] : lines[i].gaps) {
+      int lined = 1;
+      for (size_t k = i; k > 0 && lined <= 2 && under(lines[k - 1], lines[k]) && opens(lines[k - 1], from, to); --k) ++lined;
+      for (size_t k = i + 1; k < lines.size() && lined <= 2 && under(lines[k - 1], lines[k]) && opens(lines[k], from, to); ++k)
+        ++lined;
+      if (lined <= 2) boxes.push_back(PDFRect{from, lines[i].top, to, lines[i].bottom});
+    }
+  }
+  return boxes;
+}
+
 // Text stands on the map in the box its line gives each letter (its advance, from the font's ascent
 // to its descent), not in the ink its font program describes: the ink of a paragraph leaves white
 // between its lines, and past the letters' side bearings between the words of a justified line,
@@ -136,6 +198,7 @@ void PDFObjectDomain::CutRegionsByMap(int pageWidth, int pageHeight) {
   {
     const WordSpaces spaces(children_);
     spaces.MarkOn(map);
+    for (const PDFRect& box : StretchedSpacesOfFewLines(children_)) map.MarkText(box, 0, 0);
     tHVLineList rules;
     BuildHVLines(rules, true, false, true);
     for (tHVLine* h = rules.first; h != nullptr; h = h->next)

@@ -560,6 +560,44 @@ TEST(Regions, TitleOverTheGutterStaysWholeAndLevelColumnsApart) {
   }
 }
 
+// A justified paragraph whose first two lines, set wide, have a word space at the same place, its
+// last line ending short of it: the spaces, wider than the white the map reaches across, are all
+// stretched alike and part no region. Where that white is twice the lines' other spaces, or runs
+// down three lines, it is a gutter between columns whose lines stand level, and parts them.
+TEST(Regions, AlignedSpacesOfTwoJustifiedLinesPartNoRegion) {
+  // Words of the given lengths, each followed by a space run, the next one `gap` further on; the
+  // white after the third word is `third` wide. The lines' other spaces overlap by four cells.
+  const std::vector<std::vector<int>> words = {{4, 2, 6, 3, 5}, {3, 4, 5, 4, 4}, {2, 6, 4, 3, 6}};
+  const int gap = 200;  // over three spaces, ten cells of the map
+  ASSERT_GT(gap, 2 * RunWidth(u" "));
+  const struct {
+    int third;
+    size_t lines;  // set wide, before the short last line
+    int regions;
+  } cases[] = {{gap, 2, 1}, {2 * gap, 2, 2}, {gap, 3, 2}};
+  for (const auto& c : cases) {
+    TestPage page;
+    int baseline = 2000;
+    for (size_t line = 0; line < c.lines; ++line, baseline += 260) {
+      int x = 1440;
+      for (size_t w = 0; w < words[line].size(); ++w) {
+        if (w > 0) {
+          page.Add(MakeRun(u" ", x, baseline));
+          x += w == 3 ? c.third : gap;
+        }
+        const std::u16string word(static_cast<size_t>(words[line][w]), u'a');
+        page.Add(MakeRun(word, x, baseline));
+        x += RunWidth(word);
+      }
+    }
+    AddLine(page, u"aaaa bbbbbb", 1440, baseline);
+    page.Prepare();
+    page.Root().SetOptions(true, true);
+    page.Root().CutRegionsByMap(page.Width(), page.Height());
+    EXPECT_EQ(page.Root().CountSubDomains(nullptr), c.regions) << c.third << " " << c.lines << "\n" << DumpTree(page.Root());
+  }
+}
+
 // A column of running text holds full lines: four words to a line, or three in a column narrower
 // than sixteen of its letters' heights, where long words leave room for no more.
 TEST(NeighbourMerge, NarrowColumnsHoldRunningTextOfThreeWordLines) {
