@@ -138,6 +138,7 @@ class DomainExport {
   DocumentContext* document_;
   double zoom_;
   bool frameTextArea_ = false;
+  int32_t narrowerGap_ = 0;  // a negative spacing on the last character written, for the next to join
   PageFlow flow_;
   std::vector<const PDFObject*> placedFrames_;  // frames placed at the start or end of their paragraph
   // Frames read after a paragraph that runs on into the next region, placed where it ends there.

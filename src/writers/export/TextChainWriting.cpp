@@ -147,6 +147,7 @@ void DomainExport::WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, boo
   state.paragraphNoBreak = !asTextBox && desc.noBreak;
 
   const bool framesPlaced = PlacesParagraphFrames();
+  narrowerGap_ = 0;
   for (PDFTextRun* run : RunsInWritingOrder(head)) {
     for (PDFObject* anchored : run->anchoredObjects)
       if (!framesPlaced || !IsParagraphFrame(anchored)) WriteGraphicObject(anchored);
@@ -179,12 +180,17 @@ void DomainExport::WriteTurnedLineAsParagraph(PDFObjectDomain* domain, PDFTextRu
     Count(kStatsExportRefusedParagraphs);
     return;
   }
+  narrowerGap_ = 0;
   for (PDFTextRun* run : RunsInWritingOrder(head)) WriteRunText(domain, run, run->origin.y, inCell);
   writer_->EndParagraph(false);
 }
 
-// The characters go one per call, all but the last without the run's trailing spacing, so that
-// the gap after the run lands after its last character only.
+// The characters go one per call, each with its own spacing: the run's trailing spacing on its
+// last, so that the gap after the run lands after it only.
+// LibreOffice spaces a character only up to the next one of the same format, so a narrower gap set
+// on one character alone is lost, and a line comes out as wide as its text unkerned and wraps a
+// word early. The character after that gap takes the same spacing and joins it: the gap falls
+// between the two, and the second one's, lost in turn, was nothing.
 void DomainExport::WriteRunText(PDFObjectDomain* domain, PDFTextRun* run, int32_t baseline, bool inCell) {
   WriteShapeStyle(run, zoom_);
   MSWordCharFormat format;
@@ -194,12 +200,22 @@ void DomainExport::WriteRunText(PDFObjectDomain* domain, PDFTextRun* run, int32_
     if (fill == -1 || fill == kWhite) format.color = 0;
   }
   const std::vector<std::u16string> characters = Characters(run->text);
-  if (characters.size() > 1) {
-    MSWordCharFormat inner = format;
-    inner.trailingSpacing = 0;
-    writer_->SetCharFormat(&inner);
-    for (size_t i = 0; i + 1 < characters.size(); ++i) writer_->WriteText(characters[i].c_str());
+  std::vector<int32_t> spacing(characters.size(), 0);
+  if (!spacing.empty()) {
+    spacing.back() = format.trailingSpacing;
+    const bool joinsNext = spacing.size() > 1 && spacing[1] == narrowerGap_;
+    if (narrowerGap_ < 0 && spacing.front() == 0 && !joinsNext) spacing.front() = narrowerGap_;
   }
-  writer_->SetCharFormat(&format);
-  if (!characters.empty()) writer_->WriteText(characters.back().c_str());
+  const PDFDocumentOutputType type = OutputType();
+  const bool wordProcessor = type == PDFOUT_RTF || type == PDFOUT_DOC;
+  narrowerGap_ = wordProcessor && !characters.empty() ? std::min(format.trailingSpacing, 0) : 0;
+  MSWordCharFormat written = format;
+  for (size_t i = 0; i < characters.size(); ++i) {
+    if (i == 0 || spacing[i] != written.trailingSpacing) {
+      written.trailingSpacing = spacing[i];
+      writer_->SetCharFormat(&written);
+    }
+    writer_->WriteText(characters[i].c_str());
+  }
+  if (characters.empty()) writer_->SetCharFormat(&format);
 }

@@ -44,6 +44,43 @@ TEST(DomainWriting, RunCharactersGoOneByOneWithTheTrailingGapOnTheLastOnly) {
   EXPECT_EQ(writer.calls[3].op, WriterOp::SetFillStyle);
 }
 
+// A word processor drops a narrower gap set on one character alone (LibreOffice spaces a character
+// only up to the next one of the same format), so the character after it takes the gap too; a
+// book or a page keeps each gap where it is.
+TEST(DomainWriting, NarrowerGapIsSharedWithTheNextCharacterInAWordProcessor) {
+  struct Case {
+    PDFDocumentOutputType type;
+    std::vector<int32_t> spacing;  // written with each of a b c d e f g h
+  };
+  const Case cases[] = {
+      {PDFOUT_DOC, {0, -40, -40, -20, -20, -20, 30, 0}},
+      {PDFOUT_RTF, {0, -40, -40, -20, -20, -20, 30, 0}},
+      {PDFOUT_HTML, {0, -40, 0, -20, -20, 0, 30, 0}},
+  };
+  for (const Case& c : cases) {
+    TestPage page(c.type);
+    const std::pair<const char16_t*, int32_t> runs[] = {{u"ab", -40}, {u"c", 0},  {u"d", -20},
+                                                        {u"e", -20},  {u"f", 0},  {u"g", 30}, {u"h", 0}};
+    std::vector<PDFTextRun*> chain;
+    for (const auto& [text, gap] : runs) {
+      chain.push_back(MakeRun(text, 1440 + 300 * int(chain.size()), 2000));
+      chain.back()->extraSpacing = gap;
+    }
+    Chain({chain[0], chain[1], chain[2], chain[3], chain[4], chain[5], chain[6]});
+    Describe(chain[0]);
+    page.Add(FlowingDomain({chain[0], chain[1], chain[2], chain[3], chain[4], chain[5], chain[6]}));
+    RecordingWriter writer;
+    Write(page, writer);
+    std::vector<int32_t> written;
+    int32_t inForce = 0;
+    for (const WriterCall& call : writer.calls) {
+      if (call.op == WriterOp::SetCharFormat) inForce = call.charFormat.trailingSpacing;
+      if (call.op == WriterOp::WriteText) written.push_back(inForce);
+    }
+    EXPECT_EQ(written, c.spacing) << "output type " << c.type;
+  }
+}
+
 TEST(DomainWriting, ContinuationLinesJoinWithOneSpace) {
   TestPage page;
   PDFTextRun* a = MakeRun(u"ab", 1440, 2000);
