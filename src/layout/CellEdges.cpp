@@ -62,6 +62,17 @@ void FlagGutters(const LineCells& cells, int needed, std::vector<char>& flags) {
 
 }  // namespace
 
+int32_t WidestWordGap(const PDFTextRun* head) {
+  int32_t inkRight = INT32_MIN, widest = 0;
+  for (const PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {
+    if (r->text.empty() || std::all_of(r->text.begin(), r->text.end(), is_unicode_space)) continue;
+    const PDFRect box = QuadBox(r->Quad());
+    if (inkRight != INT32_MIN) widest = std::max(widest, box.left - inkRight);
+    inkRight = box.right;
+  }
+  return widest;
+}
+
 bool HasCellGap(const PDFTextRun* head) {
   int32_t inkRight = INT32_MIN;
   for (const PDFTextRun* r = head; r != nullptr; r = r->NextRun()) {

@@ -27,6 +27,9 @@ struct LineCells {
 // by other clues, and its gaps part cells however evenly they are stretched.
 bool AddCellLine(PDFTextRun* head, LineCells& cells, bool evenRow = false);
 
+// The widest white between two words of a line as set (0 for a single word).
+int32_t WidestWordGap(const PDFTextRun* head);
+
 // Whether the line has a gap wider than two of its spaces: AddCellLine may find cells in it.
 bool HasCellGap(const PDFTextRun* head);
 

@@ -2,6 +2,8 @@
 // baseline or overlap vertically; and whether two groups are columns of running text.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <vector>
 
 #include "CellEdges.h"
 #include "ChainHeads.h"
@@ -33,15 +35,30 @@ bool LooksLikeTableRows(PDFObject* const* group, int count) {
 // A column narrower than this many of its letters' heights is narrow.
 constexpr int64_t kNarrowColumnEms = 16;
 
+// Whether the next line's first word would have stood at the end of a line that ends at `end`,
+// in a column whose lines reach `right`: a line of running text breaks only before a word that
+// does not fit.
+bool NextWordWouldFit(int32_t end, PDFTextRun* next, int32_t right) {
+  int word = 0;
+  if (!next->SplitAtBreak(&word, nullptr) || word <= 0) return true;
+  return int64_t{end} + next->spaceWidthTwips + word <= right;
+}
+
 // A group of lines is a column of running text when it holds at least three lines and at least
 // half of them are full: four words or more (three in a narrow column), reaching to within a
-// quarter of the group's width of its right edge. Lines that merely continue other lines (labels
-// before their values, the pieces of a line split at a wide gap) are short or few, and the rows of
-// a table are set in cells.
+// quarter of the group's width of its right edge; in a narrow column also two words or more set
+// solid over the next and broken before a word that would not fit, short of the edge by more than
+// the white between their own words (long words leave its lines ragged, well short of its edge; the
+// pieces of justified lines cut at white that runs down through their stretched spaces end closer).
+// Lines that merely continue other lines (labels before their values, the pieces of a line split at
+// a wide gap) are short or few, and the rows of a table are set in cells.
 bool HoldsRunningText(PDFObject* const* group, int count) {
   struct Line {
+    int top;
+    int bottom;
     int right;
     int words;
+    PDFTextRun* head;
   };
   std::vector<Line> lines;
   std::vector<int32_t> sizes;
@@ -53,18 +70,32 @@ bool HoldsRunningText(PDFObject* const* group, int count) {
     head->GetChainBounds(&l, &t, &r, &b, false);
     left = std::min(left, l);
     right = std::max(right, r);
-    lines.push_back(Line{r, CountLineWords(head)});
+    lines.push_back(Line{t, b, r, CountLineWords(head), head});
     sizes.push_back(head->fontSizeTwips);
   }
   if (lines.size() < 3) return false;
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.top < b.top; });
   const int64_t reach = int64_t{right} - (int64_t{right} - left) / 4;
   // A narrow column's lines hold fewer words: there three make a full line.
   std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
   const int64_t size = sizes[sizes.size() / 2];
-  const int words = size > 0 && int64_t{right} - left < kNarrowColumnEms * size ? 3 : 4;
-  const auto full = std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return l.words >= words && l.right >= reach; });
-  return 2 * static_cast<size_t>(full) >= lines.size() &&
-         !LooksLikeTableRows(group, count);
+  const bool narrow = size > 0 && int64_t{right} - left < kNarrowColumnEms * size;
+  const int words = narrow ? 3 : 4;
+  // The next line of running text follows at its line height; the next row of a table stands
+  // further off, by its cells' padding.
+  auto followsSolid = [](const Line& l, const Line& next) {
+    return 20 * (int64_t{next.top} - l.top) <= 27 * (int64_t{l.bottom} - l.top);
+  };
+  auto brokenShort = [&](const Line& l, const Line& next) {
+    return l.words >= 2 && followsSolid(l, next) && int64_t{right} - l.right > WidestWordGap(l.head) &&
+           !NextWordWouldFit(l.right, next.head, right);
+  };
+  size_t full = 0;
+  for (size_t k = 0; k < lines.size(); ++k)
+    if ((lines[k].words >= words && lines[k].right >= reach) ||
+        (narrow && k + 1 < lines.size() && brokenShort(lines[k], lines[k + 1])))
+      ++full;
+  return 2 * full >= lines.size() && !LooksLikeTableRows(group, count);
 }
 
 }  // namespace

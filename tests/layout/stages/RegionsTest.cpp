@@ -621,6 +621,55 @@ TEST(NeighbourMerge, NarrowColumnsHoldRunningTextOfThreeWordLines) {
   }
 }
 
+// Long words leave a narrow column's lines ragged, two words to a line, well short of its edge:
+// lines set solid and broken before a word that would not have fit are full lines of running text.
+// Lines broken where the next word would have fit (labels one under the other), standing apart as
+// the rows of a table do, or ending closer to the edge than the stretched white between their own
+// words (the pieces of justified lines cut at white running down through their spaces) are not.
+TEST(Columns, RaggedLinesOfLongWordsAreRunningTextWhereTheNextWordWouldNotFit) {
+  const std::vector<std::u16string> ragged = {u"Glenclean stalwoulthol", u"siostaint tren",
+                                              u"recentserkistol bratrio", u"bruskorkzost olar",
+                                              u"jentlestmend woindo", u"clantblables thandju"};
+  const int space = RunWidth(u" ");
+  const struct {
+    const char* name;
+    std::vector<std::u16string> lines;
+    int pitch;
+    int white;  // between words, but in the last line (a paragraph's last line is not stretched)
+    bool running;
+  } cases[] = {
+      {"broken before long words", ragged, 280, space, true},
+      {"broken before long words, rows apart", ragged, 480, space, false},
+      {"broken before short words",
+       {u"Glenclean stalwoulthol", u"ab siostaint tren", u"cd recentserkistol", u"ef bruskorkzost",
+        u"gh jentlestmend", u"ij clantblables"},
+       280, space, false},
+      {"pieces of justified lines",
+       {u"Tastkeamre dranheand", u"spuhealdel brutraissh", u"kountrisk heandfors.", u"heamskourk te."},
+       280, 4 * space, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPage page;
+    int baseline = 2000;
+    for (const std::u16string& line : c.lines) {
+      const int white = &line == &c.lines.back() ? space : c.white;
+      int x = 1440;
+      for (size_t start = 0; start < line.size();) {
+        const size_t end = std::min(line.find(u' ', start), line.size());
+        const std::u16string word = line.substr(start, end - start);
+        AddRunPerCharacter(page, word, x, baseline);
+        x += RunWidth(word);
+        if (end < line.size()) page.Add(MakeRun(u" ", x, baseline));
+        x += white;
+        start = end + 1;
+      }
+      baseline += c.pitch;
+    }
+    ExpectRunningTextColumn(page, c.lines.size(), c.running);
+  }
+}
+
 // Rows set in cells are no running text, however many words they hold, also when each row opens
 // with a figure that reads like an item's number (a page set one run to a character); the lines of
 // a numbered list are.
