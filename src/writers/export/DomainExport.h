@@ -140,6 +140,7 @@ class DomainExport {
   bool frameTextArea_ = false;
   int32_t narrowerGap_ = 0;  // a negative spacing on the last character written, for the next to join
   PageFlow flow_;
+  std::vector<const PDFObject*> leadColumns_;  // columns read before the region beside them (WritingOrder)
   std::vector<const PDFObject*> placedFrames_;  // frames placed at the start or end of their paragraph
   // Frames read after a paragraph that runs on into the next region, placed where it ends there.
   std::vector<PDFObject*> carriedFrames_;

@@ -143,6 +143,7 @@ std::vector<int> DomainExport::WritingOrder(PDFObjectDomain* domain) {
   std::vector<int> order(size_t(std::max(0, domain->GetChildCount())));
   for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
   if (!domain->GetCutRegions() || !TracksPageFlow()) return order;
+  leadColumns_.clear();
   auto title = [domain](int i) {
     PDFObject* o = domain->GetChild(i);
     return o != nullptr && !o->IsDeleted() && !o->IsAnchored() && o->GetType() == PDFOBJ_DOMAIN &&
@@ -210,14 +211,50 @@ std::vector<int> DomainExport::WritingOrder(PDFObjectDomain* domain) {
       --i;  // what stood after it comes here
     }
   }
+  // A column wholly to the right of a region, ending beside a region over it within its measure (the
+  // column that region goes on), stands beside that column rather than above the region: a reader
+  // ends the column on the left first.
+  auto besideColumnOver = [&](const PDFRect& b, const PDFRect& u) {
+    if (b.left + kSlack < u.right) return false;
+    for (int k : order) {
+      if (!block(k)) continue;
+      const PDFRect a = box(k);
+      if (a.left < u.right && u.left < a.right && a.bottom <= u.top + kSlack && a.top < b.bottom &&
+          b.bottom + kSlack < a.bottom)
+        return true;
+    }
+    return false;
+  };
   // From the last, so that regions under the columns keep their order.
   for (size_t i = order.size(); i-- > 0;) {
     if (!under(order[i]) || goesOnFrom(i) != order.size()) continue;
-    const int32_t top = box(order[i]).top;
+    const PDFRect u = box(order[i]);
     size_t last = i;
-    for (size_t j = i + 1; j < order.size(); ++j)
-      if (block(order[j]) && !under(order[j]) && box(order[j]).bottom <= top + kSlack) last = j;
+    for (size_t j = i + 1; j < order.size(); ++j) {
+      const PDFRect b = box(order[j]);
+      if (block(order[j]) && !under(order[j]) && b.bottom <= u.top + kSlack && !besideColumnOver(b, u)) last = j;
+    }
     std::rotate(order.begin() + i, order.begin() + i + 1, order.begin() + last + 1);
+  }
+  // A column on the left of a region under the columns, beginning level with it, stands beside it
+  // rather than above it, and is read first: it goes before the region, in a frame of its own (the
+  // region's lines are not set yet when it is written), anchored where the region begins.
+  constexpr int32_t kLevel = 200;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (!under(order[i])) continue;
+    const PDFRect u = box(order[i]);
+    for (size_t j = i + 1; j < order.size(); ++j) {
+      PDFObject* o = domain->GetChild(order[j]);
+      if (!region(j) || o->GetType() != PDFOBJ_DOMAIN) continue;
+      // Only what is framed as a column anyway: a boxed region or a drop capital keeps its own frame.
+      auto* column = static_cast<PDFObjectDomain*>(o);
+      if (!column->IsFlowing() && (!column->IsSingleColumn() || column->HasFrame() || column->IsDropCap())) continue;
+      const PDFRect c = box(order[j]);
+      if (c.right > u.left + kSlack || std::abs(int64_t(c.top) - u.top) > kLevel || c.bottom <= u.top) continue;
+      leadColumns_.push_back(o);
+      std::rotate(order.begin() + long(i), order.begin() + long(j), order.begin() + long(j) + 1);
+      ++i;
+    }
   }
   // A table of the page standing in a region under the columns, under its first line (the heading
   // over it), is read after that heading: it is written after the region, whose text under it holds it.
@@ -242,6 +279,10 @@ std::vector<int> DomainExport::WritingOrder(PDFObjectDomain* domain) {
 void DomainExport::WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect) {
   // A title is running text too: the columns are set after it, from where it ends.
   const bool lead = child->GetFlowRole() == FlowRole::kTitle && !child->IsAnchored();
+  if (std::find(leadColumns_.begin(), leadColumns_.end(), child) != leadColumns_.end()) {
+    WriteColumnFrame(child, rect);
+    return;
+  }
   if ((child->IsFlowing() || lead || FollowsFlow(child)) && TracksPageFlow()) {
     if (StandsBesideFlow(child)) {
       WriteColumnFrame(child, rect);

@@ -295,6 +295,46 @@ TEST(DomainWriting, AHeadlineOverAColumnIsReadWithItAfterTheColumnsOnItsLeft) {
   }
 }
 
+// Three columns under a title, the middle one found under the title only and cut in two under a
+// heading: the column on its left begins level with it and is read first, its frame written where
+// the middle column begins; the column on the right, ending above the middle one's lower part, is
+// read after all of the middle column.
+TEST(DomainWriting, ColumnsBesideTextUnderATitleAreReadFromTheLeft) {
+  auto line = [](PDFTextRun* head, int32_t left, int32_t top, int32_t right) {
+    FLOWING_LINE_DESC* d = Describe(head);
+    d->left = left, d->right = right, d->top = top, d->bottom = top + 240, d->lineHeight = 240;
+  };
+  for (PDFDocumentOutputType type : {PDFOUT_RTF, PDFOUT_DOC}) {
+    SCOPED_TRACE(type == PDFOUT_RTF ? "rtf" : "doc");
+    TestPage page(type);
+    page.Root().SetOptions(true, false);
+    // A region of a line at each of its tops, its left edge and measure that of the region.
+    auto region = [&](const std::u16string& names, const PDFRect& r, std::vector<int32_t> tops) {
+      PDFObjectDomain* d = page.Add(MakeDomain(r, {}));
+      for (size_t i = 0; i < tops.size(); ++i) {
+        PDFTextRun* head = MakeRun(names.substr(i, 1), r.left, tops[i] + 200);
+        line(head, r.left, tops[i], r.right);
+        d->AddChild(head);
+      }
+      return d;
+    };
+    region(u"t", {1303, 1400, 4600, 1730}, {1400})->SetFlowRole(FlowRole::kTitle);
+    region(u"mM", {4662, 2057, 7643, 9116}, {2057, 8876})->SetFlowRole(FlowRole::kUnderColumns);
+    region(u"nN", {4662, 9248, 7526, 14465}, {9248, 14225})->SetFlowRole(FlowRole::kUnderColumns);
+    region(u"lL", {1303, 2075, 4285, 14375}, {2075, 14135})->SetFlowing(true);
+    region(u"rR", {8020, 2057, 11002, 7379}, {2057, 7139});
+    RecordingWriter writer;
+    std::vector<std::string> texts;
+    bool leftFramed = false;
+    for (const std::string& call : Write(page, writer)) {
+      if (call.rfind("WriteText ", 0) == 0) texts.push_back(call.substr(10));
+      if (call == "BeginTextBox") leftFramed = leftFramed || texts.back() == "t";
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"t", "l", "L", "m", "M", "n", "N", "r", "R"}));
+    EXPECT_TRUE(leftFramed);
+  }
+}
+
 // Where the first lines stand: the page's first running text from the top of the text area, whatever
 // spacing the layout gave it (a title framed above it came out over it); in a column's frame, each
 // paragraph's first line from the column's edge, also when the layout gave a line of its own (a
