@@ -18,6 +18,11 @@ using BoxGroup = std::vector<int>;  // indices into a list of boxes
 std::vector<BoxGroup> CutBoxesAlong(const std::vector<PDFRect>& boxes, const BoxGroup& group, bool across,
                                     int32_t apart);
 
+// The group put in order of the boxes' left edges, boxes that begin level kept in the order they
+// came in. Quick on a group already in that order up to a few boxes added at its end: a group that
+// grows band by band down the page and is cut across again each time it grows.
+void OrderByLeft(const std::vector<PDFRect>& boxes, BoxGroup& group);
+
 // The strip down the page that every box added reaches into, from the latest left edge to the
 // earliest right edge. While it is wider than the slack, every box overlaps every other across the
 // page, so no group of them is ever cut across it (one column, whatever the group).

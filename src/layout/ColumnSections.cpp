@@ -42,7 +42,8 @@ struct LinePiece {
 // The boxes of the page's lines and other blocks, and their sections. A line's extent across the
 // page is found first: when every box overlaps every other across it, the page stands in no
 // columns and no line is measured further.
-PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vector<SectionLine>& lines) {
+PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vector<SectionLine>& lines,
+                              PageSectionsMemo& memo) {
   std::vector<PDFRect> boxes;
   std::vector<std::vector<PDFTextRun*>> heads;  // a region's line: the heads of its pieces
   for (PDFObject* o : children) {
@@ -103,7 +104,7 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vect
       words[k] += CountLineWords(heads[k][p]);
     }
   }
-  return FindPageSections(boxes, words);
+  return memo.Find(boxes, words);
 }
 
 // Where a line of a region reads across a gutter of the page's columns as the rows of a list set
@@ -158,7 +159,7 @@ std::vector<PDFTextRun*> CutRowsAtGutters(PDFObjectDomain& S, const std::vector<
 
 std::unordered_map<const PDFObject*, int> PDFObjectDomain::SectionsOfBlocks() {
   std::vector<SectionLine> lines;
-  const std::vector<int> sections = FindSectionLines(children_, lines).sectionOfBox;
+  const std::vector<int> sections = FindSectionLines(children_, lines, SectionsMemo()).sectionOfBox;
   std::unordered_map<const PDFObject*, int> sectionOf;
   if (sections.empty()) return sectionOf;
   // A region's section is that of its first line (a region never runs over two).
@@ -168,17 +169,17 @@ std::unordered_map<const PDFObject*, int> PDFObjectDomain::SectionsOfBlocks() {
 
 int PDFObjectDomain::CountColumnSections() {
   std::vector<SectionLine> lines;
-  return FindSectionLines(children_, lines).columnParts;
+  return FindSectionLines(children_, lines, SectionsMemo()).columnParts;
 }
 
 std::vector<ColumnGutter> PDFObjectDomain::TextColumnGutters() {
   std::vector<SectionLine> lines;
-  return FindSectionLines(children_, lines).gutters;
+  return FindSectionLines(children_, lines, SectionsMemo()).gutters;
 }
 
 RegionSections PDFObjectDomain::SplitRegionsAtSections() {
   std::vector<SectionLine> lines;
-  PageSections page = FindSectionLines(children_, lines);
+  PageSections page = FindSectionLines(children_, lines, SectionsMemo());
   // Rows of a list that a heading across the gutter kept in one region with it were joined across
   // the gutter: their right parts are made a region of their own, and the page is looked at again,
   // each half of the list a column.
@@ -206,7 +207,7 @@ RegionSections PDFObjectDomain::SplitRegionsAtSections() {
     }
     if (split) {
       lines.clear();
-      page = FindSectionLines(children_, lines);
+      page = FindSectionLines(children_, lines, SectionsMemo());
     }
   }
   RegionSections found;

@@ -224,6 +224,8 @@ class PDFObjectDomain : public PDFObject {
   int MergePageText();
   // The gutters of the page while MergePageText joins its lines, else null.
   const TextGutters* GetPageGutters() const;
+  // The page root's memo of FindPageSections, which the stages of sections in columns share.
+  PageSectionsMemo& SectionsMemo() { return root_ != nullptr && root_ != this ? root_->SectionsMemo() : sectionsMemo_; }
   void BuildRunChains(bool joinAllOutputs);
   void LinkRunsInDrawingOrder(bool skipWhitespace);
   void ConvertRulesToUnderlines(bool mergeRules);
@@ -473,6 +475,7 @@ class PDFObjectDomain : public PDFObject {
   bool sharingRules_ = false;
   std::unique_ptr<SharedRulePieces> sharedRules_;
   std::shared_ptr<const TextGutters> pageGutters_;
+  PageSectionsMemo sectionsMemo_;
 };
 
 // A domain's type tells tables (3) and plain domains (4) apart; both are PDFObjectDomain.

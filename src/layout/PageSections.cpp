@@ -34,47 +34,65 @@ bool IsLabel(const PDFRect& piece, int words) {
   return words <= 1 && int64_t{piece.right} - piece.left <= 2 * (int64_t{piece.bottom} - piece.top);
 }
 
-// The pieces of each line of a column, top down: its boxes joined where they stand level with the
-// line so far.
-std::vector<Group> LevelGroups(const std::vector<PDFRect>& boxes, Group column) {
-  std::sort(column.begin(), column.end(), [&](int a, int b) { return boxes[a].top < boxes[b].top; });
-  std::vector<Group> pieces;
-  PDFRect line{};
-  for (int i : column) {
-    const PDFRect& b = boxes[static_cast<size_t>(i)];
-    if (!pieces.empty() && Level(line, b)) {
-      ExtendRect(line, b);
-      pieces.back().push_back(i);
+// A column's boxes top down, boxes of one top by their left edges: the lines come out the same
+// whatever order the column's boxes came in.
+void SortTopDown(const std::vector<PDFRect>& boxes, Group& column) {
+  std::sort(column.begin(), column.end(), [&](int a, int b) {
+    return boxes[a].top != boxes[b].top ? boxes[a].top < boxes[b].top
+                                        : boxes[a].left != boxes[b].left ? boxes[a].left < boxes[b].left : a < b;
+  });
+}
+
+// Calls line(first, last) for each line of boxes sorted top down, [first, last) its pieces: boxes
+// joined where they stand level with the line so far.
+template <typename LineFn>
+void ForEachLevelLine(const std::vector<PDFRect>& boxes, const Group& sorted, LineFn line) {
+  size_t first = 0;
+  PDFRect extent{};
+  for (size_t k = 0; k < sorted.size(); ++k) {
+    const PDFRect& b = boxes[static_cast<size_t>(sorted[k])];
+    if (k > 0 && Level(extent, b)) {
+      ExtendRect(extent, b);
       continue;
     }
-    line = b;
-    pieces.push_back({i});
+    if (k > 0) line(first, k);
+    first = k;
+    extent = b;
   }
+  if (!sorted.empty()) line(first, sorted.size());
+}
+
+// The pieces of each line of a column, top down.
+std::vector<Group> LevelGroups(const std::vector<PDFRect>& boxes, Group column) {
+  SortTopDown(boxes, column);
+  std::vector<Group> pieces;
+  ForEachLevelLine(boxes, column, [&](size_t first, size_t last) {
+    pieces.emplace_back(column.begin() + static_cast<long>(first), column.begin() + static_cast<long>(last));
+  });
   return pieces;
 }
 
 // The lines of a column: its boxes joined where they stand level (the pieces of one line), top down.
 std::vector<Line> LinesOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& column) {
-  std::vector<Group> pieces = LevelGroups(boxes, column);
+  Group sorted = column;
+  SortTopDown(boxes, sorted);
   std::vector<Line> lines;
-  for (Group& g : pieces) {
-    Line l{boxes[static_cast<size_t>(g[0])]};
-    for (int i : g) ExtendRect(l.box, boxes[static_cast<size_t>(i)]), l.words += words[static_cast<size_t>(i)];
-    lines.push_back(l);
-  }
-  for (size_t k = 0; k < lines.size(); ++k) {
-    Group& g = pieces[k];
-    std::sort(g.begin(), g.end(), [&](int a, int b) { return boxes[a].left < boxes[b].left; });
-    int32_t reached = boxes[static_cast<size_t>(g[0])].right;
+  ForEachLevelLine(boxes, sorted, [&](size_t first, size_t last) {
+    const auto begin = sorted.begin() + static_cast<long>(first), end = sorted.begin() + static_cast<long>(last);
+    Line l{boxes[static_cast<size_t>(*begin)]};
+    for (auto it = begin; it != end; ++it) ExtendRect(l.box, boxes[static_cast<size_t>(*it)]), l.words += words[static_cast<size_t>(*it)];
+    std::sort(begin, end, [&](int a, int b) { return boxes[a].left != boxes[b].left ? boxes[a].left < boxes[b].left : a < b; });
+    int32_t reached = boxes[static_cast<size_t>(*begin)].right;
     // The white after an item's label (a number or a bullet) is the list's indent, not a gap
     // between cells.
-    const bool label = g.size() > 1 && IsLabel(boxes[static_cast<size_t>(g[0])], words[static_cast<size_t>(g[0])]);
-    for (size_t p = label ? 1 : 0; p < g.size(); ++p) {
-      const PDFRect& b = boxes[static_cast<size_t>(g[p])];
-      if (p > 1 || !label) lines[k].widestGap = std::max(lines[k].widestGap, b.left - reached);
+    const bool label = last - first > 1 && IsLabel(boxes[static_cast<size_t>(*begin)], words[static_cast<size_t>(*begin)]);
+    for (size_t p = label ? 1 : 0; p < last - first; ++p) {
+      const PDFRect& b = boxes[static_cast<size_t>(begin[static_cast<long>(p)])];
+      if (p > 1 || !label) l.widestGap = std::max(l.widestGap, b.left - reached);
       reached = std::max(reached, b.right);
     }
-  }
+    lines.push_back(l);
+  });
   return lines;
 }
 
@@ -237,11 +255,16 @@ std::vector<Group> ListHalves(const std::vector<PDFRect>& boxes, const std::vect
 // list whose text is indented past its numbers): each of its lines a label level with a line of
 // the strip to its right.
 bool LabelsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& strip, const Group& items) {
-  const std::vector<Line> labels = LinesOf(boxes, words, strip), lines = LinesOf(boxes, words, items);
+  // A piece of two words makes its line no label: most strips are columns of text, told so at once.
+  if (std::any_of(strip.begin(), strip.end(), [&](int i) { return words[static_cast<size_t>(i)] > 1; })) return false;
+  const std::vector<Line> labels = LinesOf(boxes, words, strip);
+  if (!std::all_of(labels.begin(), labels.end(), [](const Line& label) { return IsLabel(label.box, label.words); }))
+    return false;
+  const std::vector<Line> lines = LinesOf(boxes, words, items);
   return std::all_of(labels.begin(), labels.end(), [&](const Line& label) {
-    return IsLabel(label.box, label.words) && std::any_of(lines.begin(), lines.end(), [&](const Line& l) {
-             return std::abs(int64_t{l.box.top} - label.box.top) <= kBoxSlack && l.words > 0;
-           });
+    return std::any_of(lines.begin(), lines.end(), [&](const Line& l) {
+      return std::abs(int64_t{l.box.top} - label.box.top) <= kBoxSlack && l.words > 0;
+    });
   });
 }
 
@@ -284,15 +307,18 @@ bool TextColumnPair(const std::vector<Line>& left, const std::vector<Line>& righ
 }
 
 // A part of the page set in columns of running text, two or more side by side. The part's columns
-// are left in `columns` when asked for, so that what asks next need not cut them again.
+// (and their lines) are left in `cut` (and `columnLines`) when asked for, so that what asks next
+// need not cut them again.
 bool InTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
-                   const ColumnGrid& grid, std::vector<Group>* cut = nullptr) {
+                   const ColumnGrid& grid, std::vector<Group>* cut = nullptr,
+                   std::vector<std::vector<Line>>* columnLines = nullptr) {
   if (part.size() < 4) return false;
   std::vector<Group> own;
   std::vector<Group>& columns = cut != nullptr ? *cut : own;
   columns = ColumnsOf(boxes, words, part, grid);
   if (columns.size() < 2) return false;
-  std::vector<std::vector<Line>> lines;
+  std::vector<std::vector<Line>> ownLines;
+  std::vector<std::vector<Line>>& lines = columnLines != nullptr ? *columnLines : ownLines;
   for (const Group& c : columns) lines.push_back(LinesOf(boxes, words, c));
   if (std::count_if(lines.begin(), lines.end(), [](const std::vector<Line>& l) { return HoldsColumnText(l); }) >= 2)
     return true;
@@ -566,15 +592,19 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
                                         ContinuesEachColumn(boxes, words, columns, band)));
       if (joins) {
         part.insert(part.end(), band.begin(), band.end());
+        OrderByLeft(boxes, part);
         continue;
       }
       if (const size_t end = textColumns ? EndOfColumnTail(boxes, words, columns, bands, b) : b; end > b) {
         for (; b < end; ++b) part.insert(part.end(), bands[b].begin(), bands[b].end());
+        OrderByLeft(boxes, part);
         --b;
         continue;
       }
     }
+    // A part is kept in order across the page: it is cut across again as it grows.
     parts.push_back(band);
+    OrderByLeft(boxes, parts.back());
   }
   // Loosely leaded columns stand a line a band, and a justified line's words stand apart: the first
   // lines of such columns are parts of their own until a band shows the gutter. A part above one in
@@ -585,6 +615,7 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
       const ColumnFit fit = FitToColumns(boxes, words, parts[p], parts[p - 1]);
       if (fit != ColumnFit::kAlong && fit != ColumnFit::kAtEdges) break;
       parts[p].insert(parts[p].end(), parts[p - 1].begin(), parts[p - 1].end());
+      OrderByLeft(boxes, parts[p]);
       parts.erase(parts.begin() + static_cast<long>(p - 1));
       --p;
     }
@@ -605,17 +636,16 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
   const std::vector<Group> parts = SectionParts(boxes, words, grid);
   std::vector<bool> columns(parts.size());
   for (size_t p = 0; p < parts.size(); ++p) {
-    columns[p] = InTextColumns(boxes, words, parts[p], grid);
+    // Between two columns of running text: a narrow column of bullets beside a list is no column.
+    std::vector<Group> cut;
+    std::vector<std::vector<Line>> lines;
+    columns[p] = InTextColumns(boxes, words, parts[p], grid, &cut, &lines);
     if (!columns[p]) continue;
     ++found.columnParts;
     const PDFRect extent = BoxOf(boxes, parts[p]);
-    // Between two columns of running text: a narrow column of bullets beside a list is no column.
-    const std::vector<Group> cut = ColumnsOf(boxes, words, parts[p], grid);
     // Entries beside a column of three lines or more that holds neither running text nor entries
     // are a table's cells: a label and its figure set flush right, the row's first cells to their
     // left. Only columns of entries side by side by themselves are a list set in columns.
-    std::vector<std::vector<Line>> lines;
-    for (const Group& c : cut) lines.push_back(LinesOf(boxes, words, c));
     const size_t partGutters = found.gutters.size();
     const bool cells = std::any_of(lines.begin(), lines.end(), [](const std::vector<Line>& l) {
       return l.size() >= 3 && !HoldsColumnText(l);
@@ -689,4 +719,17 @@ PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vect
   PageSections found = SectionsOnGrid(boxes, words, {});
   if (found.gutters.empty()) return found;
   return SectionsOnGrid(boxes, words, found.gutters);
+}
+
+const PageSections& PageSectionsMemo::Find(const std::vector<PDFRect>& boxes, const std::vector<int>& words) {
+  auto same = [](const PDFRect& a, const PDFRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  if (!filled_ || words != words_ || !std::equal(boxes.begin(), boxes.end(), boxes_.begin(), boxes_.end(), same)) {
+    found_ = FindPageSections(boxes, words);
+    boxes_ = boxes;
+    words_ = words;
+    filled_ = true;
+  }
+  return found_;
 }

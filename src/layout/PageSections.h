@@ -33,6 +33,19 @@ struct PageSections {
 // by one). Lines and blocks that all overlap across the page (CommonStrip) stand in no sections.
 PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words);
 
+// FindPageSections of the lines last asked about, kept: the stages that ask in turn often show it the
+// same lines, and on a long page of loosely leaded lines it costs more than the stages themselves.
+class PageSectionsMemo {
+ public:
+  const PageSections& Find(const std::vector<PDFRect>& boxes, const std::vector<int>& words);
+
+ private:
+  bool filled_ = false;
+  std::vector<PDFRect> boxes_;
+  std::vector<int> words_;
+  PageSections found_;
+};
+
 // Whether the lines on the two sides of a white strip are the rows of one table: three or more on
 // each side, as many, each level with one across the white, standing further apart than lines set
 // solid do (by cells' padding), two rows in three set in cells on both sides (white wider than a

@@ -84,13 +84,17 @@ class WordSpaces {
 // least, so they stand on the map as the words do and the paragraph stays one region. The gutter
 // between columns whose lines stand level runs on down their other lines, and parts them.
 std::vector<PDFRect> StretchedSpacesOfFewLines(const std::vector<PDFObject*>& children) {
-  std::vector<const PDFTextRun*> runs;
+  struct Placed {
+    const PDFTextRun* run;
+    PDFRect box;
+  };
+  std::vector<Placed> runs;
   for (PDFObject* o : children) {
     if (!IsLiveOfType(o, PDFOBJ_TEXTRUN)) continue;
     const auto* r = static_cast<const PDFTextRun*>(o);
-    if (r->orientation == 0 && !r->IsOversized() && !r->IsWhitespace()) runs.push_back(r);
+    if (r->orientation == 0 && !r->IsOversized() && !r->IsWhitespace()) runs.push_back({r, QuadBox(r->Quad())});
   }
-  std::sort(runs.begin(), runs.end(), [](const PDFTextRun* a, const PDFTextRun* b) { return a->origin.y < b->origin.y; });
+  std::sort(runs.begin(), runs.end(), [](const Placed& a, const Placed& b) { return a.run->origin.y < b.run->origin.y; });
   struct Line {
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     std::vector<std::pair<int32_t, int32_t>> gaps;  // the white between its words
@@ -98,17 +102,17 @@ std::vector<PDFRect> StretchedSpacesOfFewLines(const std::vector<PDFObject*>& ch
   };
   std::vector<Line> lines;
   for (size_t i = 0, j = 0; i < runs.size(); i = j) {
-    while (j < runs.size() && WordSpaces::Level(*runs[j], *runs[i])) ++j;
+    while (j < runs.size() && WordSpaces::Level(*runs[j].run, *runs[i].run)) ++j;
     std::sort(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(j),
-              [](const PDFTextRun* a, const PDFTextRun* b) { return QuadBox(a->Quad()).left < QuadBox(b->Quad()).left; });
+              [](const Placed& a, const Placed& b) { return a.box.left < b.box.left; });
     Line line;
     WordGapSpread spread;
     int32_t inkRight = INT32_MIN;
     for (size_t k = i; k < j; ++k) {
-      const PDFRect box = QuadBox(runs[k]->Quad());
+      const PDFRect& box = runs[k].box;
       line.top = std::min(line.top, box.top);
       line.bottom = std::max(line.bottom, box.bottom);
-      const int64_t space = std::max(runs[k]->spaceWidthTwips, 1);
+      const int64_t space = std::max(runs[k].run->spaceWidthTwips, 1);
       if (inkRight != INT32_MIN && 2 * (int64_t{box.left} - inkRight) > space) {
         spread.Add(int64_t{box.left} - inkRight, space);
         line.gaps.emplace_back(inkRight, box.left);

@@ -631,3 +631,37 @@ TEST(PageSections, LineOrTwoBeginningTheNextColumnStandAcrossAGutter) {
     EXPECT_EQ(found, c.gutter) << c.what;
   }
 }
+
+// The sections do not hang on the order the boxes come in (the regions' lines are handed over in
+// the order the regions stand in, which the stages change), and the memo the stages share finds
+// them again for another page rather than handing back the last one's.
+TEST(PageSections, FoundAlikeInAnyOrderAndAfreshForEachPage) {
+  Page page;
+  page.Line(kLeft, 600, 4000, 340, 3);
+  page.Column(kLeft, kGutterLeft, 1200, 8, 280, 240, true);
+  page.Column(kGutterRight, kRight, 1200, 8, 280, 240, true);
+  page.Line(kLeft, 4000, 3000, 340, 2);
+  page.Column(kLeft, kGutterLeft, 4600, 8);
+  page.Column(kGutterRight, kRight, 4600, 7);
+  const PageSections s = FindPageSections(page.boxes, page.words);
+  ASSERT_EQ(s.columnParts, 2);
+
+  std::vector<PDFRect> boxes(page.boxes.rbegin(), page.boxes.rend());
+  std::vector<int> words(page.words.rbegin(), page.words.rend());
+  const PageSections reversed = FindPageSections(boxes, words);
+  ASSERT_EQ(reversed.sectionOfBox.size(), s.sectionOfBox.size());
+  for (size_t i = 0; i < boxes.size(); ++i)
+    EXPECT_EQ(reversed.sectionOfBox[boxes.size() - 1 - i], s.sectionOfBox[i]) << "box " << i;
+  EXPECT_EQ(reversed.gutters.size(), s.gutters.size());
+  EXPECT_EQ(reversed.columnParts, s.columnParts);
+
+  Page single;
+  single.Column(kLeft, kRight, 1200, 12, 280, 240, true);
+  PageSectionsMemo memo;
+  EXPECT_EQ(memo.Find(page.boxes, page.words).sectionOfBox, s.sectionOfBox);
+  EXPECT_TRUE(memo.Find(single.boxes, single.words).gutters.empty());
+  EXPECT_EQ(memo.Find(single.boxes, single.words).columnParts, 0);
+  // The same page's boxes handed over in another order are another question.
+  EXPECT_EQ(memo.Find(boxes, words).sectionOfBox, reversed.sectionOfBox);
+  EXPECT_EQ(memo.Find(page.boxes, page.words).gutters.size(), s.gutters.size());
+}
