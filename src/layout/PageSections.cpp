@@ -350,11 +350,12 @@ const Group* ColumnHolding(const std::vector<PDFRect>& boxes, const std::vector<
 // in that column follows it so. A heading under the columns stands further off, or in larger type
 // a line's pitch under the longer column.
 bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
-                     const std::vector<Group>& columns, const Group& band, const Group* next) {
+                     const std::vector<Group>& columns, const std::vector<std::vector<Line>>& columnLines,
+                     const Group& band, const Group* next) {
   const PDFRect line = BoxOf(boxes, band);
   const Group* column = ColumnHolding(boxes, columns, line);
   if (column == nullptr) return false;
-  const std::vector<Line> lines = LinesOf(boxes, words, *column);
+  const std::vector<Line>& lines = columnLines[static_cast<size_t>(column - columns.data())];
   const std::vector<Line> own = LinesOf(boxes, words, band);
   const ColumnSetting setting(lines);
   const int64_t pitch = setting.pitch;
@@ -385,7 +386,8 @@ bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& 
 // with). Lines set solid in type a little smaller than their leading (a page set again at a slight
 // scale) stand a point apart, so a column's last line may begin a band of its own.
 bool ContinuesEachColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
-                         const std::vector<Group>& columns, const Group& band) {
+                         const std::vector<Group>& columns, const std::vector<std::vector<Line>>& columnLines,
+                         const Group& band) {
   std::vector<Group> pieces(columns.size());
   for (int i : band) {
     const Group* column = ColumnHolding(boxes, columns, boxes[static_cast<size_t>(i)]);
@@ -395,7 +397,7 @@ bool ContinuesEachColumn(const std::vector<PDFRect>& boxes, const std::vector<in
   if (std::count_if(pieces.begin(), pieces.end(), [](const Group& g) { return !g.empty(); }) < 2) return false;
   for (size_t c = 0; c < columns.size(); ++c) {
     if (pieces[c].empty()) continue;
-    const std::vector<Line> lines = LinesOf(boxes, words, columns[c]);
+    const std::vector<Line>& lines = columnLines[c];
     const Line first = LinesOf(boxes, words, pieces[c]).front();
     const ColumnSetting setting(lines);
     if (setting.pitch <= 0 || (first.words > 0 && setting.Larger(first)) ||
@@ -443,18 +445,16 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
     if (own.empty()) continue;
     ++met;
     atEdges = atEdges && std::abs(int64_t{ownLeft} - columnLeft) <= kEdge;
-    const int fewest = column.empty() ? 4 : FullLineWords(LinesOf(boxes, words, column));
-    bool ownRunning = false, ownFull = false;
-    for (const Line& l : LinesOf(boxes, words, own)) {
-      ownRunning = ownRunning || RunningLine(l);
-      ownFull = ownFull || RunningLine(l, fewest);
-    }
+    const std::vector<Line> ownLines = LinesOf(boxes, words, own);
     // A line of running text in a column (FullLineWords: three words in a narrow one) begins at
     // its left edge or further in: one that begins out in the gutter is the rest of a line across
-    // the page, one of whose spaces fell over it.
-    if (ownFull && met > 1 && columnLeft != INT32_MAX && int64_t{ownLeft} < int64_t{columnLeft} - kEdge)
-      return ColumnFit::kNone;
-    running = running || ownRunning;
+    // the page, one of whose spaces fell over it. The column's lines are measured only then.
+    if (met > 1 && !column.empty() && int64_t{ownLeft} < int64_t{columnLeft} - kEdge) {
+      const int fewest = FullLineWords(LinesOf(boxes, words, column));
+      if (std::any_of(ownLines.begin(), ownLines.end(), [&](const Line& l) { return RunningLine(l, fewest); }))
+        return ColumnFit::kNone;
+    }
+    running = running || std::any_of(ownLines.begin(), ownLines.end(), [](const Line& l) { return RunningLine(l); });
   }
   if (met < 2) return ColumnFit::kNone;
   if (running) return ColumnFit::kAlong;
@@ -468,12 +468,14 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
 // an item's first line, at the foot of the longer column). Under a heading the next section's
 // columns would stand, or text across the page; a footer stands further off or in smaller type.
 size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
-                       const std::vector<Group>& columns, const std::vector<Group>& bands, size_t b) {
+                       const std::vector<Group>& columns, const std::vector<std::vector<Line>>& columnLines,
+                       const std::vector<Group>& bands, size_t b) {
   const Group* column = ColumnHolding(boxes, columns, BoxOf(boxes, bands[b]));
   if (column == nullptr) return b;
   size_t after = b + 1;
   while (after < bands.size() && ColumnHolding(boxes, columns, BoxOf(boxes, bands[after])) == column) ++after;
-  const std::vector<Line> lines = LinesOf(boxes, words, *column), own = LinesOf(boxes, words, bands[b]);
+  const std::vector<Line>& lines = columnLines[static_cast<size_t>(column - columns.data())];
+  const std::vector<Line> own = LinesOf(boxes, words, bands[b]);
   const ColumnSetting setting(lines);
   const int64_t pitch = setting.pitch, height = setting.height;
   // A note's or a footer's line is set solid; a table's row in small type stands in cells apart.
@@ -587,15 +589,16 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
       }
       // Whether the part is in columns of running text is asked only of bands that do not fit it.
       std::vector<Group> columns;
-      const bool textColumns = !joins && InTextColumns(boxes, words, part, grid, &columns);
-      joins = joins || (textColumns && (ContinuesColumn(boxes, words, columns, band, next) ||
-                                        ContinuesEachColumn(boxes, words, columns, band)));
+      std::vector<std::vector<Line>> columnLines;
+      const bool textColumns = !joins && InTextColumns(boxes, words, part, grid, &columns, &columnLines);
+      joins = joins || (textColumns && (ContinuesColumn(boxes, words, columns, columnLines, band, next) ||
+                                        ContinuesEachColumn(boxes, words, columns, columnLines, band)));
       if (joins) {
         part.insert(part.end(), band.begin(), band.end());
         OrderByLeft(boxes, part);
         continue;
       }
-      if (const size_t end = textColumns ? EndOfColumnTail(boxes, words, columns, bands, b) : b; end > b) {
+      if (const size_t end = textColumns ? EndOfColumnTail(boxes, words, columns, columnLines, bands, b) : b; end > b) {
         for (; b < end; ++b) part.insert(part.end(), bands[b].begin(), bands[b].end());
         OrderByLeft(boxes, part);
         --b;
