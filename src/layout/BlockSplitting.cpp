@@ -639,19 +639,24 @@ int PDFObjectDomain::SplitHeadingsOffRegionFeet() {
     if (d->HasFrame() || d->IsDropCap()) continue;
     d->OrderChildrenByChains();
     // The region's chains by baseline: the pieces of its last line, and the lines over it.
+    // Its top and bottom: its box scaled about the baseline to the size of its type, as a font whose
+    // ascent and descent make one em sets it, whatever box its font gives.
     struct Piece {
       int slot;
-      int32_t baseline, right, size;
+      int32_t baseline, right, size, top, bottom;
     };
     std::vector<Piece> pieces;
     for (int i = 0; i < d->GetChildCount(); ++i) {
       PDFTextRun* head = AsLiveChainHead(d->GetChild(i));
       if (head == nullptr || head->orientation != 0 || head->IsOversized()) continue;
-      int left = 0, right = 0;
-      head->GetChainSpan(&left, &right);
+      int left = 0, top = 0, right = 0, bottom = 0;
+      head->GetChainBounds(&left, &top, &right, &bottom, false);
       int32_t size = 0;
       for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) size = std::max(size, r->fontSizeTwips);
-      pieces.push_back({i, head->origin.y, right, size});
+      const int32_t y = head->origin.y;
+      const int64_t height = std::max(int64_t{bottom} - top, int64_t{1});
+      pieces.push_back({i, y, right, size, static_cast<int32_t>(y - (int64_t{y} - top) * size / height),
+                        static_cast<int32_t>(y + (int64_t{bottom} - y) * size / height)});
     }
     if (pieces.size() < 3) continue;
     std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.baseline < b.baseline; });
@@ -659,20 +664,34 @@ int PDFObjectDomain::SplitHeadingsOffRegionFeet() {
     size_t foot = pieces.size() - 1;
     while (foot > 0 && pieces.back().baseline - pieces[foot - 1].baseline <= kSameBaseline) --foot;
     // Two lines over it at least: a paragraph, not a heading set over two lines.
-    std::vector<int32_t> baselines;
-    int32_t right = INT32_MIN, size = 0, footRight = INT32_MIN, footSize = 0;
+    struct Line {
+      int32_t baseline, top, bottom;
+    };
+    std::vector<Line> lines;
+    int32_t right = INT32_MIN, size = 0, footRight = INT32_MIN, footSize = 0, footTop = INT32_MAX;
     for (size_t k = 0; k < foot; ++k) {
-      if (baselines.empty() || pieces[k].baseline - baselines.back() > kSameBaseline) baselines.push_back(pieces[k].baseline);
-      right = std::max(right, pieces[k].right);
-      size = std::max(size, pieces[k].size);
+      const Piece& p = pieces[k];
+      if (lines.empty() || p.baseline - lines.back().baseline > kSameBaseline) lines.push_back({p.baseline, p.top, p.bottom});
+      lines.back().top = std::min(lines.back().top, p.top);
+      lines.back().bottom = std::max(lines.back().bottom, p.bottom);
+      right = std::max(right, p.right);
+      size = std::max(size, p.size);
     }
     for (size_t k = foot; k < pieces.size(); ++k) {
       footRight = std::max(footRight, pieces[k].right);
       footSize = std::max(footSize, pieces[k].size);
+      footTop = std::min(footTop, pieces[k].top);
     }
-    if (baselines.size() < 2 || 10 * int64_t{footSize} <= 11 * int64_t{size} ||
-        int64_t{footRight} - right <= size)
-      continue;
+    if (lines.size() < 2 || 10 * int64_t{footSize} <= 11 * int64_t{size}) continue;
+    // Running out past the lines' right edge, or set off from them by more than twice the white
+    // between them (a quarter of their type at least): a font whose box is taller than its type
+    // leaves the white over a heading too narrow for the map to part.
+    std::vector<int64_t> whites;
+    for (size_t k = 1; k < lines.size(); ++k) whites.push_back(int64_t{lines[k].top} - lines[k - 1].bottom);
+    std::nth_element(whites.begin(), whites.begin() + static_cast<std::ptrdiff_t>(whites.size() / 2), whites.end());
+    const int64_t white = std::max(whites[whites.size() / 2], int64_t{size} / 8);
+    const bool setOff = int64_t{footTop} - lines.back().bottom > 2 * white;
+    if (int64_t{footRight} - right <= size && !setOff) continue;
     std::unique_ptr<PDFObjectDomain> heading(CreateSubDomain());
     if (heading == nullptr) continue;
     const PDFRect rect = d->GetRect();

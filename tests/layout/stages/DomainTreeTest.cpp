@@ -622,30 +622,43 @@ TEST(DomainTree, TreeCheckFindsCyclesAndDoubleOwnership) {
 
 }  // namespace
 
-// A region's last line set a tenth larger than its lines and running out past their right edge is a
-// heading that stood close under a column's last paragraph: it is cut off into a region of its own.
-// A paragraph's own last line, a larger line within the column's measure, or a heading under a single
-// line stays.
+// A region's last line set a tenth larger than its lines, and running out past their right edge or set
+// off from them by more white than stands between them, is a heading that stood close under a column's
+// last paragraph: it is cut off into a region of its own. The white is measured on the type's size, not
+// on the font's box: a font whose ascent and descent span more than an em (a page rewritten by
+// Ghostscript takes its program's) leaves little white between boxes. A paragraph's own last line, a
+// larger line close under the lines within the column's measure, or a heading under a single line stays.
 TEST(DomainTree, LargerLineRunningPastAColumnsFootIsCutOffAsAHeading) {
   const struct {
     const char* name;
     int lines;     // lines of the column's paragraph over the last line
     int footSize;  // the last line's type, twips
     int footChars; // its length; a column line has 40 characters
+    int step;      // from the baseline of the lines' last to the last line's; the lines stand 280 apart
+    bool tall;     // a font of ascent 930 and descent 240, else 800 and 200
     int made;
   } cases[] = {
-      {"heading", 3, 300, 60, 1},
-      {"paragraph's last line", 3, 240, 20, 0},
-      {"last line of the column's type reaching past it", 3, 240, 60, 0},
-      {"larger line within the measure", 3, 300, 30, 0},
-      {"heading under a single line", 1, 300, 60, 0},
+      {"heading", 3, 300, 60, 320, false, 1},
+      {"paragraph's last line", 3, 240, 20, 320, false, 0},
+      {"last line of the column's type reaching past it", 3, 240, 60, 320, false, 0},
+      {"larger line within the measure", 3, 300, 30, 320, false, 0},
+      {"heading under a single line", 1, 300, 60, 320, false, 0},
+      {"heading set off within the measure", 3, 300, 30, 420, false, 1},
+      {"heading set off within the measure, tall font", 3, 300, 30, 420, true, 1},
+      {"larger line within the measure, tall font", 3, 300, 30, 320, true, 0},
+      {"paragraph's last line set off, tall font", 3, 240, 20, 420, true, 0},
   };
+  SyntheticFontMetrics tall;
+  tall.ascent = 930;
+  tall.descent = -240;
   for (const auto& k : cases) {
     TestPage page(PDFOUT_TEXT);
+    PDFFont* font = k.tall ? KitFont(tall) : KitFont();
     PDFObjectDomain* region = page.Add(MakeDomain({1000, 1000, 11000, 3000}, {}));
     int baseline = 1200;
-    for (int i = 0; i < k.lines; ++i, baseline += 280) region->AddChild(MakeRun(std::u16string(40, u'a'), 1000, baseline));
-    region->AddChild(MakeRun(std::u16string(k.footChars, u'h'), 1000, baseline + 40, {.size = k.footSize}));
+    for (int i = 0; i < k.lines; ++i, baseline += 280)
+      region->AddChild(MakeRun(std::u16string(40, u'a'), 1000, baseline, {.font = font}));
+    region->AddChild(MakeRun(std::u16string(k.footChars, u'h'), 1000, baseline - 280 + k.step, {.size = k.footSize, .font = font}));
     region->SetDocument(&page.Context());
     region->SetParentLinks();
     page.Root().SetParentLinks();
