@@ -81,6 +81,8 @@ const ParagraphBuilder::LineMeasure& ParagraphBuilder::Measure(int line) {
   const PDFTextRun* last = lineRuns_[static_cast<size_t>(line)].back();
   m.tailSpace = last->HasBreakChar() || IsLoneNoBreakSpace(last) ? 0 : last->spaceWidthTwips;
   m.wordMeasurable = FirstWordWidth(head, &m.firstWord, &m.firstWordCondensed);
+  m.dropped = head->DroppedChainGaps(false);
+  m.firstWordDropped = m.wordMeasurable ? head->DroppedChainGaps(true) : 0;
   return m;
 }
 

@@ -520,9 +520,11 @@ int32_t ParagraphBuilder::BreakRoom(const tParagraph& p) {
   return room == INT64_MAX ? -1 : int32_t(std::clamp<int64_t>(room, 0, INT32_MAX));
 }
 
-// The paragraph's lines each set wider by its condensed spacing: how far the widest reaches past the
-// right edge, and the least room past it a line would need to take the next line's first word; and
-// how far short of that edge the widest line ends either way (a ragged paragraph's).
+// The paragraph's lines each set wider by the narrower gaps a word processor drops: how far the
+// widest reaches past the right edge, and the least room past it a line would need to take the next
+// line's first word; and how far short of that edge the widest line ends either way (a ragged
+// paragraph's). Gaps it keeps count as drawn: counted too, the paragraph got an edge past where a
+// line so set takes the next line's first word.
 void ParagraphBuilder::MeasureUnkerned(const tParagraph& p, FLOWING_LINE_DESC& first) {
   int64_t reach = INT64_MIN, room = INT64_MAX, widest = INT64_MIN;
   bool allMeasured = true;
@@ -531,13 +533,13 @@ void ParagraphBuilder::MeasureUnkerned(const tParagraph& p, FLOWING_LINE_DESC& f
     allMeasured = allMeasured && line.measurable;
     if (!line.measurable) continue;
     const int64_t kerned = int64_t{lines_[static_cast<size_t>(k)]->left} + line.width;
-    const int64_t end = kerned + line.condensed;
+    const int64_t end = kerned + line.dropped;
     reach = std::max(reach, end - p.right);
     widest = std::max({widest, kerned, end});
     if (k + 1 == p.first + p.count) continue;
     const LineMeasure& next = Measure(k + 1);
     if (next.wordMeasurable)
-      room = std::min(room, end + line.tailSpace + next.firstWord + next.firstWordCondensed - p.right);
+      room = std::min(room, end + line.tailSpace + next.firstWord + next.firstWordDropped - p.right);
   }
   first.unkernedReach = reach == INT64_MIN ? -1 : int32_t(std::clamp<int64_t>(reach, 0, INT32_MAX));
   first.unkernedBreakRoom = room == INT64_MAX ? -1 : int32_t(std::clamp<int64_t>(room, 0, INT32_MAX));

@@ -70,6 +70,9 @@ class PDFTextRun : public PDFObject {
   int GetChainExtraSpacing() const;
   // The width of the chain's first word; `condensed` gets its negative spacing, as a width.
   bool SplitAtBreak(int* width, int* condensed = nullptr);
+  // The narrower gaps after the chain's runs (after its first word's alone with firstWord) that a
+  // word processor drops, as a width.
+  int DroppedChainGaps(bool firstWord) const;
   // The runs these three make are linked into the chain; the caller's domain adopts them.
   void CollapseWhitespaceRuns();
   bool FillGapWithSpace(PDFTextRun* next);

@@ -256,6 +256,36 @@ bool PDFTextRun::SplitAtBreak(int* width, int* condensed) {
   return true;
 }
 
+namespace {
+
+// LibreOffice spaces a character only up to the next one set alike: a narrower gap after a run
+// holds where the next run's first character is set as the run's last, with the same spacing.
+// Written one character at a time, a run's first character takes the gap before it unless it
+// has spacing of its own (a run of one character) or its second character already has that gap.
+bool KeepsNarrowerGap(const PDFTextRun& run, const PDFTextRun* next) {
+  if (next == nullptr || next->text.empty()) return false;
+  if (next->font != run.font || next->fontSize != run.fontSize || next->baselineShift != run.baselineShift ||
+      next->GetHorizontalScaling() != run.GetHorizontalScaling() || next->subscript != run.subscript ||
+      next->superscript != run.superscript || next->fakeBold != run.fakeBold || next->textColor != run.textColor)
+    return false;
+  const int32_t gap = run.extraSpacing;
+  if (next->text.size() == 1) return next->extraSpacing == gap || next->extraSpacing == 0;
+  return !(next->text.size() == 2 && next->extraSpacing == gap);
+}
+
+}  // namespace
+
+int PDFTextRun::DroppedChainGaps(bool firstWord) const {
+  int64_t dropped = 0;
+  for (const PDFTextRun* r = this; r != nullptr; r = r->NextRun()) {
+    const bool breaks = r->HasBreakChar();
+    if (firstWord && breaks && r->IsWhitespace()) break;
+    if (r->extraSpacing < 0 && !KeepsNarrowerGap(*r, r->NextRun())) dropped -= r->extraSpacing;
+    if (firstWord && breaks) break;
+  }
+  return static_cast<int>(std::min<int64_t>(dropped, INT32_MAX));
+}
+
 void PDFTextRun::CollapseWhitespaceRuns() {
   PDFTextRun* run = this;
   while (run != nullptr) {

@@ -521,3 +521,33 @@ TEST(Paragraphs, LinesBesideADropCapBelongToItsParagraph) {
 }
 
 }  // namespace
+
+// A word processor drops a narrower gap only where the next character cannot take the same
+// spacing: the gaps it keeps leave the line as drawn, and the reach measured for a line set without
+// them counts only the others (from the same line drawn without gaps).
+TEST(Paragraphs, LinesSetWithoutDroppedGapsCountOnlyThose) {
+  struct Case {
+    std::vector<int> gaps;  // after each run of the line's first word
+    int reach;
+  };
+  const std::vector<Case> cases = {
+      {{0, 0, 0}, 0},
+      {{-20, 0, 0}, -20},    // kept: the next run's first character takes it
+      {{-20, -5, 0}, -5},    // the first dropped: a run of one character has its own
+      {{-20, 0, -10}, -20},  // the last dropped: a space stretched past where it is drawn comes next
+  };
+  auto reach = [](const std::vector<int>& gaps) {
+    Column c;
+    PDFTextRun* head = c.Line(1000, 1192, {Chars(u'a', 12), u"a", Chars(u'a', 11), u" ", Chars(u'c', 2)});
+    PDFTextRun* r = head;
+    for (int gap : gaps) {
+      r->extraSpacing = gap;
+      r = r->NextRun();
+    }
+    r->extraSpacing = 60;
+    c.Build();
+    return head->GetLineDesc() != nullptr ? head->GetLineDesc()->unkernedReach : INT32_MIN;
+  };
+  const int drawn = reach(cases[0].gaps);
+  for (const Case& k : cases) EXPECT_EQ(reach(k.gaps) - drawn, k.reach) << k.gaps[0] << " " << k.gaps[1] << " " << k.gaps[2];
+}

@@ -190,6 +190,51 @@ TEST_F(Chain, WidthsThroughTheFont) {
   EXPECT_DOUBLE_EQ(width, 120 * 0.81);
 }
 
+// A word processor keeps a narrower gap only where the next character is set alike and can take
+// the same spacing: a run of one character with its own spacing, another scale or baseline, the
+// line's end and a stretched space each drop it.
+TEST(ChainGaps, DroppedWhereTheNextCharacterCannotTakeThem) {
+  struct Piece {
+    const char16_t* text;
+    int spacing;
+    int scale = 0;
+    int shift = 0;
+  };
+  struct Case {
+    std::vector<Piece> pieces;
+    int line, firstWord;
+  };
+  const std::vector<Case> cases = {
+      {{{u"ab", -10}, {u"cd", 0}}, 0, 0},
+      {{{u"ab", -10}, {u"c", -10}, {u"de", 0}}, 0, 0},
+      {{{u"ab", -10}, {u"c", -20}, {u"de", 0}}, 10, 10},
+      {{{u"ab", -10}, {u"cd", 0, 98}}, 10, 10},
+      {{{u"ab", -10}, {u"cd", 0, 0, 25}}, 10, 10},
+      {{{u"ab", -10}, {u"cd", -10}}, 20, 20},
+      {{{u"ab", -10}, {u"c", -20}, {u" ", 60}, {u"de", -5}}, 35, 30},
+      {{{u"ab", -10}, {u"c", -20}, {u" ", 0}, {u"de", 0}}, 10, 10},
+  };
+  std::unique_ptr<PDFFont> font = PDFFont::CreateSynthetic({});
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::vector<std::unique_ptr<PDFTextRun>> runs;
+    for (const Piece& piece : cases[i].pieces) {
+      auto run = std::make_unique<PDFTextRun>();
+      run->text = piece.text;
+      run->font = font.get();
+      run->fontSizeTwips = 240;
+      run->horizontalScaling = 100 * fixedOne;
+      run->horizontalScalePercent = piece.scale;
+      run->baselineShift = piece.shift;
+      run->extraSpacing = piece.spacing;
+      if (!runs.empty()) runs.back()->LinkNext(run.get());
+      runs.push_back(std::move(run));
+    }
+    EXPECT_EQ(runs.front()->DroppedChainGaps(false), cases[i].line);
+    EXPECT_EQ(runs.front()->DroppedChainGaps(true), cases[i].firstWord);
+  }
+}
+
 TEST_F(Chain, SpacingIsSpreadOneTwipAtATime) {
   Add(u"a", -3);
   Add(u" ", 100);
