@@ -110,6 +110,45 @@ bool SmallTypeUnderColumns(const std::vector<SubDomainRecord>& records, const Su
   });
 }
 
+// Whether a region keeps to one lane of the flowing columns: it crosses none of them, or one and
+// stays within its edges. *lane gets the one it crosses (null when none).
+bool KeepsToLane(const PDFRect& r, const std::vector<const SubDomainRecord*>& columns, const SubDomainRecord** lane) {
+  constexpr int32_t kSlack = 40;
+  *lane = nullptr;
+  int crossed = 0;
+  for (const SubDomainRecord* c : columns)
+    if (OverlapAcross(r, c->rect, kSlack)) ++crossed, *lane = c;
+  if (crossed > 1) return false;
+  return *lane == nullptr || (r.left >= (*lane)->rect.left - kSlack && r.right <= (*lane)->rect.right + kSlack);
+}
+
+// The flowing column whose foot a region goes on from: the one whose lane it keeps to, when it
+// stands under it, begins level with text in the lane of a column beside and reaches past that
+// text's foot (a heading and the first lines after it at a column's foot). Neither in the row nor
+// under it, it was read after the column beside. Null otherwise: the largest column decides.
+SubDomainRecord* FootColumnOf(std::vector<SubDomainRecord>& records, const SubDomainRecord& b) {
+  constexpr int32_t kSlack = 40;
+  std::vector<const SubDomainRecord*> columns;
+  for (const SubDomainRecord& r : records)
+    if (!r.domain->IsDeleted() && r.domain->IsFlowing()) columns.push_back(&r);
+  const SubDomainRecord* lane = nullptr;
+  if (columns.size() < 2 || !KeepsToLane(b.rect, columns, &lane) || lane == nullptr ||
+      b.rect.top < lane->rect.bottom - kSlack)
+    return nullptr;
+  auto inLaneBeside = [&](const PDFRect& r) {
+    return std::any_of(columns.begin(), columns.end(), [&](const SubDomainRecord* c) {
+      return c != lane && StandSideBySide(c->rect, lane->rect) && OverlapAcross(r, c->rect, kSlack);
+    });
+  };
+  for (SubDomainRecord& r : records) {
+    if (&r == &b || &r == lane || r.domain->IsDeleted() || OverlapAcross(r.rect, lane->rect, kSlack)) continue;
+    if (inLaneBeside(r.rect) && r.rect.top <= b.rect.top + kSlack && b.rect.top < r.rect.bottom - kSlack &&
+        b.rect.bottom > r.rect.bottom + kSlack)
+      return &records[static_cast<size_t>(lane - records.data())];
+  }
+  return nullptr;
+}
+
 // Puts the flowing domains among the children in their slots from left to right (their rectangles
 // as recorded), where each stands beside another, with the regions of their row in their lanes,
 // after the regions standing above them all and before those standing under them all.
@@ -133,18 +172,14 @@ void OrderFlowingColumns(std::vector<PDFObject*>& children, const std::vector<Su
   // not before them all for a top a twip higher. Its lane: its own, or the one column it keeps to.
   constexpr int32_t kSlack = 40;
   const size_t flowingCount = columns.size();
+  const std::vector<const SubDomainRecord*> flowing(columns);
   std::vector<int32_t> laneLeft;
   for (const SubDomainRecord* c : columns) laneLeft.push_back(c->rect.left);
   for (const SubDomainRecord& r : records) {
     if (r.domain->IsDeleted() || r.domain->IsFlowing() || r.rect.top < top - kSlack || r.rect.bottom > bottom + kSlack)
       continue;
     const SubDomainRecord* lane = nullptr;
-    int crossed = 0;
-    for (size_t k = 0; k < flowingCount; ++k)
-      if (OverlapAcross(r.rect, columns[k]->rect, kSlack)) ++crossed, lane = columns[k];
-    const bool keepsToLane =
-        lane == nullptr || (r.rect.left >= lane->rect.left - kSlack && r.rect.right <= lane->rect.right + kSlack);
-    if (crossed > 1 || !keepsToLane) continue;
+    if (!KeepsToLane(r.rect, flowing, &lane)) continue;
     columns.push_back(&r);
     laneLeft.push_back(lane != nullptr ? lane->rect.left : r.rect.left);
   }
@@ -242,11 +277,13 @@ int PDFObjectDomain::MergeIntoFlowingDomain() {
   }
   for (SubDomainRecord& B : records) {
     if (B.domain == flowing->domain || !B.singleColumn || B.domain->IsDeleted()) continue;
+    SubDomainRecord* foot = B.domain->IsFlowing() ? nullptr : FootColumnOf(records, B);
+    SubDomainRecord& into = foot != nullptr ? *foot : *flowing;
     // Text on the other side of a table or beside another column is read elsewhere.
-    if (JoinCrossesOtherBlock(flowing->domain, B.domain)) continue;
-    if (!otherSection(flowing->domain, B.domain) && !JoinStraddlesColumns(records, children_, *flowing, B) &&
-        !SmallTypeUnderColumns(records, *flowing, B, figures)) {
-      join(*flowing, B);
+    if (JoinCrossesOtherBlock(into.domain, B.domain)) continue;
+    if (!otherSection(into.domain, B.domain) && !JoinStraddlesColumns(records, children_, into, B) &&
+        !SmallTypeUnderColumns(records, into, B, figures)) {
+      join(into, B);
       continue;
     }
     straddling.push_back(&B);

@@ -215,6 +215,42 @@ TEST(FlowingDomain, HeadOfTheColumnBesideStaysWithIt) {
   }
 }
 
+// Lines at a column's foot that begin level with the column beside and reach past its foot (a
+// heading and the first lines after it) go on with the column of their lane, whichever column holds
+// more text; under the row they are left to be read after it.
+TEST(FlowingDomain, FootOfAColumnGoesOnWithItsLane) {
+  struct Case {
+    int leftLines, rightLines;  // of the two columns, 150 twips a line from 1000
+    int footX, footY;           // of the two lines at a column's foot
+    const char* into;           // first word of the column they join; null when left apart
+  };
+  const Case cases[] = {
+      {13, 15, 1000, 3100, "left"},   // under the smaller column, beside the larger one's last lines
+      {15, 13, 2600, 3100, "right"},  // mirrored
+      {13, 15, 1000, 3300, nullptr},  // past the foot of both: under the row
+  };
+  for (const Case& c : cases) {
+    TestPage page(PDFOUT_RTF);
+    PDFObjectDomain* left = page.Add(LabelledColumn(u"left", 1000, 1000, c.leftLines));
+    PDFObjectDomain* right = page.Add(LabelledColumn(u"right", 2600, 1000, c.rightLines));
+    PDFObjectDomain* foot = page.Add(LabelledColumn(u"foot", c.footX, c.footY, 2));
+    page.Root().SetParentLinks();
+    left->SetFlowing(true);
+    right->SetFlowing(true);
+    const std::string what = std::to_string(c.footX) + "," + std::to_string(c.footY);
+    EXPECT_EQ(page.Root().MergeIntoFlowingDomain(), c.into != nullptr ? 1 : 0) << what;
+    if (c.into == nullptr) {
+      EXPECT_FALSE(foot->IsDeleted()) << what;
+      continue;
+    }
+    PDFObjectDomain* column = std::string(c.into) == "left" ? left : right;
+    const std::vector<std::string> lines = ChainTexts(*column);
+    ASSERT_EQ(lines.size(), size_t((column == left ? c.leftLines : c.rightLines) + 2)) << what;
+    EXPECT_EQ(lines.front().substr(0, lines.front().find(' ')), c.into) << what;
+    EXPECT_EQ(lines[lines.size() - 2].substr(0, 4), "foot") << what;
+  }
+}
+
 TEST(FlowingDomain, WithoutFlowingDomainNothingMerges) {
   TestPage page;
   page.Add(MakeColumn(1000, 1000, 6, 10));
