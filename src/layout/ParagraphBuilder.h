@@ -59,7 +59,6 @@ class ParagraphBuilder {
     bool wordMeasurable = false;
     int32_t firstWord = 0;
     int32_t condensed = 0;  // the negative spacing after its runs, as a width
-    int32_t firstWordCondensed = 0;
     int32_t dropped = 0;  // of that, the gaps a word processor drops
     int32_t firstWordDropped = 0;
   };

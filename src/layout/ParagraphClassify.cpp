@@ -30,15 +30,14 @@ bool BreaksAfterEach(char16_t c) {
 // The width of a line's first word: up to its first break (SplitAtBreak), or its first character
 // when that is one of those characters (a run's characters share its width evenly: they are set
 // one em each).
-bool FirstWordWidth(PDFTextRun* head, int* width, int* condensed) {
-  *condensed = 0;
+bool FirstWordWidth(PDFTextRun* head, int* width) {
   if (!head->text.empty() && BreaksAfterEach(head->text[0]) && head->orientation == 0) {
     const PDFRect box = QuadBox(head->Quad());
     const int64_t units = std::count_if(head->text.begin(), head->text.end(), [](char16_t c) { return c < 0xDC00 || c > 0xDFFF; });
     *width = static_cast<int>((int64_t{box.right} - box.left) / units);
     return true;
   }
-  return head->SplitAtBreak(width, condensed);
+  return head->SplitAtBreak(width);
 }
 
 }  // namespace
@@ -80,7 +79,7 @@ const ParagraphBuilder::LineMeasure& ParagraphBuilder::Measure(int line) {
   m.condensed = -negative;
   const PDFTextRun* last = lineRuns_[static_cast<size_t>(line)].back();
   m.tailSpace = last->HasBreakChar() || IsLoneNoBreakSpace(last) ? 0 : last->spaceWidthTwips;
-  m.wordMeasurable = FirstWordWidth(head, &m.firstWord, &m.firstWordCondensed);
+  m.wordMeasurable = FirstWordWidth(head, &m.firstWord);
   m.dropped = head->DroppedChainGaps(false);
   m.firstWordDropped = m.wordMeasurable ? head->DroppedChainGaps(true) : 0;
   return m;
