@@ -14,26 +14,53 @@ void StableOrder(BoxGroup& group, Less less) {
   std::inplace_merge(group.begin(), ordered, group.end(), less);
 }
 
+// The group's boxes in order along the axis, and where each part after the first begins among them.
+struct OrderedCut {
+  BoxGroup sorted;
+  std::vector<size_t> begins;
+};
+
+OrderedCut CutAlong(const std::vector<PDFRect>& boxes, const BoxGroup& group, bool across, int32_t apart) {
+  OrderedCut cut{group, {}};
+  BoxGroup& sorted = cut.sorted;
+  auto start = [&](int i) { return across ? boxes[i].left : boxes[i].top; };
+  auto end = [&](int i) { return across ? boxes[i].right : boxes[i].bottom; };
+  StableOrder(sorted, [&](int a, int b) { return start(a) < start(b); });
+  int32_t reach = end(sorted.front());
+  for (size_t k = 1; k < sorted.size(); ++k) {
+    const int i = sorted[k];
+    if (int64_t{start(i)} >= int64_t{reach} + apart) {
+      cut.begins.push_back(k);
+      reach = end(i);
+    } else {
+      reach = std::max(reach, end(i));
+    }
+  }
+  return cut;
+}
+
 }  // namespace
 
 std::vector<BoxGroup> CutBoxesAlong(const std::vector<PDFRect>& boxes, const BoxGroup& group, bool across,
                                     int32_t apart) {
-  BoxGroup sorted = group;
-  auto start = [&](int i) { return across ? boxes[i].left : boxes[i].top; };
-  auto end = [&](int i) { return across ? boxes[i].right : boxes[i].bottom; };
-  StableOrder(sorted, [&](int a, int b) { return start(a) < start(b); });
-  std::vector<BoxGroup> parts(1);
-  int32_t reach = end(sorted.front());
-  for (int i : sorted) {
-    if (!parts.back().empty() && int64_t{start(i)} >= int64_t{reach} + apart) parts.emplace_back();
-    parts.back().push_back(i);
-    reach = parts.back().size() == 1 ? end(i) : std::max(reach, end(i));
+  OrderedCut cut = CutAlong(boxes, group, across, apart);
+  std::vector<BoxGroup> parts;
+  parts.reserve(cut.begins.size() + 1);
+  size_t first = 0;
+  cut.begins.push_back(cut.sorted.size());
+  for (size_t next : cut.begins) {
+    if (first == 0 && next == cut.sorted.size()) {
+      parts.push_back(std::move(cut.sorted));
+      break;
+    }
+    parts.emplace_back(cut.sorted.begin() + static_cast<long>(first), cut.sorted.begin() + static_cast<long>(next));
+    first = next;
   }
   return parts;
 }
 
 size_t ColumnsOfBoxes(const std::vector<PDFRect>& boxes, const BoxGroup& group) {
-  return group.size() > 1 ? CutBoxesAlong(boxes, group, true, -kBoxSlack).size() : 1;
+  return group.size() > 1 ? CutAlong(boxes, group, true, -kBoxSlack).begins.size() + 1 : 1;
 }
 
 void OrderByLeft(const std::vector<PDFRect>& boxes, BoxGroup& group) {

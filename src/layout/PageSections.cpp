@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
+#include <unordered_map>
 
 #include "BoxCuts.h"
 #include "LayoutRect.h"
@@ -34,32 +35,34 @@ bool IsLabel(const PDFRect& piece, int words) {
   return words <= 1 && int64_t{piece.right} - piece.left <= 2 * (int64_t{piece.bottom} - piece.top);
 }
 
-// A column's boxes top down, boxes of one top by their left edges: the lines come out the same
-// whatever order the column's boxes came in.
-void SortTopDown(const std::vector<PDFRect>& boxes, Group& column) {
-  std::sort(column.begin(), column.end(), [&](int a, int b) {
-    return boxes[a].top != boxes[b].top ? boxes[a].top < boxes[b].top
-                                        : boxes[a].left != boxes[b].left ? boxes[a].left < boxes[b].left : a < b;
-  });
+// The order of a column's boxes top down, boxes of one top by their left edges: the lines come out
+// the same whatever order the column's boxes came in.
+bool TopDownBefore(const std::vector<PDFRect>& boxes, int a, int b) {
+  return boxes[a].top != boxes[b].top ? boxes[a].top < boxes[b].top
+                                      : boxes[a].left != boxes[b].left ? boxes[a].left < boxes[b].left : a < b;
 }
 
-// Calls line(first, last) for each line of boxes sorted top down, [first, last) its pieces: boxes
-// joined where they stand level with the line so far.
+void SortTopDown(const std::vector<PDFRect>& boxes, Group& column) {
+  std::sort(column.begin(), column.end(), [&](int a, int b) { return TopDownBefore(boxes, a, b); });
+}
+
+// Calls line(first, last) for each line of boxes sorted top down from `from` on, [first, last) its
+// pieces: boxes joined where they stand level with the line so far.
 template <typename LineFn>
-void ForEachLevelLine(const std::vector<PDFRect>& boxes, const Group& sorted, LineFn line) {
-  size_t first = 0;
+void ForEachLevelLine(const std::vector<PDFRect>& boxes, const Group& sorted, LineFn line, size_t from = 0) {
+  size_t first = from;
   PDFRect extent{};
-  for (size_t k = 0; k < sorted.size(); ++k) {
+  for (size_t k = from; k < sorted.size(); ++k) {
     const PDFRect& b = boxes[static_cast<size_t>(sorted[k])];
-    if (k > 0 && Level(extent, b)) {
+    if (k > from && Level(extent, b)) {
       ExtendRect(extent, b);
       continue;
     }
-    if (k > 0) line(first, k);
+    if (k > from) line(first, k);
     first = k;
     extent = b;
   }
-  if (!sorted.empty()) line(first, sorted.size());
+  if (sorted.size() > from) line(first, sorted.size());
 }
 
 // The pieces of each line of a column, top down.
@@ -72,29 +75,140 @@ std::vector<Group> LevelGroups(const std::vector<PDFRect>& boxes, Group column) 
   return pieces;
 }
 
+// The line made of the pieces [begin, end) (in any order; they are put in left order).
+Line LineOfPieces(const std::vector<PDFRect>& boxes, const std::vector<int>& words, Group::iterator begin,
+                  Group::iterator end) {
+  Line l{boxes[static_cast<size_t>(*begin)]};
+  for (auto it = begin; it != end; ++it) ExtendRect(l.box, boxes[static_cast<size_t>(*it)]), l.words += words[static_cast<size_t>(*it)];
+  std::sort(begin, end, [&](int a, int b) { return boxes[a].left != boxes[b].left ? boxes[a].left < boxes[b].left : a < b; });
+  int32_t reached = boxes[static_cast<size_t>(*begin)].right;
+  // The white after an item's label (a number or a bullet) is the list's indent, not a gap
+  // between cells.
+  const size_t count = static_cast<size_t>(end - begin);
+  const bool label = count > 1 && IsLabel(boxes[static_cast<size_t>(*begin)], words[static_cast<size_t>(*begin)]);
+  for (size_t p = label ? 1 : 0; p < count; ++p) {
+    const PDFRect& b = boxes[static_cast<size_t>(begin[static_cast<long>(p)])];
+    if (p > 1 || !label) l.widestGap = std::max(l.widestGap, b.left - reached);
+    reached = std::max(reached, b.right);
+  }
+  return l;
+}
+
 // The lines of a column: its boxes joined where they stand level (the pieces of one line), top down.
 std::vector<Line> LinesOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& column) {
   Group sorted = column;
   SortTopDown(boxes, sorted);
   std::vector<Line> lines;
   ForEachLevelLine(boxes, sorted, [&](size_t first, size_t last) {
-    const auto begin = sorted.begin() + static_cast<long>(first), end = sorted.begin() + static_cast<long>(last);
-    Line l{boxes[static_cast<size_t>(*begin)]};
-    for (auto it = begin; it != end; ++it) ExtendRect(l.box, boxes[static_cast<size_t>(*it)]), l.words += words[static_cast<size_t>(*it)];
-    std::sort(begin, end, [&](int a, int b) { return boxes[a].left != boxes[b].left ? boxes[a].left < boxes[b].left : a < b; });
-    int32_t reached = boxes[static_cast<size_t>(*begin)].right;
-    // The white after an item's label (a number or a bullet) is the list's indent, not a gap
-    // between cells.
-    const bool label = last - first > 1 && IsLabel(boxes[static_cast<size_t>(*begin)], words[static_cast<size_t>(*begin)]);
-    for (size_t p = label ? 1 : 0; p < last - first; ++p) {
-      const PDFRect& b = boxes[static_cast<size_t>(begin[static_cast<long>(p)])];
-      if (p > 1 || !label) l.widestGap = std::max(l.widestGap, b.left - reached);
-      reached = std::max(reached, b.right);
-    }
-    lines.push_back(l);
+    lines.push_back(LineOfPieces(boxes, words, sorted.begin() + static_cast<long>(first),
+                                 sorted.begin() + static_cast<long>(last)));
   });
   return lines;
 }
+
+// What one page's parts and columns were found to be, kept: the stages ask it of the same parts
+// again, and of a part that grows band by band down the page, whose columns' lines, where they
+// gain boxes under all of their own, have only their last line measured again.
+class ColumnsMemo {
+ public:
+  explicit ColumnsMemo(size_t boxCount) : mark_(boxCount, 0) {}
+
+  // Whether a part is in columns of running text, with its columns and their lines.
+  struct TextColumns {
+    Group part;
+    bool inColumns = false;
+    std::vector<Group> cut;
+    std::vector<std::vector<Line>> lines;
+  };
+
+  // The answer kept for exactly this part (the same boxes in the same order) on the grid last
+  // begun, or null.
+  const TextColumns* Find(const Group& part) const {
+    const auto found = answers_.find(Hash(part));
+    if (found == answers_.end()) return nullptr;
+    for (const TextColumns& t : found->second)
+      if (t.part == part) return &t;
+    return nullptr;
+  }
+  void Keep(TextColumns answer) { answers_[Hash(answer.part)].push_back(std::move(answer)); }
+  // Answers hang on the grid: those kept on another are dropped.
+  void BeginGrid() { answers_.clear(); }
+
+  std::vector<Line> Lines(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& column) {
+    // A short column costs less to measure than to look up.
+    constexpr size_t kWorthKeeping = 24;
+    if (column.size() < kWorthKeeping) return LinesOf(boxes, words, column);
+    const uint32_t inColumn = Stamp(column);
+    for (size_t k = kept_.size(); k-- > 0;) {
+      const Measured& m = kept_[k];
+      if (m.topDown.size() > column.size() ||
+          !std::all_of(m.topDown.begin(), m.topDown.end(), [&](int i) { return mark_[static_cast<size_t>(i)] == inColumn; }))
+        continue;
+      if (m.topDown.size() == column.size()) return m.lines;
+      const uint32_t inKept = Stamp(m.topDown);
+      Group added;
+      for (int i : column)
+        if (mark_[static_cast<size_t>(i)] != inKept) added.push_back(i);
+      SortTopDown(boxes, added);
+      if (!TopDownBefore(boxes, m.topDown.back(), added.front())) break;
+      Measured grown = m;
+      grown.topDown.insert(grown.topDown.end(), added.begin(), added.end());
+      const size_t from = grown.starts.back();
+      grown.starts.pop_back();
+      grown.lines.pop_back();
+      Measure(boxes, words, grown, from);
+      return Keep(std::move(grown));
+    }
+    Measured fresh;
+    fresh.topDown = column;
+    SortTopDown(boxes, fresh.topDown);
+    Measure(boxes, words, fresh, 0);
+    return Keep(std::move(fresh));
+  }
+
+ private:
+  struct Measured {
+    Group topDown;                // the column's boxes top down
+    std::vector<size_t> starts;   // where each line begins among them
+    std::vector<Line> lines;
+  };
+
+  uint32_t Stamp(const Group& group) {
+    ++stamp_;
+    for (int i : group) mark_[static_cast<size_t>(i)] = stamp_;
+    return stamp_;
+  }
+
+  static void Measure(const std::vector<PDFRect>& boxes, const std::vector<int>& words, Measured& m, size_t from) {
+    Group pieces;
+    ForEachLevelLine(
+        boxes, m.topDown,
+        [&](size_t first, size_t last) {
+          pieces.assign(m.topDown.begin() + static_cast<long>(first), m.topDown.begin() + static_cast<long>(last));
+          m.starts.push_back(first);
+          m.lines.push_back(LineOfPieces(boxes, words, pieces.begin(), pieces.end()));
+        },
+        from);
+  }
+
+  const std::vector<Line>& Keep(Measured m) {
+    constexpr size_t kKept = 8;
+    if (kept_.size() == kKept) kept_.erase(kept_.begin());
+    kept_.push_back(std::move(m));
+    return kept_.back().lines;
+  }
+
+  static uint64_t Hash(const Group& part) {
+    uint64_t h = 1469598103934665603ull;
+    for (int i : part) h = (h ^ static_cast<uint32_t>(i)) * 1099511628211ull;
+    return h;
+  }
+
+  std::unordered_map<uint64_t, std::vector<TextColumns>> answers_;
+  std::vector<Measured> kept_;  // latest last
+  std::vector<uint32_t> mark_;
+  uint32_t stamp_ = 0;
+};
 
 // The middle one of the values (0 for none).
 int64_t Middle(std::vector<int64_t> values) {
@@ -254,13 +368,14 @@ std::vector<Group> ListHalves(const std::vector<PDFRect>& boxes, const std::vect
 // Whether a strip cut off down the page holds only the labels of the items beside it (a numbered
 // list whose text is indented past its numbers): each of its lines a label level with a line of
 // the strip to its right.
-bool LabelsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& strip, const Group& items) {
+bool LabelsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& strip, const Group& items,
+              ColumnsMemo& memo) {
   // A piece of two words makes its line no label: most strips are columns of text, told so at once.
   if (std::any_of(strip.begin(), strip.end(), [&](int i) { return words[static_cast<size_t>(i)] > 1; })) return false;
-  const std::vector<Line> labels = LinesOf(boxes, words, strip);
+  const std::vector<Line> labels = memo.Lines(boxes, words, strip);
   if (!std::all_of(labels.begin(), labels.end(), [](const Line& label) { return IsLabel(label.box, label.words); }))
     return false;
-  const std::vector<Line> lines = LinesOf(boxes, words, items);
+  const std::vector<Line> lines = memo.Lines(boxes, words, items);
   return std::all_of(labels.begin(), labels.end(), [&](const Line& label) {
     return std::any_of(lines.begin(), lines.end(), [&](const Line& l) {
       return std::abs(int64_t{l.box.top} - label.box.top) <= kBoxSlack && l.words > 0;
@@ -271,12 +386,12 @@ bool LabelsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, 
 // The columns a part stands in: cut at every gap down the page, a list's halves whole, the labels
 // of a list's items with their text.
 std::vector<Group> ColumnsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
-                             const ColumnGrid& grid) {
+                             const ColumnGrid& grid, ColumnsMemo& memo) {
   std::vector<Group> cut = CutBoxesAlong(boxes, part, true, -kBoxSlack);
   std::vector<Group> halves = ListHalves(boxes, words, cut, grid);
   if (!halves.empty()) return halves;
   for (size_t c = cut.size(); c-- > 1;) {
-    if (!LabelsOf(boxes, words, cut[c - 1], cut[c])) continue;
+    if (!LabelsOf(boxes, words, cut[c - 1], cut[c], memo)) continue;
     cut[c - 1].insert(cut[c - 1].end(), cut[c].begin(), cut[c].end());
     cut.erase(cut.begin() + static_cast<long>(c));
   }
@@ -309,22 +424,36 @@ bool TextColumnPair(const std::vector<Line>& left, const std::vector<Line>& righ
 // A part of the page set in columns of running text, two or more side by side. The part's columns
 // (and their lines) are left in `cut` (and `columnLines`) when asked for, so that what asks next
 // need not cut them again.
-bool InTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
-                   const ColumnGrid& grid, std::vector<Group>* cut = nullptr,
-                   std::vector<std::vector<Line>>* columnLines = nullptr) {
+bool MeasureTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid,
+                        ColumnsMemo& memo, ColumnsMemo::TextColumns& found) {
+  const Group& part = found.part;
   if (part.size() < 4) return false;
-  std::vector<Group> own;
-  std::vector<Group>& columns = cut != nullptr ? *cut : own;
-  columns = ColumnsOf(boxes, words, part, grid);
+  std::vector<Group>& columns = found.cut;
+  columns = ColumnsOf(boxes, words, part, grid, memo);
   if (columns.size() < 2) return false;
-  std::vector<std::vector<Line>> ownLines;
-  std::vector<std::vector<Line>>& lines = columnLines != nullptr ? *columnLines : ownLines;
-  for (const Group& c : columns) lines.push_back(LinesOf(boxes, words, c));
+  std::vector<std::vector<Line>>& lines = found.lines;
+  for (const Group& c : columns) lines.push_back(memo.Lines(boxes, words, c));
   if (std::count_if(lines.begin(), lines.end(), [](const std::vector<Line>& l) { return HoldsColumnText(l); }) >= 2)
     return true;
   for (size_t c = 1; c < lines.size(); ++c)
     if (BeginsNextColumn(lines[c - 1], lines[c])) return true;
   return false;
+}
+
+bool InTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
+                   const ColumnGrid& grid, ColumnsMemo& memo, std::vector<Group>* cut = nullptr,
+                   std::vector<std::vector<Line>>* columnLines = nullptr) {
+  const ColumnsMemo::TextColumns* found = memo.Find(part);
+  if (found == nullptr) {
+    ColumnsMemo::TextColumns measured;
+    measured.part = part;
+    measured.inColumns = MeasureTextColumns(boxes, words, grid, memo, measured);
+    memo.Keep(std::move(measured));
+    found = memo.Find(part);
+  }
+  if (cut != nullptr) *cut = found->cut;
+  if (columnLines != nullptr) *columnLines = found->lines;
+  return found->inColumns;
 }
 
 // Whether a column of running text or entries beside another is set as no table's column is: its
@@ -516,9 +645,9 @@ bool TallerBoxAtFoot(const std::vector<PDFRect>& boxes, const Group& band) {
 }
 
 Group HeadingAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& band,
-                    const ColumnGrid& grid) {
+                    const ColumnGrid& grid, ColumnsMemo& memo) {
   std::vector<Group> columns;
-  if (!TallerBoxAtFoot(boxes, band) || !InTextColumns(boxes, words, band, grid, &columns)) return {};
+  if (!TallerBoxAtFoot(boxes, band) || !InTextColumns(boxes, words, band, grid, memo, &columns)) return {};
   const int32_t foot = BoxOf(boxes, band).bottom;
   const auto lowest =
       std::find_if(columns.begin(), columns.end(), [&](const Group& c) { return BoxOf(boxes, c).bottom == foot; });
@@ -544,12 +673,13 @@ Group HeadingAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int>& w
 
 // The page's bands: cut across the page where white a point high or more parts them, and a heading
 // at the foot of a band in columns (HeadingAtFoot) a band of its own when a band stands under it.
-std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid) {
+std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid,
+                             ColumnsMemo& memo) {
   Group all(boxes.size());
   std::iota(all.begin(), all.end(), 0);
   std::vector<Group> bands = CutBoxesAlong(boxes, all, false, kSectionGap);
   for (size_t b = 0; b + 1 < bands.size(); ++b) {
-    Group heading = HeadingAtFoot(boxes, words, bands[b], grid);
+    Group heading = HeadingAtFoot(boxes, words, bands[b], grid, memo);
     if (heading.empty()) continue;
     Group& band = bands[b];
     band.erase(std::remove_if(band.begin(), band.end(),
@@ -566,8 +696,8 @@ std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vecto
 // goes on in those columns under it: the rows of a table under the columns, whose gaps leave the
 // gutter clear, hold a word or two a cell.
 std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
-                                const ColumnGrid& grid) {
-  const std::vector<Group> bands = PageBands(boxes, words, grid);
+                                const ColumnGrid& grid, ColumnsMemo& memo) {
+  const std::vector<Group> bands = PageBands(boxes, words, grid, memo);
   std::vector<Group> parts;
   for (size_t b = 0; b < bands.size(); ++b) {
     const Group& band = bands[b];
@@ -590,7 +720,7 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
       // Whether the part is in columns of running text is asked only of bands that do not fit it.
       std::vector<Group> columns;
       std::vector<std::vector<Line>> columnLines;
-      const bool textColumns = !joins && InTextColumns(boxes, words, part, grid, &columns, &columnLines);
+      const bool textColumns = !joins && InTextColumns(boxes, words, part, grid, memo, &columns, &columnLines);
       joins = joins || (textColumns && (ContinuesColumn(boxes, words, columns, columnLines, band, next) ||
                                         ContinuesEachColumn(boxes, words, columns, columnLines, band)));
       if (joins) {
@@ -613,7 +743,7 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
   // lines of such columns are parts of their own until a band shows the gutter. A part above one in
   // columns of running text that stands in two of its columns or more belongs to it.
   for (size_t p = parts.size(); p-- > 1;) {
-    if (!InTextColumns(boxes, words, parts[p], grid)) continue;
+    if (!InTextColumns(boxes, words, parts[p], grid, memo)) continue;
     while (p > 0) {
       const ColumnFit fit = FitToColumns(boxes, words, parts[p], parts[p - 1]);
       if (fit != ColumnFit::kAlong && fit != ColumnFit::kAtEdges) break;
@@ -634,15 +764,17 @@ bool WiderThanColumn(const PDFRect& a, const PDFRect& b) {
 }
 
 // The page's sections and gutters, a list's halves standing in the grid's columns.
-PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid) {
+PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid,
+                            ColumnsMemo& memo) {
+  memo.BeginGrid();
   PageSections found;
-  const std::vector<Group> parts = SectionParts(boxes, words, grid);
+  const std::vector<Group> parts = SectionParts(boxes, words, grid, memo);
   std::vector<bool> columns(parts.size());
   for (size_t p = 0; p < parts.size(); ++p) {
     // Between two columns of running text: a narrow column of bullets beside a list is no column.
     std::vector<Group> cut;
     std::vector<std::vector<Line>> lines;
-    columns[p] = InTextColumns(boxes, words, parts[p], grid, &cut, &lines);
+    columns[p] = InTextColumns(boxes, words, parts[p], grid, memo, &cut, &lines);
     if (!columns[p]) continue;
     ++found.columnParts;
     const PDFRect extent = BoxOf(boxes, parts[p]);
@@ -719,9 +851,10 @@ PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vect
   for (const PDFRect& b : boxes) strip.Add(b.left, b.right);
   if (strip.Holds()) return {};
   // The gutters the page's columns of text show are looked at again for lists set in them.
-  PageSections found = SectionsOnGrid(boxes, words, {});
+  ColumnsMemo memo(boxes.size());
+  PageSections found = SectionsOnGrid(boxes, words, {}, memo);
   if (found.gutters.empty()) return found;
-  return SectionsOnGrid(boxes, words, found.gutters);
+  return SectionsOnGrid(boxes, words, found.gutters, memo);
 }
 
 const PageSections& PageSectionsMemo::Find(const std::vector<PDFRect>& boxes, const std::vector<int>& words) {

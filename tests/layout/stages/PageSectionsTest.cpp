@@ -665,3 +665,25 @@ TEST(PageSections, FoundAlikeInAnyOrderAndAfreshForEachPage) {
   EXPECT_EQ(memo.Find(boxes, words).sectionOfBox, reversed.sectionOfBox);
   EXPECT_EQ(memo.Find(page.boxes, page.words).gutters.size(), s.gutters.size());
 }
+
+// Loosely leaded columns stand a line a band, so the longer column goes on past the shorter's foot
+// one band at a time, each measured against the column's lines so far: all of its lines stay with
+// the columns, the gutter runs down to its foot, and the table under them stands apart.
+TEST(PageSections, LooselyLeadedLongerColumnGoesOnLineByLine) {
+  for (const int lines : {14, 20, 27}) {
+    Page page;
+    const auto left = page.Column(kLeft, kGutterLeft, 1000, lines, 300, 240, true);
+    const auto right = page.Column(kGutterRight, kRight, 1000, 12, 300, 240, true);
+    const int top = 1000 + lines * 300 + 600;
+    const int table = static_cast<int>(page.boxes.size());
+    for (int row = 0; row < 4; ++row)
+      for (int x : {kLeft, 4400, 7600}) page.Line(x, top + row * 400, x + 1200, 240, 2);
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    ASSERT_EQ(s.sectionOfBox.size(), page.boxes.size()) << lines;
+    EXPECT_EQ(page.SectionsOf(s, left).size(), 1u) << lines;
+    EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << lines;
+    EXPECT_NE(s.sectionOfBox[table], s.sectionOfBox[left.first]) << lines;
+    ASSERT_EQ(s.gutters.size(), 1u) << lines;
+    EXPECT_EQ(s.gutters[0].bottom, page.boxes[left.second].bottom) << lines;
+  }
+}
