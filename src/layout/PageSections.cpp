@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
-#include <unordered_map>
 
 #include "BoxCuts.h"
 #include "LayoutRect.h"
@@ -115,6 +114,7 @@ class ColumnsMemo {
 
   // Whether a part is in columns of running text, with its columns and their lines.
   struct TextColumns {
+    uint64_t hash = 0;
     Group part;
     bool inColumns = false;
     std::vector<Group> cut;
@@ -124,13 +124,16 @@ class ColumnsMemo {
   // The answer kept for exactly this part (the same boxes in the same order) on the grid last
   // begun, or null.
   const TextColumns* Find(const Group& part) const {
-    const auto found = answers_.find(Hash(part));
-    if (found == answers_.end()) return nullptr;
-    for (const TextColumns& t : found->second)
-      if (t.part == part) return &t;
+    const uint64_t hash = Hash(part);
+    for (const TextColumns& t : answers_)
+      if (t.hash == hash && t.part == part) return &t;
     return nullptr;
   }
-  void Keep(TextColumns answer) { answers_[Hash(answer.part)].push_back(std::move(answer)); }
+  const TextColumns& Keep(TextColumns answer) {
+    answer.hash = Hash(answer.part);
+    answers_.push_back(std::move(answer));
+    return answers_.back();
+  }
   // Answers hang on the grid: those kept on another are dropped.
   void BeginGrid() { answers_.clear(); }
 
@@ -204,7 +207,7 @@ class ColumnsMemo {
     return h;
   }
 
-  std::unordered_map<uint64_t, std::vector<TextColumns>> answers_;
+  std::vector<TextColumns> answers_;
   std::vector<Measured> kept_;  // latest last
   std::vector<uint32_t> mark_;
   uint32_t stamp_ = 0;
@@ -228,7 +231,7 @@ bool RunningLine(const Line& l, int fewest = 4) {
 int64_t LinePitch(const std::vector<Line>& lines) {
   std::vector<int64_t> steps;
   for (size_t k = 1; k < lines.size(); ++k) steps.push_back(int64_t{lines[k].box.top} - lines[k - 1].box.top);
-  return steps.size() < 2 ? 0 : Middle(steps);
+  return steps.size() < 2 ? 0 : Middle(std::move(steps));
 }
 
 // How a column's lines are set: the usual step from one line's top to the next (0 with fewer than
@@ -239,7 +242,7 @@ struct ColumnSetting {
   explicit ColumnSetting(const std::vector<Line>& lines) : pitch(LinePitch(lines)) {
     std::vector<int64_t> heights;
     for (const Line& l : lines) heights.push_back(int64_t{l.box.bottom} - l.box.top);
-    height = Middle(heights);
+    height = Middle(std::move(heights));
   }
   // How far under the top of the column's last line its next line may begin.
   int64_t Reach() const { return pitch + pitch / 3; }
@@ -258,7 +261,7 @@ bool SetSolid(const std::vector<Line>& lines) {
   std::vector<int64_t> heights;
   for (const Line& l : lines) heights.push_back(int64_t{l.box.bottom} - l.box.top);
   const int64_t pitch = LinePitch(lines);
-  return pitch > 0 && 20 * pitch <= 27 * Middle(heights);
+  return pitch > 0 && 20 * pitch <= 27 * Middle(std::move(heights));
 }
 
 // A column narrower than this many of its lines' heights is narrow.
@@ -274,7 +277,7 @@ int FullLineWords(const std::vector<Line>& lines) {
     left = std::min(left, l.box.left), right = std::max(right, l.box.right);
     heights.push_back(int64_t{l.box.bottom} - l.box.top);
   }
-  return int64_t{right} - left < kNarrowColumnLines * Middle(heights) && SetSolid(lines) ? 3 : 4;
+  return int64_t{right} - left < kNarrowColumnLines * Middle(std::move(heights)) && SetSolid(lines) ? 3 : 4;
 }
 
 // Whether a column holds running text: three lines at least, half of them full lines
@@ -319,7 +322,7 @@ bool Padded(const std::vector<Line>& lines) {
     heights.push_back(int64_t{lines[k].box.bottom} - lines[k].box.top);
     if (k > 0) steps.push_back(int64_t{lines[k].box.top} - lines[k - 1].box.top);
   }
-  return !steps.empty() && 20 * Middle(steps) > 27 * Middle(heights);
+  return !steps.empty() && 20 * Middle(std::move(steps)) > 27 * Middle(std::move(heights));
 }
 
 // Whether every line of the half reaches from its left edge to its right: a title flush left and
@@ -448,8 +451,7 @@ bool InTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& wo
     ColumnsMemo::TextColumns measured;
     measured.part = part;
     measured.inColumns = MeasureTextColumns(boxes, words, grid, memo, measured);
-    memo.Keep(std::move(measured));
-    found = memo.Find(part);
+    found = &memo.Keep(std::move(measured));
   }
   if (cut != nullptr) *cut = found->cut;
   if (columnLines != nullptr) *columnLines = found->lines;
