@@ -22,6 +22,8 @@ void PDFFontFile::Release() {
   identifiedNames_.clear();
   advances_.clear();
   boxes_.clear();
+  glyphRead_.clear();
+  openFace_.reset();
   outlineKeys_.clear();
   outlineKeysRead_ = false;
   unicodeOfOutline_.clear();
@@ -171,6 +173,7 @@ int32_t PDFFontFile::GetUnicodeGid(int32_t unicode) const {
 int32_t PDFFontFile::GetAdvanceByGid(int32_t gid, FontGlyphBox* box) const {
   if (box) *box = {};
   if (!HasGlyph(gid) || static_cast<size_t>(gid) >= advances_.size()) return 0;
+  ReadGlyphMetrics(gid);
   if (box) *box = boxes_[gid];
   return static_cast<int32_t>(advances_[gid] * 1000);
 }
@@ -214,6 +217,7 @@ double PDFFontFile::GetAdvanceByUnicode(int32_t unicode, bool strict, FontGlyphB
     gid = 0;
   }
   GetAdvanceByGid(gid, box);
+  ReadGlyphMetrics(gid);
   return static_cast<size_t>(gid) < advances_.size() ? advances_[gid] : 0.0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One font program, embedded in a PDF or an installed file, read once through FreeType and kept
 // as plain tables (glyph names, advances, boxes, character maps, a code-to-glyph table, metrics).
-// The FreeType face exists only while the program loads.
+// An installed file's face stays open after the load: each glyph's advance and box are read from
+// it at the glyph's first question.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -142,8 +143,11 @@ class PDFFontFile {
   std::vector<std::unique_ptr<PDFFontCharMap>> charMaps_;
   std::vector<std::unique_ptr<char[]>> glyphNames_;
   std::vector<std::unique_ptr<char[]>> identifiedNames_;  // empty until identification names glyphs
-  std::vector<double> advances_;
-  std::vector<FontGlyphBox> boxes_;
+  // Each glyph's advance and box, read at its first question (glyphRead_ set) from the open face.
+  void ReadGlyphMetrics(int32_t gid) const;
+  mutable std::vector<double> advances_;
+  mutable std::vector<FontGlyphBox> boxes_;
+  mutable std::vector<uint8_t> glyphRead_;
   // Made at the first question (few fonts are ever matched by outline), from the face opened again.
   void ReadOutlineKeys() const;
   mutable std::vector<uint64_t> outlineKeys_;
@@ -187,6 +191,11 @@ class PDFFontFile {
   int32_t recognitionFilterMode_ = 0;
   std::vector<int32_t> streamIds_;
   std::vector<uint8_t> programBytes_;
+  struct OpenFace;
+  std::shared_ptr<OpenFace> openFace_;
+  // Loads the program from bytes, its glyphs' metrics now, or each at its first question from the
+  // file reopenFrom when one is named.
+  bool LoadFace(const uint8_t* bytes, size_t size, const char* key, const std::string& reopenFrom);
   int32_t streamLength_ = 0;
   std::vector<uint8_t> vdmx_;
   int32_t averageWidth_ = -1;

@@ -92,14 +92,20 @@ uint64_t OutlineKey(const FT_Outline& outline) {
   return key == 0 ? 1 : key;
 }
 
-// The bytes of a file, false when it cannot be read whole.
+// The bytes of a file, false when it cannot be read whole. An installed face is read in one call
+// into a buffer of its size: a font file is a megabyte or more.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  const bool readAll = std::ferror(file) == 0;
+  bool readAll = false;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+      bytes.resize(static_cast<size_t>(size));
+      readAll = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fgetc(file) == EOF &&
+                std::ferror(file) == 0;
+    }
+  }
   std::fclose(file);
   return readAll;
 }
@@ -111,7 +117,87 @@ struct GlyphFacts {
   bool straight = true;  // every outline point on the curve
 };
 
+// One unscaled load of a glyph: its advance (in em), its box and the outline facts.
+struct GlyphMetrics {
+  double advance = 0.0;
+  FontGlyphBox box;
+  GlyphFacts facts;
+};
+
+GlyphMetrics LoadGlyphMetrics(FT_Face face, int32_t gid, int32_t upm) {
+  GlyphMetrics g;
+  if (FT_Load_Glyph(face, static_cast<FT_UInt>(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return g;
+  const FT_GlyphSlot slot = face->glyph;
+  const FT_Glyph_Metrics& m = slot->metrics;
+  g.advance = static_cast<double>(slot->advance.x) / upm;
+  FT_Pos left = m.horiBearingX, right = m.horiBearingX + m.width;
+  if (left == right) {
+    left = 0;
+    right = m.horiAdvance;
+  }
+  g.box = {PerThousand(left, upm), PerThousand(m.horiBearingY, upm), PerThousand(right, upm),
+           PerThousand(m.horiBearingY - m.height, upm)};
+  g.facts.loaded = true;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_contours > 0) {
+    g.facts.empty = false;
+    for (int i = 0; i < slot->outline.n_points; ++i)
+      if (FT_CURVE_TAG(slot->outline.tags[i]) != FT_CURVE_TAG_ON) g.facts.straight = false;
+  }
+  return g;
+}
+
 }  // namespace
+
+// The face a program is loaded from. An installed file's face is opened again from the file at the
+// first question of a glyph's metrics, read from it then, and kept open: a document's few substitute
+// faces hold thousands of glyphs of which it asks a few hundred. An embedded program, a subset, has
+// its glyphs read whole at its load.
+struct PDFFontFile::OpenFace {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  std::string path;  // the installed file (empty: the face stays closed after the load)
+  int32_t faceIndex = 0;
+  int32_t unitsPerEm = 1000;
+  bool failed = false;
+
+  OpenFace() = default;
+  OpenFace(const OpenFace&) = delete;
+  OpenFace& operator=(const OpenFace&) = delete;
+  ~OpenFace() { Close(); }
+
+  // The face on the program's bytes, for the load.
+  bool OpenBytes(const uint8_t* bytes, size_t size) {
+    Close();
+    failed = FT_Init_FreeType(&library) != 0 ||
+             FT_New_Memory_Face(library, bytes, static_cast<FT_Long>(size), faceIndex, &face) != 0;
+    if (failed) Close();
+    return !failed;
+  }
+  // The face again after the load: streamed from the file, which keeps only the tables it reads.
+  bool Open() {
+    if (face != nullptr) return true;
+    if (failed || path.empty()) return false;
+    failed = FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path.c_str(), faceIndex, &face) != 0;
+    if (failed) Close();
+    return !failed;
+  }
+  void Close() {
+    if (face != nullptr) FT_Done_Face(face);
+    if (library != nullptr) FT_Done_FreeType(library);
+    face = nullptr;
+    library = nullptr;
+  }
+};
+
+void PDFFontFile::ReadGlyphMetrics(int32_t gid) const {
+  if (gid < 0 || static_cast<size_t>(gid) >= glyphRead_.size() || glyphRead_[gid]) return;
+  glyphRead_[gid] = 1;
+  if (openFace_ == nullptr || !openFace_->Open()) return;
+  const GlyphMetrics g = LoadGlyphMetrics(openFace_->face, gid, openFace_->unitsPerEm);
+  if (!g.facts.loaded) return;
+  advances_[gid] = g.advance;
+  boxes_[gid] = g.box;
+}
 
 // The loading steps, each a member so that they reach the program's tables.
 class PDFFontFileLoader {
@@ -184,33 +270,15 @@ class PDFFontFileLoader {
     if (hhea != nullptr && hhea->number_Of_HMetrics < f_.glyphCount_) f_.statedAdvances_ = hhea->number_Of_HMetrics;
   }
 
-  // One unscaled load per glyph gives the advance, the box and the outline facts.
-  void ReadGlyphs() {
-    const int32_t n = f_.glyphCount_;
-    const int32_t upm = f_.unitsPerEm_;
-    f_.advances_.assign(static_cast<size_t>(n), 0.0);
-    f_.boxes_.assign(static_cast<size_t>(n), FontGlyphBox{});
-    facts_.assign(static_cast<size_t>(n), GlyphFacts{});
-    for (int32_t gid = 0; gid < n; ++gid) {
-      if (FT_Load_Glyph(face_, static_cast<FT_UInt>(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) continue;
-      const FT_GlyphSlot slot = face_->glyph;
-      const FT_Glyph_Metrics& m = slot->metrics;
-      f_.advances_[gid] = static_cast<double>(slot->advance.x) / upm;
-      FT_Pos left = m.horiBearingX, right = m.horiBearingX + m.width;
-      if (left == right) {
-        left = 0;
-        right = m.horiAdvance;
-      }
-      f_.boxes_[gid] = {PerThousand(left, upm), PerThousand(m.horiBearingY, upm), PerThousand(right, upm),
-                        PerThousand(m.horiBearingY - m.height, upm)};
-      GlyphFacts& facts = facts_[gid];
-      facts.loaded = true;
-      if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_contours > 0) {
-        facts.empty = false;
-        for (int i = 0; i < slot->outline.n_points; ++i)
-          if (FT_CURVE_TAG(slot->outline.tags[i]) != FT_CURVE_TAG_ON) facts.straight = false;
-      }
-    }
+  // The glyph tables, each glyph read now or at its first question.
+  void ReadGlyphs(bool atFirstQuestion) {
+    const size_t n = static_cast<size_t>(f_.glyphCount_);
+    f_.advances_.assign(n, 0.0);
+    f_.boxes_.assign(n, FontGlyphBox{});
+    f_.glyphRead_.assign(n, 0);
+    f_.openFace_->unitsPerEm = f_.unitsPerEm_;
+    if (!atFirstQuestion)
+      for (size_t gid = 0; gid < n; ++gid) f_.ReadGlyphMetrics(static_cast<int32_t>(gid));
   }
 
   void BuildCharMaps() {
@@ -251,9 +319,12 @@ class PDFFontFileLoader {
   // and the Symbol font's punctuation: a fixed-pitch font.
   void DetectFixedPitchByNames() {
     if (f_.glyphNames_.empty() || f_.advances_.empty() || f_.fixedPitch_) return;
+    f_.ReadGlyphMetrics(0);
     const int32_t first = static_cast<int32_t>(f_.advances_[0] * 1000);
-    for (double a : f_.advances_)
-      if (static_cast<int32_t>(a * 1000) != first) return;
+    for (size_t gid = 0; gid < f_.advances_.size(); ++gid) {
+      f_.ReadGlyphMetrics(static_cast<int32_t>(gid));
+      if (static_cast<int32_t>(f_.advances_[gid] * 1000) != first) return;
+    }
     bool capital = false, small = false, digit = false, punctuation = false;
     for (const auto& name : f_.glyphNames_) {
       if (!name) continue;
@@ -268,13 +339,14 @@ class PDFFontFileLoader {
 
   void DetectStraightEdges() {
     bool counted = false, allStraight = true;
-    for (size_t gid = 0; gid < f_.glyphNames_.size() && gid < facts_.size(); ++gid) {
+    for (size_t gid = 0; gid < f_.glyphNames_.size() && gid < f_.glyphRead_.size() && allStraight; ++gid) {
       const char* name = f_.glyphNames_[gid].get();
       if (name == nullptr || InArray(name, kStraightAnyway)) continue;
-      const GlyphFacts& facts = facts_[gid];
+      const GlyphFacts facts = LoadGlyphMetrics(face_, static_cast<int32_t>(gid), f_.unitsPerEm_).facts;
       if (!facts.loaded || facts.empty) continue;
       counted = true;
-      allStraight &= facts.straight;
+      // One curve settles it.
+      allStraight = facts.straight;
     }
     f_.straightEdged_ = counted && allStraight;
   }
@@ -373,26 +445,27 @@ class PDFFontFileLoader {
 
   PDFFontFile& f_;
   FT_Face face_;
-  std::vector<GlyphFacts> facts_;
 };
 
-bool PDFFontFile::LoadFromMemory(const uint8_t* bytes, size_t size, const char* /*key*/) {
+bool PDFFontFile::LoadFromMemory(const uint8_t* bytes, size_t size, const char* key) {
+  return LoadFace(bytes, size, key, "");
+}
+
+bool PDFFontFile::LoadFace(const uint8_t* bytes, size_t size, const char* /*key*/, const std::string& reopenFrom) {
   Release();
   if (bytes == nullptr || size == 0) return false;
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return false;
-  FT_Face face = nullptr;
-  if (FT_New_Memory_Face(library, bytes, static_cast<FT_Long>(size), faceIndex_ < 0 ? 0 : faceIndex_, &face) != 0) {
-    FT_Done_FreeType(library);
-    return false;
-  }
+  auto open = std::make_shared<OpenFace>();
+  open->faceIndex = faceIndex_ < 0 ? 0 : faceIndex_;
+  if (!open->OpenBytes(bytes, size)) return false;
+  openFace_ = open;
+  FT_Face face = open->face;
   PDFFontFileLoader load(*this, face);
   load.ReadFaceBasics();
   load.ReadType1Info();
   load.ReadVdmx();
   load.ReadOs2();
   load.ReadHorizontalMetricsCount();
-  load.ReadGlyphs();
+  load.ReadGlyphs(!reopenFrom.empty());
   load.BuildCharMaps();
   load.ReadGlyphNames();
   load.DetectFixedPitchByNames();
@@ -405,8 +478,9 @@ bool PDFFontFile::LoadFromMemory(const uint8_t* bytes, size_t size, const char* 
   load.SettleIdentification();
   load.ReadSpaceWidth();
   // (The program key named a file the program could be written to for inspection; nothing is written.)
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
+  open->Close();
+  open->path = reopenFrom;
+  if (reopenFrom.empty()) openFace_.reset();
   return true;
 }
 
@@ -421,7 +495,7 @@ bool PDFFontFile::LoadFromFile(const std::string& path, int32_t faceIndex) {
   nameSource_ = 7;
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes)) return false;
-  return LoadFromMemory(bytes.data(), bytes.size(), nullptr);
+  return LoadFace(bytes.data(), bytes.size(), nullptr, path);
 }
 
 void PDFFontFile::ReadOutlineKeys() const {

@@ -1,7 +1,9 @@
 // Font programs read through FreeType: metrics, names, maps, and damaged programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "FontTestSupport.h"
 #include "PDFFontFile.h"
@@ -82,6 +84,35 @@ TEST(PDFFontFile, GlyphBoxesAndMissingCharacters) {
   EXPECT_EQ(f.GetGlyphName(5000), nullptr);
   EXPECT_EQ(f.FindGlyphByName("nosuchglyph"), -1);
   EXPECT_EQ(f.GetSymbolGid(0x41), -3);  // no symbol map
+}
+
+// An installed file's glyph metrics are read at each glyph's first question, from the file: they
+// equal those read whole at the load of the same bytes handed over (wiped afterwards), and another
+// file loaded before into the same object changes no answer.
+TEST(PDFFontFile, GlyphMetricsComeFromTheProgramLoaded) {
+  PDFFontFile fromFile;
+  ASSERT_TRUE(fromFile.LoadFromFile(FontFixturePath("installed/sans.ttf"), 0));
+  PDFFontFile fromMemory;
+  {
+    std::vector<uint8_t> bytes = ReadFontFixture("installed/sans.ttf");
+    ASSERT_TRUE(fromMemory.LoadFromMemory(bytes.data(), bytes.size(), ""));
+    std::fill(bytes.begin(), bytes.end(), uint8_t{0});
+  }
+  PDFFontFile reloaded;
+  ASSERT_TRUE(reloaded.LoadFromFile(FontFixturePath("installed/mono.ttf"), 0));
+  EXPECT_EQ(reloaded.GetAdvanceByGid(reloaded.FindGlyphByName("A")), 600);
+  ASSERT_TRUE(reloaded.LoadFromFile(FontFixturePath("installed/sans.ttf"), 0));
+  for (int32_t gid = fromFile.GetGlyphCount(); gid-- > 0;) {
+    FontGlyphBox expected, box, again;
+    const int32_t advance = fromFile.GetAdvanceByGid(gid, &expected);
+    EXPECT_EQ(fromMemory.GetAdvanceByGid(gid, &box), advance) << gid;
+    EXPECT_EQ(reloaded.GetAdvanceByGid(gid, &again), advance) << gid;
+    for (const FontGlyphBox* b : {&box, &again})
+      EXPECT_TRUE(b->left == expected.left && b->top == expected.top && b->right == expected.right &&
+                  b->bottom == expected.bottom)
+          << gid;
+  }
+  EXPECT_EQ(fromMemory.GetAdvanceByGid(fromMemory.FindGlyphByName("A")), 666);
 }
 
 TEST(PDFFontFile, BareCffProgram) {
