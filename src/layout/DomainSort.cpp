@@ -94,19 +94,22 @@ void SplitSectionsAfterColumns(const std::vector<PDFObject*>& children, const st
 
 uint64_t Orientation(PDFTextRun* r) { return static_cast<uint64_t>(std::clamp(r->orientation, 0, 15)); }
 
+// IsDomainObject by a kind asked for once: a domain's children are looked at in several passes.
+bool IsBlockType(PDF_OBJECT_TYPE type) { return type == PDFOBJ_DOMAIN || type == PDFOBJ_TABLE; }
+
 // Where blocks are read in the order they are written (plain text, books, HTML), domains and tables
 // stand in the order a reader meets them (rank >= 0): a table between two paragraphs is read between
 // them, a column after the one to its left. Elsewhere (rank < 0) the flowing domain leads.
-SortKey ReadingKey(PDFObject* o, int index, int rank) {
+SortKey ReadingKey(PDFObject* o, PDF_OBJECT_TYPE type, int index, int rank) {
   uint64_t small = o->IsRaised() ? 1u << 12 : 0, position = 0;
-  if (o->GetType() == PDFOBJ_TEXTRUN && !static_cast<PDFTextRun*>(o)->IsOversized()) {
+  if (type == PDFOBJ_TEXTRUN && !static_cast<PDFTextRun*>(o)->IsOversized()) {
     auto* r = static_cast<PDFTextRun*>(o);
     small |= 2u << 8 | Orientation(r);
     position = TextRunPosition(r);
-  } else if (rank >= 0 && !IsDomainObject(o)) {
+  } else if (rank >= 0 && !IsBlockType(type)) {
     small |= 1u << 8;  // a line of turned text, read where it stands among the blocks
     position = static_cast<uint64_t>(rank);
-  } else if (IsDomainObject(o)) {
+  } else if (IsBlockType(type)) {
     small |= 1u << 8;
     if (rank >= 0)
       position = static_cast<uint64_t>(rank);
@@ -117,9 +120,9 @@ SortKey ReadingKey(PDFObject* o, int index, int rank) {
 }
 
 
-SortKey SheetKey(PDFObject* o, int index) {
+SortKey SheetKey(PDFObject* o, PDF_OBJECT_TYPE type, int index) {
   uint64_t small = 1u << 8, position = 0;
-  switch (o->GetType()) {
+  switch (type) {
     case PDFOBJ_TABLE: {
       int x = INT32_MAX, y = INT32_MAX;
       if (!static_cast<PDFTable*>(o)->GetGridOrigin(&x, &y)) x = y = INT32_MAX;
@@ -146,7 +149,7 @@ SortKey SheetKey(PDFObject* o, int index) {
 
 void PDFObjectDomain::SortChildren() {
   for (PDFObject* o : children_)
-    if (o != nullptr && !o->IsDeleted() && IsDomainObject(o)) static_cast<PDFObjectDomain*>(o)->SortChildren();
+    if (o != nullptr && !o->IsDeleted() && IsBlockType(o->GetType())) static_cast<PDFObjectDomain*>(o)->SortChildren();
   Compact();
   const PDFDocumentOutputType type = GetOutputType();
   const bool sheet = type == PDFOUT_XLS;
@@ -157,12 +160,15 @@ void PDFObjectDomain::SortChildren() {
     std::vector<PDFRect> boxes;
     size_t firstLine = 0;
     std::vector<size_t> turnedBlock;  // the block each turned line is ranked with, or none
+    // Compact left no empty slot.
+    std::vector<PDF_OBJECT_TYPE> types(children_.size());
+    for (size_t i = 0; i < children_.size(); ++i) types[i] = children_[i]->GetType();
     if (byReading) {
       // Flowing domains are listed first: where nothing tells two blocks apart, they lead.
       for (bool flowing : {true, false}) {
         for (size_t i = 0; i < children_.size(); ++i) {
           PDFObject* o = children_[i];
-          if (!IsDomainObject(o) || (o->GetType() == PDFOBJ_DOMAIN && static_cast<PDFObjectDomain*>(o)->IsFlowing()) != flowing)
+          if (!IsBlockType(types[i]) || (types[i] == PDFOBJ_DOMAIN && static_cast<PDFObjectDomain*>(o)->IsFlowing()) != flowing)
             continue;
           PDFRect box{};
           GetBlockBox(o, &box);
@@ -172,6 +178,7 @@ void PDFObjectDomain::SortChildren() {
       }
       firstLine = boxes.size();
       for (size_t i = 0; i < children_.size(); ++i) {
+        if (types[i] != PDFOBJ_TEXTRUN || !static_cast<PDFTextRun*>(children_[i])->IsOversized()) continue;
         PDFTextRun* head = AsTurnedLineHead(children_[i]);
         if (head == nullptr) continue;
         PDFRect box{};
@@ -208,7 +215,8 @@ void PDFObjectDomain::SortChildren() {
     keyed.reserve(children_.size());
     for (size_t i = 0; i < children_.size(); ++i) {
       PDFObject* o = children_[i];
-      keyed.emplace_back(sheet ? SheetKey(o, static_cast<int>(i)) : ReadingKey(o, static_cast<int>(i), ranks[i]), o);
+      keyed.emplace_back(sheet ? SheetKey(o, types[i], static_cast<int>(i)) : ReadingKey(o, types[i], static_cast<int>(i), ranks[i]),
+                         o);
     }
   } catch (const std::exception&) {
     return;

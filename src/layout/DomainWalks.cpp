@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "ChainWalk.h"
@@ -67,6 +68,16 @@ std::vector<PDFTextRun*> CollectRuns(const std::vector<PDFObject*>& children, in
   return runs;
 }
 
+// The first kKeyChars characters of a text, each one more than its code (0 past the end), then a
+// bit set when the text goes on past them: the keys of two texts compare as the texts do where
+// they differ (a text that ends first is before), and equal keys without that bit are equal texts.
+constexpr size_t kKeyChars = 3;
+uint64_t TextHeadKey(const std::u16string& text) {
+  uint64_t key = 0;
+  for (size_t k = 0; k < kKeyChars; ++k) key = key << 17 | (k < text.size() ? uint64_t{text[k]} + 1 : 0);
+  return key << 1 | (text.size() > kKeyChars ? 1 : 0);
+}
+
 }  // namespace
 
 std::vector<PDFTextRun*> PDFObjectDomain::CollectTextRuns(int key, bool skipOversized) const {
@@ -82,12 +93,31 @@ std::vector<PDFTextRun*> PDFObjectDomain::SortedRuns(int order, bool headsOnly) 
   const RunKeys& k = kOrders[order];
   std::vector<PDFTextRun*> runs = CollectRuns(children_, k.key, k.skipOversized, headsOnly);
   if (order == 6) {
-    // By text, then in drawing order.
-    std::stable_sort(runs.begin(), runs.end(), [](const PDFTextRun* a, const PDFTextRun* b) {
-      const int c = a->text.compare(b->text);
-      return c != 0 ? c < 0 : a->GetOrderNumber() < b->GetOrderNumber();
-    });
-    return runs;
+    // By text, then in drawing order, then as listed. The first characters, packed, settle most
+    // pairs without comparing the strings; the rest of the key is the order number and the place.
+    struct ByText {
+      uint64_t head;
+      uint64_t rest;
+    };
+    std::vector<ByText> keyed;
+    keyed.reserve(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const uint64_t drawn = static_cast<uint64_t>(int64_t{runs[i]->GetOrderNumber()} - INT32_MIN);
+      keyed.push_back({TextHeadKey(runs[i]->text), drawn << 32 | i});
+    }
+    auto runOf = [&runs](const ByText& k) { return runs[static_cast<uint32_t>(k.rest)]; };
+    auto before = [&](const ByText& a, const ByText& b) {
+      if (a.head != b.head) return a.head < b.head;
+      if ((a.head & 1) != 0) {
+        const int c = runOf(a)->text.compare(runOf(b)->text);
+        if (c != 0) return c < 0;
+      }
+      return a.rest < b.rest;
+    };
+    if (!SortIfPresorted(keyed, before)) std::sort(keyed.begin(), keyed.end(), before);
+    std::vector<PDFTextRun*> sorted(runs.size());
+    for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = runOf(keyed[i]);
+    return sorted;
   }
   // The position in the list ends every key, so a plain sort keeps equal runs in list order.
   struct Keyed {

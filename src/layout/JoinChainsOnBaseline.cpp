@@ -121,6 +121,9 @@ class BaselineJoiner {
 void PDFObjectDomain::JoinChainsOnBaseline(bool joinAllOutputs) {
   if (GetOutputType() == PDFOUT_XLS && !joinAllOutputs) return;
   std::vector<PDFTextRun*> runs = GetSortedChainHeads(1);
-  if (runs.size() > 1) BaselineJoiner(*this, std::move(runs)).Run();
-  JoinWrappedCellLines();
+  if (runs.size() < 2) return;
+  BaselineJoiner(*this, runs).Run();
+  // Joining only links chains (a space put between two is no head): the heads left are those of
+  // the list that are heads still, in its order.
+  JoinWrappedCellLines(std::move(runs));
 }

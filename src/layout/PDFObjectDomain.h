@@ -237,6 +237,9 @@ class PDFObjectDomain : public PDFObject {
   // The lines a table's cells wrap onto go into their rows' chains, each after its cell; the number
   // of lines taken in.
   int JoinWrappedCellLines();
+  // The same, from the heads GetSortedChainHeads(1) gave before this domain's chains were only
+  // joined since (those no longer heads are passed over).
+  int JoinWrappedCellLines(std::vector<PDFTextRun*> heads);
   // A ruled row cut by a column's foot takes in the lines its cells run on to at the head of the
   // column beside; the number of lines taken in.
   int JoinRowsCutAtColumnFoot();

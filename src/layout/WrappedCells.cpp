@@ -3,6 +3,7 @@
 // line is taken into its row's chain after the cell it continues, so the row reads cell by cell.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "CellEdges.h"
 #include "LayoutRect.h"
@@ -18,8 +19,11 @@ constexpr int32_t kSameAlignment = 30;  // a point and a half: edges or centres 
 constexpr size_t kNearLines = 100;       // lines either side where a row's columns are looked at
 constexpr size_t kMostWrapped = 12;      // lines a cell may wrap onto
 
-bool Visible(const PDFTextRun* r) {
-  return !r->text.empty() && !std::all_of(r->text.begin(), r->text.end(), [](char16_t c) { return is_unicode_space(c); });
+// Looked at for every run of every line: the first character most often answers.
+inline bool Visible(const PDFTextRun* r) {
+  for (char16_t c : r->text)
+    if (!is_unicode_space(c)) return true;
+  return false;
 }
 
 // Words of a line standing together: its cells, in a row; what a cell wraps onto, under it.
@@ -613,14 +617,15 @@ class WrappedCellJoiner {
   std::vector<int32_t> rights_;  // where their pieces end, ascending
 };
 
-// The heads of the domain's level lines that may be rows.
-std::vector<PDFTextRun*> LineHeads(const PDFObjectDomain& domain) {
-  std::vector<PDFTextRun*> heads = domain.GetSortedChainHeads(1);
+// The heads of the domain's level lines that may be rows, among the domain's sorted chain heads.
+std::vector<PDFTextRun*> LineHeads(std::vector<PDFTextRun*> heads) {
   heads.erase(std::remove_if(heads.begin(), heads.end(), [](PDFTextRun* head) {
                 return !head->IsChainHead() || head->orientation != 0 || head->IsOversized();
               }), heads.end());
   return heads;
 }
+
+std::vector<PDFTextRun*> LineHeads(const PDFObjectDomain& domain) { return LineHeads(domain.GetSortedChainHeads(1)); }
 
 // The lines of the chains from the heads, top down and left to right.
 std::vector<Line> MeasureLines(const std::vector<PDFTextRun*>& heads) {
@@ -759,8 +764,10 @@ class ColumnCutRow {
 
 }  // namespace
 
-int PDFObjectDomain::JoinWrappedCellLines() {
-  std::vector<PDFTextRun*> heads = LineHeads(*this);
+int PDFObjectDomain::JoinWrappedCellLines() { return JoinWrappedCellLines(GetSortedChainHeads(1)); }
+
+int PDFObjectDomain::JoinWrappedCellLines(std::vector<PDFTextRun*> sortedHeads) {
+  std::vector<PDFTextRun*> heads = LineHeads(std::move(sortedHeads));
   // A row and the lines its cells wrap onto: four lines at the least, measured only then; between
   // the rules of a ruled row two will do.
   constexpr size_t kFewestLines = 4;

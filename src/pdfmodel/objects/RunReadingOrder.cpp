@@ -72,6 +72,14 @@ void OrderLine(std::vector<PDFTextRun*>& all, size_t start, size_t end) {
   std::copy(runs.begin(), runs.end(), all.begin() + start);
 }
 
+// Whether any run holds a right-to-left letter: without one every line reads as drawn.
+bool HoldsRightToLeft(const std::vector<PDFTextRun*>& runs) {
+  for (const PDFTextRun* r : runs)
+    for (char16_t c : r->text)
+      if (c >= 0x0590 && IsRightToLeftLetter(c)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool IsRightToLeftLetter(char16_t c) {
@@ -99,7 +107,7 @@ std::vector<size_t> ChainLineStarts(const std::vector<PDFTextRun*>& runs) {
 std::vector<PDFTextRun*> RunsInReadingOrder(PDFTextRun* head) {
   std::vector<PDFTextRun*> runs;
   for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) runs.push_back(r);
-  if (head == nullptr || head->orientation != 0) return runs;
+  if (head == nullptr || head->orientation != 0 || !HoldsRightToLeft(runs)) return runs;
   const std::vector<size_t> starts = ChainLineStarts(runs);
   for (size_t k = 0; k < starts.size(); ++k) {
     size_t end = k + 1 < starts.size() ? starts[k + 1] : runs.size();

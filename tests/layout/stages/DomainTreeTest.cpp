@@ -147,6 +147,25 @@ TEST(DomainTree, SortedTextRunOrders) {
   EXPECT_EQ(byColumn[0]->text, u"c");
 }
 
+// By text, code unit by code unit, a text before those it begins; equal texts in drawing order,
+// then as listed. Texts that share their first characters or run past them are told apart whole.
+TEST(DomainTree, SortedByTextComparesWholeTexts) {
+  const struct {
+    std::u16string text;
+    int order;
+  } listed[] = {{u"abce", 1}, {u"abcd", 3}, {u"ab", 5}, {std::u16string(u"a\0", 2), 8}, {u"abc", 2},
+                {u"\uFFFF", 7}, {u"abcd", 1}, {u"b", 6}, {u"a", 9}, {u"abcd", 3}, {u"\uFFFFa", 0}};
+  const int expected[] = {8, 3, 2, 4, 6, 1, 9, 0, 7, 5, 10};
+  TestPage page;
+  std::vector<PDFTextRun*> runs;
+  for (const auto& l : listed) runs.push_back(page.Add(MakeRun(l.text, 100, 1000)));
+  page.Prepare();
+  for (size_t i = 0; i < runs.size(); ++i) runs[i]->SetOrderNumber(listed[i].order);
+  const std::vector<PDFTextRun*> byText = page.Root().GetSortedTextRuns(6);
+  ASSERT_EQ(byText.size(), runs.size());
+  for (size_t k = 0; k < byText.size(); ++k) EXPECT_EQ(byText[k], runs[expected[k]]) << k;
+}
+
 // Runs at one place: the later drawn comes first in every positional order.
 TEST(DomainTree, SamePlaceSortsLaterDrawnFirst) {
   const struct {
