@@ -160,16 +160,21 @@ void PDFObjectDomain::SortChildren() {
     std::vector<PDFRect> boxes;
     size_t firstLine = 0;
     std::vector<size_t> turnedBlock;  // the block each turned line is ranked with, or none
-    // Compact left no empty slot.
+    // Compact left no empty slot. The slots of blocks and of oversized runs (turned lines among
+    // them) are noted on the way, for the passes over those alone.
     std::vector<PDF_OBJECT_TYPE> types(children_.size());
-    for (size_t i = 0; i < children_.size(); ++i) types[i] = children_[i]->GetType();
+    std::vector<size_t> blockSlots, oversizedSlots;
+    for (size_t i = 0; i < children_.size(); ++i) {
+      types[i] = children_[i]->GetType();
+      if (IsBlockType(types[i])) blockSlots.push_back(i);
+      else if (types[i] == PDFOBJ_TEXTRUN && static_cast<PDFTextRun*>(children_[i])->IsOversized()) oversizedSlots.push_back(i);
+    }
     if (byReading) {
       // Flowing domains are listed first: where nothing tells two blocks apart, they lead.
       for (bool flowing : {true, false}) {
-        for (size_t i = 0; i < children_.size(); ++i) {
+        for (size_t i : blockSlots) {
           PDFObject* o = children_[i];
-          if (!IsBlockType(types[i]) || (types[i] == PDFOBJ_DOMAIN && static_cast<PDFObjectDomain*>(o)->IsFlowing()) != flowing)
-            continue;
+          if ((types[i] == PDFOBJ_DOMAIN && static_cast<PDFObjectDomain*>(o)->IsFlowing()) != flowing) continue;
           PDFRect box{};
           GetBlockBox(o, &box);
           blocks.push_back(i);
@@ -177,8 +182,7 @@ void PDFObjectDomain::SortChildren() {
         }
       }
       firstLine = boxes.size();
-      for (size_t i = 0; i < children_.size(); ++i) {
-        if (types[i] != PDFOBJ_TEXTRUN || !static_cast<PDFTextRun*>(children_[i])->IsOversized()) continue;
+      for (size_t i : oversizedSlots) {
         PDFTextRun* head = AsTurnedLineHead(children_[i]);
         if (head == nullptr) continue;
         PDFRect box{};

@@ -2,6 +2,7 @@
 // children, recursive removals and chain tails.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -78,6 +79,36 @@ uint64_t TextHeadKey(const std::u16string& text) {
   return key << 1 | (text.size() > kKeyChars ? 1 : 0);
 }
 
+// Sorts keys {head, rest} by head, then by text where heads with TextHeadKey's last bit are equal,
+// then by rest, when rest ascends already (runs listed in drawing order): each head's keys then
+// stay as listed, and are counted into place, the few distinct heads sorted alone. False (keys as
+// they were) otherwise.
+template <typename Key, typename TextLess>
+bool SortByTextAsDrawn(std::vector<Key>& keys, TextLess textLess) {
+  for (size_t i = 1; i < keys.size(); ++i)
+    if (keys[i].rest < keys[i - 1].rest) return false;
+  std::vector<uint64_t> heads(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) heads[i] = keys[i].head;
+  std::sort(heads.begin(), heads.end());
+  heads.erase(std::unique(heads.begin(), heads.end()), heads.end());
+  std::vector<size_t> next(heads.size() + 1, 0);
+  std::vector<uint32_t> bucket(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    bucket[i] = static_cast<uint32_t>(std::lower_bound(heads.begin(), heads.end(), keys[i].head) - heads.begin());
+    ++next[bucket[i] + 1];
+  }
+  for (size_t b = 1; b < next.size(); ++b) next[b] += next[b - 1];
+  std::vector<Key> placed(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) placed[next[bucket[i]]++] = keys[i];
+  // next[b] is now where head b's keys end.
+  for (size_t b = 0; b < heads.size(); ++b)
+    if ((heads[b] & 1) != 0)
+      std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(b == 0 ? 0 : next[b - 1]),
+                       placed.begin() + static_cast<std::ptrdiff_t>(next[b]), textLess);
+  keys.swap(placed);
+  return true;
+}
+
 }  // namespace
 
 std::vector<PDFTextRun*> PDFObjectDomain::CollectTextRuns(int key, bool skipOversized) const {
@@ -114,7 +145,10 @@ std::vector<PDFTextRun*> PDFObjectDomain::SortedRuns(int order, bool headsOnly) 
       }
       return a.rest < b.rest;
     };
-    if (!SortIfPresorted(keyed, before)) std::sort(keyed.begin(), keyed.end(), before);
+    if (!SortIfPresorted(keyed, before) && !SortByTextAsDrawn(keyed, [&](const ByText& a, const ByText& b) {
+          return runOf(a)->text < runOf(b)->text;
+        }))
+      std::sort(keyed.begin(), keyed.end(), before);
     std::vector<PDFTextRun*> sorted(runs.size());
     for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = runOf(keyed[i]);
     return sorted;

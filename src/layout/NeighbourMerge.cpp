@@ -873,6 +873,10 @@ class NeighbourMerge {
 
   static Block Describe(PDFObjectDomain* d) {
     Block block;
+    // The runs' boxes, as AccumulateContentBounds takes them from runs without line descriptors:
+    // all of them, when one at least heads a chain (else it would look for descriptors).
+    PDFRect boxes = EmptyExtent();
+    bool anyHead = false;
     for (int i = 0; i < d->GetChildCount(); ++i) {
       PDFObject* o = d->GetChild(i);
       if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_TEXTRUN || o->IsRaised()) return block;
@@ -881,8 +885,12 @@ class NeighbourMerge {
       block.firstBaseline = std::min<int64_t>(block.firstBaseline, r->origin.y);
       block.lastBaseline = std::max<int64_t>(block.lastBaseline, r->origin.y);
       block.largestSize = std::max<int64_t>(block.largestSize, r->fontSizeTwips);
+      ExtendRect(boxes, QuadBox(r->Quad()));
+      if (r->hasTextBox) ExtendRect(boxes, QuadBox(r->textBox));
       int baseline = 0, size = 0;
-      if (!r->IsChainHead() || !r->GetChainMaxFontSize(&baseline, &size)) continue;
+      if (!r->IsChainHead()) continue;
+      anyHead = true;
+      if (!r->GetChainMaxFontSize(&baseline, &size)) continue;
       // Heads sort by baseline, then origin, then drawing order; a tie would leave the order to
       // the children's places.
       const std::pair<uint64_t, int64_t> key{static_cast<uint64_t>(int64_t{r->origin.y} - INT32_MIN) << 32 |
@@ -895,7 +903,7 @@ class NeighbourMerge {
         block.lastLineSize = size;
       }
     }
-    d->AccumulateContentBounds(true, block.content, false);
+    if (anyHead && !d->IsDeleted()) block.content = boxes;
     if (block.content.left >= block.content.right) return block;
     block.amount = d->CountTextCharacters();
     block.plain = true;

@@ -148,22 +148,30 @@ TEST(DomainTree, SortedTextRunOrders) {
 }
 
 // By text, code unit by code unit, a text before those it begins; equal texts in drawing order,
-// then as listed. Texts that share their first characters or run past them are told apart whole.
+// then as listed. Texts that share their first characters or run past them are told apart whole,
+// whether the runs are listed in drawing order or not.
 TEST(DomainTree, SortedByTextComparesWholeTexts) {
+  const std::u16string texts[] = {u"abce", u"abcd",    u"ab", std::u16string(u"a\0", 2), u"abc", u"\uFFFF",
+                                  u"abcd", u"b",       u"a",  u"abcd",                   u"\uFFFFa"};
   const struct {
-    std::u16string text;
-    int order;
-  } listed[] = {{u"abce", 1}, {u"abcd", 3}, {u"ab", 5}, {std::u16string(u"a\0", 2), 8}, {u"abc", 2},
-                {u"\uFFFF", 7}, {u"abcd", 1}, {u"b", 6}, {u"a", 9}, {u"abcd", 3}, {u"\uFFFFa", 0}};
-  const int expected[] = {8, 3, 2, 4, 6, 1, 9, 0, 7, 5, 10};
-  TestPage page;
-  std::vector<PDFTextRun*> runs;
-  for (const auto& l : listed) runs.push_back(page.Add(MakeRun(l.text, 100, 1000)));
-  page.Prepare();
-  for (size_t i = 0; i < runs.size(); ++i) runs[i]->SetOrderNumber(listed[i].order);
-  const std::vector<PDFTextRun*> byText = page.Root().GetSortedTextRuns(6);
-  ASSERT_EQ(byText.size(), runs.size());
-  for (size_t k = 0; k < byText.size(); ++k) EXPECT_EQ(byText[k], runs[expected[k]]) << k;
+    std::vector<int> orders;
+    std::vector<size_t> expected;
+  } cases[] = {
+      {{1, 3, 5, 8, 2, 7, 1, 6, 9, 3, 0}, {8, 3, 2, 4, 6, 1, 9, 0, 7, 5, 10}},
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {8, 3, 2, 4, 1, 6, 9, 0, 7, 5, 10}},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {8, 3, 2, 4, 1, 6, 9, 0, 7, 5, 10}},
+  };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const auto& c = cases[n];
+    TestPage page;
+    std::vector<PDFTextRun*> runs;
+    for (const std::u16string& t : texts) runs.push_back(page.Add(MakeRun(t, 100, 1000)));
+    page.Prepare();
+    for (size_t i = 0; i < runs.size(); ++i) runs[i]->SetOrderNumber(c.orders[i]);
+    const std::vector<PDFTextRun*> byText = page.Root().GetSortedTextRuns(6);
+    ASSERT_EQ(byText.size(), runs.size());
+    for (size_t k = 0; k < byText.size(); ++k) EXPECT_EQ(byText[k], runs[c.expected[k]]) << n << " " << k;
+  }
 }
 
 // Runs at one place: the later drawn comes first in every positional order.
