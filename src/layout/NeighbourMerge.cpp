@@ -871,7 +871,8 @@ class NeighbourMerge {
     int lastLineSize = 0;
   };
 
-  static Block Describe(PDFObjectDomain* d) {
+  // amount: d's characters (CountTextCharacters), as its record keeps them (every merge sets them).
+  static Block Describe(PDFObjectDomain* d, double amount) {
     Block block;
     // The runs' boxes, as AccumulateContentBounds takes them from runs without line descriptors:
     // all of them, when one at least heads a chain (else it would look for descriptors).
@@ -905,7 +906,7 @@ class NeighbourMerge {
     }
     if (anyHead && !d->IsDeleted()) block.content = boxes;
     if (block.content.left >= block.content.right) return block;
-    block.amount = d->CountTextCharacters();
+    block.amount = static_cast<int>(amount);
     block.plain = true;
     return block;
   }
@@ -919,10 +920,10 @@ class NeighbourMerge {
     PDFObjectDomain* A = records_[a].domain;
     PDFObjectDomain* B = records_[b].domain;
     auto [it, added] = blocks_.try_emplace(A);
-    if (added) it->second = Describe(A);
+    if (added) it->second = Describe(A, records_[a].amount);
     Block& column = it->second;
     if (!column.plain) return false;
-    const Block below = Describe(B);
+    const Block below = Describe(B, records_[b].amount);
     if (!below.plain) return false;
     const int64_t reach = std::max<int64_t>(25, std::max(column.largestSize, below.largestSize)) + 11;
     if (below.firstBaseline - column.lastBaseline <= reach) return false;
