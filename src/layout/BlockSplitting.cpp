@@ -643,46 +643,57 @@ int PDFObjectDomain::SplitHeadingsOffRegionFeet() {
     // ascent and descent make one em sets it, whatever box its font gives.
     struct Piece {
       int slot;
+      PDFTextRun* head;
       int32_t baseline, right, size, top, bottom;
     };
     std::vector<Piece> pieces;
     for (int i = 0; i < d->GetChildCount(); ++i) {
       PDFTextRun* head = AsLiveChainHead(d->GetChild(i));
       if (head == nullptr || head->orientation != 0 || head->IsOversized()) continue;
-      int left = 0, top = 0, right = 0, bottom = 0;
-      head->GetChainBounds(&left, &top, &right, &bottom, false);
       int32_t size = 0;
       for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) size = std::max(size, r->fontSizeTwips);
-      const int32_t y = head->origin.y;
-      const int64_t height = std::max(int64_t{bottom} - top, int64_t{1});
-      pieces.push_back({i, y, right, size, static_cast<int32_t>(y - (int64_t{y} - top) * size / height),
-                        static_cast<int32_t>(y + (int64_t{bottom} - y) * size / height)});
+      pieces.push_back({i, head, head->origin.y, 0, size, 0, 0});
     }
     if (pieces.size() < 3) continue;
     std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.baseline < b.baseline; });
     constexpr int32_t kSameBaseline = 20;
     size_t foot = pieces.size() - 1;
     while (foot > 0 && pieces.back().baseline - pieces[foot - 1].baseline <= kSameBaseline) --foot;
-    // Two lines over it at least: a paragraph, not a heading set over two lines.
+    // Two lines over it at least: a paragraph, not a heading set over two lines. The sizes tell
+    // most regions apart before any line is measured.
+    size_t lineCount = 0;
+    int32_t size = 0, footSize = 0, lineBaseline = 0;
+    for (size_t k = 0; k < foot; ++k) {
+      if (k == 0 || pieces[k].baseline - lineBaseline > kSameBaseline) ++lineCount, lineBaseline = pieces[k].baseline;
+      size = std::max(size, pieces[k].size);
+    }
+    for (size_t k = foot; k < pieces.size(); ++k) footSize = std::max(footSize, pieces[k].size);
+    if (lineCount < 2 || 10 * int64_t{footSize} <= 11 * int64_t{size}) continue;
+    for (Piece& p : pieces) {
+      int left = 0, top = 0, right = 0, bottom = 0;
+      p.head->GetChainBounds(&left, &top, &right, &bottom, false);
+      const int32_t y = p.baseline;
+      const int64_t height = std::max(int64_t{bottom} - top, int64_t{1});
+      p.right = right;
+      p.top = static_cast<int32_t>(y - (int64_t{y} - top) * p.size / height);
+      p.bottom = static_cast<int32_t>(y + (int64_t{bottom} - y) * p.size / height);
+    }
     struct Line {
       int32_t baseline, top, bottom;
     };
     std::vector<Line> lines;
-    int32_t right = INT32_MIN, size = 0, footRight = INT32_MIN, footSize = 0, footTop = INT32_MAX;
+    int32_t right = INT32_MIN, footRight = INT32_MIN, footTop = INT32_MAX;
     for (size_t k = 0; k < foot; ++k) {
       const Piece& p = pieces[k];
       if (lines.empty() || p.baseline - lines.back().baseline > kSameBaseline) lines.push_back({p.baseline, p.top, p.bottom});
       lines.back().top = std::min(lines.back().top, p.top);
       lines.back().bottom = std::max(lines.back().bottom, p.bottom);
       right = std::max(right, p.right);
-      size = std::max(size, p.size);
     }
     for (size_t k = foot; k < pieces.size(); ++k) {
       footRight = std::max(footRight, pieces[k].right);
-      footSize = std::max(footSize, pieces[k].size);
       footTop = std::min(footTop, pieces[k].top);
     }
-    if (lines.size() < 2 || 10 * int64_t{footSize} <= 11 * int64_t{size}) continue;
     // Running out past the lines' right edge, or set off from them by more than twice the white
     // between them (a quarter of their type at least): a font whose box is taller than its type
     // leaves the white over a heading too narrow for the map to part.

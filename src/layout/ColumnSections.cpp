@@ -41,11 +41,25 @@ struct LinePiece {
 
 // The boxes of the page's lines and other blocks, and their sections. A line's extent across the
 // page is found first: when every box overlaps every other across it, the page stands in no
-// columns and no line is measured further.
+// columns and no line is measured further. The pieces of lines are looked at that way before they
+// are put together in lines: a line reaches at least as far as each of its pieces, so when the
+// pieces all overlap, the lines do.
 PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vector<SectionLine>& lines,
                               PageSectionsMemo& memo) {
-  std::vector<PDFRect> boxes;
-  std::vector<std::vector<PDFTextRun*>> heads;  // a region's line: the heads of its pieces
+  // The page's blocks in order, each a box or a region's pieces [from, to).
+  struct Entry {
+    PDFObject* block;
+    PDFObjectDomain* region;
+    PDFRect box;
+    size_t from, to;
+  };
+  struct Piece {
+    LinePiece piece;
+    PDFRect span;
+  };
+  std::vector<Entry> entries;
+  std::vector<Piece> pieces;
+  CommonStrip pieceStrip;
   for (PDFObject* o : children) {
     if (o == nullptr || o->IsDeleted()) continue;
     // Only pictures and blocks have a place here (a region's own runs and paths are passed over).
@@ -54,41 +68,56 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vect
     PDFRect box = QuadBox(o->Quad());
     if (type == PDFOBJ_IMAGE) {
       // A picture holds its place in a column as its lines would.
-      boxes.push_back(box);
-      heads.emplace_back();
-      lines.push_back({o, nullptr, {}});
+      entries.push_back({o, nullptr, box, 0, 0});
+      pieceStrip.Add(box.left, box.right);
       continue;
     }
     auto* d = type == PDFOBJ_DOMAIN ? static_cast<PDFObjectDomain*>(o) : nullptr;
     if (d == nullptr || d->HasFrame() || d->IsDropCap()) {
       if (GetBlockBox(o, &box)) {
-        boxes.push_back(box);
-        heads.emplace_back();
-        lines.push_back({o, nullptr, {}});
+        entries.push_back({o, nullptr, box, 0, 0});
+        pieceStrip.Add(box.left, box.right);
       }
       continue;
     }
     d->OrderChildrenByChains();
-    std::vector<LinePiece> pieces;
+    const size_t from = pieces.size();
     for (int i = 0; i < d->GetChildCount(); ++i) {
       PDFTextRun* head = AsLiveChainHead(d->GetChild(i));
       if (head == nullptr || head->IsOversized() || head->orientation != 0) continue;
-      pieces.push_back({head->origin.y, head, i});
-    }
-    std::stable_sort(pieces.begin(), pieces.end(), [](const LinePiece& a, const LinePiece& b) { return a.baseline < b.baseline; });
-    constexpr int32_t kSameBaseline = 20;
-    for (size_t k = 0; k < pieces.size(); ++k) {
       PDFRect span{};
-      pieces[k].head->GetChainSpan(&span.left, &span.right);
-      if (k == 0 || pieces[k].baseline - pieces[k - 1].baseline > kSameBaseline) {
+      head->GetChainSpan(&span.left, &span.right);
+      pieces.push_back({{head->origin.y, head, i}, span});
+      pieceStrip.Add(span.left, span.right);
+    }
+    entries.push_back({o, d, box, from, pieces.size()});
+  }
+  if (pieceStrip.Holds()) return {};
+  std::vector<PDFRect> boxes;
+  std::vector<std::vector<PDFTextRun*>> heads;  // a region's line: the heads of its pieces
+  for (const Entry& e : entries) {
+    if (e.region == nullptr) {
+      boxes.push_back(e.box);
+      heads.emplace_back();
+      lines.push_back({e.block, nullptr, {}});
+      continue;
+    }
+    const auto first = pieces.begin() + static_cast<std::ptrdiff_t>(e.from);
+    const auto end = pieces.begin() + static_cast<std::ptrdiff_t>(e.to);
+    std::stable_sort(first, end, [](const Piece& a, const Piece& b) { return a.piece.baseline < b.piece.baseline; });
+    constexpr int32_t kSameBaseline = 20;
+    for (size_t k = e.from; k < e.to; ++k) {
+      const LinePiece& p = pieces[k].piece;
+      const PDFRect& span = pieces[k].span;
+      if (k == e.from || p.baseline - pieces[k - 1].piece.baseline > kSameBaseline) {
         boxes.push_back(span);
         heads.emplace_back();
-        lines.push_back({o, d, {}});
+        lines.push_back({e.block, e.region, {}});
       }
       boxes.back().left = std::min(boxes.back().left, span.left);
       boxes.back().right = std::max(boxes.back().right, span.right);
-      heads.back().push_back(pieces[k].head);
-      lines.back().slots.push_back(pieces[k].slot);
+      heads.back().push_back(p.head);
+      lines.back().slots.push_back(p.slot);
     }
   }
   CommonStrip strip;

@@ -29,6 +29,23 @@ PDFTextRun* AsTextHead(PDFObject* o) {
   return r->GetPrev() == nullptr ? r : nullptr;
 }
 
+// Text stands on the map in the box its line gives each letter (its advance, from the font's ascent
+// to its descent), not in the ink its font program describes: the ink of a paragraph leaves white
+// between its lines, and past the letters' side bearings between the words of a justified line,
+// wider than the map reaches across, where the letters' own boxes touch. A subset that describes
+// its outlines (a page rewritten by another program) would part a paragraph into a region a line or
+// a word. A recognised letter keeps the box it was seen in.
+void MarkOnMap(PDFMap& map, PDFObject* o) {
+  if (IsLiveOfType(o, PDFOBJ_TEXTRUN)) {
+    auto* r = static_cast<PDFTextRun*>(o);
+    if (r->hasRotatedQuad && !r->recognised && r->orientation == 0 && !r->IsOversized()) {
+      if (r->isProtected || !r->IsWhitespace()) map.MarkText(QuadBox(r->Quad()), r->fontSizeTwips, r->CharacterCount());
+      return;
+    }
+  }
+  map.AddObject(o);
+}
+
 // The spaces between two words of one line of type: a space between two runs on its baseline,
 // with less white from the one's end to the other's start than half its type size. A gutter is
 // wider, so a space this narrow is inside a line, and a line standing over a gutter spans it: its
@@ -48,9 +65,11 @@ class WordSpaces {
       const int64_t white = int64_t{QuadBox(next->Quad()).left} - QuadBox(prev->Quad()).right;
       if (2 * std::max(white, int64_t{box.right} - box.left) >= r->fontSizeTwips) continue;
       boxes_.push_back(box);
+      spaces_.push_back(r);
       widest_ = std::max(widest_, int64_t{box.right} - box.left);
     }
-    std::sort(boxes_.begin(), boxes_.end(), [](const PDFRect& a, const PDFRect& b) { return a.left < b.left; });
+    ordered_ = boxes_;
+    std::sort(ordered_.begin(), ordered_.end(), [](const PDFRect& a, const PDFRect& b) { return a.left < b.left; });
   }
 
   // On one baseline, give or take what rounding leaves.
@@ -58,24 +77,36 @@ class WordSpaces {
     return a.orientation == 0 && 8 * std::abs(int64_t{a.origin.y} - b.origin.y) <= b.fontSizeTwips;
   }
 
-  void MarkOn(PDFMap& map) const {
-    // No letters: the gap the map reaches across follows the letters' sizes only.
-    for (const PDFRect& box : boxes_) map.MarkText(box, 0, 0);
+  // Marks the children on the map, each space among the letters of its line (the marks of a
+  // line then meet, and are filled as one). A space has no letters: the gap the map reaches
+  // across follows the letters' sizes only.
+  void MarkWith(PDFMap& map, const std::vector<PDFObject*>& children) const {
+    size_t next = 0;  // the spaces stand in the children's order
+    for (PDFObject* o : children) {
+      if (o == nullptr || o->IsDeleted()) continue;
+      if (next < spaces_.size() && spaces_[next] == o) {
+        map.MarkText(boxes_[next++], 0, 0);
+        continue;
+      }
+      MarkOnMap(map, o);
+    }
   }
 
   // Whether an upright rule passes through one: a column rule drawn down the page under a caption
   // or title across the columns. It then parts no regions, as a rule through a letter does not.
   bool CrossedBy(const tHVLine& rule) const {
     if (rule.height < 2 * int64_t{rule.width}) return false;
-    auto it = std::lower_bound(boxes_.begin(), boxes_.end(), int64_t{rule.x} - widest_,
+    auto it = std::lower_bound(ordered_.begin(), ordered_.end(), int64_t{rule.x} - widest_,
                                [](const PDFRect& b, int64_t x) { return b.left < x; });
-    for (; it != boxes_.end() && it->left < rule.Right(); ++it)
+    for (; it != ordered_.end() && it->left < rule.Right(); ++it)
       if (it->right > rule.x && it->bottom > rule.y && it->top < rule.Bottom()) return true;
     return false;
   }
 
  private:
-  std::vector<PDFRect> boxes_;
+  std::vector<PDFRect> boxes_;  // in the children's order, as spaces_
+  std::vector<const PDFObject*> spaces_;
+  std::vector<PDFRect> ordered_;  // by their left edges
   int64_t widest_ = 0;
 };
 
@@ -88,39 +119,57 @@ std::vector<PDFRect> StretchedSpacesOfFewLines(const std::vector<PDFObject*>& ch
     const PDFTextRun* run;
     PDFRect box;
   };
-  std::vector<Placed> runs;
-  for (PDFObject* o : children) {
-    if (!IsLiveOfType(o, PDFOBJ_TEXTRUN)) continue;
-    const auto* r = static_cast<const PDFTextRun*>(o);
-    if (r->orientation == 0 && !r->IsOversized() && !r->IsWhitespace()) runs.push_back({r, QuadBox(r->Quad())});
-  }
-  std::sort(runs.begin(), runs.end(), [](const Placed& a, const Placed& b) { return a.run->origin.y < b.run->origin.y; });
+  auto byBaseline = [](const Placed& a, const Placed& b) { return a.run->origin.y < b.run->origin.y; };
+  auto byLeft = [](const Placed& a, const Placed& b) { return a.box.left < b.box.left; };
   struct Line {
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     std::vector<std::pair<int32_t, int32_t>> gaps;  // the white between its words
     bool stretched = false;
   };
   std::vector<Line> lines;
-  for (size_t i = 0, j = 0; i < runs.size(); i = j) {
-    while (j < runs.size() && WordSpaces::Level(*runs[j].run, *runs[i].run)) ++j;
-    std::sort(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(j),
-              [](const Placed& a, const Placed& b) { return a.box.left < b.box.left; });
-    Line line;
-    WordGapSpread spread;
-    int32_t inkRight = INT32_MIN;
-    for (size_t k = i; k < j; ++k) {
-      const PDFRect& box = runs[k].box;
-      line.top = std::min(line.top, box.top);
-      line.bottom = std::max(line.bottom, box.bottom);
-      const int64_t space = std::max(runs[k].run->spaceWidthTwips, 1);
-      if (inkRight != INT32_MIN && 2 * (int64_t{box.left} - inkRight) > space) {
-        spread.Add(int64_t{box.left} - inkRight, space);
-        line.gaps.emplace_back(inkRight, box.left);
-      }
-      inkRight = std::max(inkRight, box.right);
+  // Runs mostly come down the page in order already, and sorting them again cost more than all the
+  // rest. The order a sort gives runs that tie matters only where runs level with each other have
+  // sizes that reach down to other lines (the first one's size bounds its line) or share a left
+  // edge (the first one's space measures the gap before them): such a page is sorted as it always was.
+  for (bool sortAll : {false, true}) {
+    std::vector<Placed> runs;
+    for (PDFObject* o : children) {
+      if (!IsLiveOfType(o, PDFOBJ_TEXTRUN)) continue;
+      const auto* r = static_cast<const PDFTextRun*>(o);
+      if (r->orientation == 0 && !r->IsOversized() && !r->IsWhitespace()) runs.push_back({r, QuadBox(r->Quad())});
     }
-    line.stretched = spread.Stretched();
-    lines.push_back(std::move(line));
+    bool presorted = !sortAll;
+    for (size_t k = 1; presorted && k < runs.size(); ++k) {
+      const PDFTextRun& a = *runs[k - 1].run;
+      const PDFTextRun& b = *runs[k].run;
+      presorted = a.origin.y < b.origin.y || (a.origin.y == b.origin.y && a.fontSizeTwips == b.fontSizeTwips);
+    }
+    if (!presorted) std::sort(runs.begin(), runs.end(), byBaseline);
+    lines.clear();
+    bool tied = false;
+    for (size_t i = 0, j = 0; i < runs.size() && !tied; i = j) {
+      while (j < runs.size() && WordSpaces::Level(*runs[j].run, *runs[i].run)) ++j;
+      const auto first = runs.begin() + static_cast<std::ptrdiff_t>(i), end = runs.begin() + static_cast<std::ptrdiff_t>(j);
+      if (!presorted || !std::is_sorted(first, end, byLeft)) std::sort(first, end, byLeft);
+      Line line;
+      WordGapSpread spread;
+      int32_t inkRight = INT32_MIN;
+      for (size_t k = i; k < j; ++k) {
+        const PDFRect& box = runs[k].box;
+        tied = tied || (presorted && k > i && box.left == runs[k - 1].box.left);
+        line.top = std::min(line.top, box.top);
+        line.bottom = std::max(line.bottom, box.bottom);
+        const int64_t space = std::max(runs[k].run->spaceWidthTwips, 1);
+        if (inkRight != INT32_MIN && 2 * (int64_t{box.left} - inkRight) > space) {
+          spread.Add(int64_t{box.left} - inkRight, space);
+          line.gaps.emplace_back(inkRight, box.left);
+        }
+        inkRight = std::max(inkRight, box.right);
+      }
+      line.stretched = spread.Stretched();
+      lines.push_back(std::move(line));
+    }
+    if (!tied) break;
   }
   // Whether the lower line stands next under the upper, closer than its height, with white across
   // the strip from `from` to `to` between its words.
@@ -142,23 +191,6 @@ std::vector<PDFRect> StretchedSpacesOfFewLines(const std::vector<PDFObject*>& ch
     }
   }
   return boxes;
-}
-
-// Text stands on the map in the box its line gives each letter (its advance, from the font's ascent
-// to its descent), not in the ink its font program describes: the ink of a paragraph leaves white
-// between its lines, and past the letters' side bearings between the words of a justified line,
-// wider than the map reaches across, where the letters' own boxes touch. A subset that describes
-// its outlines (a page rewritten by another program) would part a paragraph into a region a line or
-// a word. A recognised letter keeps the box it was seen in.
-void MarkOnMap(PDFMap& map, PDFObject* o) {
-  if (IsLiveOfType(o, PDFOBJ_TEXTRUN)) {
-    auto* r = static_cast<PDFTextRun*>(o);
-    if (r->hasRotatedQuad && !r->recognised && r->orientation == 0 && !r->IsOversized()) {
-      if (r->isProtected || !r->IsWhitespace()) map.MarkText(QuadBox(r->Quad()), r->fontSizeTwips, r->CharacterCount());
-      return;
-    }
-  }
-  map.AddObject(o);
 }
 
 }  // namespace
@@ -197,11 +229,9 @@ void PDFObjectDomain::CutRegionsByMap(int pageWidth, int pageHeight) {
   if (!cutRegions_) return;
   PDFMap map;
   if (!map.Create(pageWidth, pageHeight)) return;
-  for (PDFObject* o : children_)
-    if (o != nullptr && !o->IsDeleted()) MarkOnMap(map, o);
   {
     const WordSpaces spaces(children_);
-    spaces.MarkOn(map);
+    spaces.MarkWith(map, children_);
     for (const PDFRect& box : StretchedSpacesOfFewLines(children_)) map.MarkText(box, 0, 0);
     tHVLineList rules;
     BuildHVLines(rules, true, false, true);

@@ -70,6 +70,7 @@ PDFMap::~PDFMap() {
 bool PDFMap::Create(int widthTwips, int heightTwips) {
   if (grid_.capacity() == 0) grid_.swap(SpareGrid());
   grid_.clear();
+  textHeld_ = false;
   width_ = height_ = 0;
   textSizeSum_ = textCharCount_ = 0;
   ruleConflicts_ = 0;
@@ -87,7 +88,9 @@ bool PDFMap::Create(int widthTwips, int heightTwips) {
 }
 
 uint8_t PDFMap::GetCell(int x, int y) const {
-  return Inside(x, y) ? grid_[static_cast<size_t>(y) * width_ + x] : static_cast<uint8_t>(kMapEmpty);
+  if (textHeld_ && Inside(x, y) && x >= text_.left && x <= text_.right && y >= text_.top && y <= text_.bottom)
+    return kMapContent;
+  return FilledCell(x, y);
 }
 
 bool PDFMap::GetRegionRect(int i, PDFRect* rect) const {
@@ -105,6 +108,7 @@ void PDFMap::SetDomainMode(int a, int b, DomainFill fill) {
 }
 
 void PDFMap::FillCells(int x0, int y0, int x1, int y1, uint8_t value) {
+  FillText();
   const int left = std::max(x0, 0);
   const int right = std::min(x1, width_ - 1);
   for (int y = std::max(y0, 0); y <= std::min(y1, height_ - 1) && left <= right; ++y) {
@@ -168,13 +172,30 @@ void PDFMap::AddObject(PDFObject* object) {
 }
 
 void PDFMap::MarkText(const PDFRect& box, int fontSizeTwips, int length) {
-  MarkBoxCells(box, kMapContent);
+  const PDFRect cells{box.left / 20, box.top / 20, (box.right + 19) / 20, (box.bottom + 19) / 20};
+  // Boxes on the same rows that meet or overlap fill their union.
+  if (textHeld_ && cells.top == text_.top && cells.bottom == text_.bottom && int64_t{cells.left} <= int64_t{text_.right} + 1 &&
+      int64_t{text_.left} <= int64_t{cells.right} + 1) {
+    text_.left = std::min(text_.left, cells.left);
+    text_.right = std::max(text_.right, cells.right);
+  } else {
+    FillText();
+    text_ = cells;
+    textHeld_ = true;
+  }
   textSizeSum_ += static_cast<int64_t>(fontSizeTwips) * length;
   textCharCount_ += length;
 }
 
+void PDFMap::FillText() {
+  if (!textHeld_) return;
+  textHeld_ = false;
+  FillCells(text_.left, text_.top, text_.right, text_.bottom, kMapContent);
+}
+
 void PDFMap::AddRule(int x, int y, int w, int h) {
   if (imageMode_ || grid_.empty()) return;
+  FillText();
   const int64_t lw = w;
   const int64_t lh = h;
   const bool thin = lw >= 2 * lh || lh >= 2 * lw;
@@ -196,6 +217,7 @@ void PDFMap::AddRule(int x, int y, int w, int h) {
 }
 
 void PDFMap::MarkMargins() {
+  FillText();
   // The first and last columns holding anything, found row by row: each row is looked at only
   // outside the columns the rows above already reached.
   int first = width_;
@@ -235,6 +257,7 @@ void PDFMap::FindRegions(DocumentContext* owner) {
   if (owner != nullptr) owner->Statistics()[kStatMapRuleConflicts] += ruleConflicts_;
   ChooseGap(owner);
   if (grid_.empty()) return;
+  FillText();
   MarkMargins();
   DebugDump(1);
   if (used_.right > used_.left && used_.bottom > used_.top) {
@@ -279,11 +302,11 @@ bool PDFMap::GrowOnce(PDFRect& r) {
       if (k < 0) continue;
       const int x = columns ? line : k;
       const int y = columns ? k : line;
-      if (GetCell(x, y) != kMapContent) return;
+      if (FilledCell(x, y) != kMapContent) return;
       // Out to the end of the unbroken run of content in that direction.
       int ex = x;
       int ey = y;
-      while (GetCell(columns ? ex + step : ex, columns ? ey : ey + step) == kMapContent) {
+      while (FilledCell(columns ? ex + step : ex, columns ? ey : ey + step) == kMapContent) {
         if (columns) ex += step; else ey += step;
       }
       if (columns) {
@@ -306,7 +329,7 @@ bool PDFMap::GrowOnce(PDFRect& r) {
 bool PDFMap::JoinEarlierRegions(PDFRect& r) {
   auto firstNonEmpty = [&](int x0, int y0, int dx, int dy, int n) -> uint8_t {
     for (int i = 0; i < n; ++i) {
-      const uint8_t c = GetCell(x0 + i * dx, y0 + i * dy);
+      const uint8_t c = FilledCell(x0 + i * dx, y0 + i * dy);
       if (c != kMapEmpty) return c;
     }
     return kMapEmpty;
@@ -322,6 +345,7 @@ bool PDFMap::JoinEarlierRegions(PDFRect& r) {
 }
 
 void PDFMap::GrowRegion(int x, int y) {
+  FillText();
   PDFRect r{x, y, x, y};
   do {
     while (GrowOnce(r)) {
@@ -368,9 +392,10 @@ void PDFMap::MergeRegions() {
 }
 
 void PDFMap::ExtendRuleDown(int x, int y) {
-  if (GetCell(x, y + 1) != kMapEmpty) return;
+  FillText();
+  if (FilledCell(x, y + 1) != kMapEmpty) return;
   for (int row = y + 1; row <= used_.bottom; ++row) {
-    const uint8_t c = GetCell(x, row);
+    const uint8_t c = FilledCell(x, row);
     if (c == kMapRule) {
       FillCells(x, y, x, row - 1, kMapDot);
       return;

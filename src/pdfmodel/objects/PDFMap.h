@@ -70,7 +70,12 @@ class PDFMap {
  private:
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   uint8_t& Cell(int x, int y) { return grid_[static_cast<size_t>(y) * width_ + x]; }
+  // GetCell once the text held is filled.
+  uint8_t FilledCell(int x, int y) const {
+    return Inside(x, y) ? grid_[static_cast<size_t>(y) * width_ + x] : static_cast<uint8_t>(kMapEmpty);
+  }
   void MarkBoxCells(const PDFRect& box, uint8_t value);
+  void FillText();
   void ChooseGap(DocumentContext* owner);
   void MergeRegions();
   bool GrowOnce(PDFRect& r);
@@ -90,4 +95,8 @@ class PDFMap {
   int64_t textSizeSum_ = 0;
   int64_t textCharCount_ = 0;
   int ruleConflicts_ = 0;
+  // The cells of text marked last and not yet filled: the letters and spaces of a line touch one
+  // another along it, so they are filled as one box, before anything else reads or fills the grid.
+  PDFRect text_;
+  bool textHeld_ = false;
 };
