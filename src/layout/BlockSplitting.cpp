@@ -36,6 +36,7 @@ struct Block {
   bool framed = false;  // a box of text with a frame
   bool textAbove = false;  // a column with text across its width above it
   bool textBelow = false;  // and below it
+  int8_t cuttable = -1;  // Cuttable, once asked
 };
 
 struct Line {
@@ -283,11 +284,14 @@ size_t TextAfterColumnBeside(const std::vector<Line>& lines, const Block& column
   return t;
 }
 
-// A region that may be cut into runs of lines: unframed text in one column.
-bool Cuttable(const Block& s) {
-  if (s.table) return false;
-  auto* S = static_cast<PDFObjectDomain*>(s.object);
-  return !S->HasFrame() && !S->IsDropCap() && S->IsSingleColumn();
+// A region that may be cut into runs of lines: unframed text in one column. Asked once a block: the
+// column test reads every run, and a region changes only when it is cut itself.
+bool Cuttable(Block& s) {
+  if (s.cuttable < 0) {
+    auto* S = static_cast<PDFObjectDomain*>(s.object);
+    s.cuttable = !s.table && !S->HasFrame() && !S->IsDropCap() && S->IsSingleColumn();
+  }
+  return s.cuttable == 1;
 }
 
 // Columns that ended beside the column the region goes on from (a block over the region is level
@@ -650,11 +654,11 @@ int PDFObjectDomain::SplitHeadingsOffRegionFeet() {
     for (int i = 0; i < d->GetChildCount(); ++i) {
       PDFTextRun* head = AsLiveChainHead(d->GetChild(i));
       if (head == nullptr || head->orientation != 0 || head->IsOversized()) continue;
-      int32_t size = 0;
-      for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) size = std::max(size, r->fontSizeTwips);
-      pieces.push_back({i, head, head->origin.y, 0, size, 0, 0});
+      pieces.push_back({i, head, head->origin.y, 0, 0, 0, 0});
     }
     if (pieces.size() < 3) continue;
+    for (Piece& p : pieces)
+      for (PDFTextRun* r = p.head; r != nullptr; r = r->NextRun()) p.size = std::max(p.size, r->fontSizeTwips);
     std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.baseline < b.baseline; });
     constexpr int32_t kSameBaseline = 20;
     size_t foot = pieces.size() - 1;

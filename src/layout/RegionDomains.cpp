@@ -18,6 +18,7 @@
 #include "PDFMap.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
+#include "PresortedSort.h"
 
 namespace {
 
@@ -127,10 +128,11 @@ std::vector<PDFRect> StretchedSpacesOfFewLines(const std::vector<PDFObject*>& ch
     bool stretched = false;
   };
   std::vector<Line> lines;
-  // Runs mostly come down the page in order already, and sorting them again cost more than all the
-  // rest. The order a sort gives runs that tie matters only where runs level with each other have
-  // sizes that reach down to other lines (the first one's size bounds its line) or share a left
-  // edge (the first one's space measures the gap before them): such a page is sorted as it always was.
+  // Runs mostly come down the page, or down each column, in order already: sorting them anew cost
+  // more than all the rest. The order a sort gives runs that tie matters only where runs on one
+  // baseline differ in size so much that the first one's size would take other runs into its line
+  // or leave them out, or where runs share a left edge (the first one's space measures the gap
+  // before them): such a page is sorted as it always was.
   for (bool sortAll : {false, true}) {
     std::vector<Placed> runs;
     for (PDFObject* o : children) {
@@ -138,25 +140,35 @@ std::vector<PDFRect> StretchedSpacesOfFewLines(const std::vector<PDFObject*>& ch
       const auto* r = static_cast<const PDFTextRun*>(o);
       if (r->orientation == 0 && !r->IsOversized() && !r->IsWhitespace()) runs.push_back({r, QuadBox(r->Quad())});
     }
-    bool presorted = !sortAll;
-    for (size_t k = 1; presorted && k < runs.size(); ++k) {
-      const PDFTextRun& a = *runs[k - 1].run;
-      const PDFTextRun& b = *runs[k].run;
-      presorted = a.origin.y < b.origin.y || (a.origin.y == b.origin.y && a.fontSizeTwips == b.fontSizeTwips);
-    }
-    if (!presorted) std::sort(runs.begin(), runs.end(), byBaseline);
+    if (sortAll) std::sort(runs.begin(), runs.end(), byBaseline);
+    else if (!SortIfPresorted(runs, byBaseline)) std::stable_sort(runs.begin(), runs.end(), byBaseline);
+    // The end of the line that begins at i as a run of the given size would bound it.
+    auto lineEnd = [&runs](size_t i, int32_t size) {
+      size_t j = i;
+      while (j < runs.size() && 8 * (int64_t{runs[j].run->origin.y} - runs[i].run->origin.y) <= size) ++j;
+      return j;
+    };
     lines.clear();
     bool tied = false;
     for (size_t i = 0, j = 0; i < runs.size() && !tied; i = j) {
       while (j < runs.size() && WordSpaces::Level(*runs[j].run, *runs[i].run)) ++j;
+      if (!sortAll) {
+        int32_t least = INT32_MAX, most = INT32_MIN;
+        for (size_t t = i; t < runs.size() && runs[t].run->origin.y == runs[i].run->origin.y; ++t)
+          least = std::min(least, runs[t].run->fontSizeTwips), most = std::max(most, runs[t].run->fontSizeTwips);
+        if (least != most && lineEnd(i, least) != lineEnd(i, most)) {
+          tied = true;
+          break;
+        }
+      }
       const auto first = runs.begin() + static_cast<std::ptrdiff_t>(i), end = runs.begin() + static_cast<std::ptrdiff_t>(j);
-      if (!presorted || !std::is_sorted(first, end, byLeft)) std::sort(first, end, byLeft);
+      if (sortAll || !std::is_sorted(first, end, byLeft)) std::sort(first, end, byLeft);
       Line line;
       WordGapSpread spread;
       int32_t inkRight = INT32_MIN;
       for (size_t k = i; k < j; ++k) {
         const PDFRect& box = runs[k].box;
-        tied = tied || (presorted && k > i && box.left == runs[k - 1].box.left);
+        tied = tied || (!sortAll && k > i && box.left == runs[k - 1].box.left);
         line.top = std::min(line.top, box.top);
         line.bottom = std::max(line.bottom, box.bottom);
         const int64_t space = std::max(runs[k].run->spaceWidthTwips, 1);
