@@ -124,7 +124,7 @@ void Order(const std::vector<PDFRect>& boxes, const Group& group, Group& out) {
   }
   // Columns first: a gutter that runs past every box of the group parts it into columns.
   std::vector<Group> parts = CutAlong(boxes, group, true);
-  if (parts.size() == 1) parts = JoinColumnBands(boxes, CutAlong(boxes, group, false));
+  if (parts.size() == 1) parts = JoinColumnBands(boxes, bands);
   if (parts.size() == 1) {
     // Nothing parts the group: rows top to bottom (a box starting above the row's highest bottom
     // joins the row), each left to right.

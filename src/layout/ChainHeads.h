@@ -8,8 +8,9 @@ inline PDFTextRun* AsLiveTextRun(PDFObject* o) {
 }
 
 inline PDFTextRun* AsLiveChainHead(PDFObject* o) {
-  PDFTextRun* r = AsLiveTextRun(o);
-  return r != nullptr && r->GetPrev() == nullptr ? r : nullptr;
+  // The link first: most runs of a domain follow another, and the type is a virtual call.
+  if (o == nullptr || o->GetPrev() != nullptr) return nullptr;
+  return AsLiveTextRun(o);
 }
 
 // The head of a line of text turned a quarter (written as a text shape, so oversized).

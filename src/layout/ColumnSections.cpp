@@ -58,6 +58,7 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vect
     PDFRect span;
   };
   std::vector<Entry> entries;
+  entries.reserve(children.size());
   std::vector<Piece> pieces;
   CommonStrip pieceStrip;
   for (PDFObject* o : children) {
