@@ -69,8 +69,6 @@ class WordSpaces {
       spaces_.push_back(r);
       widest_ = std::max(widest_, int64_t{box.right} - box.left);
     }
-    ordered_ = boxes_;
-    std::sort(ordered_.begin(), ordered_.end(), [](const PDFRect& a, const PDFRect& b) { return a.left < b.left; });
   }
 
   // On one baseline, give or take what rounding leaves.
@@ -97,6 +95,10 @@ class WordSpaces {
   // or title across the columns. It then parts no regions, as a rule through a letter does not.
   bool CrossedBy(const tHVLine& rule) const {
     if (rule.height < 2 * int64_t{rule.width}) return false;
+    if (ordered_.size() != boxes_.size()) {  // sorted for the first upright rule: most pages have none
+      ordered_ = boxes_;
+      std::sort(ordered_.begin(), ordered_.end(), [](const PDFRect& a, const PDFRect& b) { return a.left < b.left; });
+    }
     auto it = std::lower_bound(ordered_.begin(), ordered_.end(), int64_t{rule.x} - widest_,
                                [](const PDFRect& b, int64_t x) { return b.left < x; });
     for (; it != ordered_.end() && it->left < rule.Right(); ++it)
@@ -107,7 +109,7 @@ class WordSpaces {
  private:
   std::vector<PDFRect> boxes_;  // in the children's order, as spaces_
   std::vector<const PDFObject*> spaces_;
-  std::vector<PDFRect> ordered_;  // by their left edges
+  mutable std::vector<PDFRect> ordered_;  // by their left edges
   int64_t widest_ = 0;
 };
 

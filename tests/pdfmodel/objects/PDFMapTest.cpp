@@ -309,3 +309,58 @@ TEST(PDFMap, RuleExtensionRunsDownToTheNextRule) {
 }
 
 }  // namespace
+
+// Text marked box by box, many meeting along their rows, stands on the map as the cells of every
+// box would each by itself, whatever is asked or marked next: a cell read, a rule over text, a fill
+// of other cells, the margins.
+TEST(PDFMap, TextMarksStandAsTheirBoxesWhateverComesNext) {
+  enum Next { kRead, kRule, kFill, kMargins };
+  std::mt19937 random(23);
+  for (Next next : {kRead, kRule, kFill, kMargins}) {
+    for (int round = 0; round < 50; ++round) {
+      PDFMap map;
+      ASSERT_TRUE(map.Create(20 * 40, 20 * 30));
+      std::vector<std::vector<int>> want(30, std::vector<int>(40, kMapEmpty));
+      int x = static_cast<int>(random() % 400) - 40;
+      for (int b = 0; b < 12; ++b) {
+        const int y = 20 * static_cast<int>(random() % 3) + (b < 6 ? 100 : 350);
+        const int w = static_cast<int>(random() % 60);
+        const PDFRect box{x, y, x + w, y + 30};
+        map.MarkText(box, 240, 1);
+        for (int cy = box.top / 20; cy <= (box.bottom + 19) / 20; ++cy)
+          for (int cx = std::max(box.left / 20, 0); cx <= std::min((box.right + 19) / 20, 39); ++cx) want[cy][cx] = kMapContent;
+        x = random() % 4 == 0 ? static_cast<int>(random() % 700) : x + w + static_cast<int>(random() % 30);
+      }
+      if (next == kRule) {
+        // Through the rows of the first boxes: it meets text wherever a box stands in its column.
+        int column = -1;
+        for (int cx = 0; cx < 40 && column < 0; ++cx)
+          if (want[6][cx] == kMapContent) column = cx;
+        if (column < 0) continue;
+        map.AddRule(20 * column, 0, 10, 600);
+        EXPECT_EQ(map.GetRuleConflicts(), 1) << round;
+      }
+      if (next == kFill) {
+        map.FillCells(0, 0, 39, 29, kMapEmpty);  // every cell counts up by one
+        for (auto& row : want)
+          for (int& c : row) ++c;
+      }
+      for (int cy = 0; cy < 30; ++cy)
+        for (int cx = 0; cx < 40; ++cx)
+          if (next != kMargins) {
+            EXPECT_EQ(map.GetCell(cx, cy), want[cy][cx]) << next << " " << round << " at " << cx << ", " << cy;
+          }
+      if (next == kMargins) {
+        map.MarkMargins();
+        for (int cy = 0; cy < 30; ++cy)
+          for (int cx = 0; cx < 40; ++cx)
+            if (want[cy][cx] == kMapContent) EXPECT_EQ(map.GetCell(cx, cy), kMapContent) << round;
+        int first = 40;
+        for (const auto& row : want)
+          for (int cx = 0; cx < 40; ++cx)
+            if (row[cx] == kMapContent) first = std::min(first, cx);
+        EXPECT_EQ(map.GetUsedExtent().left, first) << round;
+      }
+    }
+  }
+}
