@@ -296,15 +296,17 @@ bool Cuttable(Block& s) {
 
 // Columns that ended beside the column the region goes on from (a block over the region is level
 // with them): its lines past their feet are past theirs too. goneOnFrom gets those blocks over it.
+// Without asking, every block that stands so counts (whether any could be one, before the column
+// test reads all its runs).
 void ColumnsEndedBeside(const Block& s, std::vector<Block>& blocks, std::vector<const Block*>& ended,
-                        std::vector<const Block*>& goneOnFrom) {
+                        std::vector<const Block*>& goneOnFrom, bool ask = true) {
   for (Block& b : blocks) {
     if (&b == &s || b.table || b.framed || Across(s.box, b.box) || b.box.bottom > s.box.top + kSlack) continue;
     std::vector<const Block*> from;
     for (const Block& c : blocks)
       if (&c != &s && &c != &b && Along(c.box, b.box) && Across(c.box, s.box) && c.box.bottom <= s.box.top + kSlack)
         from.push_back(&c);
-    if (from.empty() || !IsColumn(b)) continue;
+    if (from.empty() || (ask && !IsColumn(b))) continue;
     ended.push_back(&b);
     goneOnFrom.insert(goneOnFrom.end(), from.begin(), from.end());
   }
@@ -386,8 +388,13 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
   }
   // A heading under the columns is found before any region is cut, while the column over it is whole.
   std::vector<PDFObjectDomain*> headings;
+  auto mayHaveEnded = [&blocks](const Block& s) {
+    std::vector<const Block*> ended, goneOnFrom;
+    ColumnsEndedBeside(s, blocks, ended, goneOnFrom, false);
+    return !ended.empty();
+  };
   for (Block& s : blocks) {
-    if (afterColumnsOnly || !Cuttable(s)) continue;
+    if (afterColumnsOnly || !mayHaveEnded(s) || !Cuttable(s)) continue;
     std::vector<const Block*> ended, goneOnFrom;
     ColumnsEndedBeside(s, blocks, ended, goneOnFrom);
     if (HeadsWhatFollowsColumns(*static_cast<PDFObjectDomain*>(s.object), s.box, ended, goneOnFrom, blocks))
@@ -396,15 +403,17 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
   for (PDFObjectDomain* h : headings) h->SetAfterColumns(true);
   int made = static_cast<int>(headings.size());
   for (Block& s : blocks) {
-    if (!Cuttable(s)) continue;
-    auto* S = static_cast<PDFObjectDomain*>(s.object);
-    if (std::find(headings.begin(), headings.end(), S) != headings.end()) continue;
+    // What could cut the region is looked for before the column test reads all its runs.
     std::vector<Block*> level;
     for (Block& b : blocks)
       if (&b != &s && Along(s.box, b.box)) level.push_back(&b);
     std::vector<const PDFRect*> sideLines;
     for (const PDFRect& t : turned)
       if (Along(s.box, t)) sideLines.push_back(&t);
+    if (level.empty() && sideLines.empty() && !mayHaveEnded(s)) continue;
+    if (!Cuttable(s)) continue;
+    auto* S = static_cast<PDFObjectDomain*>(s.object);
+    if (std::find(headings.begin(), headings.end(), S) != headings.end()) continue;
     std::vector<const Block*> ended, goneOnFrom;
     ColumnsEndedBeside(s, blocks, ended, goneOnFrom);
     if (level.empty() && sideLines.empty() && ended.empty()) continue;
