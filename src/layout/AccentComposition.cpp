@@ -1,5 +1,7 @@
 // Accents drawn as glyphs of their own over a letter become the composed letter.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "BoxGrid.h"
 #include "DocumentContext.h"
@@ -20,12 +22,38 @@ constexpr AccentRow kAccents[] = {
 #include "AccentTable.inc"
 };
 
+constexpr size_t kRows = std::size(kAccents);
+
+// The distinct marks of the table with their first rows, so that the letters of a page, most of
+// its characters, are told apart from the marks in a few steps.
+struct MarkStart {
+  char16_t mark;
+  uint16_t row;
+};
+
+constexpr size_t CountMarks() {
+  size_t n = 0;
+  for (size_t i = 0; i < kRows; ++i)
+    if (i == 0 || kAccents[i].mark != kAccents[i - 1].mark) ++n;
+  return n;
+}
+
+constexpr std::array<MarkStart, CountMarks()> MarkStarts() {
+  std::array<MarkStart, CountMarks()> starts{};
+  size_t n = 0;
+  for (size_t i = 0; i < kRows; ++i)
+    if (i == 0 || kAccents[i].mark != kAccents[i - 1].mark) starts[n++] = {kAccents[i].mark, static_cast<uint16_t>(i)};
+  return starts;
+}
+
+constexpr auto kMarkStarts = MarkStarts();
+
 // The first row of a mark, or null when the character is no mark of the table.
 const AccentRow* FindMark(char16_t c) {
-  const AccentRow* end = std::end(kAccents);
-  const AccentRow* row =
-      std::lower_bound(std::begin(kAccents), end, c, [](const AccentRow& r, char16_t v) { return r.mark < v; });
-  return row != end && row->mark == c ? row : nullptr;
+  const auto* end = kMarkStarts.end();
+  const auto* m =
+      std::lower_bound(kMarkStarts.begin(), end, c, [](const MarkStart& s, char16_t v) { return s.mark < v; });
+  return m != end && m->mark == c ? &kAccents[m->row] : nullptr;
 }
 
 // The composed letter of the mark's row for base, or 0.
@@ -34,6 +62,15 @@ char16_t FindComposed(const AccentRow* first, char16_t base) {
     if (r->base == base) return r->composed;
   return 0;
 }
+
+// No composed letter is a mark itself, so the marks of a page are the marks it began with.
+constexpr bool NoComposedMark() {
+  for (const AccentRow& a : kAccents)
+    for (const AccentRow& b : kAccents)
+      if (a.composed == b.mark) return false;
+  return true;
+}
+static_assert(NoComposedMark());
 
 PDFTextRun* OneCharRun(PDFObject* o) {
   if (!IsLiveOfType(o, PDFOBJ_TEXTRUN)) return nullptr;
@@ -44,16 +81,31 @@ PDFTextRun* OneCharRun(PDFObject* o) {
 }  // namespace
 
 int PDFObjectDomain::ComposeAccentedCharacters() {
-  // Only one-character runs take part; a grid over them finds the letters under each accent.
-  std::vector<int> slots;
-  BoxGrid grid;
+  // Only one-character runs take part, and of them as letters only those a mark of the page can
+  // sit on; a grid over these finds the letters under each accent.
+  std::vector<int> slots, markSlots;
+  std::vector<const AccentRow*> marks;  // the first rows of the page's marks
   for (int i = 0; i < GetChildCount(); ++i)
     if (PDFTextRun* r = OneCharRun(children_[static_cast<size_t>(i)])) {
-      grid.Add(r->GetBounds());
       slots.push_back(i);
+      const AccentRow* rows = FindMark(r->text[0]);
+      if (rows == nullptr) continue;
+      markSlots.push_back(i);
+      if (std::find(marks.begin(), marks.end(), rows) == marks.end()) marks.push_back(rows);
     }
+  if (marks.empty()) return Compact();
+  std::vector<int> letters;  // grid entry -> child
+  BoxGrid grid;
+  for (int i : slots) {
+    auto* r = static_cast<PDFTextRun*>(children_[static_cast<size_t>(i)]);
+    const char16_t c = r->text[0];
+    if (std::none_of(marks.begin(), marks.end(), [c](const AccentRow* rows) { return FindComposed(rows, c) != 0; }))
+      continue;
+    grid.Add(r->GetBounds());
+    letters.push_back(i);
+  }
   std::vector<int> near;
-  for (int m : slots) {
+  for (int m : markSlots) {
     PDFTextRun* M = OneCharRun(children_[static_cast<size_t>(m)]);
     if (M == nullptr) continue;
     const AccentRow* rows = FindMark(M->text[0]);
@@ -61,7 +113,7 @@ int PDFObjectDomain::ComposeAccentedCharacters() {
     const PDFRect markBox = M->GetBounds();
     grid.Query(markBox, near);
     for (int entry : near) {
-      PDFTextRun* L = OneCharRun(children_[static_cast<size_t>(slots[static_cast<size_t>(entry)])]);
+      PDFTextRun* L = OneCharRun(children_[static_cast<size_t>(letters[static_cast<size_t>(entry)])]);
       if (L == nullptr || L == M) continue;
       PDFRect overlap;
       if (!IntersectRects(L->GetBounds(), markBox, &overlap)) continue;
