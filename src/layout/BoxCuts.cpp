@@ -45,14 +45,14 @@ std::vector<BoxGroup> CutBoxesAlong(const std::vector<PDFRect>& boxes, const Box
                                     int32_t apart) {
   OrderedCut cut = CutAlong(boxes, group, across, apart);
   std::vector<BoxGroup> parts;
+  if (cut.begins.empty()) {
+    parts.push_back(std::move(cut.sorted));
+    return parts;
+  }
   parts.reserve(cut.begins.size() + 1);
-  size_t first = 0;
   cut.begins.push_back(cut.sorted.size());
+  size_t first = 0;
   for (size_t next : cut.begins) {
-    if (first == 0 && next == cut.sorted.size()) {
-      parts.push_back(std::move(cut.sorted));
-      break;
-    }
     parts.emplace_back(cut.sorted.begin() + static_cast<long>(first), cut.sorted.begin() + static_cast<long>(next));
     first = next;
   }

@@ -94,9 +94,6 @@ void SplitSectionsAfterColumns(const std::vector<PDFObject*>& children, const st
 
 uint64_t Orientation(PDFTextRun* r) { return static_cast<uint64_t>(std::clamp(r->orientation, 0, 15)); }
 
-// IsDomainObject by a kind asked for once: a domain's children are looked at in several passes.
-bool IsBlockType(PDF_OBJECT_TYPE type) { return type == PDFOBJ_DOMAIN || type == PDFOBJ_TABLE; }
-
 // Where blocks are read in the order they are written (plain text, books, HTML), domains and tables
 // stand in the order a reader meets them (rank >= 0): a table between two paragraphs is read between
 // them, a column after the one to its left. Elsewhere (rank < 0) the flowing domain leads.
@@ -106,10 +103,10 @@ SortKey ReadingKey(PDFObject* o, PDF_OBJECT_TYPE type, int index, int rank) {
     auto* r = static_cast<PDFTextRun*>(o);
     small |= 2u << 8 | Orientation(r);
     position = TextRunPosition(r);
-  } else if (rank >= 0 && !IsBlockType(type)) {
+  } else if (rank >= 0 && !IsDomainType(type)) {
     small |= 1u << 8;  // a line of turned text, read where it stands among the blocks
     position = static_cast<uint64_t>(rank);
-  } else if (IsBlockType(type)) {
+  } else if (IsDomainType(type)) {
     small |= 1u << 8;
     if (rank >= 0)
       position = static_cast<uint64_t>(rank);
@@ -149,7 +146,7 @@ SortKey SheetKey(PDFObject* o, PDF_OBJECT_TYPE type, int index) {
 
 void PDFObjectDomain::SortChildren() {
   for (PDFObject* o : children_)
-    if (o != nullptr && !o->IsDeleted() && IsBlockType(o->GetType())) static_cast<PDFObjectDomain*>(o)->SortChildren();
+    if (o != nullptr && !o->IsDeleted() && IsDomainType(o->GetType())) static_cast<PDFObjectDomain*>(o)->SortChildren();
   Compact();
   const PDFDocumentOutputType type = GetOutputType();
   const bool sheet = type == PDFOUT_XLS;
@@ -166,7 +163,7 @@ void PDFObjectDomain::SortChildren() {
     std::vector<size_t> blockSlots, oversizedSlots;
     for (size_t i = 0; i < children_.size(); ++i) {
       types[i] = children_[i]->GetType();
-      if (IsBlockType(types[i])) blockSlots.push_back(i);
+      if (IsDomainType(types[i])) blockSlots.push_back(i);
       else if (types[i] == PDFOBJ_TEXTRUN && static_cast<PDFTextRun*>(children_[i])->IsOversized()) oversizedSlots.push_back(i);
     }
     if (byReading) {

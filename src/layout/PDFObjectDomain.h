@@ -482,9 +482,8 @@ class PDFObjectDomain : public PDFObject {
 };
 
 // A domain's type tells tables (3) and plain domains (4) apart; both are PDFObjectDomain.
-inline bool IsDomainObject(PDFObject* o) {
-  return o != nullptr && (o->GetType() == PDFOBJ_DOMAIN || o->GetType() == PDFOBJ_TABLE);
-}
+inline bool IsDomainType(PDF_OBJECT_TYPE type) { return type == PDFOBJ_DOMAIN || type == PDFOBJ_TABLE; }
+inline bool IsDomainObject(PDFObject* o) { return o != nullptr && IsDomainType(o->GetType()); }
 inline bool IsLiveOfType(PDFObject* o, PDF_OBJECT_TYPE type) {
   return o != nullptr && !o->IsDeleted() && o->GetType() == type;
 }
