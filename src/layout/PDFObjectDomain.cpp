@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "ChainWalk.h"
 #include "DocumentContext.h"
+#include "PointerSlots.h"
 #include "SharedRulePieces.h"
 
 namespace {
@@ -147,29 +149,44 @@ bool PDFObjectDomain::Copy(const PDFObjectDomain& source) {
   return copied;
 }
 
+// Whether the copy can go slot by slot: every slot holds a live child whose chain stands whole in
+// slot order (ChainsStandInOrder), none of them longer than a chain walk goes. Copying chain by chain
+// from the heads then meets the children in slot order too.
+bool PDFObjectDomain::ChainsCopySlotBySlot() const {
+  if (children_.size() > static_cast<size_t>(kMaxChainSteps)) return false;
+  for (PDFObject* o : children_)
+    if (o == nullptr || o->IsDeleted()) return false;
+  return ChainsStandInOrder();
+}
+
 // Copies chain by chain, each from its head in slot order. A chain is followed only through the
 // source's own children and each child is copied once, so a chain that strays into another domain
 // (or a damaged one) can neither duplicate nor drop objects: a child reached by no chain of the
 // source starts a chain of its own.
 bool PDFObjectDomain::CopyChainsFrom(const PDFObjectDomain& source) {
-  // The source's children sorted, with a copied mark each: membership is a binary search, and no
-  // child costs an allocation of its own.
-  std::vector<PDFObject*> members;
+  if (source.ChainsCopySlotBySlot()) {
+    PDFObject* previousClone = nullptr;
+    for (PDFObject* o : source.children_) {
+      PDFObject* clone = o->Clone();
+      if (clone == nullptr || !AddChild(clone)) {
+        delete clone;
+        return false;
+      }
+      if (o->GetPrev() != nullptr) previousClone->LinkNext(clone);
+      previousClone = clone;
+    }
+    return true;
+  }
+  // Each distinct child's slot among the members, with a copied mark each.
+  std::optional<PointerSlots> members;
   std::vector<char> copied;
   try {
-    members.reserve(source.children_.size());
-    for (PDFObject* o : source.children_)
-      if (o != nullptr) members.push_back(o);
-    std::sort(members.begin(), members.end());
-    members.erase(std::unique(members.begin(), members.end()), members.end());
-    copied.assign(members.size(), 0);
+    members.emplace(source.children_);
+    copied.assign(members->Count(), 0);
   } catch (const std::exception&) {
     return false;
   }
-  auto slot = [&members](PDFObject* o) -> std::ptrdiff_t {
-    auto it = std::lower_bound(members.begin(), members.end(), o);
-    return it != members.end() && *it == o ? it - members.begin() : -1;
-  };
+  auto slot = [&members](PDFObject* o) -> std::ptrdiff_t { return members->Find(o); };
   auto copyChain = [&](PDFObject* head) {
     PDFObject* previousClone = nullptr;
     int steps = 0;

@@ -428,6 +428,7 @@ class PDFObjectDomain : public PDFObject {
   std::vector<PDFTextRun*> SortedRuns(int order, bool headsOnly) const;
   bool OrderChainsByParents();
   bool ChainsStandInOrder() const;
+  bool ChainsCopySlotBySlot() const;
   // OrderChildrenByChains on children already compacted (sorting keeps them so).
   void OrderCompactChildrenByChains();
   void CopyFrameFrom(const PDFObjectDomain& source);

@@ -8,6 +8,7 @@
 #include "LayoutKit.h"
 #include "LayoutStatistics.h"
 #include "PDFTable.h"
+#include "PointerSlots.h"
 
 namespace {
 
@@ -111,6 +112,53 @@ TEST(DomainTree, ChainsLeavingTheDomainLoseNothing) {
   EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
   EXPECT_EQ(page.Context().Statistics()[kStatChainsReordered], 1);
   (void)b;
+}
+
+// Objects are numbered in the order first met, repeats and nulls passed over, however many share
+// a probe; anything not listed is not found.
+TEST(DomainTree, PointerSlotsNumberDistinctObjects) {
+  for (int count : {1, 7, 100, 3000}) {
+    std::vector<std::unique_ptr<PDFTextRun>> runs;
+    std::vector<PDFObject*> listed;
+    for (int i = 0; i < count; ++i) {
+      runs.emplace_back(MakeRun(u"a", 100, 1000));
+      listed.push_back(runs.back().get());
+      if (i % 3 == 0) listed.push_back(nullptr);
+      if (i % 5 == 0) listed.push_back(listed.front());
+    }
+    std::unique_ptr<PDFTextRun> absent(MakeRun(u"z", 100, 1000));
+    const PointerSlots slots(listed);
+    ASSERT_EQ(slots.Count(), static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) EXPECT_EQ(slots.Find(runs[static_cast<size_t>(i)].get()), i);
+    EXPECT_EQ(slots.Find(absent.get()), -1);
+    EXPECT_EQ(slots.Find(nullptr), -1);
+  }
+}
+
+// Chains that already stand in order spare neither the drop of what Compact frees nor, in a copy,
+// the skip of deleted children: a null slot, a deleted run and an empty frameless domain each go.
+TEST(DomainTree, ChainsInOrderStillLoseWhatCompactDrops) {
+  enum class Spoil { kNullSlot, kDeletedRun, kEmptyDomain };
+  for (Spoil spoil : {Spoil::kNullSlot, Spoil::kDeletedRun, Spoil::kEmptyDomain}) {
+    SCOPED_TRACE(static_cast<int>(spoil));
+    TestPage page;
+    PDFTextRun* a = page.Add(MakeRun(u"a", 100, 1000));
+    PDFTextRun* b = page.Add(MakeRun(u"b", 400, 1000));
+    if (spoil == Spoil::kNullSlot) page.Root().AddChild(nullptr);
+    if (spoil == Spoil::kDeletedRun) page.Add(MakeRun(u"x", 100, 2000))->MarkDeleted();
+    if (spoil == Spoil::kEmptyDomain) page.Add(MakeDomain({0, 0, 100, 100}, {}));
+    PDFTextRun* c = page.Add(MakeRun(u"c", 100, 3000));
+    Chain({a, b});
+    std::unique_ptr<PDFObjectDomain> copy(static_cast<PDFObjectDomain*>(page.Root().Clone()));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetChildCount(), spoil == Spoil::kEmptyDomain ? 4 : 3);
+    EXPECT_EQ(ChainTexts(*copy)[0], "a|b");
+    page.Root().OrderChildrenByChains();
+    ASSERT_EQ(page.Root().GetChildCount(), 3);
+    EXPECT_EQ(page.Root().GetChild(0), a);
+    EXPECT_EQ(page.Root().GetChild(1), b);
+    EXPECT_EQ(page.Root().GetChild(2), c);
+  }
 }
 
 TEST(DomainTree, OrderChildrenByChainsPutsChainsAfterTheirHeads) {
