@@ -59,10 +59,6 @@ std::vector<BoxGroup> CutBoxesAlong(const std::vector<PDFRect>& boxes, const Box
   return parts;
 }
 
-size_t ColumnsOfBoxes(const std::vector<PDFRect>& boxes, const BoxGroup& group) {
-  return group.size() > 1 ? CutAlong(boxes, group, true, -kBoxSlack).begins.size() + 1 : 1;
-}
-
 void OrderByLeft(const std::vector<PDFRect>& boxes, BoxGroup& group) {
   StableOrder(group, [&](int a, int b) { return boxes[a].left < boxes[b].left; });
 }

@@ -39,5 +39,3 @@ class CommonStrip {
   int64_t earliestRight_ = INT64_MAX;
 };
 
-// How many columns the group stands in: its parts cut across the page.
-size_t ColumnsOfBoxes(const std::vector<PDFRect>& boxes, const BoxGroup& group);

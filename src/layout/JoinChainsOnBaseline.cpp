@@ -3,6 +3,7 @@
 // two columns of running text between them.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "ChainEdits.h"
 #include "ChainWalk.h"
@@ -18,7 +19,7 @@ bool IsHorizontalHead(const PDFTextRun* r) { return r->IsChainHead() && r->orien
 class BaselineJoiner {
  public:
   BaselineJoiner(PDFObjectDomain& domain, std::vector<PDFTextRun*> runs)
-      : domain_(domain), runs_(std::move(runs)), frames_(domain), gutters_(runs_, domain.GetPageGutters()) {
+      : domain_(domain), runs_(std::move(runs)), frames_(domain) {
     byBaseline_.reserve(runs_.size());
     for (size_t i = 0; i < runs_.size(); ++i) byBaseline_.emplace_back(runs_[i]->origin.y, static_cast<int>(i));
     std::sort(byBaseline_.begin(), byBaseline_.end());
@@ -27,6 +28,10 @@ class BaselineJoiner {
   // Passes until one joins nothing; every pass but the last joins two chains at least, so there
   // are never more passes than runs.
   void Run() {
+    // The gutters are measured on the chains as they stand before any join, and only when some
+    // chain could be joined at all.
+    if (!AnyNeighbourOnBaseline()) return;
+    gutters_.emplace(runs_, domain_.SectionsMemo(), domain_.GetPageGutters());
     for (size_t pass = 0; pass <= runs_.size() && Pass(); ++pass) {
     }
   }
@@ -95,12 +100,36 @@ class BaselineJoiner {
     std::sort(out.begin(), out.end());
   }
 
+  // Whether the first pass has a pair to try: a chain's line followed on its baseline, past half a
+  // space, by a chain listed after it. Without one, no pass joins anything.
+  bool AnyNeighbourOnBaseline() const {
+    std::vector<int> near;
+    for (size_t a = 0; a < runs_.size(); ++a) {
+      if (!IsHorizontalHead(runs_[a])) continue;
+      PDFObject* tail = ChainTailOf(runs_[a]);
+      if (tail->GetType() != PDFOBJ_TEXTRUN) continue;
+      const LineEnd end = EndOf(runs_[a], static_cast<PDFTextRun*>(tail));
+      Near(end.run->origin.y, near);
+      for (int j : near)
+        if (static_cast<size_t>(j) > a && IsHorizontalHead(runs_[static_cast<size_t>(j)]) &&
+            WithinReach(end, *runs_[static_cast<size_t>(j)]))
+          return true;
+    }
+    return false;
+  }
+
+  // Whether B begins on the baseline of the line ending at `end`, half a space past it or further.
+  static bool WithinReach(const LineEnd& end, const PDFTextRun& B) {
+    const PDFTextRun& L = *end.run;
+    const int64_t gap = int64_t{B.origin.x} - end.gapFrom;
+    return gap >= L.spaceWidthTwips / 2 && std::llabs(int64_t{L.origin.y} - B.origin.y) <= 10;
+  }
+
   // Joins B after P, the tail of the chain whose line ends at `end`.
   bool Join(const LineEnd& end, PDFTextRun* P, PDFTextRun* B) {
     const PDFTextRun& L = *end.run;
-    const int64_t gap = int64_t{B->origin.x} - end.gapFrom;
-    if (gap < L.spaceWidthTwips / 2 || std::llabs(int64_t{L.origin.y} - B->origin.y) > 10) return false;
-    if (frames_.Part(L, *B) || gutters_.Parts(end.right, B->origin.x, L.origin.y)) return false;
+    if (!WithinReach(end, *B)) return false;
+    if (frames_.Part(L, *B) || gutters_->Parts(end.right, B->origin.x, L.origin.y)) return false;
     if (LastChar(*P) == u' ') {
       P->extraSpacing = ClampSpacing(int64_t{B->origin.x} + P->extraSpacing - P->origin.x - RunLength(*P));
       P->LinkNext(B);
@@ -112,7 +141,7 @@ class BaselineJoiner {
   PDFObjectDomain& domain_;
   std::vector<PDFTextRun*> runs_;
   TextFrames frames_;
-  TextGutters gutters_;
+  std::optional<TextGutters> gutters_;
   std::vector<std::pair<int64_t, int>> byBaseline_;
 };
 

@@ -73,7 +73,7 @@ class LineJoiner {
     for (int pass = 0; pass < 3; ++pass) {
       // The pieces the first pass leaves (words and the runs set close after them) show the
       // gutters that the wider joins of the later passes must not cross.
-      if (pass == 1 && orientation_ == 0) gutters_ = std::make_unique<TextGutters>(runs_, domain_.GetPageGutters());
+      if (pass == 1 && orientation_ == 0) gutters_ = std::make_unique<TextGutters>(runs_, domain_.SectionsMemo(), domain_.GetPageGutters());
       Pass(pass);
     }
   }

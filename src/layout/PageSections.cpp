@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <numeric>
 
 #include "BoxCuts.h"
@@ -105,6 +106,12 @@ std::vector<Line> LinesOf(const std::vector<PDFRect>& boxes, const std::vector<i
   return lines;
 }
 
+PDFRect BoxOf(const std::vector<PDFRect>& boxes, const Group& g) {
+  PDFRect r = EmptyExtent();
+  for (int i : g) ExtendRect(r, boxes[static_cast<size_t>(i)]);
+  return r;
+}
+
 // What one page's parts and columns were found to be, kept: the stages ask it of the same parts
 // again, and of a part that grows band by band down the page, whose columns' lines, where they
 // gain boxes under all of their own, have only their last line measured again.
@@ -136,6 +143,44 @@ class ColumnsMemo {
   }
   // Answers hang on the grid: those kept on another are dropped.
   void BeginGrid() { answers_.clear(); }
+
+  // The part cut down the page at every gap (CutBoxesAlong across), kept for the part cut last.
+  const std::vector<Group>& CutAcross(const std::vector<PDFRect>& boxes, const Group& part) {
+    if (cutOf_ != part) {
+      cutOf_ = part;
+      cut_ = CutBoxesAlong(boxes, part, true, -kBoxSlack);
+      cutExtents_.clear();
+      for (const Group& c : cut_) cutExtents_.push_back(BoxOf(boxes, c));
+    }
+    return cut_;
+  }
+  // The column of the part's cut that every box of band stands well inside, or -1: boxes there
+  // close no gap of the cut and open none, so the part with them is cut the same, with them in it.
+  int ColumnHoldingBand(const std::vector<PDFRect>& boxes, const Group& part, const Group& band) {
+    CutAcross(boxes, part);
+    int held = -1;
+    for (int i : band) {
+      const PDFRect& b = boxes[static_cast<size_t>(i)];
+      const auto inside = std::find_if(cutExtents_.begin(), cutExtents_.end(), [&](const PDFRect& e) {
+        return b.left >= e.left && b.right <= e.right && int64_t{b.left} < int64_t{e.right} - kBoxSlack &&
+               int64_t{b.right} > int64_t{e.left} + kBoxSlack;
+      });
+      const int column = inside == cutExtents_.end() ? -1 : static_cast<int>(inside - cutExtents_.begin());
+      if (column < 0 || (held >= 0 && column != held)) return -1;
+      held = column;
+    }
+    return held;
+  }
+  // The part, cut last, has grown by band inside its column (ColumnHoldingBand): its cut follows.
+  void GrownInColumn(const Group& grown, const Group& band, int column) {
+    cutOf_ = grown;
+    Group& c = cut_[static_cast<size_t>(column)];
+    c.insert(c.end(), band.begin(), band.end());
+  }
+  // The grid is asked of nothing but a cut of three pieces or more (a list's halves): when no part
+  // was cut so, the page reads the same on any grid.
+  void NoteCutForHalves() { gridAsked_ = true; }
+  bool GridAsked() const { return gridAsked_; }
 
   std::vector<Line> Lines(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& column) {
     // A short column costs less to measure than to look up.
@@ -207,10 +252,14 @@ class ColumnsMemo {
     return h;
   }
 
-  std::vector<TextColumns> answers_;
+  std::deque<TextColumns> answers_;  // where they stand while more are kept
   std::vector<Measured> kept_;  // latest last
+  Group cutOf_;
+  std::vector<Group> cut_;
+  std::vector<PDFRect> cutExtents_;
   std::vector<uint32_t> mark_;
   uint32_t stamp_ = 0;
+  bool gridAsked_ = false;
 };
 
 // The middle one of the values (0 for none).
@@ -304,12 +353,6 @@ bool HoldsColumnText(const std::vector<Line>& lines, bool entries = true) {
   return int64_t{right} - left >= kColumnWidth && 3 * static_cast<size_t>(spanning) >= 2 * lines.size();
 }
 
-PDFRect BoxOf(const std::vector<PDFRect>& boxes, const Group& g) {
-  PDFRect r = EmptyExtent();
-  for (int i : g) ExtendRect(r, boxes[static_cast<size_t>(i)]);
-  return r;
-}
-
 // The gutters of the page's parts in columns of running text or entries (a contents over a price
 // list): a list set in the same columns stands between the same edges.
 using ColumnGrid = std::vector<ColumnGutter>;
@@ -343,8 +386,10 @@ bool EntriesEdgeToEdge(const std::vector<Line>& lines) {
 // table's columns stand closer than a page's gutter, or off its place. None when the part is no
 // such list.
 std::vector<Group> ListHalves(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
-                              const std::vector<Group>& cut, const ColumnGrid& grid) {
-  if (grid.empty() || cut.size() < 3) return {};
+                              const std::vector<Group>& cut, const ColumnGrid& grid, ColumnsMemo& memo) {
+  if (cut.size() < 3) return {};
+  memo.NoteCutForHalves();
+  if (grid.empty()) return {};
   std::vector<Group> halves{cut[0]};
   size_t pieces = 1;
   for (size_t c = 1; c < cut.size(); ++c) {
@@ -390,8 +435,8 @@ bool LabelsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, 
 // of a list's items with their text.
 std::vector<Group> ColumnsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
                              const ColumnGrid& grid, ColumnsMemo& memo) {
-  std::vector<Group> cut = CutBoxesAlong(boxes, part, true, -kBoxSlack);
-  std::vector<Group> halves = ListHalves(boxes, words, cut, grid);
+  std::vector<Group> cut = memo.CutAcross(boxes, part);
+  std::vector<Group> halves = ListHalves(boxes, words, cut, grid, memo);
   if (!halves.empty()) return halves;
   for (size_t c = cut.size(); c-- > 1;) {
     if (!LabelsOf(boxes, words, cut[c - 1], cut[c], memo)) continue;
@@ -424,13 +469,29 @@ bool TextColumnPair(const std::vector<Line>& left, const std::vector<Line>& righ
   return (HoldsColumnText(left) && HoldsColumnText(right)) || BeginsNextColumn(left, right);
 }
 
-// A part of the page set in columns of running text, two or more side by side. The part's columns
-// (and their lines) are left in `cut` (and `columnLines`) when asked for, so that what asks next
-// need not cut them again.
+// Whether boxes could make three lines of a column. Read top down, each line's first box ends lower
+// than the line before (a box within a line's height stands level with it), so three lines show
+// three feet. A box of no height stands level with nothing: any may be a line.
+bool ThreeFeet(const std::vector<PDFRect>& boxes, const Group& part) {
+  int32_t feet[2];
+  size_t seen = 0;
+  for (int i : part) {
+    const PDFRect& b = boxes[static_cast<size_t>(i)];
+    if (b.bottom <= b.top) return true;
+    if (std::find(feet, feet + seen, b.bottom) != feet + seen) continue;
+    if (seen == 2) return true;
+    feet[seen++] = b.bottom;
+  }
+  return false;
+}
+
+// A part of the page set in columns of running text, two or more side by side, with its columns
+// and their lines (kept for what asks next).
 bool MeasureTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid,
                         ColumnsMemo& memo, ColumnsMemo::TextColumns& found) {
   const Group& part = found.part;
-  if (part.size() < 4) return false;
+  // A column of running text holds three lines at least.
+  if (part.size() < 4 || !ThreeFeet(boxes, part)) return false;
   std::vector<Group>& columns = found.cut;
   columns = ColumnsOf(boxes, words, part, grid, memo);
   if (columns.size() < 2) return false;
@@ -443,19 +504,19 @@ bool MeasureTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int
   return false;
 }
 
+// Whether a part is in columns of running text, with its columns and their lines when it is.
+const ColumnsMemo::TextColumns& TextColumnsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                                              const Group& part, const ColumnGrid& grid, ColumnsMemo& memo) {
+  if (const ColumnsMemo::TextColumns* found = memo.Find(part)) return *found;
+  ColumnsMemo::TextColumns measured;
+  measured.part = part;
+  measured.inColumns = MeasureTextColumns(boxes, words, grid, memo, measured);
+  return memo.Keep(std::move(measured));
+}
+
 bool InTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
-                   const ColumnGrid& grid, ColumnsMemo& memo, std::vector<Group>* cut = nullptr,
-                   std::vector<std::vector<Line>>* columnLines = nullptr) {
-  const ColumnsMemo::TextColumns* found = memo.Find(part);
-  if (found == nullptr) {
-    ColumnsMemo::TextColumns measured;
-    measured.part = part;
-    measured.inColumns = MeasureTextColumns(boxes, words, grid, memo, measured);
-    found = &memo.Keep(std::move(measured));
-  }
-  if (cut != nullptr) *cut = found->cut;
-  if (columnLines != nullptr) *columnLines = found->lines;
-  return found->inColumns;
+                   const ColumnGrid& grid, ColumnsMemo& memo) {
+  return TextColumnsOf(boxes, words, part, grid, memo).inColumns;
 }
 
 // Whether a column of running text or entries beside another is set as no table's column is: its
@@ -547,9 +608,11 @@ enum class ColumnFit {
 };
 
 ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
-                       const Group& band) {
-  const size_t columns = ColumnsOfBoxes(boxes, part);
+                       const Group& band, ColumnsMemo& memo) {
+  const size_t columns = memo.CutAcross(boxes, part).size();
   if (columns < 2) return ColumnFit::kNone;
+  // A band inside one of the part's columns stands in no two of them.
+  if (memo.ColumnHoldingBand(boxes, part, band) >= 0) return ColumnFit::kNone;
   Group both = part;
   both.insert(both.end(), band.begin(), band.end());
   const std::vector<Group> joined = CutBoxesAlong(boxes, both, true, -kBoxSlack);
@@ -648,8 +711,10 @@ bool TallerBoxAtFoot(const std::vector<PDFRect>& boxes, const Group& band) {
 
 Group HeadingAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& band,
                     const ColumnGrid& grid, ColumnsMemo& memo) {
-  std::vector<Group> columns;
-  if (!TallerBoxAtFoot(boxes, band) || !InTextColumns(boxes, words, band, grid, memo, &columns)) return {};
+  if (!TallerBoxAtFoot(boxes, band)) return {};
+  const ColumnsMemo::TextColumns& text = TextColumnsOf(boxes, words, band, grid, memo);
+  if (!text.inColumns) return {};
+  const std::vector<Group>& columns = text.cut;
   const int32_t foot = BoxOf(boxes, band).bottom;
   const auto lowest =
       std::find_if(columns.begin(), columns.end(), [&](const Group& c) { return BoxOf(boxes, c).bottom == foot; });
@@ -706,31 +771,34 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
     const Group* next = b + 1 < bands.size() ? &bands[b + 1] : nullptr;
     if (!parts.empty()) {
       Group& part = parts.back();
-      const ColumnFit fit = FitToColumns(boxes, words, part, band);
+      const ColumnFit fit = FitToColumns(boxes, words, part, band, memo);
       bool joins = fit == ColumnFit::kAlong || fit == ColumnFit::kAtEdges;
       if (fit == ColumnFit::kShort && next != nullptr) {
         Group both = part;
         both.insert(both.end(), band.begin(), band.end());
-        joins = FitToColumns(boxes, words, both, *next) == ColumnFit::kAlong;
+        joins = FitToColumns(boxes, words, both, *next, memo) == ColumnFit::kAlong;
       }
       // Rows of a list in the grid's columns go on with the list.
       if (!joins && fit != ColumnFit::kNone) {
         Group both = part;
         both.insert(both.end(), band.begin(), band.end());
-        joins = !ListHalves(boxes, words, CutBoxesAlong(boxes, both, true, -kBoxSlack), grid).empty();
+        joins = !ListHalves(boxes, words, CutBoxesAlong(boxes, both, true, -kBoxSlack), grid, memo).empty();
       }
       // Whether the part is in columns of running text is asked only of bands that do not fit it.
-      std::vector<Group> columns;
-      std::vector<std::vector<Line>> columnLines;
-      const bool textColumns = !joins && InTextColumns(boxes, words, part, grid, memo, &columns, &columnLines);
-      joins = joins || (textColumns && (ContinuesColumn(boxes, words, columns, columnLines, band, next) ||
-                                        ContinuesEachColumn(boxes, words, columns, columnLines, band)));
+      const ColumnsMemo::TextColumns* text = joins ? nullptr : &TextColumnsOf(boxes, words, part, grid, memo);
+      const bool textColumns = text != nullptr && text->inColumns;
+      joins = joins || (textColumns && (ContinuesColumn(boxes, words, text->cut, text->lines, band, next) ||
+                                        ContinuesEachColumn(boxes, words, text->cut, text->lines, band)));
       if (joins) {
+        // A band that goes on inside one column leaves the part's cut as it was, with it in it.
+        const int within = fit == ColumnFit::kNone ? memo.ColumnHoldingBand(boxes, part, band) : -1;
         part.insert(part.end(), band.begin(), band.end());
         OrderByLeft(boxes, part);
+        if (within >= 0) memo.GrownInColumn(part, band, within);
         continue;
       }
-      if (const size_t end = textColumns ? EndOfColumnTail(boxes, words, columns, columnLines, bands, b) : b; end > b) {
+      if (const size_t end = textColumns ? EndOfColumnTail(boxes, words, text->cut, text->lines, bands, b) : b;
+          end > b) {
         for (; b < end; ++b) part.insert(part.end(), bands[b].begin(), bands[b].end());
         OrderByLeft(boxes, part);
         --b;
@@ -747,7 +815,7 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
   for (size_t p = parts.size(); p-- > 1;) {
     if (!InTextColumns(boxes, words, parts[p], grid, memo)) continue;
     while (p > 0) {
-      const ColumnFit fit = FitToColumns(boxes, words, parts[p], parts[p - 1]);
+      const ColumnFit fit = FitToColumns(boxes, words, parts[p], parts[p - 1], memo);
       if (fit != ColumnFit::kAlong && fit != ColumnFit::kAtEdges) break;
       parts[p].insert(parts[p].end(), parts[p - 1].begin(), parts[p - 1].end());
       OrderByLeft(boxes, parts[p]);
@@ -774,10 +842,11 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
   std::vector<bool> columns(parts.size());
   for (size_t p = 0; p < parts.size(); ++p) {
     // Between two columns of running text: a narrow column of bullets beside a list is no column.
-    std::vector<Group> cut;
-    std::vector<std::vector<Line>> lines;
-    columns[p] = InTextColumns(boxes, words, parts[p], grid, memo, &cut, &lines);
+    const ColumnsMemo::TextColumns& text = TextColumnsOf(boxes, words, parts[p], grid, memo);
+    columns[p] = text.inColumns;
     if (!columns[p]) continue;
+    const std::vector<Group>& cut = text.cut;
+    const std::vector<std::vector<Line>>& lines = text.lines;
     ++found.columnParts;
     const PDFRect extent = BoxOf(boxes, parts[p]);
     // Entries beside a column of three lines or more that holds neither running text nor entries
@@ -855,7 +924,7 @@ PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vect
   // The gutters the page's columns of text show are looked at again for lists set in them.
   ColumnsMemo memo(boxes.size());
   PageSections found = SectionsOnGrid(boxes, words, {}, memo);
-  if (found.gutters.empty()) return found;
+  if (found.gutters.empty() || !memo.GridAsked()) return found;
   return SectionsOnGrid(boxes, words, found.gutters, memo);
 }
 

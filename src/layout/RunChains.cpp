@@ -48,7 +48,7 @@ bool HasRegionsSideBySide(const std::vector<PDFObject*>& children) {
 }  // namespace
 
 int PDFObjectDomain::MergePageText() {
-  if (HasRegionsSideBySide(children_)) pageGutters_ = std::make_shared<const TextGutters>(TextGutters::OfPage(*this));
+  if (HasRegionsSideBySide(children_)) pageGutters_ = std::make_shared<const TextGutters>(TextGutters::OfPage(*this, SectionsMemo()));
   const int count = MergeTextRecursive(false);
   pageGutters_.reset();
   return count;

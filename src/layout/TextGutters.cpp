@@ -47,17 +47,19 @@ void CollectHeads(const PDFObjectDomain& d, std::vector<PDFTextRun*>& heads) {
 
 }  // namespace
 
-TextGutters TextGutters::OfPage(const PDFObjectDomain& root) {
+TextGutters TextGutters::OfPage(const PDFObjectDomain& root, PageSectionsMemo& sections) {
   std::vector<PDFTextRun*> heads;
   CollectHeads(root, heads);
-  return TextGutters(heads, true);
+  return TextGutters(heads, true, sections);
 }
 
-TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, const TextGutters* page) : TextGutters(runs, false) {
+TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, PageSectionsMemo& sections, const TextGutters* page)
+    : TextGutters(runs, false, sections) {
   page_ = page;
 }
 
-TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage) : wholePage_(wholePage) {
+TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage, PageSectionsMemo& sections)
+    : wholePage_(wholePage) {
   // Two columns of three lines at the least.
   constexpr size_t kFewest = 6;
   if (runs.size() < kFewest) return;
@@ -98,7 +100,7 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage) :
   // gutter there is half a line wide at least.
   const int64_t narrowest = wholePage ? height / 2 : 0;
   // A gutter a line's height wide or more is no space of justified lines: four lines show it.
-  for (const ColumnGutter& g : FindPageSections(boxes, words).gutters) {
+  for (const ColumnGutter& g : sections.Find(boxes, words).gutters) {
     const int64_t width = int64_t{g.right} - g.left;
     const int64_t tallest = width >= height ? 4 * height : shortest;
     if (g.partsLines && width <= widest && width >= narrowest && int64_t{g.bottom} - g.top >= tallest &&

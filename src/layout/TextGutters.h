@@ -14,10 +14,11 @@ class PDFTextRun;
 class TextGutters {
  public:
   // From the horizontal chains headed among runs (each a piece of a line); page holds the gutters
-  // the whole page shows, when known.
-  explicit TextGutters(const std::vector<PDFTextRun*>& runs, const TextGutters* page = nullptr);
+  // the whole page shows, when known. The page's sections are found through the page's memo: a
+  // page of one region shows its region the pieces it showed the whole page.
+  TextGutters(const std::vector<PDFTextRun*>& runs, PageSectionsMemo& sections, const TextGutters* page = nullptr);
   // The gutters the pieces of every region under root show, before the regions' lines are joined.
-  static TextGutters OfPage(const PDFObjectDomain& root);
+  static TextGutters OfPage(const PDFObjectDomain& root, PageSectionsMemo& sections);
   // Whether a gutter stands between a piece ending at end and one starting at start, on baseline.
   bool Parts(int64_t end, int64_t start, int64_t baseline) const;
 
@@ -27,7 +28,7 @@ class TextGutters {
     // How far up over the strip's top the lines leave it clear (the page's gutters only).
     int32_t reach;
   };
-  TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage);
+  TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage, PageSectionsMemo& sections);
 
   std::vector<Gutter> gutters_;
   bool wholePage_ = false;

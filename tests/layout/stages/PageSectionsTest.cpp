@@ -687,3 +687,25 @@ TEST(PageSections, LooselyLeadedLongerColumnGoesOnLineByLine) {
     EXPECT_EQ(s.gutters[0].bottom, page.boxes[left.second].bottom) << lines;
   }
 }
+
+// A line under the shorter column's foot that runs on across the gutter is no line of the longer
+// column, wherever it comes down that column: the columns and their gutter end above it. One that
+// runs out into the gutter only is the column's, and the gutter narrows by it.
+TEST(PageSections, LineAcrossTheGutterEndsTheLongerColumnWhereverItStands) {
+  for (const int runsTo : {kRight, kGutterLeft + 200})
+    for (const int at : {13, 16, 19}) {
+      Page page;
+      int last = -1, lastAbove = -1;
+      for (int k = 0; k < 22; ++k) {
+        const int top = 1000 + k * 300;
+        last = k == at ? page.Line(kLeft, top, runsTo, 240, 7) : page.Line(kLeft, top, kGutterLeft, 240, 6, k % 2 == 0);
+        if (k < at) lastAbove = last;
+      }
+      page.Column(kGutterRight, kRight, 1000, 12, 300, 240, true);
+      const PageSections s = FindPageSections(page.boxes, page.words);
+      ASSERT_EQ(s.gutters.size(), 1u) << at << " " << runsTo;
+      const bool across = runsTo == kRight;
+      EXPECT_EQ(s.gutters[0].bottom, page.boxes[static_cast<size_t>(across ? lastAbove : last)].bottom) << at;
+      EXPECT_EQ(s.gutters[0].left, across ? kGutterLeft : kGutterLeft + 200) << at;
+    }
+}
