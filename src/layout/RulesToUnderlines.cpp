@@ -1,6 +1,7 @@
 // Rules drawn under or through a line of text in the text's own colour become underline or
 // strike-through of the runs they span, and disappear from the drawing.
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "ChainWalk.h"
@@ -30,29 +31,49 @@ bool BoxContains(const PDFRect& r, PDFPoint p) {
 
 // A chain's runs, their boxes and the chain's box.
 struct MeasuredChain {
-  std::vector<PDFTextRun*> runs;
-  std::vector<PDFRect> boxes;
+  std::span<PDFTextRun* const> runs;
+  std::span<const PDFRect> boxes;
   PDFRect box = EmptyExtent();
   bool leftToRight = true;  // no box's left or right edge left of the one before
 };
 
-std::vector<MeasuredChain> MeasureChains(const std::vector<PDFTextRun*>& heads) {
-  std::vector<MeasuredChain> chains;
-  for (PDFTextRun* head : heads) {
-    if (!head->IsChainHead()) continue;
-    MeasuredChain& c = chains.emplace_back();
-    int steps = 0;
-    for (PDFTextRun* r = head; r != nullptr && steps < kMaxChainSteps; r = r->NextRun(), ++steps) {
-      c.runs.push_back(r);
-      c.boxes.push_back(QuadBox(r->Quad()));
-      ExtendRect(c.box, c.boxes.back());
-      const size_t n = c.boxes.size();
-      if (n > 1 && (c.boxes[n - 1].left < c.boxes[n - 2].left || c.boxes[n - 1].right < c.boxes[n - 2].right))
-        c.leftToRight = false;
+// Every chain's runs and boxes, one chain after the other in two lists: a page of thousands of
+// chains is measured with a handful of allocations.
+class MeasuredChains {
+ public:
+  explicit MeasuredChains(const std::vector<PDFTextRun*>& heads = {}) {
+    for (PDFTextRun* head : heads) {
+      if (!head->IsChainHead()) continue;
+      Extent& c = chains_.emplace_back(Extent{runs_.size()});
+      int steps = 0;
+      for (PDFTextRun* r = head; r != nullptr && steps < kMaxChainSteps; r = r->NextRun(), ++steps) {
+        runs_.push_back(r);
+        boxes_.push_back(QuadBox(r->Quad()));
+        ExtendRect(c.box, boxes_.back());
+        const size_t n = boxes_.size();
+        if (n - c.from > 1 && (boxes_[n - 1].left < boxes_[n - 2].left || boxes_[n - 1].right < boxes_[n - 2].right))
+          c.leftToRight = false;
+      }
     }
   }
-  return chains;
-}
+  size_t size() const { return chains_.size(); }
+  MeasuredChain operator[](size_t k) const {
+    const Extent& c = chains_[k];
+    const size_t to = k + 1 < chains_.size() ? chains_[k + 1].from : runs_.size();
+    return MeasuredChain{std::span(runs_).subspan(c.from, to - c.from), std::span(boxes_).subspan(c.from, to - c.from),
+                         c.box, c.leftToRight};
+  }
+
+ private:
+  struct Extent {
+    size_t from;
+    PDFRect box = EmptyExtent();
+    bool leftToRight = true;
+  };
+  std::vector<PDFTextRun*> runs_;
+  std::vector<PDFRect> boxes_;
+  std::vector<Extent> chains_;
+};
 
 class UnderlineMatcher {
  public:
@@ -74,7 +95,7 @@ class UnderlineMatcher {
   // The runs [from, to) whose grown boxes may hold a point at x: on a chain whose boxes run left
   // to right (both edges never going back) a range found by halving, else every run.
   std::pair<size_t, size_t> Span(int64_t x) const {
-    const std::vector<PDFRect>& boxes = chain_->boxes;
+    const std::span<const PDFRect> boxes = chain_->boxes;
     if (!chain_->leftToRight) return {0, boxes.size()};
     const auto from = std::partition_point(boxes.begin(), boxes.end(),
                                            [x](const PDFRect& b) { return int64_t{b.right} + kTolerance < x; });
@@ -83,8 +104,8 @@ class UnderlineMatcher {
   }
 
   void MatchRule(tHVLine& H, const PDFRect& chainBox) {
-    const std::vector<PDFTextRun*>& runs = chain_->runs;
-    const std::vector<PDFRect>& boxes = chain_->boxes;
+    const std::span<PDFTextRun* const> runs = chain_->runs;
+    const std::span<const PDFRect> boxes = chain_->boxes;
     const int32_t mid = static_cast<int32_t>(int64_t{H.y} + H.height / 2);
     const PDFPoint ends[2] = {{H.x, mid}, {static_cast<int32_t>(int64_t{H.x} + H.width), mid}};
     const PDFRect reach = Grown(chainBox, kTolerance);
@@ -141,10 +162,10 @@ class UnderlineMatcher {
 // within 3) and, down the page, as far as a joined rule whose middle stands in a box can reach,
 // with a rule's height (at most 150 twips) more both ways: every joined rule that can be taken is
 // then joined from rules in the area alone.
-PDFRect ReachOfChains(const std::vector<MeasuredChain>& chains, bool joined) {
+PDFRect ReachOfChains(const MeasuredChains& chains, bool joined) {
   PDFRect area = EmptyExtent();
-  for (const MeasuredChain& c : chains) {
-    const PDFRect& box = c.box;
+  for (size_t k = 0; k < chains.size(); ++k) {
+    const PDFRect box = chains[k].box;
     if (box.left > box.right) continue;
     const int64_t top = int64_t{box.top} - kTolerance, bottom = int64_t{box.bottom} + kTolerance;
     int64_t reach[4] = {int64_t{box.left} - kTolerance, top, int64_t{box.right} + kTolerance, bottom};
@@ -165,7 +186,7 @@ PDFRect ReachOfChains(const std::vector<MeasuredChain>& chains, bool joined) {
 void PDFObjectDomain::ConvertRulesToUnderlines(bool mergeRules) {
   tHVLineList rules;
   SharedRulePieces* shared = root_ != nullptr && root_ != this ? root_->SharedRules() : nullptr;
-  std::vector<MeasuredChain> chains;
+  MeasuredChains chains;
   bool sweep = true;
   if (shared == nullptr) {
     BuildHVLines(rules, true, true, false);
@@ -175,7 +196,7 @@ void PDFObjectDomain::ConvertRulesToUnderlines(bool mergeRules) {
     tHVLineList own;
     BuildHVLines(own, true, true, true);
     if (own.first == nullptr && shared->Empty()) return;
-    chains = MeasureChains(GetSortedChainHeads(0));
+    chains = MeasuredChains(GetSortedChainHeads(0));
     shared->CopyInto(ReachOfChains(chains, mergeRules), rules);
     while (own.first != nullptr) {
       tHVLine* p = own.first;
@@ -188,8 +209,11 @@ void PDFObjectDomain::ConvertRulesToUnderlines(bool mergeRules) {
   if (mergeRules) MergeCollinearHVLines(rules.first);
   if (rules.first != nullptr) {
     UnderlineMatcher matcher(rules, document_);
-    if (shared == nullptr) chains = MeasureChains(GetSortedChainHeads(0));
-    for (const MeasuredChain& chain : chains) matcher.MatchChain(chain);
+    if (shared == nullptr) chains = MeasuredChains(GetSortedChainHeads(0));
+    for (size_t k = 0; k < chains.size(); ++k) {
+      const MeasuredChain chain = chains[k];
+      matcher.MatchChain(chain);
+    }
   }
   for (tHVLine* p = rules.first; p != nullptr && !sweep; p = p->next) sweep = p->deleted && p->SourceCount() > 0;
   RemoveDeletedHVLines(rules);
