@@ -125,7 +125,9 @@ class ColumnsMemo {
     Group part;
     bool inColumns = false;
     std::vector<Group> cut;
+    std::vector<PDFRect> extents;  // of each column
     std::vector<std::vector<Line>> lines;
+    std::vector<char> holdText;  // HoldsColumnText of each column's lines
   };
 
   // The answer kept for exactly this part (the same boxes in the same order) on the grid last
@@ -469,6 +471,15 @@ bool TextColumnPair(const std::vector<Line>& left, const std::vector<Line>& righ
   return (HoldsColumnText(left) && HoldsColumnText(right)) || BeginsNextColumn(left, right);
 }
 
+// Whether the columns side by side (their lines) are columns of running text: two of them at least,
+// or one whose next column it runs on into.
+bool ColumnsHoldText(const std::vector<std::vector<Line>>& lines, const std::vector<char>& holdText) {
+  if (std::count(holdText.begin(), holdText.end(), 1) >= 2) return true;
+  for (size_t c = 1; c < lines.size(); ++c)
+    if (BeginsNextColumn(lines[c - 1], lines[c])) return true;
+  return false;
+}
+
 // Whether boxes could make three lines of a column. Read top down, each line's first box ends lower
 // than the line before (a box within a line's height stands level with it), so three lines show
 // three feet. A box of no height stands level with nothing: any may be a line.
@@ -495,13 +506,41 @@ bool MeasureTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int
   std::vector<Group>& columns = found.cut;
   columns = ColumnsOf(boxes, words, part, grid, memo);
   if (columns.size() < 2) return false;
-  std::vector<std::vector<Line>>& lines = found.lines;
-  for (const Group& c : columns) lines.push_back(memo.Lines(boxes, words, c));
-  if (std::count_if(lines.begin(), lines.end(), [](const std::vector<Line>& l) { return HoldsColumnText(l); }) >= 2)
-    return true;
-  for (size_t c = 1; c < lines.size(); ++c)
-    if (BeginsNextColumn(lines[c - 1], lines[c])) return true;
-  return false;
+  for (const Group& c : columns) {
+    found.extents.push_back(BoxOf(boxes, c));
+    found.lines.push_back(memo.Lines(boxes, words, c));
+    found.holdText.push_back(HoldsColumnText(found.lines.back()) ? 1 : 0);
+  }
+  return ColumnsHoldText(found.lines, found.holdText);
+}
+
+// The answer for a part in two columns grown by a band inside one of them, carried from the part's
+// own (`was`, for the part within `wasBox`): the band stands below the part, so it adds lines to that
+// column and changes none. Its columns are cut as before, with it in; a strip of labels was none
+// before and is none now, as a label's line would stand level with no line under the part. Kept
+// in the memo for the grown part; nothing is kept when the part's columns came from labels or
+// halves joined, or the band does not stand clear below.
+void CarryTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                      const ColumnsMemo::TextColumns& was, const PDFRect& wasBox, const Group& grown,
+                      const Group& band, int column, ColumnsMemo& memo) {
+  if (was.cut.size() != 2 || was.lines.size() != 2 || memo.CutAcross(boxes, grown).size() != 2) return;
+  for (int i : band)
+    if (int64_t{boxes[static_cast<size_t>(i)].top} <= int64_t{wasBox.bottom} + kBoxSlack) return;
+  const size_t at = static_cast<size_t>(column);
+  ColumnsMemo::TextColumns carried;
+  carried.part = grown;
+  carried.cut = was.cut;
+  carried.cut[at].insert(carried.cut[at].end(), band.begin(), band.end());
+  carried.extents = was.extents;
+  for (int i : band) ExtendRect(carried.extents[at], boxes[static_cast<size_t>(i)]);
+  // Lines read top down: the band's come after the column's, none of theirs level with its last.
+  carried.lines = was.lines;
+  const std::vector<Line> added = LinesOf(boxes, words, band);
+  carried.lines[at].insert(carried.lines[at].end(), added.begin(), added.end());
+  carried.holdText = was.holdText;
+  carried.holdText[at] = HoldsColumnText(carried.lines[at]) ? 1 : 0;
+  carried.inColumns = ColumnsHoldText(carried.lines, carried.holdText);
+  memo.Keep(std::move(carried));
 }
 
 // Whether a part is in columns of running text, with its columns and their lines when it is.
@@ -525,13 +564,13 @@ bool PartsLines(const std::vector<Line>& lines) { return HoldsColumnText(lines, 
 
 // The column among columns that the box stands in, beginning within its width and meeting no other
 // (a line may run out past its column's edge into the gutter), or none.
-const Group* ColumnHolding(const std::vector<PDFRect>& boxes, const std::vector<Group>& columns, const PDFRect& box) {
-  const Group* held = nullptr;
-  for (const Group& c : columns) {
-    const PDFRect r = BoxOf(boxes, c);
+int ColumnHolding(const std::vector<PDFRect>& extents, const PDFRect& box) {
+  int held = -1;
+  for (size_t c = 0; c < extents.size(); ++c) {
+    const PDFRect& r = extents[c];
     if (box.right <= r.left + kBoxSlack || box.left >= r.right - kBoxSlack) continue;
-    if (held != nullptr || box.left < r.left - kBoxSlack) return nullptr;
-    held = &c;
+    if (held >= 0 || box.left < r.left - kBoxSlack) return -1;
+    held = static_cast<int>(c);
   }
   return held;
 }
@@ -542,12 +581,11 @@ const Group* ColumnHolding(const std::vector<PDFRect>& boxes, const std::vector<
 // in that column follows it so. A heading under the columns stands further off, or in larger type
 // a line's pitch under the longer column.
 bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
-                     const std::vector<Group>& columns, const std::vector<std::vector<Line>>& columnLines,
-                     const Group& band, const Group* next) {
+                     const ColumnsMemo::TextColumns& text, const Group& band, const Group* next) {
   const PDFRect line = BoxOf(boxes, band);
-  const Group* column = ColumnHolding(boxes, columns, line);
-  if (column == nullptr) return false;
-  const std::vector<Line>& lines = columnLines[static_cast<size_t>(column - columns.data())];
+  const int column = ColumnHolding(text.extents, line);
+  if (column < 0) return false;
+  const std::vector<Line>& lines = text.lines[static_cast<size_t>(column)];
   const std::vector<Line> own = LinesOf(boxes, words, band);
   const ColumnSetting setting(lines);
   const int64_t pitch = setting.pitch;
@@ -563,7 +601,7 @@ bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& 
   // The band's own second line, or the first of the next band in that column.
   if (own.size() >= 2) return int64_t{own[1].box.top} - own[0].box.top <= reach;
   if (next == nullptr) return false;
-  const PDFRect within = BoxOf(boxes, *column);
+  const PDFRect& within = text.extents[static_cast<size_t>(column)];
   for (int i : *next) {
     const PDFRect& b = boxes[static_cast<size_t>(i)];
     if (b.left >= within.left - kBoxSlack && b.right <= within.right + kBoxSlack && int64_t{b.top} - line.top <= reach)
@@ -578,18 +616,17 @@ bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& 
 // with). Lines set solid in type a little smaller than their leading (a page set again at a slight
 // scale) stand a point apart, so a column's last line may begin a band of its own.
 bool ContinuesEachColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
-                         const std::vector<Group>& columns, const std::vector<std::vector<Line>>& columnLines,
-                         const Group& band) {
-  std::vector<Group> pieces(columns.size());
+                         const ColumnsMemo::TextColumns& text, const Group& band) {
+  std::vector<Group> pieces(text.cut.size());
   for (int i : band) {
-    const Group* column = ColumnHolding(boxes, columns, boxes[static_cast<size_t>(i)]);
-    if (column == nullptr) return false;
-    pieces[static_cast<size_t>(column - columns.data())].push_back(i);
+    const int column = ColumnHolding(text.extents, boxes[static_cast<size_t>(i)]);
+    if (column < 0) return false;
+    pieces[static_cast<size_t>(column)].push_back(i);
   }
   if (std::count_if(pieces.begin(), pieces.end(), [](const Group& g) { return !g.empty(); }) < 2) return false;
-  for (size_t c = 0; c < columns.size(); ++c) {
+  for (size_t c = 0; c < pieces.size(); ++c) {
     if (pieces[c].empty()) continue;
-    const std::vector<Line>& lines = columnLines[c];
+    const std::vector<Line>& lines = text.lines[c];
     const Line first = LinesOf(boxes, words, pieces[c]).front();
     const ColumnSetting setting(lines);
     if (setting.pitch <= 0 || (first.words > 0 && setting.Larger(first)) ||
@@ -662,13 +699,12 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
 // an item's first line, at the foot of the longer column). Under a heading the next section's
 // columns would stand, or text across the page; a footer stands further off or in smaller type.
 size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
-                       const std::vector<Group>& columns, const std::vector<std::vector<Line>>& columnLines,
-                       const std::vector<Group>& bands, size_t b) {
-  const Group* column = ColumnHolding(boxes, columns, BoxOf(boxes, bands[b]));
-  if (column == nullptr) return b;
+                       const ColumnsMemo::TextColumns& text, const std::vector<Group>& bands, size_t b) {
+  const int column = ColumnHolding(text.extents, BoxOf(boxes, bands[b]));
+  if (column < 0) return b;
   size_t after = b + 1;
-  while (after < bands.size() && ColumnHolding(boxes, columns, BoxOf(boxes, bands[after])) == column) ++after;
-  const std::vector<Line>& lines = columnLines[static_cast<size_t>(column - columns.data())];
+  while (after < bands.size() && ColumnHolding(text.extents, BoxOf(boxes, bands[after])) == column) ++after;
+  const std::vector<Line>& lines = text.lines[static_cast<size_t>(column)];
   const std::vector<Line> own = LinesOf(boxes, words, bands[b]);
   const ColumnSetting setting(lines);
   const int64_t pitch = setting.pitch, height = setting.height;
@@ -787,17 +823,23 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
       // Whether the part is in columns of running text is asked only of bands that do not fit it.
       const ColumnsMemo::TextColumns* text = joins ? nullptr : &TextColumnsOf(boxes, words, part, grid, memo);
       const bool textColumns = text != nullptr && text->inColumns;
-      joins = joins || (textColumns && (ContinuesColumn(boxes, words, text->cut, text->lines, band, next) ||
-                                        ContinuesEachColumn(boxes, words, text->cut, text->lines, band)));
+      joins = joins || (textColumns && (ContinuesColumn(boxes, words, *text, band, next) ||
+                                        ContinuesEachColumn(boxes, words, *text, band)));
       if (joins) {
         // A band that goes on inside one column leaves the part's cut as it was, with it in it.
         const int within = fit == ColumnFit::kNone ? memo.ColumnHoldingBand(boxes, part, band) : -1;
+        PDFRect wasBox = EmptyExtent();
+        if (within >= 0 && text != nullptr)
+          for (const PDFRect& e : text->extents) ExtendRect(wasBox, e);
         part.insert(part.end(), band.begin(), band.end());
         OrderByLeft(boxes, part);
-        if (within >= 0) memo.GrownInColumn(part, band, within);
+        if (within >= 0) {
+          memo.GrownInColumn(part, band, within);
+          if (text != nullptr) CarryTextColumns(boxes, words, *text, wasBox, part, band, within, memo);
+        }
         continue;
       }
-      if (const size_t end = textColumns ? EndOfColumnTail(boxes, words, text->cut, text->lines, bands, b) : b;
+      if (const size_t end = textColumns ? EndOfColumnTail(boxes, words, *text, bands, b) : b;
           end > b) {
         for (; b < end; ++b) part.insert(part.end(), bands[b].begin(), bands[b].end());
         OrderByLeft(boxes, part);
