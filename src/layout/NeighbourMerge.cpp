@@ -99,8 +99,18 @@ class NeighbourMerge {
   }
   bool SameSection(size_t a, size_t b) const {
     if (section_.empty()) return true;
-    const auto x = section_.find(records_[a].domain), y = section_.find(records_[b].domain);
-    return x == section_.end() || y == section_.end() || x->second == y->second;
+    const auto& x = recordSection_[a];
+    const auto& y = recordSection_[b];
+    return !x.first || !y.first || x.second == y.second;
+  }
+  // The section of each record, looked up once for a sweep (the records keep their places in it).
+  void FindRecordSections() {
+    recordSection_.clear();
+    if (section_.empty()) return;
+    for (const SubDomainRecord& record : records_) {
+      const auto it = section_.find(record.domain);
+      recordSection_.emplace_back(it != section_.end(), it != section_.end() ? it->second : 0);
+    }
   }
 
   bool Sweep(int pass) {
@@ -111,6 +121,7 @@ class NeighbourMerge {
       RefreshRecords();
     }
     IndexRecords();
+    FindRecordSections();
     bool merged = false;
     for (size_t a = 0; a < records_.size(); ++a) {
       while (records_[a].singleColumn && (!sheet_ || SideBySidePass(pass))) {
@@ -134,9 +145,9 @@ class NeighbourMerge {
     const bool side = SideBySidePass(pass);
     candidates_.clear();
     for (size_t b = 0; b < records_.size(); ++b) {
-      if (b == a || !records_[b].singleColumn || !SameSection(a, b) || PartedByTextGutter(a, b)) continue;
       const PDFRect& br = records_[b].rect;
       if (side ? br.left <= ar.left : pass != 5 && br.top <= ar.top) continue;
+      if (b == a || !records_[b].singleColumn || !SameSection(a, b) || PartedByTextGutter(a, b)) continue;
       if (FollowsRule(pass, records_[a], records_[b])) candidates_.push_back(b);
     }
     if (pass != 5) {
@@ -706,6 +717,7 @@ class NeighbourMerge {
 
   // A merge changed d: what was kept of it is measured again when next asked.
   void Forget(const PDFObjectDomain* d) {
+    if (joinedPair_.first == d || joinedPair_.second == d) joinedPair_ = {};
     lines_.erase(d);
     sides_.erase(d);
     running_.erase(d);
@@ -750,6 +762,42 @@ class NeighbourMerge {
     for (size_t i = 0; i < byTop_.size(); ++i) {
       const PDFRect& r = records_[static_cast<size_t>(byTop_[i])].rect;
       blockBottom_[i / kBlock] = std::max<int64_t>(blockBottom_[i / kBlock], r.bottom);
+    }
+  }
+
+  // The index kept up to date after the boxes of the given records changed, without sorting it
+  // again: they are taken out and put back where their boxes now belong (a deleted one nowhere, as
+  // ConflictsNear passes over it). The height that keeps records apart stays as measured; a record
+  // grown taller joins those apart. ConflictsNear's answer does not hang on which records are apart.
+  void Reindex(std::initializer_list<size_t> changed) {
+    size_t from = byTop_.size();
+    for (size_t r : changed) {
+      const int id = static_cast<int>(r);
+      if (auto it = std::find(apart_.begin(), apart_.end(), id); it != apart_.end()) {
+        apart_.erase(it);
+      } else if (auto at = std::find(byTop_.begin(), byTop_.end(), id); at != byTop_.end()) {
+        from = std::min(from, static_cast<size_t>(at - byTop_.begin()));
+        byTop_.erase(at);
+      }
+    }
+    for (size_t r : changed) {
+      const SubDomainRecord& record = records_[r];
+      if (record.domain == nullptr || record.domain->IsDeleted()) continue;
+      const PDFRect& box = record.rect;
+      if (!IsValidRect(box) || int64_t{box.bottom} - box.top > tallest_) {
+        apart_.push_back(static_cast<int>(r));
+        continue;
+      }
+      auto at = std::upper_bound(byTop_.begin(), byTop_.end(), box.top,
+                                 [this](int32_t top, int x) { return top < records_[static_cast<size_t>(x)].rect.top; });
+      from = std::min(from, static_cast<size_t>(at - byTop_.begin()));
+      byTop_.insert(at, static_cast<int>(r));
+    }
+    blockBottom_.resize((byTop_.size() + kBlock - 1) / kBlock);
+    for (size_t i = from / kBlock * kBlock; i < byTop_.size(); ++i) {
+      if (i % kBlock == 0) blockBottom_[i / kBlock] = INT64_MIN;
+      const PDFRect& box = records_[static_cast<size_t>(byTop_[i])].rect;
+      blockBottom_[i / kBlock] = std::max<int64_t>(blockBottom_[i / kBlock], box.bottom);
     }
   }
 
@@ -818,7 +866,9 @@ class NeighbourMerge {
       if (!la.horizontal || !lb.horizontal) return false;
       joined_.assign(la.chains.begin(), la.chains.end());
       joined_.insert(joined_.end(), lb.chains.begin(), lb.chains.end());
-      return FindBreakingLine(joined_, nullptr, true, false, true) < 0;
+      if (FindBreakingLine(joined_, nullptr, true, false, true) >= 0) return false;
+      joinedPair_ = {a, b};
+      return true;
     }
     // Whether A holds running text matters only when B does: a region grown by many merges is not
     // looked at for it again after each.
@@ -919,6 +969,8 @@ class NeighbourMerge {
   bool AppendBelow(size_t a, size_t b) {
     PDFObjectDomain* A = records_[a].domain;
     PDFObjectDomain* B = records_[b].domain;
+    // The lines of the two, as they stand, were found to be one column on choosing B.
+    const bool joined = joinedPair_ == std::pair<const PDFObjectDomain*, const PDFObjectDomain*>{A, B};
     auto [it, added] = blocks_.try_emplace(A);
     if (added) it->second = Describe(A, records_[a].amount);
     Block& column = it->second;
@@ -930,7 +982,10 @@ class NeighbourMerge {
     const PDFRect content = Union(column.content, below.content);
     if (content.left < 0 || content.top < 0 || content.right > A->GetPageWidth() || content.bottom > A->GetPageHeight())
       return false;
-    Lines lines = LinesOf(A);
+    // The column's lines are taken out of the keep and put back grown.
+    LinesOf(A);
+    auto kept = lines_.extract(A);
+    Lines& lines = kept.mapped();
     const Lines& belowLines = LinesOf(B);
     lines.horizontal = lines.horizontal && belowLines.horizontal;
     lines.chains.insert(lines.chains.end(), belowLines.chains.begin(), belowLines.chains.end());
@@ -954,9 +1009,9 @@ class NeighbourMerge {
       column.lastLineSize = below.lastLineSize;
     }
     lines.lastLineFontSize = column.hasLastLine ? column.lastLineSize : 200;
-    const bool single = lines.horizontal && FindBreakingLine(lines.chains, nullptr, true, false, true) < 0;
+    const bool single = joined || (lines.horizontal && FindBreakingLine(lines.chains, nullptr, true, false, true) < 0);
     Forget(A);
-    lines_[A] = std::move(lines);
+    lines_.insert(std::move(kept));
     settling_ = A;
     NoteMerged(a, b, single, column.amount, content);
     return true;
@@ -978,7 +1033,7 @@ class NeighbourMerge {
     records_[a].amount = A->GetTextAmount();
     records_[a].rect = A->GetRect();
     if (!single) LoseColumn();
-    IndexRecords();
+    Reindex({a});
   }
 
   void LoseColumn() {
@@ -994,7 +1049,7 @@ class NeighbourMerge {
     records_[b].singleColumn = false;
     records_[b].amount = 0;
     records_[b].rect = records_[b].domain->GetRect();
-    IndexRecords();
+    Reindex({a, b});
   }
 
   PDFObjectDomain& domain_;
@@ -1015,6 +1070,8 @@ class NeighbourMerge {
   std::unordered_map<const PDFObject*, int> slots_;
   mutable std::unordered_map<const PDFObjectDomain*, Lines> lines_;
   std::vector<ChainSummary> joined_;
+  // The last two whose lines ColumnsJoin found to be one column, until either changes.
+  std::pair<const PDFObjectDomain*, const PDFObjectDomain*> joinedPair_{};
   std::unordered_map<const PDFObjectDomain*, Block> blocks_;
   struct SideGroup {
     DocumentContext* document = nullptr;
@@ -1023,6 +1080,7 @@ class NeighbourMerge {
   std::unordered_map<const PDFObjectDomain*, SideGroup> sides_;
   std::unordered_map<const PDFObjectDomain*, bool> running_;
   std::unordered_map<const PDFObjectDomain*, int> section_;  // empty on a page without sections
+  std::vector<std::pair<bool, int>> recordSection_;  // records_'s sections: whether known, which
   std::vector<ColumnGutter> gutters_;
   PDFObjectDomain* settling_ = nullptr;  // the column AppendBelow grows, not yet laid out
   int64_t tallest_ = 0;
