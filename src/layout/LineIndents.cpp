@@ -114,7 +114,7 @@ class PieceFitter {
     const bool wrapped = HoldsWrappedCell(p.first);
     if (wrapped && N >= 1) end = WrappedEnd(p, start, end, N + X);
     const int W = end - start - 1;
-    if (N >= 1 && W > 0) scaling = FitWidth(p, W, N, stretch);
+    if (N >= 1 && W > 0) scaling = FitWidth(p, W, N, X, stretch);
     int32_t rowBaseline = p.first->origin.y;
     bool under = false;
     for (PDFTextRun* r = p.first; r != nullptr; r = r->NextRun()) {
@@ -165,10 +165,10 @@ class PieceFitter {
     }
   }
 
-  // The scaling that makes the piece W wide, after its spacings took what they could.
-  int FitWidth(const Piece& p, int W, int N, double stretch) {
-    int X = 0, negative = 0;
-    p.first->MeasureChainText(&X, &negative, document_, nullptr);
+  // The scaling that makes the piece W wide, after its spacings took what they could. N and X are
+  // its natural width and spacing as measured (a wide blank after the piece is not part of it).
+  int FitWidth(const Piece& p, int W, int N, int X, double stretch) {
+    int negative = 0;
     const int D = W - N - X;
     if (D >= -5 && D <= 0 && p.last->extraSpacing + D > 0 && (!rtl_ || p.first->IsWhitespace())) {
       p.last->extraSpacing += D;

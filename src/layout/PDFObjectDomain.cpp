@@ -70,11 +70,14 @@ void PDFObjectDomain::DestroyChild(int i) {
 int PDFObjectDomain::Compact() {
   const int before = GetChildCount();
   // Asked for tens of millions of children a document, most often with none to drop: the slots are
-  // read through a local pointer (the type test's call would make the vector's be read again) and
-  // written only once a child has gone.
+  // read through a local pointer (the type test's call would make the vector's be read again), and
+  // those before the first to drop are only read.
   PDFObject** slots = children_.data();
-  size_t kept = 0;
-  for (int i = 0; i < before; ++i) {
+  int i = 0;
+  while (i < before && slots[i] != nullptr && !slots[i]->IsDeleted() && !IsEmptyFramelessDomain(slots[i])) ++i;
+  if (i == before) return before;
+  size_t kept = static_cast<size_t>(i);
+  for (; i < before; ++i) {
     PDFObject* o = slots[i];
     if (o == nullptr) continue;
     if (o->IsDeleted() || IsEmptyFramelessDomain(o)) {
