@@ -67,6 +67,10 @@ class ParagraphBuilder {
   void LeaveRoomInJustifiedLine(const tParagraph& p, int line);
   const LineMeasure& Measure(int line);
   bool FlowsLikeAParagraph(const tParagraph& p);
+  // The room from which the next line's first word fits after `line - 1` (the lowest for an
+  // unmeasurable pair), and the least of it over the lines [from, to).
+  int64_t RoomToTakeWord(int line);
+  int64_t LeastRoomToTakeWord(int from, int to);
   // The right edge of the domain's text: its lines' furthest reach.
   int32_t ColumnRight();
   bool NextWordFits(int line, int64_t right);
@@ -105,6 +109,14 @@ class ParagraphBuilder {
   int32_t columnRight_ = INT32_MIN;
   std::vector<int32_t> capOffsets_;  // how far a line beside a drop cap starts right of the letter
   std::vector<tParagraph> paragraphs_;
+  // The last two groups classified while lines are grouped: the grouping asks again for the group it
+  // tried one line longer before, and a group it closes was classified just before.
+  tParagraph classified_[2];
+  // While lines are grouped (grouping_), the measures stand: the least room over [leastFrom_,
+  // leastTo_) is leastRoom_, taken further as a group grows a line at a time.
+  bool grouping_ = false;
+  int leastFrom_ = -1, leastTo_ = -1;
+  int64_t leastRoom_ = 0;
   std::vector<int32_t> lefts_, rights_;
   std::vector<ParagraphLRPair> pairs_;
 };

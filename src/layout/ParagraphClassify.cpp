@@ -233,21 +233,33 @@ void ParagraphBuilder::ClassifyAsHanging(tParagraph& p) {
 }
 
 bool ParagraphBuilder::FlowsLikeAParagraph(const tParagraph& p) {
+  // Line k could have taken line k + 1's first word when the room, less its width and tail space,
+  // leaves that word's width less 5. The first line's room starts at its own left edge in a
+  // paragraph set from the left.
   const FLOWING_LINE_DESC& first = *lines_[static_cast<size_t>(p.first)];
-  for (int k = 1; k < p.count; ++k) {
-    const LineMeasure& above = Measure(p.first + k - 1);
-    const LineMeasure& line = Measure(p.first + k);
-    int64_t room = int64_t{p.right} - p.left;
-    if (k == 1 && (p.kind == kParaLeft || p.kind == kParaJustified || p.kind == kParaJustifiedIndented))
-      room = int64_t{p.right} - first.left;
-    const int64_t space = room - above.width - above.tailSpace;
-    if (!above.measurable || !line.wordMeasurable || space + 5 >= line.firstWord) {
-      CountStatistic(domain_.GetDocument(), kStatParagraphFlowCheckFailed);
-      return false;
-    }
+  int64_t room = int64_t{p.right} - p.left;
+  if (p.kind == kParaLeft || p.kind == kParaJustified || p.kind == kParaJustifiedIndented)
+    room = int64_t{p.right} - first.left;
+  bool flows = p.count < 2 || room < RoomToTakeWord(p.first + 1);
+  if (flows && p.count > 2) flows = int64_t{p.right} - p.left < LeastRoomToTakeWord(p.first + 2, p.first + p.count);
+  CountStatistic(domain_.GetDocument(), flows ? kStatParagraphFlowCheckPassed : kStatParagraphFlowCheckFailed);
+  return flows;
+}
+
+int64_t ParagraphBuilder::RoomToTakeWord(int line) {
+  const LineMeasure& above = Measure(line - 1);
+  const LineMeasure& next = Measure(line);
+  if (!above.measurable || !next.wordMeasurable) return INT64_MIN;
+  return int64_t{next.firstWord} + above.width + above.tailSpace - 5;
+}
+
+int64_t ParagraphBuilder::LeastRoomToTakeWord(int from, int to) {
+  if (!grouping_ || from != leastFrom_ || to < leastTo_) {
+    leastFrom_ = leastTo_ = from;
+    leastRoom_ = INT64_MAX;
   }
-  CountStatistic(domain_.GetDocument(), kStatParagraphFlowCheckPassed);
-  return true;
+  for (; leastTo_ < to; ++leastTo_) leastRoom_ = std::min(leastRoom_, RoomToTakeWord(leastTo_));
+  return leastRoom_;
 }
 
 void ParagraphBuilder::FitJustifiedLines(const tParagraph& p) {

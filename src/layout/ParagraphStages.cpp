@@ -181,11 +181,17 @@ void ParagraphBuilder::EndRunOnLine() {
   }
 }
 
+// Nothing a classification reads (the lines' descriptors, their measures) changes while lines are
+// grouped, so a group classified before gets the same answer.
 tParagraph ParagraphBuilder::Classified(int first, int count) {
+  for (const tParagraph& c : classified_)
+    if (c.count == count && c.first == first && count > 0) return c;
   tParagraph p;
   p.first = first;
   p.count = count;
   ClassifyParagraph(p, false);
+  classified_[1] = classified_[0];
+  classified_[0] = p;
   return p;
 }
 
@@ -273,6 +279,9 @@ void ParagraphBuilder::AddGroup(int first, int last) {
 }
 
 void ParagraphBuilder::GroupLines() {
+  classified_[0] = classified_[1] = tParagraph{};
+  grouping_ = true;
+  leastFrom_ = -1;
   const int n = static_cast<int>(lines_.size());
   int open = -1;  // first line of the open group
   auto close = [&](int first, int last) {
@@ -330,6 +339,8 @@ void ParagraphBuilder::GroupLines() {
     }
   }
   close(open, n - 1);
+  classified_[0] = classified_[1] = tParagraph{};
+  grouping_ = false;
 }
 
 void ParagraphBuilder::CollectEdgePairs() {
