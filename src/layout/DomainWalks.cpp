@@ -54,6 +54,7 @@ std::vector<PDFTextRun*> CollectRuns(const std::vector<PDFObject*>& children, in
                                      bool headsOnly) {
   std::vector<PDFTextRun*> runs;
   try {
+    runs.reserve(children.size());
     for (PDFObject* o : children) {
       // The link is looked at before the kind: most runs of a region grown by merges are inside long
       // lines, and a region's heads are asked for several times after every merge.
