@@ -14,13 +14,9 @@ void StableOrder(BoxGroup& group, Less less) {
   std::inplace_merge(group.begin(), ordered, group.end(), less);
 }
 
-// The group's boxes in order along the axis, and where each part after the first begins among them.
-struct OrderedCut {
-  BoxGroup sorted;
-  std::vector<size_t> begins;
-};
+}  // namespace
 
-OrderedCut CutAlong(const std::vector<PDFRect>& boxes, const BoxGroup& group, bool across, int32_t apart) {
+OrderedCut CutInOrder(const std::vector<PDFRect>& boxes, const BoxGroup& group, bool across, int32_t apart) {
   OrderedCut cut{group, {}};
   BoxGroup& sorted = cut.sorted;
   auto start = [&](int i) { return across ? boxes[i].left : boxes[i].top; };
@@ -39,11 +35,12 @@ OrderedCut CutAlong(const std::vector<PDFRect>& boxes, const BoxGroup& group, bo
   return cut;
 }
 
-}  // namespace
-
 std::vector<BoxGroup> CutBoxesAlong(const std::vector<PDFRect>& boxes, const BoxGroup& group, bool across,
                                     int32_t apart) {
-  OrderedCut cut = CutAlong(boxes, group, across, apart);
+  return PartsOf(CutInOrder(boxes, group, across, apart));
+}
+
+std::vector<BoxGroup> PartsOf(OrderedCut cut) {
   std::vector<BoxGroup> parts;
   if (cut.begins.empty()) {
     parts.push_back(std::move(cut.sorted));

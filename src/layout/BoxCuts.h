@@ -18,6 +18,16 @@ using BoxGroup = std::vector<int>;  // indices into a list of boxes
 std::vector<BoxGroup> CutBoxesAlong(const std::vector<PDFRect>& boxes, const BoxGroup& group, bool across,
                                     int32_t apart);
 
+// The same cut before its parts are built: the group's boxes in order along the axis and where each
+// part after the first begins among them, so that parts are counted without building them.
+struct OrderedCut {
+  BoxGroup sorted;
+  std::vector<size_t> begins;
+  size_t Parts() const { return begins.size() + 1; }
+};
+OrderedCut CutInOrder(const std::vector<PDFRect>& boxes, const BoxGroup& group, bool across, int32_t apart);
+std::vector<BoxGroup> PartsOf(OrderedCut cut);
+
 // The group put in order of the boxes' left edges, boxes that begin level kept in the order they
 // came in. Quick on a group already in that order up to a few boxes added at its end: a group that
 // grows band by band down the page and is cut across again each time it grows.

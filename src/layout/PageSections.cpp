@@ -146,20 +146,22 @@ class ColumnsMemo {
   // Answers hang on the grid: those kept on another are dropped.
   void BeginGrid() { answers_.clear(); }
 
-  // The part cut down the page at every gap (CutBoxesAlong across), kept for the part cut last.
+  // The part cut down the page at every gap (CutBoxesAlong across), kept for the part cut last;
+  // its pieces are built only when asked for.
   const std::vector<Group>& CutAcross(const std::vector<PDFRect>& boxes, const Group& part) {
-    if (cutOf_ != part) {
-      cutOf_ = part;
-      cut_ = CutBoxesAlong(boxes, part, true, -kBoxSlack);
-      cutExtents_.clear();
-      for (const Group& c : cut_) cutExtents_.push_back(BoxOf(boxes, c));
-    }
+    Cut(boxes, part);
+    BuildCut();
     return cut_;
+  }
+  // How many pieces CutAcross gives.
+  size_t PiecesAcross(const std::vector<PDFRect>& boxes, const Group& part) {
+    Cut(boxes, part);
+    return cutExtents_.size();
   }
   // The column of the part's cut that every box of band stands well inside, or -1: boxes there
   // close no gap of the cut and open none, so the part with them is cut the same, with them in it.
   int ColumnHoldingBand(const std::vector<PDFRect>& boxes, const Group& part, const Group& band) {
-    CutAcross(boxes, part);
+    Cut(boxes, part);
     int held = -1;
     for (int i : band) {
       const PDFRect& b = boxes[static_cast<size_t>(i)];
@@ -175,6 +177,7 @@ class ColumnsMemo {
   }
   // The part, cut last, has grown by band inside its column (ColumnHoldingBand): its cut follows.
   void GrownInColumn(const Group& grown, const Group& band, int column) {
+    BuildCut();
     cutOf_ = grown;
     Group& c = cut_[static_cast<size_t>(column)];
     c.insert(c.end(), band.begin(), band.end());
@@ -248,6 +251,27 @@ class ColumnsMemo {
     return kept_.back().lines;
   }
 
+  void Cut(const std::vector<PDFRect>& boxes, const Group& part) {
+    if (cutOf_ == part) return;
+    cutOf_ = part;
+    ordered_ = CutInOrder(boxes, part, true, -kBoxSlack);
+    built_ = false;
+    cutExtents_.clear();
+    size_t first = 0;
+    for (size_t k = 0; k <= ordered_.begins.size(); ++k) {
+      const size_t next = k < ordered_.begins.size() ? ordered_.begins[k] : ordered_.sorted.size();
+      PDFRect extent = EmptyExtent();
+      for (size_t j = first; j < next; ++j) ExtendRect(extent, boxes[static_cast<size_t>(ordered_.sorted[j])]);
+      cutExtents_.push_back(extent);
+      first = next;
+    }
+  }
+  void BuildCut() {
+    if (built_) return;
+    cut_ = PartsOf(std::move(ordered_));
+    built_ = true;
+  }
+
   static uint64_t Hash(const Group& part) {
     uint64_t h = 1469598103934665603ull;
     for (int i : part) h = (h ^ static_cast<uint32_t>(i)) * 1099511628211ull;
@@ -257,6 +281,8 @@ class ColumnsMemo {
   std::deque<TextColumns> answers_;  // where they stand while more are kept
   std::vector<Measured> kept_;  // latest last
   Group cutOf_;
+  OrderedCut ordered_;  // until the pieces are built
+  bool built_ = false;
   std::vector<Group> cut_;
   std::vector<PDFRect> cutExtents_;
   std::vector<uint32_t> mark_;
@@ -523,7 +549,7 @@ bool MeasureTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int
 void CarryTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
                       const ColumnsMemo::TextColumns& was, const PDFRect& wasBox, const Group& grown,
                       const Group& band, int column, ColumnsMemo& memo) {
-  if (was.cut.size() != 2 || was.lines.size() != 2 || memo.CutAcross(boxes, grown).size() != 2) return;
+  if (was.cut.size() != 2 || was.lines.size() != 2 || memo.PiecesAcross(boxes, grown) != 2) return;
   for (int i : band)
     if (int64_t{boxes[static_cast<size_t>(i)].top} <= int64_t{wasBox.bottom} + kBoxSlack) return;
   const size_t at = static_cast<size_t>(column);
@@ -646,14 +672,15 @@ enum class ColumnFit {
 
 ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
                        const Group& band, ColumnsMemo& memo) {
-  const size_t columns = memo.CutAcross(boxes, part).size();
+  const size_t columns = memo.PiecesAcross(boxes, part);
   if (columns < 2) return ColumnFit::kNone;
   // A band inside one of the part's columns stands in no two of them.
   if (memo.ColumnHoldingBand(boxes, part, band) >= 0) return ColumnFit::kNone;
   Group both = part;
   both.insert(both.end(), band.begin(), band.end());
-  const std::vector<Group> joined = CutBoxesAlong(boxes, both, true, -kBoxSlack);
-  if (joined.size() != columns) return ColumnFit::kNone;
+  OrderedCut cut = CutInOrder(boxes, both, true, -kBoxSlack);
+  if (cut.Parts() != columns) return ColumnFit::kNone;
+  const std::vector<Group> joined = PartsOf(std::move(cut));
   std::vector<bool> inBand(boxes.size(), false);
   for (int i : band) inBand[static_cast<size_t>(i)] = true;
   constexpr int32_t kEdge = 60;
