@@ -545,12 +545,21 @@ namespace {
 // table under two columns of running text side by side and over two more. A table counts by
 // itself, as the heading over it may have joined the first column under it.
 bool HasBlockBetweenColumnParts(const std::vector<PDFObjectDomain*>& regions, const std::vector<PDFObject*>& tables) {
-  std::vector<std::pair<PDFRect, PDFRect>> pairs;
+  // Two pairs side by side at least, before the running-text test reads all of a region's runs:
+  // then asked once a region.
+  std::vector<std::pair<size_t, size_t>> beside;
   for (size_t i = 0; i < regions.size(); ++i)
     for (size_t j = i + 1; j < regions.size(); ++j)
-      if (StandSideBySide(regions[i]->GetRect(), regions[j]->GetRect()) && regions[i]->IsRunningTextColumn() &&
-          regions[j]->IsRunningTextColumn())
-        pairs.emplace_back(regions[i]->GetRect(), regions[j]->GetRect());
+      if (StandSideBySide(regions[i]->GetRect(), regions[j]->GetRect())) beside.emplace_back(i, j);
+  if (beside.size() < 2) return false;
+  std::vector<int> running(regions.size(), -1);
+  auto isRunning = [&](size_t i) {
+    if (running[i] < 0) running[i] = regions[i]->IsRunningTextColumn() ? 1 : 0;
+    return running[i] == 1;
+  };
+  std::vector<std::pair<PDFRect, PDFRect>> pairs;
+  for (const auto& [i, j] : beside)
+    if (isRunning(i) && isRunning(j)) pairs.emplace_back(regions[i]->GetRect(), regions[j]->GetRect());
   if (pairs.size() < 2) return false;
   std::vector<PDFRect> blocks;
   for (PDFObjectDomain* d : regions) blocks.push_back(d->GetRect());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "BlockReadingOrder.h"
@@ -95,11 +96,13 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vect
   }
   if (pieceStrip.Holds()) return {};
   std::vector<PDFRect> boxes;
-  std::vector<std::vector<PDFTextRun*>> heads;  // a region's line: the heads of its pieces
+  std::vector<std::pair<size_t, size_t>> ofLine;  // a region's line: its pieces [from, to), sorted
+  boxes.reserve(entries.size() + pieces.size());
+  ofLine.reserve(entries.size() + pieces.size());
   for (const Entry& e : entries) {
     if (e.region == nullptr) {
       boxes.push_back(e.box);
-      heads.emplace_back();
+      ofLine.emplace_back(0, 0);
       lines.push_back({e.block, nullptr, {}});
       continue;
     }
@@ -112,12 +115,12 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vect
       const PDFRect& span = pieces[k].span;
       if (k == e.from || p.baseline - pieces[k - 1].piece.baseline > kSameBaseline) {
         boxes.push_back(span);
-        heads.emplace_back();
+        ofLine.emplace_back(k, k);
         lines.push_back({e.block, e.region, {}});
       }
       boxes.back().left = std::min(boxes.back().left, span.left);
       boxes.back().right = std::max(boxes.back().right, span.right);
-      heads.back().push_back(p.head);
+      ofLine.back().second = k + 1;
       lines.back().slots.push_back(p.slot);
     }
   }
@@ -126,12 +129,13 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vect
   if (strip.Holds()) return {};
   std::vector<int> words(boxes.size(), 0);
   for (size_t k = 0; k < boxes.size(); ++k) {
-    for (size_t p = 0; p < heads[k].size(); ++p) {
+    for (size_t p = ofLine[k].first; p < ofLine[k].second; ++p) {
+      PDFTextRun* head = pieces[p].piece.head;
       PDFRect box;
-      heads[k][p]->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
-      if (p == 0) boxes[k] = box;
+      head->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
+      if (p == ofLine[k].first) boxes[k] = box;
       ExtendRect(boxes[k], box);
-      words[k] += CountLineWords(heads[k][p]);
+      words[k] += CountLineWords(head);
     }
   }
   return memo.Find(boxes, words);

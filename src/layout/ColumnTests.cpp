@@ -57,7 +57,7 @@ bool HoldsRunningText(PDFObject* const* group, int count) {
     int top;
     int bottom;
     int right;
-    int words;
+    int words;  // counted when asked (-1 until then)
     PDFTextRun* head;
   };
   std::vector<Line> lines;
@@ -70,7 +70,7 @@ bool HoldsRunningText(PDFObject* const* group, int count) {
     head->GetChainBounds(&l, &t, &r, &b, false);
     left = std::min(left, l);
     right = std::max(right, r);
-    lines.push_back(Line{t, b, r, CountLineWords(head), head});
+    lines.push_back(Line{t, b, r, -1, head});
     sizes.push_back(head->fontSizeTwips);
   }
   if (lines.size() < 3) return false;
@@ -86,13 +86,18 @@ bool HoldsRunningText(PDFObject* const* group, int count) {
   auto followsSolid = [](const Line& l, const Line& next) {
     return 20 * (int64_t{next.top} - l.top) <= 27 * (int64_t{l.bottom} - l.top);
   };
-  auto brokenShort = [&](const Line& l, const Line& next) {
-    return l.words >= 2 && followsSolid(l, next) && int64_t{right} - l.right > WidestWordGap(l.head) &&
+  auto wordsOf = [](Line& l) {
+    if (l.words < 0) l.words = CountLineWords(l.head);
+    return l.words;
+  };
+  auto brokenShort = [&](Line& l, const Line& next) {
+    return wordsOf(l) >= 2 && followsSolid(l, next) && int64_t{right} - l.right > WidestWordGap(l.head) &&
            !NextWordWouldFit(l.right, next.head, right);
   };
+  // Counted until half the lines are full: the rest cannot change the answer.
   size_t full = 0;
-  for (size_t k = 0; k < lines.size(); ++k)
-    if ((lines[k].words >= words && lines[k].right >= reach) ||
+  for (size_t k = 0; k < lines.size() && 2 * full < lines.size(); ++k)
+    if ((lines[k].right >= reach && wordsOf(lines[k]) >= words) ||
         (narrow && k + 1 < lines.size() && brokenShort(lines[k], lines[k + 1])))
       ++full;
   return 2 * full >= lines.size() && !LooksLikeTableRows(group, count);

@@ -45,12 +45,18 @@ void FlowColumnsBeside(const std::vector<FlowingCandidate>& candidates, const st
   std::vector<const FlowingCandidate*> flowing;
   for (const FlowingCandidate& c : candidates)
     if (c.domain->IsFlowing()) flowing.push_back(&c);
-  if (flowing.empty() || !flowing.front()->domain->IsRunningTextColumn()) return;
+  if (flowing.empty()) return;
+  // The running-text test reads all of a region's runs: asked only of columns apart across the
+  // page (a column's stack over it keeps its edges).
+  bool firstAsked = false;
   for (size_t k = 0; k < flowing.size(); ++k) {
     for (const FlowingCandidate& c : candidates) {
-      if (c.domain->IsFlowing() || !c.singleColumn || !c.domain->IsRunningTextColumn() ||
-          !StandSideBySide(StackedColumn(children, c.domain, c.rect),
-                           StackedColumn(children, flowing[k]->domain, flowing[k]->rect)))
+      const PDFRect& f = flowing[k]->rect;
+      if (c.domain->IsFlowing() || !c.singleColumn || !(c.rect.right < f.left || f.right < c.rect.left)) continue;
+      if (!firstAsked && !flowing.front()->domain->IsRunningTextColumn()) return;
+      firstAsked = true;
+      if (!c.domain->IsRunningTextColumn() ||
+          !StandSideBySide(StackedColumn(children, c.domain, c.rect), StackedColumn(children, flowing[k]->domain, f)))
         continue;
       c.domain->SetFlowing(true);
       CountStatistic(document, kStatFlowingColumnBeside);

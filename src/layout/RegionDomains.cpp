@@ -126,10 +126,11 @@ std::vector<PDFRect> StretchedSpacesOfFewLines(const std::vector<PDFObject*>& ch
   auto byLeft = [](const Placed& a, const Placed& b) { return a.box.left < b.box.left; };
   struct Line {
     int32_t top = INT32_MAX, bottom = INT32_MIN;
-    std::vector<std::pair<int32_t, int32_t>> gaps;  // the white between its words
+    size_t from = 0, to = 0;  // the white between its words: gaps[from, to)
     bool stretched = false;
   };
   std::vector<Line> lines;
+  std::vector<std::pair<int32_t, int32_t>> gaps;  // every line's, in one list
   // Runs mostly come down the page, or down each column, in order already: sorting them anew cost
   // more than all the rest. The order a sort gives runs that tie matters only where runs on one
   // baseline differ in size so much that the first one's size would take other runs into its line
@@ -137,6 +138,7 @@ std::vector<PDFRect> StretchedSpacesOfFewLines(const std::vector<PDFObject*>& ch
   // before them): such a page is sorted as it always was.
   for (bool sortAll : {false, true}) {
     std::vector<Placed> runs;
+    runs.reserve(children.size());
     for (PDFObject* o : children) {
       if (!IsLiveOfType(o, PDFOBJ_TEXTRUN)) continue;
       const auto* r = static_cast<const PDFTextRun*>(o);
@@ -151,6 +153,7 @@ std::vector<PDFRect> StretchedSpacesOfFewLines(const std::vector<PDFObject*>& ch
       return j;
     };
     lines.clear();
+    gaps.clear();
     bool tied = false;
     for (size_t i = 0, j = 0; i < runs.size() && !tied; i = j) {
       while (j < runs.size() && WordSpaces::Level(*runs[j].run, *runs[i].run)) ++j;
@@ -166,6 +169,7 @@ std::vector<PDFRect> StretchedSpacesOfFewLines(const std::vector<PDFObject*>& ch
       const auto first = runs.begin() + static_cast<std::ptrdiff_t>(i), end = runs.begin() + static_cast<std::ptrdiff_t>(j);
       if (sortAll || !std::is_sorted(first, end, byLeft)) std::sort(first, end, byLeft);
       Line line;
+      line.from = gaps.size();
       WordGapSpread spread;
       int32_t inkRight = INT32_MIN;
       for (size_t k = i; k < j; ++k) {
@@ -176,12 +180,13 @@ std::vector<PDFRect> StretchedSpacesOfFewLines(const std::vector<PDFObject*>& ch
         const int64_t space = std::max(runs[k].run->spaceWidthTwips, 1);
         if (inkRight != INT32_MIN && 2 * (int64_t{box.left} - inkRight) > space) {
           spread.Add(int64_t{box.left} - inkRight, space);
-          line.gaps.emplace_back(inkRight, box.left);
+          gaps.emplace_back(inkRight, box.left);
         }
         inkRight = std::max(inkRight, box.right);
       }
+      line.to = gaps.size();
       line.stretched = spread.Stretched();
-      lines.push_back(std::move(line));
+      lines.push_back(line);
     }
     if (!tied) break;
   }
@@ -190,13 +195,16 @@ std::vector<PDFRect> StretchedSpacesOfFewLines(const std::vector<PDFObject*>& ch
   auto under = [](const Line& upper, const Line& lower) {
     return int64_t{lower.top} - upper.bottom < int64_t{lower.bottom} - lower.top;
   };
-  auto opens = [](const Line& l, int32_t from, int32_t to) {
-    return std::any_of(l.gaps.begin(), l.gaps.end(), [&](const auto& g) { return g.first < to && g.second > from; });
+  auto opens = [&gaps](const Line& l, int32_t from, int32_t to) {
+    for (size_t g = l.from; g < l.to; ++g)
+      if (gaps[g].first < to && gaps[g].second > from) return true;
+    return false;
   };
   std::vector<PDFRect> boxes;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!lines[i].stretched) continue;
-    for (const auto& [from, to] : lines[i].gaps) {
+    for (size_t g = lines[i].from; g < lines[i].to; ++g) {
+      const auto [from, to] = gaps[g];
       int lined = 1;
       for (size_t k = i; k > 0 && lined <= 2 && under(lines[k - 1], lines[k]) && opens(lines[k - 1], from, to); --k) ++lined;
       for (size_t k = i + 1; k < lines.size() && lined <= 2 && under(lines[k - 1], lines[k]) && opens(lines[k], from, to); ++k)
