@@ -24,12 +24,12 @@
 
 namespace {
 
-// A line of a region (region set, slots the heads of its pieces) or another block of the page (a
-// picture, a table, a framed box: region null).
+// A line of a region (region set, slots[from, to) the heads of its pieces) or another block of
+// the page (a picture, a table, a framed box: region null, no slots).
 struct SectionLine {
   PDFObject* block;
   PDFObjectDomain* region;
-  std::vector<int> slots;
+  size_t from, to;
 };
 
 // Pieces of one line of a region: the chains on one baseline (the words of a justified line that
@@ -46,7 +46,8 @@ struct LinePiece {
 // are put together in lines: a line reaches at least as far as each of its pieces, so when the
 // pieces all overlap, the lines do.
 PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vector<SectionLine>& lines,
-                              PageSectionsMemo& memo) {
+                              std::vector<int>& slots, PageSectionsMemo& memo) {
+  lines.clear();
   // The page's blocks in order, each a box or a region's pieces [from, to).
   struct Entry {
     PDFObject* block;
@@ -95,45 +96,46 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vect
     entries.push_back({o, d, box, from, pieces.size()});
   }
   if (pieceStrip.Holds()) return {};
+  // Once the pieces are sorted, a line's slots are its pieces': lines[k] has pieces[from, to).
   std::vector<PDFRect> boxes;
-  std::vector<std::pair<size_t, size_t>> ofLine;  // a region's line: its pieces [from, to), sorted
   boxes.reserve(entries.size() + pieces.size());
-  ofLine.reserve(entries.size() + pieces.size());
+  lines.reserve(entries.size() + pieces.size());
   for (const Entry& e : entries) {
     if (e.region == nullptr) {
       boxes.push_back(e.box);
-      ofLine.emplace_back(0, 0);
-      lines.push_back({e.block, nullptr, {}});
+      lines.push_back({e.block, nullptr, 0, 0});
       continue;
     }
     const auto first = pieces.begin() + static_cast<std::ptrdiff_t>(e.from);
     const auto end = pieces.begin() + static_cast<std::ptrdiff_t>(e.to);
-    std::stable_sort(first, end, [](const Piece& a, const Piece& b) { return a.piece.baseline < b.piece.baseline; });
+    // A region's chains mostly stand in order down it already.
+    auto byBaseline = [](const Piece& a, const Piece& b) { return a.piece.baseline < b.piece.baseline; };
+    if (!std::is_sorted(first, end, byBaseline)) std::stable_sort(first, end, byBaseline);
     constexpr int32_t kSameBaseline = 20;
     for (size_t k = e.from; k < e.to; ++k) {
       const LinePiece& p = pieces[k].piece;
       const PDFRect& span = pieces[k].span;
       if (k == e.from || p.baseline - pieces[k - 1].piece.baseline > kSameBaseline) {
         boxes.push_back(span);
-        ofLine.emplace_back(k, k);
-        lines.push_back({e.block, e.region, {}});
+        lines.push_back({e.block, e.region, k, k});
       }
       boxes.back().left = std::min(boxes.back().left, span.left);
       boxes.back().right = std::max(boxes.back().right, span.right);
-      ofLine.back().second = k + 1;
-      lines.back().slots.push_back(p.slot);
+      lines.back().to = k + 1;
     }
   }
+  slots.resize(pieces.size());
+  for (size_t p = 0; p < pieces.size(); ++p) slots[p] = pieces[p].piece.slot;
   CommonStrip strip;
   for (const PDFRect& b : boxes) strip.Add(b.left, b.right);
   if (strip.Holds()) return {};
   std::vector<int> words(boxes.size(), 0);
   for (size_t k = 0; k < boxes.size(); ++k) {
-    for (size_t p = ofLine[k].first; p < ofLine[k].second; ++p) {
+    for (size_t p = lines[k].from; p < lines[k].to; ++p) {
       PDFTextRun* head = pieces[p].piece.head;
       PDFRect box;
       head->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
-      if (p == ofLine[k].first) boxes[k] = box;
+      if (p == lines[k].from) boxes[k] = box;
       ExtendRect(boxes[k], box);
       words[k] += CountLineWords(head);
     }
@@ -193,7 +195,8 @@ std::vector<PDFTextRun*> CutRowsAtGutters(PDFObjectDomain& S, const std::vector<
 
 std::unordered_map<const PDFObject*, int> PDFObjectDomain::SectionsOfBlocks() {
   std::vector<SectionLine> lines;
-  const std::vector<int> sections = FindSectionLines(children_, lines, SectionsMemo()).sectionOfBox;
+  std::vector<int> slots;
+  const std::vector<int> sections = FindSectionLines(children_, lines, slots, SectionsMemo()).sectionOfBox;
   std::unordered_map<const PDFObject*, int> sectionOf;
   if (sections.empty()) return sectionOf;
   // A region's section is that of its first line (a region never runs over two).
@@ -203,17 +206,20 @@ std::unordered_map<const PDFObject*, int> PDFObjectDomain::SectionsOfBlocks() {
 
 int PDFObjectDomain::CountColumnSections() {
   std::vector<SectionLine> lines;
-  return FindSectionLines(children_, lines, SectionsMemo()).columnParts;
+  std::vector<int> slots;
+  return FindSectionLines(children_, lines, slots, SectionsMemo()).columnParts;
 }
 
 std::vector<ColumnGutter> PDFObjectDomain::TextColumnGutters() {
   std::vector<SectionLine> lines;
-  return FindSectionLines(children_, lines, SectionsMemo()).gutters;
+  std::vector<int> slots;
+  return FindSectionLines(children_, lines, slots, SectionsMemo()).gutters;
 }
 
 RegionSections PDFObjectDomain::SplitRegionsAtSections() {
   std::vector<SectionLine> lines;
-  PageSections page = FindSectionLines(children_, lines, SectionsMemo());
+  std::vector<int> slots;
+  PageSections page = FindSectionLines(children_, lines, slots, SectionsMemo());
   // Rows of a list that a heading across the gutter kept in one region with it were joined across
   // the gutter: their right parts are made a region of their own, and the page is looked at again,
   // each half of the list a column.
@@ -240,8 +246,7 @@ RegionSections PDFObjectDomain::SplitRegionsAtSections() {
       split = true;
     }
     if (split) {
-      lines.clear();
-      page = FindSectionLines(children_, lines, SectionsMemo());
+      page = FindSectionLines(children_, lines, slots, SectionsMemo());
     }
   }
   RegionSections found;
@@ -256,7 +261,7 @@ RegionSections PDFObjectDomain::SplitRegionsAtSections() {
     if (lines[k].region == nullptr) continue;
     auto& list = byRegion[lines[k].region];
     if (list.empty()) regions.push_back(lines[k].region);
-    for (int slot : lines[k].slots) list.emplace_back(sections[k], slot);
+    for (size_t p = lines[k].from; p < lines[k].to; ++p) list.emplace_back(sections[k], slots[p]);
   }
   for (PDFObjectDomain* S : regions) {
     const auto& list = byRegion[S];

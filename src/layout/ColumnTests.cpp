@@ -23,12 +23,16 @@ PDFTextRun* AsTextHead(PDFObject* o) {
 // Whether lines of a group are set in cells like most of theirs (LinesSetInCells): the group is the
 // rows of a table, however full its lines are.
 bool LooksLikeTableRows(PDFObject* const* group, int count) {
-  LineCells cells;
+  std::vector<PDFTextRun*> heads;
+  heads.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i) {
     PDFTextRun* head = AsTextHead(group[i]);
-    if (head == nullptr || head->IsChainWhitespace()) continue;
-    AddCellLine(head, cells);
+    if (head != nullptr && !head->IsChainWhitespace()) heads.push_back(head);
   }
+  // Lines with no cell gap have no cells (running text mostly): nothing is added.
+  if (std::none_of(heads.begin(), heads.end(), HasCellGap)) return false;
+  LineCells cells;
+  for (PDFTextRun* head : heads) AddCellLine(head, cells);
   return !LinesSetInCells(cells).empty();
 }
 
@@ -74,7 +78,9 @@ bool HoldsRunningText(PDFObject* const* group, int count) {
     sizes.push_back(head->fontSizeTwips);
   }
   if (lines.size() < 3) return false;
-  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.top < b.top; });
+  // A region's lines mostly stand in order down it already.
+  auto byTop = [](const Line& a, const Line& b) { return a.top < b.top; };
+  if (!std::is_sorted(lines.begin(), lines.end(), byTop)) std::stable_sort(lines.begin(), lines.end(), byTop);
   const int64_t reach = int64_t{right} - (int64_t{right} - left) / 4;
   // A narrow column's lines hold fewer words: there three make a full line.
   std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
