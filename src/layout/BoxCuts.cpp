@@ -1,6 +1,7 @@
 #include "BoxCuts.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -10,14 +11,22 @@ template <typename Less>
 void StableOrder(BoxGroup& group, Less less) {
   const auto ordered = std::is_sorted_until(group.begin(), group.end(), less);
   if (ordered == group.end()) return;
+  // A few boxes after the run in order (a band added to a part) are each put after the last box
+  // not behind them, which needs no buffer.
+  constexpr long kFewAdded = 16;
+  if (group.end() - ordered <= kFewAdded) {
+    for (auto next = ordered; next != group.end(); ++next)
+      std::rotate(std::upper_bound(group.begin(), next, *next, less), next, next + 1);
+    return;
+  }
   std::stable_sort(ordered, group.end(), less);
   std::inplace_merge(group.begin(), ordered, group.end(), less);
 }
 
 }  // namespace
 
-OrderedCut CutInOrder(const std::vector<PDFRect>& boxes, const BoxGroup& group, bool across, int32_t apart) {
-  OrderedCut cut{group, {}};
+OrderedCut CutInOrder(const std::vector<PDFRect>& boxes, BoxGroup group, bool across, int32_t apart) {
+  OrderedCut cut{std::move(group), {}};
   BoxGroup& sorted = cut.sorted;
   auto start = [&](int i) { return across ? boxes[i].left : boxes[i].top; };
   auto end = [&](int i) { return across ? boxes[i].right : boxes[i].bottom; };

@@ -25,7 +25,7 @@ struct OrderedCut {
   std::vector<size_t> begins;
   size_t Parts() const { return begins.size() + 1; }
 };
-OrderedCut CutInOrder(const std::vector<PDFRect>& boxes, const BoxGroup& group, bool across, int32_t apart);
+OrderedCut CutInOrder(const std::vector<PDFRect>& boxes, BoxGroup group, bool across, int32_t apart);
 std::vector<BoxGroup> PartsOf(OrderedCut cut);
 
 // The group put in order of the boxes' left edges, boxes that begin level kept in the order they

@@ -678,7 +678,7 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
   if (memo.ColumnHoldingBand(boxes, part, band) >= 0) return ColumnFit::kNone;
   Group both = part;
   both.insert(both.end(), band.begin(), band.end());
-  OrderedCut cut = CutInOrder(boxes, both, true, -kBoxSlack);
+  OrderedCut cut = CutInOrder(boxes, std::move(both), true, -kBoxSlack);
   if (cut.Parts() != columns) return ColumnFit::kNone;
   const std::vector<Group> joined = PartsOf(std::move(cut));
   std::vector<bool> inBand(boxes.size(), false);
