@@ -3,6 +3,7 @@
 // from where the regions stand once the page's blocks hang on the running text.
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "BlockReadingOrder.h"
@@ -171,12 +172,19 @@ void PDFObjectDomain::MarkFlowRoles() {
       d->SetFlowRole(FlowRole::kNone);
       regions.push_back(d);
     }
+  // Nothing here moves a run: each region's text is measured once.
+  std::vector<std::pair<const PDFObjectDomain*, PDFRect>> extents;
+  auto textExtent = [&](PDFObjectDomain* d) {
+    for (const auto& [region, box] : extents)
+      if (region == d) return box;
+    return extents.emplace_back(d, d->GetTextExtent()).second;
+  };
   int64_t flowTop = INT64_MAX;
   for (PDFObjectDomain* d : regions)
-    if (d->IsFlowing()) flowTop = std::min<int64_t>(flowTop, d->GetTextExtent().top);
+    if (d->IsFlowing()) flowTop = std::min<int64_t>(flowTop, textExtent(d).top);
   if (flowTop == INT64_MAX) return;
   for (PDFObjectDomain* d : regions)
-    if (!d->IsFlowing() && d->CountTextCharacters() > 0 && d->GetTextExtent().bottom <= flowTop + kSlack)
+    if (!d->IsFlowing() && d->CountTextCharacters() > 0 && textExtent(d).bottom <= flowTop + kSlack)
       d->SetFlowRole(FlowRole::kTitle);
   // The titles are read first; then each region in the page's order. One standing under all the
   // text read before it, running text and columns, goes on with the running text. The merges may
@@ -192,7 +200,7 @@ void PDFObjectDomain::MarkFlowRoles() {
   std::stable_partition(regions.begin(), regions.end(), [&](const PDFObjectDomain* d) { return title(*d); });
   int64_t foot = INT64_MIN;
   for (PDFObjectDomain* d : regions) {
-    const PDFRect text = d->GetTextExtent();
+    const PDFRect text = textExtent(d);
     if (d->GetFlowRole() == FlowRole::kNone && !d->IsFlowing() && foot != INT64_MIN && text.top + kSlack >= foot &&
         d->CountTextCharacters() > 0 && !d->HasFrame() && !d->IsDropCap() && d->IsSingleColumn())
       d->SetFlowRole(FlowRole::kUnderColumns);
