@@ -761,6 +761,13 @@ size_t EndOfColumnTail(const std::vector<PDFRect>& boxes, const std::vector<int>
 // Whether a box at the band's foot stands taller than most of the band's boxes: the one sign of a
 // heading there that costs no cut into columns.
 bool TallerBoxAtFoot(const std::vector<PDFRect>& boxes, const Group& band) {
+  // Boxes within a twentieth of the shortest one's height: none stands taller than the middle one.
+  int64_t shortest = INT64_MAX, tallest = INT64_MIN;
+  for (int i : band) {
+    const int64_t height = int64_t{boxes[i].bottom} - boxes[i].top;
+    shortest = std::min(shortest, height), tallest = std::max(tallest, height);
+  }
+  if (20 * tallest <= 21 * shortest) return false;
   const int32_t foot = BoxOf(boxes, band).bottom;
   std::vector<int64_t> heights;
   int64_t atFoot = 0;
