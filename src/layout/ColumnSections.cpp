@@ -32,6 +32,13 @@ struct SectionLine {
   size_t from, to;
 };
 
+// The page's lines and other blocks, in the order their boxes were handed to FindPageSections, and
+// the slots of every line's pieces, one line after the other.
+struct SectionLines {
+  std::vector<SectionLine> lines;
+  std::vector<int> slots;
+};
+
 // Pieces of one line of a region: the chains on one baseline (the words of a justified line that
 // a producer set one by one are chains of their own until the lines are joined).
 struct LinePiece {
@@ -45,8 +52,8 @@ struct LinePiece {
 // columns and no line is measured further. The pieces of lines are looked at that way before they
 // are put together in lines: a line reaches at least as far as each of its pieces, so when the
 // pieces all overlap, the lines do.
-PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vector<SectionLine>& lines,
-                              std::vector<int>& slots, PageSectionsMemo& memo) {
+PageSections FindSectionLines(const std::vector<PDFObject*>& children, SectionLines& found, PageSectionsMemo& memo) {
+  std::vector<SectionLine>& lines = found.lines;
   lines.clear();
   // The page's blocks in order, each a box or a region's pieces [from, to).
   struct Entry {
@@ -124,8 +131,8 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, std::vect
       lines.back().to = k + 1;
     }
   }
-  slots.resize(pieces.size());
-  for (size_t p = 0; p < pieces.size(); ++p) slots[p] = pieces[p].piece.slot;
+  found.slots.resize(pieces.size());
+  for (size_t p = 0; p < pieces.size(); ++p) found.slots[p] = pieces[p].piece.slot;
   CommonStrip strip;
   for (const PDFRect& b : boxes) strip.Add(b.left, b.right);
   if (strip.Holds()) return {};
@@ -194,9 +201,9 @@ std::vector<PDFTextRun*> CutRowsAtGutters(PDFObjectDomain& S, const std::vector<
 }  // namespace
 
 std::unordered_map<const PDFObject*, int> PDFObjectDomain::SectionsOfBlocks() {
-  std::vector<SectionLine> lines;
-  std::vector<int> slots;
-  const std::vector<int> sections = FindSectionLines(children_, lines, slots, SectionsMemo()).sectionOfBox;
+  SectionLines found;
+  const std::vector<int> sections = FindSectionLines(children_, found, SectionsMemo()).sectionOfBox;
+  const std::vector<SectionLine>& lines = found.lines;
   std::unordered_map<const PDFObject*, int> sectionOf;
   if (sections.empty()) return sectionOf;
   // A region's section is that of its first line (a region never runs over two).
@@ -205,21 +212,20 @@ std::unordered_map<const PDFObject*, int> PDFObjectDomain::SectionsOfBlocks() {
 }
 
 int PDFObjectDomain::CountColumnSections() {
-  std::vector<SectionLine> lines;
-  std::vector<int> slots;
-  return FindSectionLines(children_, lines, slots, SectionsMemo()).columnParts;
+  SectionLines found;
+  return FindSectionLines(children_, found, SectionsMemo()).columnParts;
 }
 
 std::vector<ColumnGutter> PDFObjectDomain::TextColumnGutters() {
-  std::vector<SectionLine> lines;
-  std::vector<int> slots;
-  return FindSectionLines(children_, lines, slots, SectionsMemo()).gutters;
+  SectionLines found;
+  return FindSectionLines(children_, found, SectionsMemo()).gutters;
 }
 
 RegionSections PDFObjectDomain::SplitRegionsAtSections() {
-  std::vector<SectionLine> lines;
-  std::vector<int> slots;
-  PageSections page = FindSectionLines(children_, lines, slots, SectionsMemo());
+  SectionLines pageLines;
+  const std::vector<SectionLine>& lines = pageLines.lines;
+  const std::vector<int>& slots = pageLines.slots;
+  PageSections page = FindSectionLines(children_, pageLines, SectionsMemo());
   // Rows of a list that a heading across the gutter kept in one region with it were joined across
   // the gutter: their right parts are made a region of their own, and the page is looked at again,
   // each half of the list a column.
@@ -246,7 +252,7 @@ RegionSections PDFObjectDomain::SplitRegionsAtSections() {
       split = true;
     }
     if (split) {
-      page = FindSectionLines(children_, lines, slots, SectionsMemo());
+      page = FindSectionLines(children_, pageLines, SectionsMemo());
     }
   }
   RegionSections found;
