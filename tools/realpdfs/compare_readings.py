@@ -27,14 +27,16 @@ Per page and reading (ours, mutool, pdftotext):
   found   share of the letters and digits that both peers read (as a multiset, whatever the order)
           that ours reads too: text lost or garbled lowers it.
 A page is flagged when ours agrees with neither peer (tau < T with each) while they agree with each
-other (tau >= T). T = 0.95 because on pages that both peers read alike one line of sixty letters moved
-half a page away already costs about 0.05, while peers reading the same page apart (running heads,
-margin notes, floats) stay above it on nearly every page (the summary shows the spread).
+other (tau >= T). T = 0.95 by default: one line of sixty letters moved half a page away on a page of
+2,400 letters costs about 0.05, and the peers agree with each other at 0.95 or more on 94 % of the
+pages (exactly, 1.00, on 82 %). A line moved a short way scores 0.96-0.99: the summary also gives the
+flagged counts at other thresholds, and --threshold 0.99 lists those pages too.
 
 Writes DIR/pages.tsv (one row per page: document, original page number, producer family, and per
 LABEL the three readings' glued counts, our split count, the three taus, found, flag), DIR/summary.txt
 (totals, by producer family, and before/after when two converters are given), DIR/flagged-LABEL.txt
-(each flagged page with the lines of ours that stand elsewhere in both peers) and DIR/glued-LABEL.tsv
+(each flagged page with the lines of ours that stand elsewhere in both peers, or in mutool when
+no line does in both) and DIR/glued-LABEL.tsv
 (each glued word of ours with mutool's reading, and each split word with ours). Conversions that fail or take over 300 s are
 counted and listed in the summary.
 """
@@ -238,6 +240,8 @@ def compare_document(row, corpus, out_dir, converters, threshold):
     ours = {}
     for label, path in converters:
         pages, failure = our_text(pdf, path, os.path.join(out_dir, label, row["file"][:-4] + ".txt"))
+        if pages and len(pages) == len(kept) + 1 and not pages[-1].strip():
+            pages.pop()  # a form feed closing the last page too
         ours[label] = pages
         if failure:
             result["failures"][label] = failure
@@ -274,9 +278,9 @@ def compare_document(row, corpus, out_dir, converters, threshold):
             if flag:
                 moved = moved_lines(letters, peer_letters["mutool"])
                 also = moved_lines(letters, peer_letters["pdftotext"])
-                lines = [(k, v) for k, v in sorted(moved.items()) if k in also]
+                lines = [(k, v) for k, v in sorted(moved.items()) if k in also] or sorted(moved.items())
                 result["flagged"][label].append({
-                    "page": kept[i], "taus": taus, "tau_peers": peer_tau,
+                    "page": kept[i], "sheet": i + 1, "taus": taus, "tau_peers": peer_tau,
                     "ours_lines": len(letters.lines), "mutool_lines": len(peer_letters["mutool"].lines),
                     "moved": [(k, v, letters.lines[k].strip()) for k, v in lines]})
         result["pages"].append(page)
@@ -336,6 +340,11 @@ def totals(results, manifest, label):
     return out
 
 
+def flagged_at(results, label, threshold):
+    return sum(1 for r in results for p in r.get("pages", []) if label in p["by"] and p["tau_peers"] >= threshold
+               and all(t < threshold for t in p["by"][label]["taus"].values()))
+
+
 def summary(results, manifest, labels):
     lines = []
     skipped = [r["file"] for r in results if "skipped" in r]
@@ -354,6 +363,8 @@ def summary(results, manifest, labels):
         lines.append("family\t" + "\t".join(cols))
         for fam in sorted(t, key=lambda f: (f == "all", -t[f]["pages"])):
             lines.append(fam + "\t" + "\t".join(str(t[fam][c]) for c in cols))
+        lines.append("flagged at other thresholds: " + ", ".join(
+            f"{t}: {flagged_at(results, label, t)}" for t in (0.99, 0.98, 0.95, 0.9, 0.8)))
         fails = [(r["file"], r["failures"][label]) for r in results if label in r.get("failures", {})]
         for f, why in fails:
             lines.append(f"  failed: {f}: {why}")
@@ -377,7 +388,8 @@ def write_flagged(path, results, manifest, label):
         for r in results:
             for f in r.get("flagged", {}).get(label, []):
                 m = manifest[r["file"]]
-                out.write(f"### {r['file']} page {f['page']} ({m['family']}: {m['producer']} | {m['creator']})\n")
+                out.write(f"### {r['file']} page {f['page']} (page {f['sheet']} of the corpus file; {m['family']}: "
+                          f"{m['producer']} | {m['creator']})\n")
                 out.write(f"tau ours/mutool {f['taus']['mutool']:.3f}, ours/pdftotext {f['taus']['pdftotext']:.3f}, "
                           f"mutool/pdftotext {f['tau_peers']:.3f}; lines: ours {f['ours_lines']}, mutool "
                           f"{f['mutool_lines']}\n")
