@@ -8,7 +8,7 @@ Usage: compare_readings.py --out DIR [--converter [LABEL=]PATH ...] [--corpus DI
 Give --converter twice (e.g. before=/work/main/... after=build/...) to compare two builds in one run.
 
 Each document of the corpus's manifest.tsv is read by `ConvertBench --convert txt` (UTF-16, a form feed
-after each page) into DIR/<LABEL>/, and by `mutool draw -F txt` and `pdftotext` (reading order) into
+between pages) into DIR/<LABEL>/, and by `mutool draw -F txt` and `pdftotext` (reading order) into
 DIR/../peers/ (kept: the peers do not change between runs). Texts are normalised alike: NFKC
 (ligatures, wide forms, no-break spaces), soft hyphens and zero-width marks taken out, and a word broken
 by a hyphen at a line's end joined to its rest.
@@ -35,10 +35,11 @@ flagged counts at other thresholds, and --threshold 0.99 lists those pages too.
 Writes DIR/pages.tsv (one row per page: document, original page number, producer family, and per
 LABEL the three readings' glued counts, our split count, the three taus, found, flag), DIR/summary.txt
 (totals, by producer family, and before/after when two converters are given), DIR/flagged-LABEL.txt
-(each flagged page with the lines of ours that stand elsewhere in both peers, or in mutool when
-no line does in both) and DIR/glued-LABEL.tsv
-(each glued word of ours with mutool's reading, and each split word with ours). Conversions that fail or take over 300 s are
-counted and listed in the summary.
+(each flagged page, its page number in the corpus file for pdftoppm, and the lines of ours that
+stand elsewhere in both peers, or in mutool when no line does in both) and DIR/glued-LABEL.tsv (each
+glued word of ours with mutool's reading, and each split word with ours). The summary also counts
+pages where ours has under 90 % of the letters both peers read ("lost text"), and lists conversions
+that fail, take over 300 s or give another number of pages.
 """
 import argparse
 import bisect
