@@ -1083,6 +1083,38 @@ def seeded(pattern, seed):
     return random.Random(seed ^ zlib.crc32(pattern.encode()))
 
 
+# Patterns set by other producers, each in a module of its own: pattern -> (producer, module); the
+# module's make(pattern, seed, outdir) sets the page and its control and returns their records.
+PRODUCERS = {"pdflatex": "tex_pages", "chromium": "web_pages", "groff": "groff_pages", "libreoffice": "office_pages",
+             "reportlab": "drawn_pages"}
+
+
+def more_patterns():
+    import importlib
+    out = {}
+    for producer, module in PRODUCERS.items():
+        try:
+            found = importlib.import_module(module)
+        except ModuleNotFoundError as e:
+            if e.name != module:
+                raise
+            continue
+        out.update({pattern: (producer, module) for pattern in found.PATTERNS})
+    return out
+
+
+def make_more(pattern, seed, outdir):
+    """The records of a pattern of another producer's module and its control; none (with a word on
+    stderr) where the producer failed or the page came out otherwise than the pattern wants."""
+    import importlib
+    module = importlib.import_module(more_patterns()[pattern][1])
+    try:
+        return module.make(pattern, seed, outdir)
+    except (RuntimeError, subprocess.SubprocessError, OSError) as e:
+        print("%s seed %d left out: %s" % (pattern, seed, e), file=sys.stderr)
+        return []
+
+
 def make_document_or_none(pattern, seed, flat, outdir, largest=None):
     """make_document, or None (with a word on stderr) where reportlab cannot lay the words out."""
     try:
@@ -1146,7 +1178,7 @@ def reading_order(meta, pages):
     bags = [collections.Counter(page.split()) for page in pages]
     for i, bag in enumerate(bags):
         bag.subtract(" ".join(meta["header"] or ()).split() + ("%s%d" % (meta["footer"], i + 1)).split()
-                     if meta["footer"] else " ".join(meta["header"] or ()).split())
+                     if meta["footer"] is not None else " ".join(meta["header"] or ()).split())
     body = [[] for _ in pages]
     notes = [[] for _ in pages]
     current = 0
@@ -1178,7 +1210,7 @@ def reading_order(meta, pages):
         out += [item["text"] for item in meta["items"] if item["kind"] == "pagetop" and
                 min(item["page"], len(pages)) == i + 1]
         out += body[i] + notes[i]
-        if meta["footer"]:
+        if meta["footer"] is not None:
             out.append("%s%d" % (meta["footer"], i + 1))
     return out
 
@@ -1234,21 +1266,36 @@ def rewrite(outdir, meta, producer):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("outdir")
-    parser.add_argument("--patterns", default=",".join(PATTERNS))
+    parser.add_argument("--patterns", default=",".join(PATTERNS),
+                        help="patterns or producers (%s) or all; by default the LibreOffice and reportlab "
+                             "patterns of this file" % ", ".join(PRODUCERS))
     parser.add_argument("--seeds", default="1-10", help="A-B, both included")
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     args = parser.parse_args()
-    patterns = args.patterns.split(",")
-    for pattern in patterns:
-        if pattern not in PATTERNS:
-            sys.exit("no pattern %s (there are %s)" % (pattern, ", ".join(PATTERNS)))
+    more = more_patterns()
+    groups = {producer: [p for p, (made_by, _) in more.items() if made_by == producer] for producer in PRODUCERS}
+    groups["libreoffice"] = [p for p in PATTERNS if p not in REPORTLAB] + groups["libreoffice"]
+    groups["reportlab"] = list(REPORTLAB) + groups["reportlab"]
+    groups["all"] = list(PATTERNS) + list(more)
+    patterns = []
+    for name in args.patterns.split(","):
+        for pattern in groups.get(name, [name]):
+            if pattern not in PATTERNS and pattern not in more:
+                sys.exit("no pattern %s (there are %s)" % (pattern, ", ".join(list(PATTERNS) + list(more))))
+            if pattern not in patterns:
+                patterns.append(pattern)
+    others = [p for p in patterns if p in more]
+    patterns = [p for p in patterns if p in PATTERNS]
     first, _, last = args.seeds.partition("-")
     seeds = range(int(first), int(last or first) + 1)
     os.makedirs(args.outdir, exist_ok=True)
     outdir = os.path.abspath(args.outdir)
     tasks = [(pattern, seed, flat) for pattern in patterns for seed in seeds for flat in (False, True)]
     with concurrent.futures.ProcessPoolExecutor(args.jobs) as pool:
-        metas = [m for m in pool.map(make_document_or_none, *zip(*tasks), [outdir] * len(tasks)) if m]
+        made = [(p, s) for p in others for s in seeds]
+        more_metas = pool.map(make_more, *zip(*made), [outdir] * len(made)) if made else []
+        metas = [m for m in pool.map(make_document_or_none, *zip(*tasks), [outdir] * len(tasks)) if m] \
+            if tasks else []
         libreoffice_pdfs(outdir, [m["name"] for m in metas if m["producer"] == "libreoffice"], args.jobs)
         # Where LibreOffice took a page more than the pattern has (the estimate fell short, or it left
         # a section unbalanced), the page and its control are made again with fewer words.
@@ -1263,11 +1310,13 @@ def main():
             again = {m["name"]: m for m in pool.map(make_document_or_none, *zip(*tasks)) if m}
             libreoffice_pdfs(outdir, list(again), args.jobs)
             metas = [again.get(m["name"], m) for m in metas]
+        more_metas = list(more_metas)
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         # Every other seed is written again by another producer: cairo for 1, 5, 9..., Ghostscript for 3, 7...
         variants = [pool.submit(rewrite, outdir, m, "cairo" if m["seed"] % 4 == 1 else "gs") for m in metas
                     if not m["pattern"].endswith("-flat") and m["seed"] % 2 == 1]
         metas += [v.result() for v in variants]
+        metas += [m for pair in more_metas for m in pair]
         list(pool.map(lambda m: finish(m, outdir), metas))
     print("%d documents in %s" % (len(metas), outdir))
 
