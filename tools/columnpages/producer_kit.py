@@ -16,24 +16,9 @@ def seeded(pattern, seed):
     return random.Random(seed ^ zlib.crc32(pattern.encode()))
 
 
-class NounWords(Words):
-    """Words whose running text capitalises a share of its nouns (every fourth word or so, as German
-    prose does) when nouns is set."""
-
-    def __init__(self, rng, nouns=False):
-        super().__init__(rng)
-        self.nouns = nouns
-
-    def text(self, count):
-        text = super().text(count)
-        if not self.nouns:
-            return text
-        out = []
-        for word in text.split():
-            if word[0].islower() and len(word) > 3 and self.rng.random() < 0.25:
-                word = word[0].upper() + word[1:]
-            out.append(word)
-        return " ".join(out)
+def NounWords(rng, nouns=False):
+    """Words whose running text capitalises a share of its nouns when nouns is set."""
+    return Words(rng, nouns)
 
 
 def words_of(text, count):
@@ -110,3 +95,25 @@ def mixed_rows(w, columns, rows):
         out.append([w.cell(r.randint(1, 2) if k == 0 else 1) if k == 0 or r.random() < 0.45 else w.figure()
                     for k in range(columns)])
     return out
+
+
+def address(w, lines):
+    """A postal address of up to five lines: name, firm, street, town, country."""
+    r = w.rng
+    out = [r.choice(("Ms", "Mr", "Dr")) + " " + w.fresh(8).capitalize() + " " + w.fresh(8).capitalize()]
+    out.append(w.fresh(9).capitalize() + " " + w.fresh(6).capitalize())
+    out.append(w.fresh(9).capitalize() + " " + str(r.randint(2, 180)))
+    out.append(str(r.randint(10000, 99999)) + " " + w.fresh(9).capitalize())
+    out.append(w.fresh(9).capitalize())
+    return out[:lines]
+
+
+def field_value(w):
+    """What a form's field holds: a date, a figure or a name."""
+    r = w.rng
+    kind = r.random()
+    if kind < 0.3:
+        return "%02d.%02d.%d" % (r.randint(1, 28), r.randint(1, 12), r.randint(1950, 2030))
+    if kind < 0.5:
+        return w.figure()
+    return w.title(r.randint(1, 2), 9)

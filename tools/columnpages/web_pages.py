@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 from xml.sax.saxutils import escape
 
-from producer_kit import NounWords, page_count, record, seeded, mixed_rows
+from producer_kit import NounWords, address, field_value, mixed_rows, page_count, record, seeded
 
 FACES = ("Liberation Serif", "Liberation Sans", "DejaVu Sans", "DejaVu Serif", "Carlito", "Caladea",
          "Latin Modern Roman")
@@ -174,16 +174,6 @@ def letter_blocks(rng):
     return p
 
 
-def address(w, lines):
-    r = w.rng
-    out = [r.choice(("Ms", "Mr", "Dr")) + " " + w.fresh(8).capitalize() + " " + w.fresh(8).capitalize()]
-    out.append(w.fresh(9).capitalize() + " " + w.fresh(6).capitalize())
-    out.append(w.fresh(9).capitalize() + " " + str(r.randint(2, 180)))
-    out.append(str(r.randint(10000, 99999)) + " " + w.fresh(9).capitalize())
-    out.append(w.fresh(9).capitalize())
-    return out[:lines]
-
-
 def build_letter_blocks(d, w, p):
     """A letter: the recipient's block at the left and the sender's, set flush right, on the same
     baselines with wide white between; then the date, the salutation, paragraphs, the closing."""
@@ -213,16 +203,6 @@ def form_labels(rng):
     p.update(title=rng.randint(2, 5), rows=rng.randint(2, 4), paragraphs=[rng.randint(20, 60) for _ in range(3)],
              ruled=rng.random() < 0.5, pages=1)
     return p
-
-
-def field_value(w):
-    r = w.rng
-    kind = r.random()
-    if kind < 0.3:
-        return "%02d.%02d.%d" % (r.randint(1, 28), r.randint(1, 12), r.randint(1950, 2030))
-    if kind < 0.5:
-        return w.figure()
-    return w.title(r.randint(1, 2), 9)
 
 
 def build_form_labels(d, w, p):
