@@ -66,7 +66,9 @@ class Tex:
         """Paragraphs of the next lengths until words are set (the last one cut short) or most
         paragraphs are; returns the words still to set."""
         for _ in range(most):
-            n = next(lengths)
+            n = next(lengths, None)
+            if n is None:
+                break
             self.para(words_of(w.text(n), max(6, words)))
             words -= n
             if words <= 0:
@@ -245,7 +247,10 @@ def build_paper(d, w, p, budget):
         section += 1
         d.section(w.title(r.randint(1, 4)))
         for i in range(r.randint(2, 4)):
-            n = next(lengths)
+            n = next(lengths, None)
+            if n is None:
+                set_words = budget  # no more paragraphs drawn: the paper ends here
+                break
             text = w.text(n)
             last = set_words + n >= budget
             if last:
