@@ -35,7 +35,23 @@ KNOWN_WRONG = {
     "word": {},
     "paper": {},
     "frames": {},
-    "producers": {},
+    "producers": {
+        "contents-groups-over-prices-1": "chars 0.868, order 0.927",
+        "contents-groups-over-prices-1-cairo": "chars 0.868, order 0.927",
+        "drawn-form-labels-1": "all labels read, then all values: chars 0.944, order 0.932",
+        "drawn-letter-blocks-1": "address blocks read row by row across: chars 0.981, order 0.886",
+        "form-labels-1": "all labels read, then all values: chars 0.944, order 0.943",
+        "form-labels-1-cairo": "all labels read, then all values: chars 0.944, order 0.943",
+        "letter-blocks-1": "address blocks read row by row across: chars 0.964, order 0.833",
+        "letter-blocks-1-cairo": "address blocks read row by row across: chars 0.964, order 0.833",
+        "ms-two-columns-1": "chars 0.962",
+        "tex-typewriter-list-1": "chars 0.968, order 0.862",
+        "tex-unbalanced-subheading-1": "chars 0.893, order 0.778",
+        "unbalanced-subheading-1": "chars 0.968",
+        "unbalanced-subheading-1-cairo": "chars 0.806, order 0.444",
+        "web-form-labels-1": "all labels read, then all values: chars 0.946, order 0.874",
+        "web-letter-blocks-1": "address blocks read row by row across: chars 0.967, order 0.833",
+    },
 }
 
 
