@@ -127,17 +127,27 @@ class CupsDaemon {
     return false;
   }
 
+  // Until the daemon takes connections, or it has ended; a slow start on a busy machine is waited
+  // out, for two minutes at most.
   bool WaitForSocket() {
-    for (int i = 0; i < 200; ++i) {
-      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
       std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
       bool up = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
       close(fd);
       if (up) return true;
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        std::fprintf(stderr, "cupsd ended before it took connections:\n%s\n", ErrorLog().c_str());
+        return false;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    std::fprintf(stderr, "cupsd took no connections within two minutes\n");
     return false;
   }
 

@@ -60,10 +60,12 @@ class ScriptedPrinterSide {
   std::vector<uint8_t> goOn, pathMessage;
   bool preprocessEnded = false, progressRefused = false;
 
-  // Connects to Preprocess at once, before the program asks for a client.
+  // Connects to Preprocess at once, before the program asks for a client. The program may be on
+  // another thread that has yet to open its pipes: on a loaded machine that can take seconds.
   ScriptedPrinterSide(std::u16string printerName, std::u16string stopSignal, std::vector<Step> steps)
       : name_(std::move(printerName)), stopSignal_(std::move(stopSignal)),
-        preprocess_(PrinterPipeName(name_, PIPE_ROLE_PREPROCESS), PipeWait{5000, {}}) {
+        preprocess_(PrinterPipeName(name_, PIPE_ROLE_PREPROCESS), PipeWait{60000, {}}) {
+    preprocess_.SetWait({5000, {}});
     thread_ = std::thread([this, steps] { Run(steps); });
   }
   ~ScriptedPrinterSide() {

@@ -64,9 +64,10 @@ inline std::vector<std::string> ReadLogLines(const std::filesystem::path& path, 
   return lines;
 }
 
-// Waits (a few seconds at most) for a file another process writes.
+// Waits for a file another process writes (it appears whole, by a rename), for a minute at most:
+// on a loaded machine the program may be slow to start.
 inline bool WaitForFile(const std::filesystem::path& path) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) return true;
     usleep(10000);
   }

@@ -1,5 +1,7 @@
 // Starting the office suite's programs: argument vectors, time limits, file URLs, the PDF check.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -36,22 +39,63 @@ TEST(OfficeProcess, ProgramsGetTheirEnvironmentEntries) {
   EXPECT_NE(run.output.find("VOZIVO_PROBE=1\n"), std::string::npos) << run.output;
 }
 
+namespace {
+
+// A pipe on which started programs say that they are ready: each writes one byte. The write end is
+// inherited by the programs started meanwhile.
+class ReadySignal {
+ public:
+  ReadySignal() {
+    if (pipe2(fds_, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+    fcntl(fds_[1], F_SETFD, 0);
+  }
+  ~ReadySignal() {
+    close(fds_[0]);
+    CloseWriteEnd();
+  }
+  std::string WriteEnd() const { return std::to_string(fds_[1]); }
+  void CloseWriteEnd() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+  }
+  // Whether count bytes have come within waitMs (0: only those already there).
+  bool Received(int count, int waitMs) {
+    while (received_ < count) {
+      pollfd entry{fds_[0], POLLIN, 0};
+      if (poll(&entry, 1, waitMs) <= 0) return false;
+      char byte;
+      if (read(fds_[0], &byte, 1) != 1) return false;  // every program holding it ended
+      ++received_;
+    }
+    return true;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  int received_ = 0;
+};
+
+}  // namespace
+
 // A program that has to be ended cannot remove its socket files itself: those that the programs of
-// its group listen on go with them, whichever way it is ended; another program's stays.
+// its group have bound go with them, whichever way it is ended, also when a socket is bound and not
+// yet listening; another program's stays.
 TEST(OfficeProcess, EndedProgramGroupLeavesNoSocketFiles) {
   namespace fs = std::filesystem;
   fs::path folder = fs::temp_directory_path() / ("sockets-" + std::to_string(getpid()));
   fs::create_directories(folder);
+  // A program and its child each bind a socket (and listen on it when asked), then say so.
   const std::string script =
       "import os, socket, sys, time\n"
-      "def listen(path):\n"
-      "  s = socket.socket(socket.AF_UNIX)\n  s.bind(path)\n  s.listen()\n  return s\n"
-      "kept = [listen(sys.argv[1])]\n"
-      "if os.fork() == 0:\n  kept.append(listen(sys.argv[2]))\n"
+      "listening, ready = sys.argv[1] == 'listen', int(sys.argv[2])\n"
+      "def bound(path):\n"
+      "  s = socket.socket(socket.AF_UNIX)\n  s.bind(path)\n"
+      "  if listening: s.listen()\n"
+      "  return s\n"
+      "kept = [bound(sys.argv[3])]\n"
+      "if os.fork() == 0:\n  kept.append(bound(sys.argv[4]))\n"
+      "os.write(ready, b'.')\n"
       "time.sleep(60)\n";
-  const std::vector<std::string> arguments = {"-c", script, (folder / "parent.sock").string(),
-                                              (folder / "child.sock").string()};
-  auto bothListen = [&] { return fs::exists(folder / "parent.sock") && fs::exists(folder / "child.sock"); };
   int ours = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -59,24 +103,28 @@ TEST(OfficeProcess, EndedProgramGroupLeavesNoSocketFiles) {
   ASSERT_EQ(bind(ours, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(listen(ours, 1), 0);
 
-  const std::pair<const char*, std::function<void()>> endings[] = {
-      {"stopped", [&] {
-         ProgramRun run = RunProgram("/usr/bin/python3", arguments, 60000, bothListen);
+  const std::pair<const char*, std::function<void(const std::vector<std::string>&, ReadySignal&)>> endings[] = {
+      {"stopped", [](const std::vector<std::string>& arguments, ReadySignal& ready) {
+         ProgramRun run = RunProgram("/usr/bin/python3", arguments, 60000, [&] { return ready.Received(2, 0); });
          EXPECT_TRUE(run.stopped);
        }},
-      {"ended", [&] {
+      {"ended", [](const std::vector<std::string>& arguments, ReadySignal& ready) {
          ChildProcess program("/usr/bin/python3", arguments);
-         for (int i = 0; i < 3000 && !bothListen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-         EXPECT_TRUE(bothListen());
+         ready.CloseWriteEnd();
+         EXPECT_TRUE(ready.Received(2, 60000));
          program.EndGroup();
        }},
   };
-  for (const auto& [how, end] : endings) {
-    SCOPED_TRACE(how);
-    end();
-    EXPECT_FALSE(fs::exists(folder / "parent.sock"));
-    EXPECT_FALSE(fs::exists(folder / "child.sock"));
-    EXPECT_TRUE(fs::exists(folder / "ours.sock"));
+  for (const char* mode : {"listen", "bind"}) {
+    for (const auto& [how, end] : endings) {
+      SCOPED_TRACE(std::string(how) + ", " + mode);
+      ReadySignal ready;
+      end({"-c", script, mode, ready.WriteEnd(), (folder / "parent.sock").string(), (folder / "child.sock").string()},
+          ready);
+      EXPECT_FALSE(fs::exists(folder / "parent.sock"));
+      EXPECT_FALSE(fs::exists(folder / "child.sock"));
+      EXPECT_TRUE(fs::exists(folder / "ours.sock"));
+    }
   }
   close(ours);
   fs::remove_all(folder);

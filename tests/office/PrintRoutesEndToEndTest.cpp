@@ -119,6 +119,17 @@ std::set<std::string> DeadSuiteSockets() {
   return dead;
 }
 
+// Another program's suite (a peer check converting with LibreOffice) closes its socket a moment
+// before it removes the file, and one that starts may bind a file between the reading of the
+// sockets and that of the folder: either file looks dead for a moment. A killed suite's stays so.
+bool StaysDead(const std::string& path) {
+  for (int look = 0; look < 100; ++look) {
+    if (!DeadSuiteSockets().count(path)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 // A workbook of one sheet per text, written by our own Excel writer.
 bool WriteOurWorkbook(const fs::path& path, const std::vector<std::string>& texts) {
   std::string script;
@@ -269,6 +280,7 @@ class PrintRoutes : public testing::Test {
     std::vector<std::string> newDead;
     std::set_difference(now.deadSockets.begin(), now.deadSockets.end(), was.deadSockets.begin(), was.deadSockets.end(),
                         std::back_inserter(newDead));
+    std::erase_if(newDead, [](const std::string& path) { return !StaysDead(path); });
     EXPECT_EQ(newDead, std::vector<std::string>());
     EXPECT_EQ(LeftInTemporaryFolder(), std::vector<std::string>());
     EXPECT_EQ(CupsDaemon::UnfinishedJobs(), "");

@@ -31,7 +31,7 @@ DialogPtr ShowSkinnedWindow(const wxString& title, int mode) {
 // The window's outline as the X server keeps it.
 wxRegion ServerShape(const std::string& title) {
   wxRegion shape;
-  for (const auto& r : ServerShapeRectangles(title)) shape.Union(r[0], r[1], r[2], r[3]);
+  for (const auto& r : ServerShapeRectangles(title, wxGetX11Display())) shape.Union(r[0], r[1], r[2], r[3]);
   return shape;
 }
 

@@ -6,6 +6,8 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <chrono>
+
 #include "SkinImages.h"
 
 // The committed pictures in the source tree. Found from the test-data folder, whose path is
@@ -26,9 +28,11 @@ inline void PumpEvents(int rounds = 20) {
   }
 }
 
-// Handles events until `done` holds, for at most about two seconds; returns whether it held.
+// Handles events until `done` holds, for a minute at most (a loaded machine may be slow to run a
+// timer); returns whether it held.
 template <typename Condition>
 bool PumpUntil(Condition done) {
-  for (int i = 0; i < 400 && !done(); ++i) PumpEvents(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done() && std::chrono::steady_clock::now() < deadline) PumpEvents(1);
   return done();
 }

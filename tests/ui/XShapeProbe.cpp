@@ -22,8 +22,11 @@ Window FindXWindow(Display* display, Window parent, const std::string& title) {
 }
 }  // namespace
 
-std::vector<std::array<int, 4>> ServerShapeRectangles(const std::string& title) {
+std::vector<std::array<int, 4>> ServerShapeRectangles(const std::string& title, void* toolkitDisplay) {
   std::vector<std::array<int, 4>> out;
+  // The server takes the requests of its connections in no set order: the toolkit's are waited
+  // for, else the outline might be read before the window has it.
+  if (toolkitDisplay) XSync(static_cast<Display*>(toolkitDisplay), False);
   Display* display = XOpenDisplay(nullptr);
   if (!display) return out;
   if (Window window = FindXWindow(display, DefaultRootWindow(display), title)) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "ProcessGroup.h"
 #include "ProcessSockets.h"
 
 extern char** environ;
@@ -76,12 +77,16 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
   return pid;
 }
 
-// Kills every program of the group at once. It is held still first, so that the socket files its
-// programs listen on can be read without one being added meanwhile; they are removed after.
+// Kills every program of the group at once and waits until they have ended, not only the one this
+// program can reap. The group is held still first, so that the socket files its programs have
+// bound can be read without one being added meanwhile; they are removed after.
 void KillGroup(pid_t group) {
   if (kill(-group, SIGSTOP) != 0) return;  // nothing of it is left
-  std::vector<std::string> sockets = ListeningSocketFilesOfGroup(group);
+  // A thread stuck in the kernel (on a dead network share, say) is not waited for beyond this.
+  WaitUntilGroupHalts(group, 5000);
+  std::vector<std::string> sockets = BoundSocketFilesOfGroup(group);
   kill(-group, SIGKILL);
+  WaitUntilGroupEnds(group, 5000);
   for (const std::string& path : sockets) {
     struct stat info {};
     if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) unlink(path.c_str());

@@ -18,7 +18,7 @@ class ChildProcess {
 
   // The exit status (as waitpid gives it) once the program ended within the limit; -1 otherwise.
   int WaitFor(int limitMs);
-  // Ends the whole group at once and reaps the child. The socket files its programs listened on go
+  // Ends the whole group at once and reaps the child. The socket files its programs bound go
   // too: a killed program leaves them behind.
   void EndGroup();
   bool Running();

@@ -4,42 +4,17 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "ProcessGroup.h"
+
 namespace {
 
-constexpr unsigned long kListening = 0x10000;  // the "accepts connections" flag of /proc/net/unix
-
-std::vector<pid_t> Processes() {
-  std::vector<pid_t> pids;
-  DIR* proc = opendir("/proc");
-  if (!proc) return pids;
-  while (dirent* entry = readdir(proc)) {
-    char* end = nullptr;
-    long pid = std::strtol(entry->d_name, &end, 10);
-    if (pid > 0 && *end == '\0') pids.push_back(static_cast<pid_t>(pid));
-  }
-  closedir(proc);
-  return pids;
-}
-
-// The group of the process, from /proc/PID/stat (its fields after the name in parentheses:
-// state, parent, group).
-pid_t GroupOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  size_t close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(line.substr(close + 1));
-  std::string state;
-  long parent = 0, group = -1;
-  fields >> state >> parent >> group;
-  return fields ? static_cast<pid_t>(group) : -1;
-}
+// The St column of /proc/net/unix: 1 for a socket on its own (bound, listening or neither), 3 for a
+// connection, which bears the name of the socket it was accepted on.
+constexpr unsigned long kUnconnected = 1;
 
 // The inodes of the sockets the process holds ("socket:[INODE]" links in /proc/PID/fd).
 void AddSocketInodes(pid_t pid, std::set<unsigned long>& inodes) {
@@ -59,11 +34,11 @@ void AddSocketInodes(pid_t pid, std::set<unsigned long>& inodes) {
 
 }  // namespace
 
-std::vector<std::string> ListeningSocketFilesOfGroup(pid_t group) {
+std::vector<std::string> BoundSocketFilesOfGroup(pid_t group) {
   // A socket that a program outside the group holds too (one it inherited from this program, for
   // one) is not the group's to remove.
   std::set<unsigned long> inodes, elsewhere;
-  for (pid_t pid : Processes()) AddSocketInodes(pid, GroupOf(pid) == group ? inodes : elsewhere);
+  for (pid_t pid : RunningProcesses()) AddSocketInodes(pid, GroupOf(pid) == group ? inodes : elsewhere);
   for (unsigned long inode : elsewhere) inodes.erase(inode);
   std::vector<std::string> files;
   if (inodes.empty()) return files;
@@ -77,7 +52,7 @@ std::vector<std::string> ListeningSocketFilesOfGroup(pid_t group) {
     unsigned long flags = 0, type = 0, state = 0, inode = 0;
     fields >> slot >> references >> protocol >> std::hex >> flags >> type >> state >> std::dec >> inode;
     if (fields) std::getline(fields >> std::ws, path);
-    if ((flags & kListening) && !path.empty() && path[0] == '/' && inodes.count(inode)) files.push_back(path);
+    if (state == kUnconnected && !path.empty() && path[0] == '/' && inodes.count(inode)) files.push_back(path);
   }
   return files;
 }
