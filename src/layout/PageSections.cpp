@@ -360,7 +360,7 @@ int FullLineWords(const std::vector<Line>& lines) {
 // Whether a column holds running text: three lines at least, half of them full lines
 // (FullLineWords) that reach to within a quarter of the column's width of its right edge; or
 // entries that span it (a contents or a price list, a leader from each title to its page or price):
-// two thirds of its lines from its left edge to its right. The cells of a table's column hold a
+// two thirds of its lines from its left edge, or an indent, to its right. The cells of a table's column hold a
 // word or two set to one side.
 bool HoldsColumnText(const std::vector<Line>& lines, bool entries = true) {
   if (lines.size() < 3) return false;
@@ -375,8 +375,10 @@ bool HoldsColumnText(const std::vector<Line>& lines, bool entries = true) {
   if (!entries) return false;
   // A column of a page is some centimetres wide; a table's column of codes of one width is narrower.
   constexpr int32_t kColumnWidth = 2000;
+  // An entry may be indented under its heading entry (a contents' sections under its chapters),
+  // by less than a quarter of the column's width.
   const auto spanning = std::count_if(lines.begin(), lines.end(), [&](const Line& l) {
-    return l.box.left - left <= kEdge && right - l.box.right <= kEdge;
+    return 4 * (int64_t{l.box.left} - left) <= int64_t{right} - left && right - l.box.right <= kEdge;
   });
   return int64_t{right} - left >= kColumnWidth && 3 * static_cast<size_t>(spanning) >= 2 * lines.size();
 }
@@ -902,13 +904,6 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
   return parts;
 }
 
-// Whether the white between two columns side by side is wider than the narrower of them: columns
-// of running text stand closer, so narrow blocks that far apart are pieces of rows (a table's first
-// column set far off the rest).
-bool WiderThanColumn(const PDFRect& a, const PDFRect& b) {
-  return int64_t{b.left} - a.right > std::min<int64_t>(int64_t{a.right} - a.left, int64_t{b.right} - b.left);
-}
-
 // The page's sections and gutters, a list's halves standing in the grid's columns.
 PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid,
                             ColumnsMemo& memo) {
@@ -936,7 +931,7 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
       if (const std::vector<Line>& a = lines[c - 1], & b = lines[c];
           TextColumnPair(a, b) &&
           !(cells && (!HoldsColumnText(a, false) || !HoldsColumnText(b, false))) &&
-          !WiderThanColumn(BoxOf(boxes, cut[c - 1]), BoxOf(boxes, cut[c])))
+          !WhiteWiderThanBlocks(BoxOf(boxes, cut[c - 1]), BoxOf(boxes, cut[c])))
         found.gutters.push_back({BoxOf(boxes, cut[c - 1]).right, BoxOf(boxes, cut[c]).left, extent.top, extent.bottom,
                                  PartsLines(a) && PartsLines(b)});
     // A line or two at the top of the last column, as far from the column of running text beside it
