@@ -636,6 +636,36 @@ bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& 
   return false;
 }
 
+// Whether the band, inside one column of the part, was drawn with that column: after every box of
+// the columns left of it and before every box of those right of it, and after the column's boxes
+// above it and before those under it. Only where that reads otherwise than the band's place over or
+// under the part: a column's head (the lines beside a picture of lines alone, whose white parts the
+// band from the page's other lines) not in the first column, a column's tail (a section's heading
+// and first lines low in the first column, whose text the next column's head goes on with) not in
+// the last. A heading under the columns, or a title over them, is drawn after or before them all.
+bool DrawnWithColumn(const std::vector<PDFRect>& boxes, const std::vector<int32_t>& drawn,
+                     const ColumnsMemo::TextColumns& text, const Group& band) {
+  if (drawn.empty() || band.empty()) return false;
+  const PDFRect box = BoxOf(boxes, band);
+  const int column = ColumnHolding(text.extents, box);
+  if (column < 0) return false;
+  const size_t own = static_cast<size_t>(column);
+  const bool head = box.bottom <= text.extents[own].top + kBoxSlack;
+  if (head ? own == 0 : own + 1 >= text.cut.size()) return false;
+  int32_t first = INT32_MAX, last = INT32_MIN;
+  for (int i : band) {
+    first = std::min(first, drawn[static_cast<size_t>(i)]);
+    last = std::max(last, drawn[static_cast<size_t>(i)]);
+  }
+  for (size_t c = 0; c < text.cut.size(); ++c)
+    for (int i : text.cut[c]) {
+      const int32_t at = drawn[static_cast<size_t>(i)];
+      const bool before = c < own || (c == own && !head);
+      if (before ? at >= first : at <= last) return false;
+    }
+  return true;
+}
+
 // Whether a band standing in two columns of the part or more goes on with each of them: in each, a
 // line of the column's type or a picture within the column's width, beginning at its line pitch
 // from its last line (the longer column's last line beside a picture that the other column ends
@@ -833,7 +863,7 @@ std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vecto
 // goes on in those columns under it: the rows of a table under the columns, whose gaps leave the
 // gutter clear, hold a word or two a cell.
 std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
-                                const ColumnGrid& grid, ColumnsMemo& memo) {
+                                const std::vector<int32_t>& drawn, const ColumnGrid& grid, ColumnsMemo& memo) {
   const std::vector<Group> bands = PageBands(boxes, words, grid, memo);
   std::vector<Group> parts;
   for (size_t b = 0; b < bands.size(); ++b) {
@@ -858,7 +888,8 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
       const ColumnsMemo::TextColumns* text = joins ? nullptr : &TextColumnsOf(boxes, words, part, grid, memo);
       const bool textColumns = text != nullptr && text->inColumns;
       joins = joins || (textColumns && (ContinuesColumn(boxes, words, *text, band, next) ||
-                                        ContinuesEachColumn(boxes, words, *text, band)));
+                                        ContinuesEachColumn(boxes, words, *text, band) ||
+                                        DrawnWithColumn(boxes, drawn, *text, band)));
       if (joins) {
         // A band that goes on inside one column leaves the part's cut as it was, with it in it.
         const int within = fit == ColumnFit::kNone ? memo.ColumnHoldingBand(boxes, part, band) : -1;
@@ -892,7 +923,9 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
     if (!InTextColumns(boxes, words, parts[p], grid, memo)) continue;
     while (p > 0) {
       const ColumnFit fit = FitToColumns(boxes, words, parts[p], parts[p - 1], memo);
-      if (fit != ColumnFit::kAlong && fit != ColumnFit::kAtEdges) break;
+      if (fit != ColumnFit::kAlong && fit != ColumnFit::kAtEdges &&
+          !DrawnWithColumn(boxes, drawn, TextColumnsOf(boxes, words, parts[p], grid, memo), parts[p - 1]))
+        break;
       parts[p].insert(parts[p].end(), parts[p - 1].begin(), parts[p - 1].end());
       OrderByLeft(boxes, parts[p]);
       parts.erase(parts.begin() + static_cast<long>(p - 1));
@@ -910,11 +943,11 @@ bool WiderThanColumn(const PDFRect& a, const PDFRect& b) {
 }
 
 // The page's sections and gutters, a list's halves standing in the grid's columns.
-PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid,
-                            ColumnsMemo& memo) {
+PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                            const std::vector<int32_t>& drawn, const ColumnGrid& grid, ColumnsMemo& memo) {
   memo.BeginGrid();
   PageSections found;
-  const std::vector<Group> parts = SectionParts(boxes, words, grid, memo);
+  const std::vector<Group> parts = SectionParts(boxes, words, drawn, grid, memo);
   std::vector<bool> columns(parts.size());
   for (size_t p = 0; p < parts.size(); ++p) {
     // Between two columns of running text: a narrow column of bullets beside a list is no column.
@@ -991,27 +1024,33 @@ bool LevelRowsOfOneTable(const std::vector<PDFRect>& boxes, const std::vector<bo
   return 3 * cells >= 2 * a.size() && Padded(lines);
 }
 
-PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words) {
+PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                              const std::vector<int32_t>& drawn) {
   if (boxes.empty() || words.size() != boxes.size()) return {};
+  const std::vector<int32_t> none;
+  const std::vector<int32_t>& order = drawn.size() == boxes.size() ? drawn : none;
   // Boxes that all overlap across the page stand in no columns.
   CommonStrip strip;
   for (const PDFRect& b : boxes) strip.Add(b.left, b.right);
   if (strip.Holds()) return {};
   // The gutters the page's columns of text show are looked at again for lists set in them.
   ColumnsMemo memo(boxes.size());
-  PageSections found = SectionsOnGrid(boxes, words, {}, memo);
+  PageSections found = SectionsOnGrid(boxes, words, order, {}, memo);
   if (found.gutters.empty() || !memo.GridAsked()) return found;
-  return SectionsOnGrid(boxes, words, found.gutters, memo);
+  return SectionsOnGrid(boxes, words, order, found.gutters, memo);
 }
 
-const PageSections& PageSectionsMemo::Find(const std::vector<PDFRect>& boxes, const std::vector<int>& words) {
+const PageSections& PageSectionsMemo::Find(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                                           const std::vector<int32_t>& drawn) {
   auto same = [](const PDFRect& a, const PDFRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
   };
-  if (!filled_ || words != words_ || !std::equal(boxes.begin(), boxes.end(), boxes_.begin(), boxes_.end(), same)) {
-    found_ = FindPageSections(boxes, words);
+  if (!filled_ || words != words_ || drawn != drawn_ ||
+      !std::equal(boxes.begin(), boxes.end(), boxes_.begin(), boxes_.end(), same)) {
+    found_ = FindPageSections(boxes, words, drawn);
     boxes_ = boxes;
     words_ = words;
+    drawn_ = drawn;
     filled_ = true;
   }
   return found_;
