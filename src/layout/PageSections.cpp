@@ -636,33 +636,46 @@ bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& 
   return false;
 }
 
-// Whether the band, inside one column of the part, was drawn with that column: after every box of
-// the columns left of it and before every box of those right of it, and after the column's boxes
-// above it and before those under it. Only where that reads otherwise than the band's place over or
-// under the part: a column's head (the lines beside a picture of lines alone, whose white parts the
-// band from the page's other lines) not in the first column, a column's tail (a section's heading
-// and first lines low in the first column, whose text the next column's head goes on with) not in
-// the last. A heading under the columns, or a title over them, is drawn after or before them all.
-bool DrawnWithColumn(const std::vector<PDFRect>& boxes, const std::vector<int32_t>& drawn,
-                     const ColumnsMemo::TextColumns& text, const Group& band) {
-  if (drawn.empty() || band.empty()) return false;
-  const PDFRect box = BoxOf(boxes, band);
-  const int column = ColumnHolding(text.extents, box);
-  if (column < 0) return false;
-  const size_t own = static_cast<size_t>(column);
-  const bool head = box.bottom <= text.extents[own].top + kBoxSlack;
-  if (head ? own == 0 : own + 1 >= text.cut.size()) return false;
-  int32_t first = INT32_MAX, last = INT32_MIN;
+// Whether the band, each of its boxes inside one column of the part, was drawn with those columns:
+// column by column, left to right, the band's boxes in a column after the part's there when the
+// band stands under the part, before them when over it. Asked only where that reads otherwise than
+// the band's place over or under the part: a column's head (the lines beside a picture of lines
+// alone, whose white parts the band from the page's other lines) not in the first column; a
+// column's tail (a section's heading and first lines low in the first column, whose text the next
+// column's head goes on with; the last item of a list ending a column level with the last items of
+// the next) not in the last column alone. A heading under the columns, or a title over them, is
+// drawn after or before them all.
+bool DrawnWithColumns(const std::vector<PDFRect>& boxes, const std::vector<int32_t>& drawn,
+                      const ColumnsMemo::TextColumns& text, const Group& band) {
+  if (drawn.empty() || band.empty() || text.cut.size() < 2) return false;
+  const bool head = BoxOf(boxes, band).bottom <= BoxOf(boxes, text.part).top + kBoxSlack;
+  // The drawing order's span of each stretch in reading order: per column, the part's boxes and
+  // the band's, the band's first when it heads the part.
+  const size_t columns = text.cut.size();
+  std::vector<std::pair<int32_t, int32_t>> spans(2 * columns, {INT32_MAX, INT32_MIN});
+  auto add = [&](size_t stretch, int i) {
+    const int32_t at = drawn[static_cast<size_t>(i)];
+    spans[stretch].first = std::min(spans[stretch].first, at);
+    spans[stretch].second = std::max(spans[stretch].second, at);
+  };
+  size_t lowest = columns, highest = 0;
   for (int i : band) {
-    first = std::min(first, drawn[static_cast<size_t>(i)]);
-    last = std::max(last, drawn[static_cast<size_t>(i)]);
+    const int c = ColumnHolding(text.extents, boxes[static_cast<size_t>(i)]);
+    if (c < 0) return false;
+    const size_t column = static_cast<size_t>(c);
+    lowest = std::min(lowest, column);
+    highest = std::max(highest, column);
+    add(2 * column + (head ? 0 : 1), i);
   }
-  for (size_t c = 0; c < text.cut.size(); ++c)
-    for (int i : text.cut[c]) {
-      const int32_t at = drawn[static_cast<size_t>(i)];
-      const bool before = c < own || (c == own && !head);
-      if (before ? at >= first : at <= last) return false;
-    }
+  if (head ? highest == 0 : lowest + 1 == columns) return false;
+  for (size_t c = 0; c < columns; ++c)
+    for (int i : text.cut[c]) add(2 * c + (head ? 1 : 0), i);
+  int32_t before = INT32_MIN;
+  for (const auto& [first, last] : spans) {
+    if (first > last) continue;
+    if (first <= before) return false;
+    before = last;
+  }
   return true;
 }
 
@@ -889,7 +902,7 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
       const bool textColumns = text != nullptr && text->inColumns;
       joins = joins || (textColumns && (ContinuesColumn(boxes, words, *text, band, next) ||
                                         ContinuesEachColumn(boxes, words, *text, band) ||
-                                        DrawnWithColumn(boxes, drawn, *text, band)));
+                                        DrawnWithColumns(boxes, drawn, *text, band)));
       if (joins) {
         // A band that goes on inside one column leaves the part's cut as it was, with it in it.
         const int within = fit == ColumnFit::kNone ? memo.ColumnHoldingBand(boxes, part, band) : -1;
@@ -924,7 +937,7 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
     while (p > 0) {
       const ColumnFit fit = FitToColumns(boxes, words, parts[p], parts[p - 1], memo);
       if (fit != ColumnFit::kAlong && fit != ColumnFit::kAtEdges &&
-          !DrawnWithColumn(boxes, drawn, TextColumnsOf(boxes, words, parts[p], grid, memo), parts[p - 1]))
+          !DrawnWithColumns(boxes, drawn, TextColumnsOf(boxes, words, parts[p], grid, memo), parts[p - 1]))
         break;
       parts[p].insert(parts[p].end(), parts[p - 1].begin(), parts[p - 1].end());
       OrderByLeft(boxes, parts[p]);
