@@ -59,6 +59,9 @@ FONT_FILES = {
 }
 # Line height in ems, as LibreOffice sets the faces (their ascent and descent).
 LEADING = {"Liberation Sans": 1.15, "Liberation Serif": 1.15, "Carlito": 1.22, "DejaVu Sans": 1.17}
+# Proportional line spacing of running text, where a pattern asks for it.
+SPACING = {"single": 1.0, "1.5": 1.5, "double": 2.0}
+RUNNING = ("Justified", "Left", "Item")
 GENERIC = {"Liberation Sans": "swiss", "Liberation Serif": "roman", "Carlito": "swiss", "DejaVu Sans": "swiss"}
 LEADER_DOTS = re.compile(r"[.\u2026\u00b7_]{3,}")
 
@@ -99,8 +102,9 @@ class Words:
     """Pseudo-words from syllables, the same for the same random state; cells and figures are never
     repeated within a document, so a cell's words say where it stands in an output."""
 
-    def __init__(self, rng):
+    def __init__(self, rng, nouns=False):
         self.rng, self.used, self.running = rng, set(), set()
+        self.nouns = nouns
 
     def syllables(self, longest):
         r = self.rng
@@ -140,6 +144,10 @@ class Words:
                 words[k] += ","
             out.append(" ".join(words) + ".")
             left -= n
+        if self.nouns:
+            # Every fourth longer word or so capitalised, as German prose sets its nouns.
+            return " ".join(w[0].upper() + w[1:] if w[0].islower() and len(w) > 3 and self.rng.random() < 0.25 else w
+                            for w in " ".join(out).split())
         return " ".join(out)
 
     def title(self, count, longest=13):
@@ -238,7 +246,14 @@ class Odt:
             face = face or self.p["font"]
             pt = self.p["size"] + size
             below = self.p["size"] * 0.4 if below is None else below
+            indent = name in RUNNING[:2] and self.p.get("parted") == "indent"
+            if indent:
+                below = 0.0
             props = 'fo:margin-top="%.1fpt" fo:margin-bottom="%.1fpt"' % (above, below)
+            if indent:
+                props += ' fo:text-indent="%.1fpt"' % (self.p["size"] * 1.5)
+            if name in RUNNING and self.p.get("spacing", "single") != "single":
+                props += ' fo:line-height="%d%%"' % (SPACING[self.p["spacing"]] * 100)
             if align:
                 props += ' fo:text-align="%s"' % align
             if keep:
@@ -269,8 +284,10 @@ class Odt:
                           above=self.p["size"] * 0.6, below=self.p["size"] * 0.3, brk=brk)
 
     def lines(self, text, style):
+        """The lines text takes in style, as lines of single spacing."""
         _, face, pt, bold, italic, _ = self.styles[style]
-        return max(1, len(simpleSplit(text, rl_font(face, bold, italic), pt, self.stack[-1][1][self.column()])))
+        count = max(1, len(simpleSplit(text, rl_font(face, bold, italic), pt, self.stack[-1][1][self.column()])))
+        return count * (SPACING[self.p.get("spacing", "single")] if style.replace("Brk", "") in RUNNING else 1)
 
     def column(self):
         top = self.stack[-1]
@@ -363,14 +380,19 @@ class Odt:
         self.grow(height_cm * CM + self.p["size"])
         self.para(caption, self.style("Caption", -1, italic=True, align="center"))
 
-    def tabbed(self, left, right, leader, brk=False):
-        """An entry with its figure at a right tab at the column's edge (dots lead to it when leader)."""
-        width = self.stack[-1][1][self.column()] / CM - 0.02
-        name = "Leader" if leader else "Tabbed"
-        style = self.style(name, align="start", below=self.p["size"] * 0.15,
+    def tabbed(self, left, right, leader, brk=False, indent=0.0, bold=False):
+        """An entry with its figure at a right tab at the column's edge (dots lead to it when leader),
+        indent cm from the column's left edge."""
+        width = self.stack[-1][1][self.column()] / CM - 0.02 - indent
+        name = ("Leader" if leader else "Tabbed") + ("Indent" if indent else "") + ("Bold" if bold else "")
+        style = self.style(name, align="start", below=self.p["size"] * 0.15, bold=bold,
                            extra='<style:tab-stops><style:tab-stop style:position="%.2fcm" style:type="right"%s/>'
                                  '</style:tab-stops>' % (width, ' style:leader-style="dotted" style:leader-text="."'
                                                          if leader else ""))
+        if indent and "fo:margin-left" not in self.styles[style][0]:
+            xml, *rest = self.styles[style]
+            self.styles[style] = (xml.replace("<style:paragraph-properties ", '<style:paragraph-properties '
+                                              'fo:margin-left="%.2fcm" ' % indent), *rest)
         style = self.rebreak(style, brk)
         self.add('<text:p text:style-name="%s">%s<text:tab/>%s</text:p>' % (style, escape(left), escape(right)),
                  left + " " + right, style, brk=brk)
@@ -1083,6 +1105,56 @@ def seeded(pattern, seed):
     return random.Random(seed ^ zlib.crc32(pattern.encode()))
 
 
+# Patterns set by other producers, each in a module of its own: pattern -> (producer, module); the
+# module's make(pattern, seed, outdir) sets the page and its control and returns their records.
+PRODUCERS = {"pdflatex": "tex_pages", "chromium": "web_pages", "groff": "groff_pages", "libreoffice": "office_pages",
+             "reportlab": "drawn_pages"}
+
+
+def more_patterns():
+    """pattern -> (producer, module) of the other modules; the patterns of a module without make()
+    are of this file's kind (draw, build, pages) and join PATTERNS (and REPORTLAB)."""
+    import importlib
+    out = {}
+    for producer, module in PRODUCERS.items():
+        try:
+            found = importlib.import_module(module)
+        except ModuleNotFoundError as e:
+            if e.name != module:
+                raise
+            continue
+        out.update({pattern: (producer, module) for pattern in found.PATTERNS})
+    return out
+
+
+def join_patterns(more):
+    """Takes the other modules' patterns of this file's kind into PATTERNS; returns the rest."""
+    import importlib
+    rest = {}
+    for pattern, (producer, module) in more.items():
+        found = importlib.import_module(module)
+        if hasattr(found, "make"):
+            rest[pattern] = (producer, module)
+        else:
+            PATTERNS[pattern] = found.PATTERNS[pattern]
+            if producer == "reportlab":
+                global REPORTLAB
+                REPORTLAB = REPORTLAB + (pattern,)
+    return rest
+
+
+def make_more(pattern, seed, outdir):
+    """The records of a pattern of another producer's module and its control; none (with a word on
+    stderr) where the producer failed or the page came out otherwise than the pattern wants."""
+    import importlib
+    module = importlib.import_module(more_patterns()[pattern][1])
+    try:
+        return module.make(pattern, seed, outdir)
+    except (RuntimeError, subprocess.SubprocessError, OSError) as e:
+        print("%s seed %d left out: %s" % (pattern, seed, e), file=sys.stderr)
+        return []
+
+
 def make_document_or_none(pattern, seed, flat, outdir, largest=None):
     """make_document, or None (with a word on stderr) where reportlab cannot lay the words out."""
     try:
@@ -1109,7 +1181,7 @@ def make_document(pattern, seed, flat, outdir, largest=None):
         rng = seeded(pattern, seed)
         draw(rng)
         d = (Rl if reportlab else Odt)(trial, scale=scale)
-        build(d, Words(rng), trial)
+        build(d, Words(rng, p.get("nouns", False)), trial)
         if reportlab and d.fits or not reportlab and d.estimate() <= pages * d.height * 0.92:
             break
     p = trial
@@ -1117,9 +1189,9 @@ def make_document(pattern, seed, flat, outdir, largest=None):
     draw(rng)
     d = (Rl if reportlab else Odt)(p, flat=flat, scale=scale)
     if reportlab:
-        build(d, Words(rng), p, os.path.join(outdir, name + ".pdf"))
+        build(d, Words(rng, p.get("nouns", False)), p, os.path.join(outdir, name + ".pdf"))
     else:
-        build(d, Words(rng), p)
+        build(d, Words(rng, p.get("nouns", False)), p)
         with open(os.path.join(outdir, name + ".fodt"), "w", encoding="utf-8") as f:
             f.write(d.fodt())
     params = {k: v for k, v in p.items() if k not in ("lengths",)}
@@ -1146,7 +1218,7 @@ def reading_order(meta, pages):
     bags = [collections.Counter(page.split()) for page in pages]
     for i, bag in enumerate(bags):
         bag.subtract(" ".join(meta["header"] or ()).split() + ("%s%d" % (meta["footer"], i + 1)).split()
-                     if meta["footer"] else " ".join(meta["header"] or ()).split())
+                     if meta["footer"] is not None else " ".join(meta["header"] or ()).split())
     body = [[] for _ in pages]
     notes = [[] for _ in pages]
     current = 0
@@ -1178,7 +1250,7 @@ def reading_order(meta, pages):
         out += [item["text"] for item in meta["items"] if item["kind"] == "pagetop" and
                 min(item["page"], len(pages)) == i + 1]
         out += body[i] + notes[i]
-        if meta["footer"]:
+        if meta["footer"] is not None:
             out.append("%s%d" % (meta["footer"], i + 1))
     return out
 
@@ -1234,21 +1306,38 @@ def rewrite(outdir, meta, producer):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("outdir")
-    parser.add_argument("--patterns", default=",".join(PATTERNS))
+    parser.add_argument("--patterns", default=",".join(PATTERNS),
+                        help="patterns or producers (%s) or all; by default the LibreOffice and reportlab "
+                             "patterns of this file" % ", ".join(PRODUCERS))
     parser.add_argument("--seeds", default="1-10", help="A-B, both included")
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     args = parser.parse_args()
-    patterns = args.patterns.split(",")
-    for pattern in patterns:
-        if pattern not in PATTERNS:
-            sys.exit("no pattern %s (there are %s)" % (pattern, ", ".join(PATTERNS)))
+    more = more_patterns()
+    groups = {producer: [p for p, (made_by, _) in more.items() if made_by == producer] for producer in PRODUCERS}
+    groups["libreoffice"] = [p for p in PATTERNS if p not in REPORTLAB] + groups["libreoffice"]
+    groups["reportlab"] = list(REPORTLAB) + groups["reportlab"]
+    groups["all"] = list(PATTERNS) + list(more)
+    groups["new"] = list(more)
+    more = join_patterns(more)
+    patterns = []
+    for name in args.patterns.split(","):
+        for pattern in groups.get(name, [name]):
+            if pattern not in PATTERNS and pattern not in more:
+                sys.exit("no pattern %s (there are %s)" % (pattern, ", ".join(list(PATTERNS) + list(more))))
+            if pattern not in patterns:
+                patterns.append(pattern)
+    others = [p for p in patterns if p in more]
+    patterns = [p for p in patterns if p in PATTERNS]
     first, _, last = args.seeds.partition("-")
     seeds = range(int(first), int(last or first) + 1)
     os.makedirs(args.outdir, exist_ok=True)
     outdir = os.path.abspath(args.outdir)
     tasks = [(pattern, seed, flat) for pattern in patterns for seed in seeds for flat in (False, True)]
     with concurrent.futures.ProcessPoolExecutor(args.jobs) as pool:
-        metas = [m for m in pool.map(make_document_or_none, *zip(*tasks), [outdir] * len(tasks)) if m]
+        made = [(p, s) for p in others for s in seeds]
+        more_metas = pool.map(make_more, *zip(*made), [outdir] * len(made)) if made else []
+        metas = [m for m in pool.map(make_document_or_none, *zip(*tasks), [outdir] * len(tasks)) if m] \
+            if tasks else []
         libreoffice_pdfs(outdir, [m["name"] for m in metas if m["producer"] == "libreoffice"], args.jobs)
         # Where LibreOffice took a page more than the pattern has (the estimate fell short, or it left
         # a section unbalanced), the page and its control are made again with fewer words.
@@ -1263,11 +1352,13 @@ def main():
             again = {m["name"]: m for m in pool.map(make_document_or_none, *zip(*tasks)) if m}
             libreoffice_pdfs(outdir, list(again), args.jobs)
             metas = [again.get(m["name"], m) for m in metas]
+        more_metas = list(more_metas)
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         # Every other seed is written again by another producer: cairo for 1, 5, 9..., Ghostscript for 3, 7...
         variants = [pool.submit(rewrite, outdir, m, "cairo" if m["seed"] % 4 == 1 else "gs") for m in metas
                     if not m["pattern"].endswith("-flat") and m["seed"] % 2 == 1]
         metas += [v.result() for v in variants]
+        metas += [m for pair in more_metas for m in pair]
         list(pool.map(lambda m: finish(m, outdir), metas))
     print("%d documents in %s" % (len(metas), outdir))
 

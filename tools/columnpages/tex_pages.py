@@ -1,0 +1,435 @@
+"""Column pages set by pdflatex: journal papers in the article class's two columns (figures across
+both columns, a figure of lines alone opening a column, an unbalanced last page), lists at the
+columns' feet, an unbalanced page with a subheading at half height, and multicol in two or three
+columns over a table whose columns mix words and figures. Each has a control set in one column.
+
+make(pattern, seed, flat, outdir) writes NAME.tex and NAME.pdf and returns the record that
+make_column_pages.finish needs."""
+import os
+import shutil
+import subprocess
+import tempfile
+
+from producer_kit import NounWords, boxes, find, largest, mixed_rows, record, seeded, words_of
+
+FACES = {"cm": "\\RequirePackage{fix-cm}", "lmodern": "\\usepackage{lmodern}\\usepackage[T1]{fontenc}",
+         "times": "\\usepackage{mathptmx}", "palatino": "\\usepackage{mathpazo}",
+         "helvetica": "\\usepackage[scaled]{helvet}\\renewcommand\\familydefault{\\sfdefault}"}
+PAPERS = {"A4": (595.28, 841.89), "Letter": (612.0, 792.0)}
+# Line spacing: \linespread for single, one and a half and double spacing.
+SPREADS = {"single": 1.0, "1.5": 1.25, "double": 1.6}
+SIZE_STEPS = {"footnotesize": 0.8, "small": 0.9, "normalsize": 1.0, "large": 1.2, "Large": 1.44, "LARGE": 1.73}
+
+
+def common(rng, sizes=(6, 14), faces=tuple(FACES)):
+    size = rng.choice([s for s in (6, 7, 8, 9, 10, 10, 10, 11, 12, 13, 14) if sizes[0] <= s <= sizes[1]])
+    return {"face": rng.choice(faces) if rng.random() < 0.6 else "cm", "size": size,
+            "paper": rng.choice(tuple(PAPERS)), "margin": round(rng.uniform(50, 80)),
+            "gutter": round(rng.uniform(12, 28)), "spacing": rng.choice(("single", "single", "1.5", "double")),
+            "parted": rng.choice(("indent", "indent", "space")), "nouns": rng.random() < 0.3,
+            "rule": rng.random() < 0.2}
+
+
+class Tex:
+    """A LaTeX document built in reading order: the spanning head (title, authors, abstract), the
+    body, and the items that NAME.words will hold. flat sets everything in one column: no
+    \\twocolumn, no multicols, figures in place, no column breaks."""
+
+    def __init__(self, p, flat):
+        self.p, self.flat = p, flat
+        self.head, self.body, self.items, self.tables = [], [], [], []
+        self.sections = 0
+        self.multicol = False
+
+    def add(self, tex, text=None, kind="body"):
+        self.body.append(tex)
+        if text is not None:
+            self.items.append({"kind": kind, "text": text})
+
+    def title(self, title, authors, abstract):
+        self.head.append("{\\centering{\\LARGE\\bfseries %s\\par}\\vspace{1.2em}{\\large %s\\par}\\vspace{1.2em}}"
+                         % (title, authors))
+        self.head.append("\\noindent\\begin{minipage}{\\textwidth}\\small\\textbf{Abstract} %s\\end{minipage}"
+                         "\\par\\vspace{1.5em}" % abstract)
+        self.items += [{"kind": "body", "text": title}, {"kind": "body", "text": authors},
+                       {"kind": "body", "text": "Abstract " + abstract}]
+
+    def para(self, text):
+        self.add(text + "\n\n", text)
+
+    def head_title(self, title):
+        """A title across the columns."""
+        self.head.append("{\\centering{\\Large\\bfseries %s\\par}\\vspace{1em}}" % title)
+        self.items.append({"kind": "body", "text": title})
+
+    def paragraphs(self, w, lengths, words, most=10 ** 6):
+        """Paragraphs of the next lengths until words are set (the last one cut short) or most
+        paragraphs are; returns the words still to set."""
+        for _ in range(most):
+            n = next(lengths)
+            self.para(words_of(w.text(n), max(6, words)))
+            words -= n
+            if words <= 0:
+                break
+        return words
+
+    def section(self, title, numbered=True):
+        if numbered:
+            self.sections += 1
+            self.add("\\section{%s}\n" % title, "%d %s" % (self.sections, title))
+        else:
+            self.add("\\subsection*{%s}\n" % title, title)
+
+    def listing(self, texts, numbered):
+        env = "enumerate" if numbered else "itemize"
+        self.add("\\begin{%s}\n%s\\end{%s}\n" % (env, "".join("\\item %s\n" % t for t in texts), env))
+        for i, t in enumerate(texts):
+            self.items.append({"kind": "body", "text": ("%d." % (i + 1) if numbered else "\u2022") + " " + t})
+
+    def column_break(self):
+        if not self.flat:
+            self.add("\\newpage\n")
+
+    def drawing(self, width, height, seed):
+        """A chart of lines alone, width by height points: a frame, axes, bars and a curve."""
+        import random
+        r = random.Random(seed)
+        ops = ["0.6 w 0 0 %.1f %.1f re S" % (width, height), "0.4 w"]
+        x = width * 0.1
+        while x < width * 0.9:
+            h = r.uniform(0.1, 0.8) * height
+            ops.append("%.1f 0 %.1f %.1f re S" % (x, width * 0.05, h))
+            x += width * 0.1
+        points = [(width * i / 12, height * r.uniform(0.2, 0.9)) for i in range(13)]
+        ops.append("%.1f %.1f m " % points[0] + " ".join("%.1f %.1f l" % pt for pt in points[1:]) + " S")
+        return ("\\leavevmode\\vbox to %.1fbp{\\vss\\hbox to %.1fbp{\\pdfliteral{q %s Q}\\hss}}"
+                % (height, width, " ".join(ops)))
+
+    def figure(self, caption, spanning, height, seed):
+        """A figure of lines with its caption under it: across both columns (read at the top of the
+        page it lands on) or at the top of its column (read where it stands in the source)."""
+        full = PAPERS[self.p["paper"]][0] - 2 * self.p["margin"]
+        width = (full if spanning or self.flat else self.column_points()) * 0.8
+        body = "\\centering %s\\par\\vspace{6bp}{\\small %s\\par}" % (self.drawing(width, height, seed), caption)
+        if self.flat:
+            self.add("\\begin{center}\\begin{minipage}{\\textwidth}%s\\end{minipage}\\end{center}\n" % body, caption)
+        elif spanning:
+            self.add("\\begin{figure*}[t]%s\\end{figure*}\n" % body, caption, kind="pagetop")
+        else:
+            self.add("\\begin{figure}[t]%s\\end{figure}\n" % body, caption)
+
+    def table(self, rows, ruled):
+        """A table across the text, its columns set flush left, each mixing words and figures."""
+        self.tables.append(rows)
+        rule = "\\hline\n" if ruled else ""
+        lines = [" & ".join(("\\textbf{%s}" % c) if r == 0 else c for c in row) + " \\\\\n" +
+                 (rule if r == 0 else "") for r, row in enumerate(rows)]
+        self.add("\\par\\noindent\\begin{tabular*}{\\linewidth}{@{\\extracolsep{\\fill}}%s}\n%s%s%s\\end{tabular*}"
+                 "\\par\\medskip\n" % ("l" * len(rows[0]), rule, "".join(lines), rule))
+        self.items += [{"kind": "body", "text": " ".join(c for c in row if c)} for row in rows]
+
+    def begin_columns(self, count):
+        if not self.flat:
+            self.add("\\begin{multicols}{%d}\n" % count)
+            self.multicol = True
+
+    def end_columns(self):
+        if not self.flat:
+            self.add("\\end{multicols}\n")
+
+    def column_points(self):
+        p = self.p
+        text = PAPERS[p["paper"]][0] - 2 * p["margin"]
+        columns = p.get("columns", 2)
+        return text if self.flat else (text - p["gutter"] * (columns - 1)) / columns
+
+    def source(self, twocolumn=True):
+        p = self.p
+        width, height = PAPERS[p["paper"]]
+        base = p["size"] if p["size"] in (10, 11, 12) else 10
+        sizes = ""
+        if p["size"] not in (10, 11, 12):
+            sizes = "\\makeatletter" + "".join(
+                "\\renewcommand\\%s{\\@setfontsize\\%s{%.1f}{%.1f}}" % (name, name, p["size"] * k, p["size"] * k * 1.2)
+                for name, k in SIZE_STEPS.items()) + "\\makeatother\n"
+        parted = ("\\setlength{\\parindent}{0pt}\\setlength{\\parskip}{0.6\\baselineskip plus 2pt}"
+                  if p["parted"] == "space" else "")
+        two = twocolumn and not self.flat and not self.multicol
+        head = "\n".join(self.head)
+        if two:
+            head = "\\twocolumn[%s]\n" % head
+        face = FACES[p["face"]]
+        return ("%s\n\\documentclass[%dpt%s]{article}\n%s\n\\usepackage{multicol}\n"
+                "\\pdfpagewidth=%.2fbp \\pdfpageheight=%.2fbp\n"
+                "\\setlength{\\paperwidth}{%.2fbp}\\setlength{\\paperheight}{%.2fbp}\n"
+                "\\setlength{\\textwidth}{%.2fbp}\\setlength{\\textheight}{%.2fbp}\n"
+                "\\setlength{\\oddsidemargin}{%.2fbp}\\addtolength{\\oddsidemargin}{-1in}"
+                "\\setlength{\\evensidemargin}{\\oddsidemargin}\n"
+                "\\setlength{\\headheight}{0pt}\\setlength{\\headsep}{0pt}\\setlength{\\topmargin}{%.2fbp}"
+                "\\addtolength{\\topmargin}{-1in}\n"
+                "\\setlength{\\columnsep}{%.1fbp}\\setlength{\\columnseprule}{%s}\\setlength{\\multicolsep}{6pt}\n"
+                "\\hyphenpenalty=10000 \\exhyphenpenalty=10000 \\sloppy \\emergencystretch=3em\n"
+                "\\linespread{%.2f}\\pagestyle{empty}\\renewcommand{\\figurename}{Fig.}\n%s%s"
+                "\\begin{document}\n%s\\normalsize\n%s\n%s\\end{document}\n"
+                % (face if p["face"] == "cm" else "", base, ",twocolumn" if two else "",
+                   face if p["face"] != "cm" else "", width, height, width, height, width - 2 * p["margin"],
+                   height - 2 * p["margin"], p["margin"], p["margin"], p["gutter"], "0.4pt" if p["rule"] else "0pt",
+                   SPREADS[p["spacing"]], sizes, parted, "" if two else "", head, "".join(self.body)))
+
+
+def pdflatex(tex, pdf):
+    """Sets tex as pdf; False when pdflatex fails."""
+    with tempfile.TemporaryDirectory() as work:
+        with open(os.path.join(work, "doc.tex"), "w", encoding="utf-8") as f:
+            f.write(tex)
+        done = subprocess.run(["pdflatex", "-interaction=batchmode", "-halt-on-error", "doc.tex"], cwd=work,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        if done.returncode != 0 or not os.path.exists(os.path.join(work, "doc.pdf")):
+            return False
+        shutil.copy(os.path.join(work, "doc.pdf"), pdf)
+        return True
+
+
+def where(pdf, text, p):
+    """Where the last word of text stands: (page, column, share of the text's height down)."""
+    pages = boxes(pdf)
+    hit = find(pages, text)
+    if hit is None:
+        return None
+    k, x0, y0, x1, y1 = hit
+    page = pages[k]
+    return k, int((x0 + x1) / 2 > page.width / 2), (y1 - p["margin"]) / (page.height - 2 * p["margin"])
+
+
+def place_of(pattern, seed, budget, mark):
+    """Where the last word of mark(document) stands on the columned page set with budget."""
+    d, p = make_doc(pattern, seed, False, budget)
+    with tempfile.TemporaryDirectory() as work:
+        pdf = os.path.join(work, "x.pdf")
+        if not pdflatex(d.source(), pdf):
+            return None
+        return where(pdf, mark(d), p)
+
+
+def progress(place, columns=2):
+    """A place as a number that grows down the columns and over the pages."""
+    return 1e9 if place is None else place[0] * columns + place[1] + place[2]
+
+
+# ---------------------------------------------------------------- patterns
+
+def paper(rng):
+    p = common(rng, sizes=(9, 12), faces=("cm", "cm", "lmodern", "times"))
+    p.update(spacing="single", title=rng.randint(4, 9), authors=rng.randint(2, 4), abstract=rng.randint(60, 120),
+             lengths=[rng.randint(50, 140) for _ in range(60)], lists=rng.random() < 0.7,
+             opening_figure=rng.random() < 0.5, figure_height=round(rng.uniform(80, 160)),
+             end=round(rng.uniform(0.35, 0.65), 2))
+    return p
+
+
+def build_paper(d, w, p, budget):
+    """Title, authors and abstract across the page, then sections until budget words are set; a
+    figure across both columns defined on the first page (it stands at the top of the second) and,
+    when p["opening_figure"], a figure of lines opening the left column."""
+    r = w.rng
+    authors = ", ".join(w.fresh().capitalize() + " " + w.fresh().capitalize() for _ in range(p["authors"]))
+    d.title(w.title(p["title"]), authors, w.text(p["abstract"]))
+    if p["opening_figure"]:
+        d.figure("Fig. 1. " + w.text(r.randint(14, 24)), False, p["figure_height"] * 0.8, r.random())
+    spanning = ("Fig. %d. " % (2 if p["opening_figure"] else 1)) + w.text(r.randint(8, 20))
+    spanning_seed = r.random()
+    lengths = iter(p["lengths"])
+    section = 0
+    set_words = 0
+    while set_words < budget:
+        section += 1
+        d.section(w.title(r.randint(1, 4)))
+        for i in range(r.randint(2, 4)):
+            n = next(lengths)
+            text = w.text(n)
+            last = set_words + n >= budget
+            if last:
+                text = words_of(text, max(6, budget - set_words))
+            d.para(text)
+            set_words += n
+            if section == 1 and i == 0:
+                d.figure(spanning, True, p["figure_height"], spanning_seed)
+            if last:
+                break
+            if p["lists"] and i == 1 and section % 2 == 0:
+                items = [w.text(r.randint(6, 22)) for _ in range(r.randint(2, 4))]
+                d.listing(items, section % 4 == 0)
+                set_words += sum(len(t.split()) for t in items)
+    d.last = d.items[-1]["text"]
+
+
+def fit_paper(pattern, seed, outdir):
+    """The word budget that ends the second page's right column at p["end"] of its height."""
+    p = paper(seeded(pattern, seed))
+    return largest(300, 3000, lambda b: progress(place_of(pattern, seed, b, lambda d: d.last)) <= 3 + p["end"])
+
+
+def lists_at_feet(rng):
+    p = common(rng)
+    p.update(lengths=[rng.randint(40, 110) for _ in range(30)], heading=rng.random() < 0.6,
+             left_numbered=rng.random() < 0.3, right_numbered=rng.random() < 0.7,
+             items=(rng.randint(2, 4), rng.randint(2, 4)), title=rng.randint(2, 6))
+    return p
+
+
+def build_lists_at_feet(d, w, p, budget):
+    """A title across, a left column of paragraphs ending in a list at its foot (its last item two
+    lines), then the right column the same; budget is (left words, right words)."""
+    r = w.rng
+    d.head_title(w.title(p["title"]))
+    lengths = iter(p["lengths"])
+    d.marks = []
+    for side, numbered in ((0, p["left_numbered"]), (1, p["right_numbered"])):
+        if side == 1:
+            d.column_break()
+        if p["heading"]:
+            d.section(w.title(r.randint(1, 4)))
+        d.paragraphs(w, lengths, budget[side])
+        items = [w.text(r.randint(5, 10)) for _ in range(p["items"][side] - 1)] + [w.text(r.randint(14, 22))]
+        d.listing(items, numbered)
+        d.marks.append(d.items[-1]["text"])
+
+
+def fit_lists_at_feet(pattern, seed, outdir):
+    budget = [20, 20]
+    for side in (0, 1):
+        def stays(n):
+            budget[side] = n
+            place = place_of(pattern, seed, tuple(budget), lambda d: d.marks[side])
+            return place is not None and place[:2] == (0, side) and place[2] <= 1.0
+        budget[side] = largest(6, 1500, stays)
+    return tuple(budget)
+
+
+def unbalanced_subheading(rng):
+    p = common(rng)
+    p.update(lengths=[rng.randint(40, 110) for _ in range(40)], title=rng.randint(2, 6),
+             sub=rng.randint(1, 3), height=round(rng.uniform(0.42, 0.58), 2), end=round(rng.uniform(0.2, 0.4), 2))
+    return p
+
+
+def build_unbalanced_subheading(d, w, p, budget):
+    """Paragraphs, a bold subheading near half the left column's height, paragraphs that fill the
+    left column and end in the right one above the subheading's level; budget is (words before the
+    subheading, words after it)."""
+    d.head_title(w.title(p["title"]))
+    lengths = iter(p["lengths"])
+    d.marks = []
+    for k, words in enumerate(budget):
+        if k == 1:
+            sub = w.title(p["sub"])
+            d.section(sub, numbered=False)
+            d.marks.append(sub)
+        d.paragraphs(w, lengths, words)
+    d.marks.append(d.items[-1]["text"])
+
+
+def fit_unbalanced_subheading(pattern, seed, outdir):
+    p = unbalanced_subheading(seeded(pattern, seed))
+    budget = [20, 20]
+
+    def place(mark):
+        return place_of(pattern, seed, tuple(budget), lambda d: d.marks[mark])
+
+    def before(n):
+        budget[0] = n
+        return progress(place(0)) <= p["height"]
+    budget[0] = largest(6, 1500, before)
+
+    def after(n):
+        budget[1] = n
+        return progress(place(1)) <= 1 + p["end"]
+    budget[1] = largest(6, 1500, after)
+    return tuple(budget)
+
+
+def multicol_table(rng):
+    p = common(rng)
+    p.update(columns=rng.choice((2, 2, 3)) if p["size"] <= 11 else 2, title=rng.randint(2, 6),
+             lengths=[rng.randint(30, 90) for _ in range(30)],
+             table_columns=rng.randint(3, 4) if p["size"] <= 11 else 3,
+             rows=rng.randint(3, 8), ruled=rng.random() < 0.5, second=rng.random() < 0.5)
+    return p
+
+
+def build_multicol_table(d, w, p, budget):
+    """A title and a lead across, budget words in multicol columns with a subheading or two, a
+    table across whose columns mix words and figures, and now and then a second run of columns."""
+    r = w.rng
+    d.para("{\\Large\\bfseries %s}" % (title := w.title(p["title"])))
+    d.items[-1]["text"] = title
+    d.para(w.text(r.randint(25, 50)))
+    lengths = iter(p["lengths"])
+    d.begin_columns(p["columns"])
+    while budget > 0:
+        d.section(w.title(r.randint(1, 3)))
+        budget = d.paragraphs(w, lengths, budget, 3)
+    d.end_columns()
+    d.section(w.title(r.randint(1, 3)))
+    d.table(mixed_rows(w, p["table_columns"], p["rows"]), p["ruled"])
+    if p["second"]:
+        d.begin_columns(p["columns"])
+        for _ in range(2):
+            d.para(w.text(r.randint(20, 40)))
+        d.end_columns()
+    d.last = d.items[-1]["text"]
+
+
+def fit_multicol_table(pattern, seed, outdir):
+    def fits(n):
+        place = place_of(pattern, seed, n, lambda d: d.last)
+        return place is not None and place[0] == 0
+    return largest(40, 1500, fits)
+
+
+PATTERNS = {
+    "tex-paper-spanning-figure": (paper, build_paper, fit_paper),
+    "tex-lists-at-column-feet": (lists_at_feet, build_lists_at_feet, fit_lists_at_feet),
+    "tex-unbalanced-subheading": (unbalanced_subheading, build_unbalanced_subheading, fit_unbalanced_subheading),
+    "tex-multicol-mixed-table": (multicol_table, build_multicol_table, fit_multicol_table),
+}
+
+
+def make_doc(pattern, seed, flat, budget):
+    draw, build, _ = PATTERNS[pattern]
+    rng = seeded(pattern, seed)
+    p = draw(rng)
+    d = Tex(p, flat)
+    build(d, NounWords(rng, p["nouns"]), p, budget)
+    return d, p
+
+
+def make(pattern, seed, outdir):
+    """Sets the pattern's page and its control as NAME.pdf beside NAME.tex; the text's amount is
+    fitted on the columned page and the control takes the same words. Returns both records."""
+    budget = PATTERNS[pattern][2](pattern, seed, outdir)
+    return [set_page(pattern, seed, flat, budget, outdir) for flat in (False, True)]
+
+
+def set_page(pattern, seed, flat, budget, outdir):
+    d, p = make_doc(pattern, seed, flat, budget)
+    name = "%s%s-%d" % (pattern, "-flat" if flat else "", seed)
+    tex = d.source()
+    with open(os.path.join(outdir, name + ".tex"), "w", encoding="utf-8") as f:
+        f.write(tex)
+    pdf = os.path.join(outdir, name + ".pdf")
+    if not pdflatex(tex, pdf):
+        raise RuntimeError("pdflatex failed on " + name)
+    pages = boxes(pdf)
+    for item in d.items:
+        if item["kind"] == "pagetop":
+            hit = find(pages, item["text"], last=False)
+            if hit is None:
+                raise RuntimeError("%s: the spanning figure's caption is not on any page" % name)
+            item["page"] = hit[0] + 1
+            others = [w[2] for w in pages[hit[0]].words if w[2] < hit[2] - 1]
+            if len(others) > 3:
+                raise RuntimeError("%s: the spanning figure does not stand at the top of page %d" % (name, hit[0] + 1))
+    params = dict(p, budget=budget)
+    params.pop("lengths", None)
+    return record(name, pattern + ("-flat" if flat else ""), "pdflatex", seed, params, d.items, d.tables)
