@@ -2,7 +2,7 @@
 """Makes a fixed sample of column pages, converts them with our converter and fails when a page
 that comes out right today comes out wrong: the test over the sample.
 
-usage: check_sample.py CONVERTER [--word | --paper | --frames] [WORKDIR]
+usage: check_sample.py CONVERTER [--word | --paper | --frames | --producers] [WORKDIR]
 
 Without --word the outputs are plain text, HTML, EPUB and MOBI, right when they read in order; with
 --word they are RTF and Word files, opened, printed and read back by LibreOffice, right when they keep
@@ -10,7 +10,9 @@ the source's page count, draw no more words over words than the source and read 
 the source's words, and as the plain text does). With --paper the sample is papers alone, more of them,
 whose small table stands inside a column beside the running text of the other, read as without --word.
 With --frames the sample is frames-table pages whose table under the frames, set without rules between
-its columns, has cells that wrap, read as without --word.
+its columns, has cells that wrap, read as without --word. With --producers the sample is one page of
+every pattern that pdflatex, Chromium, groff and the further LibreOffice and reportlab modules
+make, with its control, read as without --word.
 
 The pages that are still wrong are listed in KNOWN_WRONG with what goes wrong; a page of that list
 that now comes out right is reported, so that the list only shrinks."""
@@ -22,9 +24,10 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Ranges of seeds, comma-separated: a page that once went wrong stands beside the sample's run.
-SEEDS = {"books": "1-2", "word": "1-2", "paper": "430-435", "frames": "4017-4020,9586"}
-PATTERNS = {"paper": "paper", "frames": "frames-table"}
-OUTPUTS = {"books": "txt,html,epub,mobi", "word": "rtf,doc", "paper": "txt,html,epub,mobi", "frames": "txt,html,epub,mobi"}
+SEEDS = {"books": "1-2", "word": "1-2", "paper": "430-435", "frames": "4017-4020,9586", "producers": "1"}
+PATTERNS = {"paper": "paper", "frames": "frames-table", "producers": "new"}
+OUTPUTS = {"books": "txt,html,epub,mobi", "word": "rtf,doc", "paper": "txt,html,epub,mobi", "frames": "txt,html,epub,mobi",
+           "producers": "txt,html,epub,mobi"}
 
 # name -> what is wrong with it (every output of the group).
 KNOWN_WRONG = {
@@ -32,11 +35,28 @@ KNOWN_WRONG = {
     "word": {},
     "paper": {},
     "frames": {},
+    "producers": {
+        "contents-groups-over-prices-1": "chars 0.868, order 0.927",
+        "contents-groups-over-prices-1-cairo": "chars 0.868, order 0.927",
+        "drawn-form-labels-1": "all labels read, then all values: chars 0.944, order 0.932",
+        "drawn-letter-blocks-1": "address blocks read row by row across: chars 0.981, order 0.886",
+        "form-labels-1": "all labels read, then all values: chars 0.944, order 0.943",
+        "form-labels-1-cairo": "all labels read, then all values: chars 0.944, order 0.943",
+        "letter-blocks-1": "address blocks read row by row across: chars 0.964, order 0.833",
+        "letter-blocks-1-cairo": "address blocks read row by row across: chars 0.964, order 0.833",
+        "ms-two-columns-1": "chars 0.962",
+        "tex-typewriter-list-1": "chars 0.968, order 0.862",
+        "tex-unbalanced-subheading-1": "chars 0.893, order 0.778",
+        "unbalanced-subheading-1": "chars 0.968",
+        "unbalanced-subheading-1-cairo": "chars 0.806, order 0.444",
+        "web-form-labels-1": "all labels read, then all values: chars 0.946, order 0.874",
+        "web-letter-blocks-1": "address blocks read row by row across: chars 0.967, order 0.833",
+    },
 }
 
 
 def main():
-    flags = {"--word": "word", "--paper": "paper", "--frames": "frames"}
+    flags = {"--word": "word", "--paper": "paper", "--frames": "frames", "--producers": "producers"}
     args = [a for a in sys.argv[1:] if a not in flags]
     group = next((flags[a] for a in sys.argv[1:] if a in flags), "books")
     if not args:

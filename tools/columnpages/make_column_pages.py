@@ -3,7 +3,9 @@
 them in reading order, to measure how conversions read and lay out column pages.
 
 Usage: make_column_pages.py OUTDIR [--patterns P,...] [--seeds A-B] [--jobs N]
-  (defaults: every pattern, seeds 1-10, as many jobs as processors)
+  (defaults: the patterns of this file, seeds 1-10, as many jobs as processors)
+  --patterns takes pattern names and the names of producers (libreoffice, reportlab, pdflatex,
+  chromium, groff) for all of theirs, "new" for those of the other modules, "all" for every one
 
 For each pattern and seed it writes NAME = PATTERN-SEED and its control PATTERN-flat-SEED (the same
 words set without columns), and for some seeds NAME-cairo or NAME-gs (the PDF rewritten by
@@ -23,6 +25,13 @@ the pattern's pages, and a page LibreOffice still sets on a page more is made ag
 Patterns: table-under-columns, sections-one-heading, uneven-table, list-opens-column,
 stories-side-by-side, frames-subheadings, contents-and-prices, paper, long-columns, column-sections,
 frames-table. Needs LibreOffice (soffice), reportlab, poppler-utils and Ghostscript.
+
+More patterns live in a module per producer, each with its control: office_pages.py (LibreOffice:
+line spacing, indents, subheadings, mixed tables, contents over prices, blocks side by side; made
+and written again as this file's own), drawn_pages.py (reportlab drawing blocks side by side row
+by row), tex_pages.py (pdflatex), web_pages.py (Chromium) and groff_pages.py (groff -ms), which
+are not written again; producer_kit.py holds what they share. Their patterns are named after what
+they show, prefixed tex-, web-, ms- and drawn- by producer.
 """
 import argparse
 import base64

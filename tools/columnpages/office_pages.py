@@ -54,8 +54,10 @@ def build_spaced_long_columns(d, w, p):
 
     def columns():
         n = 0
-        while sum(d.stack[-1][0]) < target if count is None else n < count:
-            d.para(w.text(next(lengths)))
+        for length in lengths:
+            if (sum(d.stack[-1][0]) >= target) if count is None else n >= count:
+                break
+            d.para(w.text(length))
             n += 1
         p["paragraphs"] = n
     d.section(columns, p["columns"], p["gutter"], p["rule"])
@@ -86,7 +88,10 @@ def build_unbalanced_subheading(d, w, p):
         for k in range(len(plan[part]) if replay else 10 ** 6):
             if not replay and d.stack[-1][0][-1] >= target - line:
                 break
-            words = w.text(next(lengths)).split()
+            length = next(lengths, None)
+            if length is None:
+                break
+            words = w.text(length).split()
             if replay:
                 words = words[:plan[part][k]]
             else:

@@ -3,7 +3,7 @@
 against what was printed.
 
 Usage: score_column_pages.py FOLDER [--converter PATH] [--outputs txt,html,epub,mobi,rtf,doc]
-                             [--jobs N] [--names NAME ...] [--rescore]
+                             [--jobs N] [--names NAME ...] [--rescore] [--markdown PATH]
   (defaults: build/bench/ConvertBench of this checkout, every output, as many jobs as
   processors, every NAME.json in FOLDER)
 
@@ -25,8 +25,9 @@ source PDF as controls. Measures, per NAME and output:
 A txt, html, epub or mobi output (and mutool's and pdftotext's text) is right when chars >= 0.99,
 order >= 0.99 and cellpairs >= 0.98; an rtf or doc output when its rendering has the source's page
 count and no more overlaps than the source, and its read-back's chars and order are >= 0.97 and
-within 0.02 of the txt output's. Prints every score line, the share of right pages per pattern and output, and a reason
-for each wrong one; writes the score lines to FOLDER/scores.tsv.
+within 0.02 of the txt output's. Prints every score line, the share of right pages per pattern, per
+producer and per pattern and producer, each by output, and a reason for each wrong one; writes the
+score lines to FOLDER/scores.tsv, and with --markdown the shares as Markdown tables to PATH.
 """
 import argparse
 import collections
@@ -292,15 +293,39 @@ def shares(rows, kinds, key, title):
     return lines
 
 
+def by_pattern_and_producer(row):
+    return "%s (%s)" % (row["pattern"], row["producer"])
+
+
 def summary(rows, kinds):
-    """Share of right pages per pattern and output and per producer and output, then the wrong pages
-    with their reasons."""
+    """Share of right pages per pattern and output, per producer and output, and per pattern and
+    producer (where a pattern's pages are also written again by another) and output, then the
+    wrong pages with their reasons."""
     lines = shares(rows, kinds, lambda r: r["pattern"], "pages right: pattern")
     lines += shares(rows, kinds, lambda r: r["producer"], "pages right: producer")
+    if len({r["pattern"] for r in rows}) < len({by_pattern_and_producer(r) for r in rows}):
+        lines += shares(rows, kinds, by_pattern_and_producer, "pages right: pattern (producer)")
     lines += ["", "wrong pages:"]
     order = sorted(rows, key=lambda r: (r["pattern"].replace("-flat", ""), r["pattern"], r["name"]))
     lines += ["%s %s: %s" % (r["name"], r["output"], r["reason"]) for r in order if r["reason"]]
     return "\n".join(lines)
+
+
+def markdown(rows, kinds):
+    """The shares of right pages per pattern (and producer) and per producer as Markdown tables."""
+    out = []
+    for title, key in (("pattern (producer)", by_pattern_and_producer), ("producer", lambda r: r["producer"])):
+        lines = shares(rows, kinds, key, title)[1:]
+        out.append("| %s |" % " | ".join([title] + list(kinds)))
+        out.append("|" + " --- |" * (len(kinds) + 1))
+        for line in lines[1:]:
+            cells = line.split()
+            group, counts = " ".join(cells[:-len(kinds)]), cells[-len(kinds):]
+            out.append("| %s | %s |" % (group, " | ".join(
+                c if c == "-" else "%d%% (%s)" % (round(100 * int(c.split("/")[0]) / int(c.split("/")[1])), c)
+                for c in counts)))
+        out.append("")
+    return "\n".join(out)
 
 
 def main():
@@ -310,6 +335,7 @@ def main():
     parser.add_argument("--outputs", default=",".join(OUTPUTS))
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     parser.add_argument("--names", nargs="*")
+    parser.add_argument("--markdown", help="also write the shares of right pages as Markdown tables to this file")
     parser.add_argument("--rescore", action="store_true", help="score the outputs already in FOLDER/out (reading back only RTF and .doc not yet read back)")
     args = parser.parse_args()
     started = time.time()
@@ -351,6 +377,9 @@ def main():
             f.write(line + "\n")
             print(line)
     print(summary(rows, all_kinds))
+    if args.markdown:
+        with open(args.markdown, "w", encoding="utf-8") as f:
+            f.write(markdown(rows, all_kinds))
 
 
 if __name__ == "__main__":

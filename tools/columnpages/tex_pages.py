@@ -66,7 +66,9 @@ class Tex:
         """Paragraphs of the next lengths until words are set (the last one cut short) or most
         paragraphs are; returns the words still to set."""
         for _ in range(most):
-            n = next(lengths)
+            n = next(lengths, None)
+            if n is None:
+                break
             self.para(words_of(w.text(n), max(6, words)))
             words -= n
             if words <= 0:
@@ -128,8 +130,10 @@ class Tex:
                  "\\par\\medskip\n" % ("l" * len(rows[0]), rule, "".join(lines), rule))
         self.items += [{"kind": "body", "text": " ".join(c for c in row if c)} for row in rows]
 
-    def begin_columns(self, count):
+    def begin_columns(self, count, gutter=None):
         if not self.flat:
+            if gutter:
+                self.add("\\setlength{\\columnsep}{%.1fbp}" % gutter)
             self.add("\\begin{multicols}{%d}\n" % count)
             self.multicol = True
 
@@ -245,7 +249,10 @@ def build_paper(d, w, p, budget):
         section += 1
         d.section(w.title(r.randint(1, 4)))
         for i in range(r.randint(2, 4)):
-            n = next(lengths)
+            n = next(lengths, None)
+            if n is None:
+                set_words = budget  # no more paragraphs drawn: the paper ends here
+                break
             text = w.text(n)
             last = set_words + n >= budget
             if last:
@@ -387,7 +394,37 @@ def fit_multicol_table(pattern, seed, outdir):
     return largest(40, 1500, fits)
 
 
+def typewriter_list(rng):
+    p = common(rng, sizes=(8, 12))
+    p.update(spacing="single", title=rng.randint(3, 7), authors=rng.randint(3, 4), lead=rng.randint(30, 70),
+             entries=rng.randint(12, 30), wide=round(rng.uniform(50, 75)), lengths=[rng.randint(30, 90) for _ in range(20)])
+    return p
+
+
+def build_typewriter_list(d, w, p, budget):
+    """An author block at the left beside a title set flush right on its lines, a lead, a list of
+    entries in a typewriter face in two balanced columns with a wide gutter, and paragraphs."""
+    authors = [w.fresh().capitalize() + " " + w.fresh().capitalize() for _ in range(p["authors"])]
+    title = w.title(p["title"])
+    left, right = "\\\\ ".join(authors), "{\\Large\\bfseries %s\\par}" % title
+    if d.flat:
+        d.add("\\noindent %s\\par\\medskip\\noindent\\raggedright %s\\par\\medskip\n" % (left, right))
+    else:
+        d.add("\\noindent\\begin{minipage}[t]{0.32\\textwidth}%s\\end{minipage}\\hfill"
+              "\\begin{minipage}[t]{0.5\\textwidth}\\raggedleft %s\\end{minipage}\\par\\bigskip\n" % (left, right))
+    d.items += [{"kind": "body", "text": t} for t in authors + [title]]
+    d.para(w.text(p["lead"]))
+    entries = [w.fresh(9) + " " + w.fresh(9) for _ in range(p["entries"])]
+    d.begin_columns(2, p["wide"])
+    d.add("\\noindent{\\ttfamily\\raggedright %s\\par}\n" % "\\\\\n".join(entries))
+    d.items += [{"kind": "body", "text": t} for t in entries]
+    d.end_columns()
+    d.paragraphs(w, iter(p["lengths"]), budget)
+    d.last = d.items[-1]["text"]
+
+
 PATTERNS = {
+    "tex-typewriter-list": (typewriter_list, build_typewriter_list, fit_multicol_table),
     "tex-paper-spanning-figure": (paper, build_paper, fit_paper),
     "tex-lists-at-column-feet": (lists_at_feet, build_lists_at_feet, fit_lists_at_feet),
     "tex-unbalanced-subheading": (unbalanced_subheading, build_unbalanced_subheading, fit_unbalanced_subheading),

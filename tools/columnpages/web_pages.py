@@ -135,7 +135,8 @@ def grid_sidebar(rng):
     p.update(title=rng.randint(2, 6), lead=[rng.randint(25, 60) for _ in range(rng.randint(1, 2))],
              sections=[[rng.randint(30, 90) for _ in range(rng.randint(2, 4))] for _ in range(rng.randint(2, 3))],
              side_head=rng.randint(1, 3), side=(rng.randint(15, 35), rng.randint(10, 25)), items=3,
-             grey=rng.choice(("#e6e6e6", "#eeeeee", "#dddddd")), pages=1)
+             grey=rng.choice(("#e6e6e6", "#eeeeee", "#dddddd")), pages=1,
+             side_size=rng.choice((1.0, 1.0, 0.92, 0.85)), side_top=rng.choice((0, 0.8)), padding=rng.choice((4, 8, 12)))
     return p
 
 
@@ -159,12 +160,16 @@ def build_grid_sidebar(d, w, p):
     d.listing([w.text(r.randint(3, 8)) for _ in range(p["items"])], False)
     d.para(w.text(p["side"][1]))
     d.parts.append("</aside></div>")
-    aside = "aside { border: 1pt solid #777; background: %s; padding: 8pt; font-size: 0.92em; }" % p["grey"]
+    # The sidebar's text in the main text's size half the time: its baselines then fall in line
+    # with those of the main text beside it.
+    aside = "aside { border: 1pt solid #777; background: %s; padding: %dpt; font-size: %.2fem; }" % (
+        p["grey"], p["padding"], p["side_size"])
     if d.flat:
         return aside
     return (".grid { display: grid; grid-template-columns: 2fr 1fr; column-gap: %dpt; }\n"
             ".lead { grid-column: 1; grid-row: 1; }\n.main { grid-column: 1; grid-row: 2; }\n"
-            "%s\naside { grid-column: 2; grid-row: 2; align-self: start; margin-top: 0.8em; }" % (p["gutter"], aside))
+            "%s\naside { grid-column: 2; grid-row: 2; align-self: start; margin-top: %.1fem; }" % (
+                p["gutter"], aside, p["side_top"]))
 
 
 def letter_blocks(rng):
