@@ -137,7 +137,9 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, SectionLi
   for (const PDFRect& b : boxes) strip.Add(b.left, b.right);
   if (strip.Holds()) return {};
   std::vector<int> words(boxes.size(), 0);
+  std::vector<int32_t> drawn(boxes.size(), INT32_MAX);
   for (size_t k = 0; k < boxes.size(); ++k) {
+    if (lines[k].region == nullptr) drawn[k] = lines[k].block->GetOrderNumber();
     for (size_t p = lines[k].from; p < lines[k].to; ++p) {
       PDFTextRun* head = pieces[p].piece.head;
       PDFRect box;
@@ -145,9 +147,10 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, SectionLi
       if (p == lines[k].from) boxes[k] = box;
       ExtendRect(boxes[k], box);
       words[k] += CountLineWords(head);
+      for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) drawn[k] = std::min(drawn[k], r->GetOrderNumber());
     }
   }
-  return memo.Find(boxes, words);
+  return memo.Find(boxes, words, drawn);
 }
 
 // Where a line of a region reads across a gutter of the page's columns as the rows of a list set

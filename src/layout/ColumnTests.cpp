@@ -223,6 +223,79 @@ bool PDFObjectDomain::IsSingleChain() {
 
 bool PDFObjectDomain::IsRunningTextColumn() { return HoldsRunningText(children_.data(), GetChildCount()); }
 
+namespace {
+
+// Whether every text run of one domain was drawn before every text run of the other.
+bool DrawnOneAfterOther(PDFObjectDomain* x, PDFObjectDomain* y) {
+  auto span = [](PDFObjectDomain* d) {
+    std::pair<int64_t, int64_t> s{INT64_MAX, INT64_MIN};
+    for (int i = 0; i < d->GetChildCount(); ++i) {
+      PDFObject* o = d->GetChild(i);
+      if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_TEXTRUN) continue;
+      s.first = std::min<int64_t>(s.first, o->GetOrderNumber());
+      s.second = std::max<int64_t>(s.second, o->GetOrderNumber());
+    }
+    return s;
+  };
+  const auto sx = span(x), sy = span(y);
+  if (sx.first > sx.second || sy.first > sy.second) return false;
+  return sx.second < sy.first || sy.second < sx.first;
+}
+
+bool HoldsLetter(PDFTextRun* head) {
+  for (PDFObject* o = head; o != nullptr; o = o->GetNext())
+    if (o->GetType() == PDFOBJ_TEXTRUN)
+      for (char16_t c : static_cast<PDFTextRun*>(o)->text)
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0xC0) return true;
+  return false;
+}
+
+// Whether lines end flush right while their left edges are ragged by more than their type's size,
+// every one holding a letter: a block set flush right, not a column of figures.
+bool FlushRightWords(const std::vector<ChainSummary>& lines) {
+  int64_t minRight = INT64_MAX, maxRight = INT64_MIN, minLeft = INT64_MAX, maxLeft = INT64_MIN, size = 0;
+  for (const ChainSummary& c : lines) {
+    int l = 0, t = 0, r = 0, b = 0;
+    c.head->GetChainBounds(&l, &t, &r, &b, false);
+    minRight = std::min<int64_t>(minRight, r);
+    maxRight = std::max<int64_t>(maxRight, r);
+    minLeft = std::min<int64_t>(minLeft, l);
+    maxLeft = std::max<int64_t>(maxLeft, l);
+    size = std::max<int64_t>(size, c.largestSize);
+    if (!HoldsLetter(c.head)) return false;
+  }
+  // Ends within a tenth of the type's size: a right tab or alignment sets them to the twip.
+  return 10 * (maxRight - minRight) <= size && maxLeft - minLeft > size;
+}
+
+}  // namespace
+
+bool PDFObjectDomain::StandsApartFrom(PDFObjectDomain* other) {
+  const PDFRect a = GetRect(), b = other->GetRect();
+  if (!StandSideBySide(a, b) || !WhiteWiderThanBlocks(a, b)) return false;
+  std::vector<ChainSummary> mine, theirs;
+  if (!SummarizeLines(children_.data(), GetChildCount(), &mine) ||
+      !SummarizeLines(other->children_.data(), other->GetChildCount(), &theirs))
+    return false;
+  if (mine.size() < 3 || theirs.size() < 3) return false;
+  return DrawnOneAfterOther(this, other) || FlushRightWords(a.left < b.left ? theirs : mine);
+}
+
+std::vector<ColumnGutter> PDFObjectDomain::GuttersBetweenBlocksApart() {
+  std::vector<PDFObjectDomain*> blocks;
+  for (PDFObject* o : children_)
+    if (IsLiveOfType(o, PDFOBJ_DOMAIN) && !static_cast<PDFObjectDomain*>(o)->HasFrame())
+      blocks.push_back(static_cast<PDFObjectDomain*>(o));
+  std::vector<ColumnGutter> gutters;
+  for (size_t i = 0; i < blocks.size(); ++i)
+    for (size_t j = 0; j < blocks.size(); ++j) {
+      const PDFRect a = blocks[i]->GetRect(), b = blocks[j]->GetRect();
+      if (a.right < b.left && blocks[i]->StandsApartFrom(blocks[j]))
+        gutters.push_back({a.right, b.left, std::min(a.top, b.top), std::max(a.bottom, b.bottom), true});
+    }
+  return gutters;
+}
+
 bool PDFObjectDomain::HasTextColumnsSideBySide() {
   std::vector<PDFObjectDomain*> columns;
   for (PDFObject* o : children_) {

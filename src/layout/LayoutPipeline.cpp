@@ -172,8 +172,10 @@ class LayoutPipeline {
       copy_.reset();
       return;
     }
-    // The gutters are found once: the bands are tried against the same ones.
-    const std::vector<ColumnGutter> gutters = root_.TextColumnGutters();
+    // The gutters are found once: the bands are tried against the same ones. Blocks that stand
+    // apart side by side (a letter's addresses) are not read across either.
+    std::vector<ColumnGutter> gutters = root_.TextColumnGutters();
+    for (const ColumnGutter& g : root_.GuttersBetweenBlocksApart()) gutters.push_back(g);
     if (root_.HasTextColumnsSideBySide() || !gutters.empty()) {
       if (root_.ReplaceBandsWithOneColumn(*copy_, gutters) > 0) CountStatistic(document_, kStatOneColumnBands);
       copy_.reset();

@@ -2,6 +2,7 @@
 // The rectangle rules every overlap test of the layout shares: {left, top, right, bottom} twips,
 // y down. A rectangle with right < left or bottom < top is no rectangle; two identical rectangles
 // meet in themselves; otherwise a side of zero length counts one twip long.
+#include <algorithm>
 #include <cstdint>
 
 #include "PageGeometry.h"
@@ -24,6 +25,14 @@ inline PDFRect WidenedRect(const PDFRect& r) {
 inline bool StandSideBySide(const PDFRect& a, const PDFRect& b) {
   const bool apart = a.right < b.left || b.right < a.left;
   return apart && (a.top > b.top ? a.top : b.top) < (a.bottom < b.bottom ? a.bottom : b.bottom);
+}
+
+// Whether the white between two blocks side by side is wider than the narrower of them: columns of
+// running text stand closer, or their lines would run on into it.
+inline bool WhiteWiderThanBlocks(const PDFRect& a, const PDFRect& b) {
+  if (!IsValidRect(a) || !IsValidRect(b)) return false;
+  const int64_t white = std::max<int64_t>(int64_t{a.left} - b.right, int64_t{b.left} - a.right);
+  return white > std::min<int64_t>(int64_t{a.right} - a.left, int64_t{b.right} - b.left);
 }
 
 // Sharing more than slack twips of their width (across the page) or of their height (down it):

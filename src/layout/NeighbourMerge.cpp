@@ -150,6 +150,13 @@ class NeighbourMerge {
       if (b == a || !records_[b].singleColumn || !SameSection(a, b) || PartedByTextGutter(a, b)) continue;
       if (FollowsRule(pass, records_[a], records_[b])) candidates_.push_back(b);
     }
+    // A block standing apart beside another (a letter's recipient beside its sender) takes nothing
+    // from under the other's foot: what stands there is read after both.
+    const int64_t foot = side || candidates_.empty() ? INT64_MAX : FootOfBlockApart(a);
+    if (foot != INT64_MAX)
+      candidates_.erase(std::remove_if(candidates_.begin(), candidates_.end(),
+                                       [&](size_t b) { return records_[b].rect.top >= foot; }),
+                        candidates_.end());
     if (pass != 5) {
       auto key = [&](size_t b) { return side ? records_[b].rect.left : records_[b].rect.top; };
       std::stable_sort(candidates_.begin(), candidates_.end(), [&](size_t x, size_t y) { return key(x) < key(y); });
@@ -159,6 +166,7 @@ class NeighbourMerge {
       if (conflicts || !ColumnsJoin(pass, records_[a], records_[b])) continue;
       if (LeavesColumnBand(a, b) || LeavesColumnBand(b, a)) continue;
       if (side && ColumnBesideWhiteBetween(a, b)) continue;
+      if (side && records_[a].domain->StandsApartFrom(records_[b].domain)) continue;
       if (HeadsRowOfColumns(a, b) || HeadsRowOfColumns(b, a)) continue;
       if (CellsOfTwoRows(a, b)) continue;
       // A gutter is looked for only between A and the one that would be taken. Within one column
@@ -168,6 +176,19 @@ class NeighbourMerge {
       return static_cast<int>(b);
     }
     return -1;
+  }
+
+  // The lowest foot of the blocks that record a stands apart from side by side (StandsApartFrom);
+  // INT64_MAX when there is none.
+  int64_t FootOfBlockApart(size_t a) const {
+    const PDFRect& x = records_[a].rect;
+    int64_t foot = INT64_MIN;
+    for (size_t c = 0; c < records_.size(); ++c) {
+      const PDFRect& y = records_[c].rect;
+      if (c == a || !Live(c) || y.bottom <= foot || !StandSideBySide(x, y) || !WhiteWiderThanBlocks(x, y)) continue;
+      if (records_[a].domain->StandsApartFrom(records_[c].domain)) foot = y.bottom;
+    }
+    return foot == INT64_MIN ? INT64_MAX : foot;
   }
 
   bool FollowsRule(int pass, const SubDomainRecord& A, const SubDomainRecord& B) const {
@@ -848,15 +869,6 @@ class NeighbourMerge {
     return false;
   }
 
-  // Whether the white between two blocks side by side is wider than the narrower of them: columns
-  // of running text stand closer, or their lines would run on into it. Such blocks are pieces of
-  // rows (a table's first column set far off the rest), whatever their lines hold.
-  static bool FarApart(const PDFRect& a, const PDFRect& b) {
-    if (!IsValidRect(a) || !IsValidRect(b)) return false;
-    const int64_t white = std::max<int64_t>(int64_t{a.left} - b.right, int64_t{b.left} - a.right);
-    return white > std::min<int64_t>(int64_t{a.right} - a.left, int64_t{b.right} - b.left);
-  }
-
   bool ColumnsJoin(int pass, const SubDomainRecord& A, const SubDomainRecord& B) {
     PDFObjectDomain* a = A.domain;
     PDFObjectDomain* b = B.domain;
@@ -872,7 +884,7 @@ class NeighbourMerge {
     }
     // Whether A holds running text matters only when B does: a region grown by many merges is not
     // looked at for it again after each.
-    const bool apart = SideBySidePass(pass) && FarApart(A.rect, B.rect);
+    const bool apart = SideBySidePass(pass) && WhiteWiderThanBlocks(A.rect, B.rect);
     if (mode_ == NeighbourMergeMode::kFast)
       return LinesJoinSideBySide(SideGroupOf(a, a->GetDocument()), SideGroupOf(b, a->GetDocument())) &&
              (apart || !(RunningText(b) && RunningText(a)));

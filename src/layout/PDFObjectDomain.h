@@ -265,6 +265,13 @@ class PDFObjectDomain : public PDFObject {
   // Whether two live sub-domains stand side by side (apart across, overlapping down the page) and
   // each holds a column of running text.
   bool HasTextColumnsSideBySide();
+  // Whether this sub-domain and another stand side by side as blocks read one after the other, not
+  // as pieces of the same rows, though their lines share baselines: far apart (the white between
+  // them wider than the narrower), three lines or more each, and one drawn wholly before the other
+  // or the right one set flush right with words in every line (a letter's recipient and sender).
+  bool StandsApartFrom(PDFObjectDomain* other);
+  // The white between every two sub-domains that stand apart so: no line is read across it.
+  std::vector<ColumnGutter> GuttersBetweenBlocksApart();
   void CutRegionsByMap(int pageWidth, int pageHeight);
   int GroupRunChainsIntoDomains();
   int SplitOffDropCaps();

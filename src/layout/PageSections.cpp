@@ -360,7 +360,7 @@ int FullLineWords(const std::vector<Line>& lines) {
 // Whether a column holds running text: three lines at least, half of them full lines
 // (FullLineWords) that reach to within a quarter of the column's width of its right edge; or
 // entries that span it (a contents or a price list, a leader from each title to its page or price):
-// two thirds of its lines from its left edge to its right. The cells of a table's column hold a
+// two thirds of its lines from its left edge, or an indent, to its right. The cells of a table's column hold a
 // word or two set to one side.
 bool HoldsColumnText(const std::vector<Line>& lines, bool entries = true) {
   if (lines.size() < 3) return false;
@@ -375,8 +375,10 @@ bool HoldsColumnText(const std::vector<Line>& lines, bool entries = true) {
   if (!entries) return false;
   // A column of a page is some centimetres wide; a table's column of codes of one width is narrower.
   constexpr int32_t kColumnWidth = 2000;
+  // An entry may be indented under its heading entry (a contents' sections under its chapters),
+  // by less than a quarter of the column's width.
   const auto spanning = std::count_if(lines.begin(), lines.end(), [&](const Line& l) {
-    return l.box.left - left <= kEdge && right - l.box.right <= kEdge;
+    return 4 * (int64_t{l.box.left} - left) <= int64_t{right} - left && right - l.box.right <= kEdge;
   });
   return int64_t{right} - left >= kColumnWidth && 3 * static_cast<size_t>(spanning) >= 2 * lines.size();
 }
@@ -636,6 +638,49 @@ bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& 
   return false;
 }
 
+// Whether the band, each of its boxes inside one column of the part, was drawn with those columns:
+// column by column, left to right, the band's boxes in a column after the part's there when the
+// band stands under the part, before them when over it. Asked only where that reads otherwise than
+// the band's place over or under the part: a column's head (the lines beside a picture of lines
+// alone, whose white parts the band from the page's other lines) not in the first column; a
+// column's tail (a section's heading and first lines low in the first column, whose text the next
+// column's head goes on with; the last item of a list ending a column level with the last items of
+// the next) not in the last column alone. A heading under the columns, or a title over them, is
+// drawn after or before them all.
+bool DrawnWithColumns(const std::vector<PDFRect>& boxes, const std::vector<int32_t>& drawn,
+                      const ColumnsMemo::TextColumns& text, const Group& band) {
+  if (drawn.empty() || band.empty() || text.cut.size() < 2) return false;
+  const bool head = BoxOf(boxes, band).bottom <= BoxOf(boxes, text.part).top + kBoxSlack;
+  // The drawing order's span of each stretch in reading order: per column, the part's boxes and
+  // the band's, the band's first when it heads the part.
+  const size_t columns = text.cut.size();
+  std::vector<std::pair<int32_t, int32_t>> spans(2 * columns, {INT32_MAX, INT32_MIN});
+  auto add = [&](size_t stretch, int i) {
+    const int32_t at = drawn[static_cast<size_t>(i)];
+    spans[stretch].first = std::min(spans[stretch].first, at);
+    spans[stretch].second = std::max(spans[stretch].second, at);
+  };
+  size_t lowest = columns, highest = 0;
+  for (int i : band) {
+    const int c = ColumnHolding(text.extents, boxes[static_cast<size_t>(i)]);
+    if (c < 0) return false;
+    const size_t column = static_cast<size_t>(c);
+    lowest = std::min(lowest, column);
+    highest = std::max(highest, column);
+    add(2 * column + (head ? 0 : 1), i);
+  }
+  if (head ? highest == 0 : lowest + 1 == columns) return false;
+  for (size_t c = 0; c < columns; ++c)
+    for (int i : text.cut[c]) add(2 * c + (head ? 1 : 0), i);
+  int32_t before = INT32_MIN;
+  for (const auto& [first, last] : spans) {
+    if (first > last) continue;
+    if (first <= before) return false;
+    before = last;
+  }
+  return true;
+}
+
 // Whether a band standing in two columns of the part or more goes on with each of them: in each, a
 // line of the column's type or a picture within the column's width, beginning at its line pitch
 // from its last line (the longer column's last line beside a picture that the other column ends
@@ -833,7 +878,7 @@ std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vecto
 // goes on in those columns under it: the rows of a table under the columns, whose gaps leave the
 // gutter clear, hold a word or two a cell.
 std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
-                                const ColumnGrid& grid, ColumnsMemo& memo) {
+                                const std::vector<int32_t>& drawn, const ColumnGrid& grid, ColumnsMemo& memo) {
   const std::vector<Group> bands = PageBands(boxes, words, grid, memo);
   std::vector<Group> parts;
   for (size_t b = 0; b < bands.size(); ++b) {
@@ -858,7 +903,8 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
       const ColumnsMemo::TextColumns* text = joins ? nullptr : &TextColumnsOf(boxes, words, part, grid, memo);
       const bool textColumns = text != nullptr && text->inColumns;
       joins = joins || (textColumns && (ContinuesColumn(boxes, words, *text, band, next) ||
-                                        ContinuesEachColumn(boxes, words, *text, band)));
+                                        ContinuesEachColumn(boxes, words, *text, band) ||
+                                        DrawnWithColumns(boxes, drawn, *text, band)));
       if (joins) {
         // A band that goes on inside one column leaves the part's cut as it was, with it in it.
         const int within = fit == ColumnFit::kNone ? memo.ColumnHoldingBand(boxes, part, band) : -1;
@@ -892,7 +938,9 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
     if (!InTextColumns(boxes, words, parts[p], grid, memo)) continue;
     while (p > 0) {
       const ColumnFit fit = FitToColumns(boxes, words, parts[p], parts[p - 1], memo);
-      if (fit != ColumnFit::kAlong && fit != ColumnFit::kAtEdges) break;
+      if (fit != ColumnFit::kAlong && fit != ColumnFit::kAtEdges &&
+          !DrawnWithColumns(boxes, drawn, TextColumnsOf(boxes, words, parts[p], grid, memo), parts[p - 1]))
+        break;
       parts[p].insert(parts[p].end(), parts[p - 1].begin(), parts[p - 1].end());
       OrderByLeft(boxes, parts[p]);
       parts.erase(parts.begin() + static_cast<long>(p - 1));
@@ -902,19 +950,12 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
   return parts;
 }
 
-// Whether the white between two columns side by side is wider than the narrower of them: columns
-// of running text stand closer, so narrow blocks that far apart are pieces of rows (a table's first
-// column set far off the rest).
-bool WiderThanColumn(const PDFRect& a, const PDFRect& b) {
-  return int64_t{b.left} - a.right > std::min<int64_t>(int64_t{a.right} - a.left, int64_t{b.right} - b.left);
-}
-
 // The page's sections and gutters, a list's halves standing in the grid's columns.
-PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid,
-                            ColumnsMemo& memo) {
+PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                            const std::vector<int32_t>& drawn, const ColumnGrid& grid, ColumnsMemo& memo) {
   memo.BeginGrid();
   PageSections found;
-  const std::vector<Group> parts = SectionParts(boxes, words, grid, memo);
+  const std::vector<Group> parts = SectionParts(boxes, words, drawn, grid, memo);
   std::vector<bool> columns(parts.size());
   for (size_t p = 0; p < parts.size(); ++p) {
     // Between two columns of running text: a narrow column of bullets beside a list is no column.
@@ -936,7 +977,7 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
       if (const std::vector<Line>& a = lines[c - 1], & b = lines[c];
           TextColumnPair(a, b) &&
           !(cells && (!HoldsColumnText(a, false) || !HoldsColumnText(b, false))) &&
-          !WiderThanColumn(BoxOf(boxes, cut[c - 1]), BoxOf(boxes, cut[c])))
+          !WhiteWiderThanBlocks(BoxOf(boxes, cut[c - 1]), BoxOf(boxes, cut[c])))
         found.gutters.push_back({BoxOf(boxes, cut[c - 1]).right, BoxOf(boxes, cut[c]).left, extent.top, extent.bottom,
                                  PartsLines(a) && PartsLines(b)});
     // A line or two at the top of the last column, as far from the column of running text beside it
@@ -991,27 +1032,33 @@ bool LevelRowsOfOneTable(const std::vector<PDFRect>& boxes, const std::vector<bo
   return 3 * cells >= 2 * a.size() && Padded(lines);
 }
 
-PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words) {
+PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                              const std::vector<int32_t>& drawn) {
   if (boxes.empty() || words.size() != boxes.size()) return {};
+  const std::vector<int32_t> none;
+  const std::vector<int32_t>& order = drawn.size() == boxes.size() ? drawn : none;
   // Boxes that all overlap across the page stand in no columns.
   CommonStrip strip;
   for (const PDFRect& b : boxes) strip.Add(b.left, b.right);
   if (strip.Holds()) return {};
   // The gutters the page's columns of text show are looked at again for lists set in them.
   ColumnsMemo memo(boxes.size());
-  PageSections found = SectionsOnGrid(boxes, words, {}, memo);
+  PageSections found = SectionsOnGrid(boxes, words, order, {}, memo);
   if (found.gutters.empty() || !memo.GridAsked()) return found;
-  return SectionsOnGrid(boxes, words, found.gutters, memo);
+  return SectionsOnGrid(boxes, words, order, found.gutters, memo);
 }
 
-const PageSections& PageSectionsMemo::Find(const std::vector<PDFRect>& boxes, const std::vector<int>& words) {
+const PageSections& PageSectionsMemo::Find(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                                           const std::vector<int32_t>& drawn) {
   auto same = [](const PDFRect& a, const PDFRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
   };
-  if (!filled_ || words != words_ || !std::equal(boxes.begin(), boxes.end(), boxes_.begin(), boxes_.end(), same)) {
-    found_ = FindPageSections(boxes, words);
+  if (!filled_ || words != words_ || drawn != drawn_ ||
+      !std::equal(boxes.begin(), boxes.end(), boxes_.begin(), boxes_.end(), same)) {
+    found_ = FindPageSections(boxes, words, drawn);
     boxes_ = boxes;
     words_ = words;
+    drawn_ = drawn;
     filled_ = true;
   }
   return found_;

@@ -29,20 +29,25 @@ struct PageSections {
 };
 
 // boxes are the page's lines and its other blocks (pictures, tables, boxes); words the words of each
-// (0 for a block that is no line). A line may come in pieces (the words of a justified line set one
-// by one). Lines and blocks that all overlap across the page (CommonStrip) stand in no sections.
-PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words);
+// (0 for a block that is no line); drawn, when given, the place of each in the page's drawing order
+// (the first drawn of a line's runs), which settles what the boxes' places leave open. A line may
+// come in pieces (the words of a justified line set one by one). Lines and blocks that all overlap
+// across the page (CommonStrip) stand in no sections.
+PageSections FindPageSections(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                              const std::vector<int32_t>& drawn = {});
 
 // FindPageSections of the lines last asked about, kept: the stages that ask in turn often show it the
 // same lines, and on a long page of loosely leaded lines it costs more than the stages themselves.
 class PageSectionsMemo {
  public:
-  const PageSections& Find(const std::vector<PDFRect>& boxes, const std::vector<int>& words);
+  const PageSections& Find(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                           const std::vector<int32_t>& drawn = {});
 
  private:
   bool filled_ = false;
   std::vector<PDFRect> boxes_;
   std::vector<int> words_;
+  std::vector<int32_t> drawn_;
   PageSections found_;
 };
 

@@ -270,4 +270,38 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
   std::cout << text;
 }
 
+// Column pages as other producers set them (committed with their sources and
+// make_column_producer_pages.py): a pdflatex paper whose last page, under a figure across both columns,
+// leaves the right column short of the left, which holds a section's heading low down; a figure of
+// lines alone with its caption over the left column, the right column's text beside it; a bullet
+// level with a numbered item across the gutter; a bold subheading halfway down a full left column
+// beside a short right one; Chromium's print of a grid of main text and a bordered sidebar;
+// LibreOffice's two and three justified columns in double spacing.
+const char* const kProducerColumnPages[] = {"tex-figure-unbalanced", "tex-lines-figure", "tex-list-level",
+                                            "tex-subheading",        "chr-grid-sidebar", "lo-double-two",
+                                            "lo-double-three"};
+
+TEST(ReadingOrder, ColumnPagesOfOtherProducersReadInTheirOrder) {
+  fixtures::TempFolder dir;
+  std::vector<std::string> names;
+  for (const char* name : kProducerColumnPages) {
+    for (const char* ext : {".pdf", ".words"})
+      std::filesystem::copy_file(kData + "/" + name + ext, dir / (std::string(name) + ext));
+    names.push_back(name);
+    Convert(dir, name, {"txt", "html", "epub", "mobi"});
+  }
+  std::string text;
+  const Scores scores = ScoreOutputs(dir, names, &text);
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    for (const char* out : {"txt", "html", "epub", "mobi"}) {
+      EXPECT_EQ(scores.Get(n, out, "found"), 1.0) << out;
+      EXPECT_GE(scores.Get(n, out, "chars"), 0.99) << out;
+      EXPECT_GE(scores.Get(n, out, "tau"), 0.99) << out;
+    }
+  }
+  RecordProperty("scores", text);
+  std::cout << text;
+}
+
 }  // namespace
