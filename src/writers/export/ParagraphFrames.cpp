@@ -59,7 +59,8 @@ bool DomainExport::PlacesParagraphFrames() const {
 void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::vector<int>& order, LineState& state) {
   if (!PlacesParagraphFrames()) return;
   // Most running text holds no frame: its lines are not measured.
-  bool anyHung = false;
+  const std::vector<PDFObject*>& adopted = AdoptedTables(domain);
+  bool anyHung = !adopted.empty();
   for (int i = 0; i < domain->GetChildCount() && !anyHung; ++i) {
     PDFObject* child = domain->GetChild(i);
     if (child == nullptr || child->GetType() != PDFOBJ_TEXTRUN) continue;
@@ -89,6 +90,8 @@ void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::ve
       for (PDFObject* anchored : run->anchoredObjects)
         if (IsParagraphFrame(anchored)) hung.emplace_back(anchored, lines.size() - 1);
   }
+  if (!lines.empty())
+    for (PDFObject* table : adopted) hung.emplace_back(table, LineUnderTable(lines, FrameBox(table)));
   if (hung.empty()) return;
   std::vector<bool> runsOn(paragraphs.size(), false);
   for (size_t p = 0; p + 1 < paragraphs.size(); ++p)
@@ -267,4 +270,48 @@ bool DomainExport::ReadAfterOpenParagraph(PDFObject* frame) const {
       AnchorFrame(lines, {}, box, FrameKind::kTable, LineUnderTable(lines, box),
                   ReservesFrames() ? FrameHolding::kInParagraph : FrameHolding::kBetweenParagraphs);
   return anchor.paragraph == paragraph && !anchor.before;
+}
+
+// A table the layout hung on no line, standing over frames hung on the running text of a region
+// that begins above it (the columns, a picture, a footnote under it), is read among those frames
+// where it stands: written after that region it would be read after all of them.
+void DomainExport::AdoptPageTables(PDFObjectDomain* root) {
+  adoptedTables_.clear();
+  if (!PlacesParagraphFrames()) return;
+  constexpr int32_t kSlack = 60;
+  auto live = [](PDFObject* o) { return o != nullptr && !o->IsDeleted() && !o->IsAnchored(); };
+  for (int i = 0; i < root->GetChildCount(); ++i) {
+    PDFObject* table = root->GetChild(i);
+    if (!live(table) || table->GetType() != PDFOBJ_TABLE) continue;
+    const PDFRect box = FrameBox(table);
+    for (int j = 0; j < root->GetChildCount(); ++j) {
+      PDFObject* o = root->GetChild(j);
+      if (!live(o) || o->GetType() != PDFOBJ_DOMAIN || !static_cast<PDFObjectDomain*>(o)->IsFlowing()) continue;
+      auto* region = static_cast<PDFObjectDomain*>(o);
+      if (region->GetTextExtent().top >= box.top) continue;
+      bool framesUnder = false;
+      for (int k = 0; k < region->GetChildCount() && !framesUnder; ++k) {
+        PDFObject* child = region->GetChild(k);
+        if (child == nullptr || child->GetType() != PDFOBJ_TEXTRUN || child->GetPrev() != nullptr) continue;
+        for (PDFTextRun* run = static_cast<PDFTextRun*>(child); run != nullptr; run = run->NextRun())
+          for (PDFObject* anchored : run->anchoredObjects)
+            framesUnder = framesUnder || (IsParagraphFrame(anchored) && FrameBox(anchored).top + kSlack >= box.bottom);
+      }
+      if (!framesUnder) continue;
+      adoptedTables_[region].push_back(table);
+      break;
+    }
+  }
+}
+
+const std::vector<PDFObject*>& DomainExport::AdoptedTables(const PDFObjectDomain* domain) const {
+  static const std::vector<PDFObject*> kNone;
+  const auto it = adoptedTables_.find(domain);
+  return it == adoptedTables_.end() ? kNone : it->second;
+}
+
+bool DomainExport::IsAdoptedTable(const PDFObject* object) const {
+  for (const auto& [region, tables] : adoptedTables_)
+    if (std::find(tables.begin(), tables.end(), object) != tables.end()) return true;
+  return false;
 }
