@@ -496,7 +496,7 @@ void DomainExport::WriteReservedFrames(PDFObjectDomain* domain, const PDFRect& r
       continue;
     for (PDFTextRun* run = static_cast<PDFTextRun*>(child); run != nullptr; run = run->NextRun()) {
       for (PDFObject* anchored : run->anchoredObjects) {
-        if (anchored != nullptr && !anchored->IsDeleted()) write(anchored);
+        if (anchored != nullptr && !anchored->IsDeleted() && !IsAdoptedTable(anchored)) write(anchored);
       }
     }
   }

@@ -88,7 +88,7 @@ void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::ve
     lines.push_back({paragraphs.size() - 1, LineTextExtent(head, *desc), LineHasText(head)});
     for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
       for (PDFObject* anchored : run->anchoredObjects)
-        if (IsParagraphFrame(anchored)) hung.emplace_back(anchored, lines.size() - 1);
+        if (IsParagraphFrame(anchored) && !IsAdoptedTable(anchored)) hung.emplace_back(anchored, lines.size() - 1);
   }
   if (!lines.empty())
     for (PDFObject* table : adopted) hung.emplace_back(table, LineUnderTable(lines, FrameBox(table)));
@@ -272,32 +272,65 @@ bool DomainExport::ReadAfterOpenParagraph(PDFObject* frame) const {
   return anchor.paragraph == paragraph && !anchor.before;
 }
 
-// A table the layout hung on no line, standing over frames hung on the running text of a region
-// that begins above it (the columns, a picture, a footnote under it), is read among those frames
-// where it stands: written after that region it would be read after all of them.
+// A table is read with the running text it stands in: one the layout hung on no line, standing
+// over frames hung on the running text of a region that begins above it (the columns, a picture, a
+// footnote under it), among those frames, as written after that region it would be read after all
+// of them; one hung on the first line of a region under it (a column) though the text of a region
+// read before stands around it (a list under it), with that text.
 void DomainExport::AdoptPageTables(PDFObjectDomain* root) {
   adoptedTables_.clear();
   if (!PlacesParagraphFrames()) return;
   constexpr int32_t kSlack = 60;
-  auto live = [](PDFObject* o) { return o != nullptr && !o->IsDeleted() && !o->IsAnchored(); };
+  auto live = [](PDFObject* o) { return o != nullptr && !o->IsDeleted(); };
+  std::vector<PDFObjectDomain*> regions;  // set as running text
+  std::unordered_map<const PDFObject*, const PDFObjectDomain*> holders;
+  for (int j = 0; j < root->GetChildCount(); ++j) {
+    PDFObject* o = root->GetChild(j);
+    if (!live(o) || o->IsAnchored() || o->GetType() != PDFOBJ_DOMAIN) continue;
+    auto* region = static_cast<PDFObjectDomain*>(o);
+    if (!region->IsFlowing() && region->GetFlowRole() != FlowRole::kTitle) continue;
+    regions.push_back(region);
+    for (int k = 0; k < region->GetChildCount(); ++k) {
+      PDFObject* child = region->GetChild(k);
+      if (child == nullptr || child->GetType() != PDFOBJ_TEXTRUN || child->GetPrev() != nullptr) continue;
+      for (PDFTextRun* run = static_cast<PDFTextRun*>(child); run != nullptr; run = run->NextRun())
+        for (PDFObject* anchored : run->anchoredObjects)
+          if (live(anchored)) holders.emplace(anchored, region);
+    }
+  }
+  // Whether the region's running text goes on under the table, within its measure.
+  auto textUnder = [](PDFObjectDomain* region, const PDFRect& box) {
+    for (int k = 0; k < region->GetChildCount(); ++k) {
+      PDFObject* child = region->GetChild(k);
+      if (child == nullptr || child->IsDeleted() || child->IsAnchored() || child->GetType() != PDFOBJ_TEXTRUN ||
+          child->GetPrev() != nullptr)
+        continue;
+      auto* head = static_cast<PDFTextRun*>(child);
+      const FLOWING_LINE_DESC* desc = head->GetLineDesc();
+      if (desc == nullptr || head->IsOversized() || !LineHasText(head)) continue;
+      const PDFRect line = LineTextExtent(head, *desc);
+      if (line.top + kSlack >= box.bottom && line.left < box.right && box.left < line.right) return true;
+    }
+    return false;
+  };
+  auto framesUnder = [&](const PDFObjectDomain* region, const PDFRect& box) {
+    for (const auto& [frame, holder] : holders)
+      if (holder == region && IsParagraphFrame(const_cast<PDFObject*>(frame)) &&
+          FrameBox(const_cast<PDFObject*>(frame)).top + kSlack >= box.bottom)
+        return true;
+    return false;
+  };
   for (int i = 0; i < root->GetChildCount(); ++i) {
     PDFObject* table = root->GetChild(i);
     if (!live(table) || table->GetType() != PDFOBJ_TABLE) continue;
+    const auto held = holders.find(table);
+    if (table->IsAnchored() && held == holders.end()) continue;
     const PDFRect box = FrameBox(table);
-    for (int j = 0; j < root->GetChildCount(); ++j) {
-      PDFObject* o = root->GetChild(j);
-      if (!live(o) || o->GetType() != PDFOBJ_DOMAIN || !static_cast<PDFObjectDomain*>(o)->IsFlowing()) continue;
-      auto* region = static_cast<PDFObjectDomain*>(o);
-      if (region->GetTextExtent().top >= box.top) continue;
-      bool framesUnder = false;
-      for (int k = 0; k < region->GetChildCount() && !framesUnder; ++k) {
-        PDFObject* child = region->GetChild(k);
-        if (child == nullptr || child->GetType() != PDFOBJ_TEXTRUN || child->GetPrev() != nullptr) continue;
-        for (PDFTextRun* run = static_cast<PDFTextRun*>(child); run != nullptr; run = run->NextRun())
-          for (PDFObject* anchored : run->anchoredObjects)
-            framesUnder = framesUnder || (IsParagraphFrame(anchored) && FrameBox(anchored).top + kSlack >= box.bottom);
-      }
-      if (!framesUnder) continue;
+    for (PDFObjectDomain* region : regions) {
+      if (held != holders.end() && held->second == region) break;
+      const PDFRect text = region->GetTextExtent();
+      if (text.top >= box.top || text.right <= box.left || box.right <= text.left) continue;
+      if (table->IsAnchored() ? !textUnder(region, box) : !framesUnder(region, box)) continue;
       adoptedTables_[region].push_back(table);
       break;
     }
