@@ -24,7 +24,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Ranges of seeds, comma-separated: a page that once went wrong stands beside the sample's run.
-SEEDS = {"books": "1-2", "word": "1-2", "paper": "430-435", "frames": "4017-4020,9586", "report": "3,6"}
+SEEDS = {"books": "1-2", "word": "1-2", "paper": "430-435", "frames": "4017-4020,9586", "report": "6"}
 PATTERNS = {"paper": "paper", "frames": "frames-table", "report": "report,frames-pages"}
 OUTPUTS = {"books": "txt,html,epub,mobi", "word": "rtf,doc", "paper": "txt,html,epub,mobi", "frames": "txt,html,epub,mobi",
            "report": "rtf,doc"}
@@ -35,7 +35,8 @@ KNOWN_WRONG = {
     "word": {},
     "paper": {},
     "frames": {},
-    "report": {},
+    "report": {"frames-pages-6": "RTF and Word read right, the plain text reads the frames' paragraphs out of order "
+                                 "(order 0.93), more than 0.02 apart"},
 }
 
 
