@@ -2,7 +2,7 @@
 """Makes a fixed sample of column pages, converts them with our converter and fails when a page
 that comes out right today comes out wrong: the test over the sample.
 
-usage: check_sample.py CONVERTER [--word | --paper | --frames | --producers] [WORKDIR]
+usage: check_sample.py CONVERTER [--word | --paper | --frames | --producers | --report] [WORKDIR]
 
 Without --word the outputs are plain text, HTML, EPUB and MOBI, right when they read in order; with
 --word they are RTF and Word files, opened, printed and read back by LibreOffice, right when they keep
@@ -12,7 +12,9 @@ whose small table stands inside a column beside the running text of the other, r
 With --frames the sample is frames-table pages whose table under the frames, set without rules between
 its columns, has cells that wrap, read as without --word. With --producers the sample is one page of
 every pattern that pdflatex, Chromium, groff and the further LibreOffice and reportlab modules
-make, with its control, read as without --word.
+make, with its control, read as without --word. With --report the sample is two-page reports
+(a table over columns, a picture and a footnote) and three pages of reportlab frames, read as with
+--word.
 
 The pages that are still wrong are listed in KNOWN_WRONG with what goes wrong; a page of that list
 that now comes out right is reported, so that the list only shrinks."""
@@ -24,10 +26,11 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Ranges of seeds, comma-separated: a page that once went wrong stands beside the sample's run.
-SEEDS = {"books": "1-2", "word": "1-2", "paper": "430-435", "frames": "4017-4020,9586", "producers": "1"}
-PATTERNS = {"paper": "paper", "frames": "frames-table", "producers": "new"}
+SEEDS = {"books": "1-2", "word": "1-2", "paper": "430-435", "frames": "4017-4020,9586", "producers": "1",
+         "report": "6"}
+PATTERNS = {"paper": "paper", "frames": "frames-table", "producers": "new", "report": "report,frames-pages"}
 OUTPUTS = {"books": "txt,html,epub,mobi", "word": "rtf,doc", "paper": "txt,html,epub,mobi", "frames": "txt,html,epub,mobi",
-           "producers": "txt,html,epub,mobi"}
+           "producers": "txt,html,epub,mobi", "report": "rtf,doc"}
 
 # name -> what is wrong with it (every output of the group).
 KNOWN_WRONG = {
@@ -52,11 +55,14 @@ KNOWN_WRONG = {
         "web-form-labels-1": "all labels read, then all values: chars 0.946, order 0.874",
         "web-letter-blocks-1": "address blocks read row by row across: chars 0.967, order 0.833",
     },
+    "report": {"frames-pages-6": "RTF and Word read right, the plain text reads the frames' paragraphs out of order "
+                                 "(order 0.93), more than 0.02 apart"},
 }
 
 
 def main():
-    flags = {"--word": "word", "--paper": "paper", "--frames": "frames", "--producers": "producers"}
+    flags = {"--word": "word", "--paper": "paper", "--frames": "frames", "--producers": "producers",
+             "--report": "report"}
     args = [a for a in sys.argv[1:] if a not in flags]
     group = next((flags[a] for a in sys.argv[1:] if a in flags), "books")
     if not args:
@@ -72,7 +78,7 @@ def main():
             subprocess.run([sys.executable, os.path.join(HERE, "make_column_pages.py"), work, "--seeds", seeds,
                             "--jobs", jobs] + patterns, check=True)
         # The Word outputs are judged beside the plain text's reading.
-        scored = "txt," + outputs if group == "word" else outputs
+        scored = "txt," + outputs if group in ("word", "report") else outputs
         subprocess.run([sys.executable, os.path.join(HERE, "score_column_pages.py"), work, "--outputs", scored,
                         "--converter", converter, "--jobs", jobs], check=True, stdout=subprocess.DEVNULL)
         with open(os.path.join(work, "scores.tsv"), encoding="utf-8") as f:

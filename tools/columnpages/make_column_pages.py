@@ -24,7 +24,8 @@ the pattern's pages, and a page LibreOffice still sets on a page more is made ag
 
 Patterns: table-under-columns, sections-one-heading, uneven-table, list-opens-column,
 stories-side-by-side, frames-subheadings, contents-and-prices, paper, long-columns, column-sections,
-frames-table. Needs LibreOffice (soffice), reportlab, poppler-utils and Ghostscript.
+frames-table, report (two pages: a drop capital, a footnote, a list, a table of figures, columns and a
+picture), frames-pages (three pages of two or three frames, a table in one). Needs LibreOffice (soffice), reportlab, poppler-utils and Ghostscript.
 
 More patterns live in a module per producer, each with its control: office_pages.py (LibreOffice:
 line spacing, indents, subheadings, mixed tables, contents over prices, blocks side by side; made
@@ -54,7 +55,7 @@ from reportlab.lib.utils import simpleSplit
 from reportlab.pdfbase import pdfmetrics
 from reportlab.pdfbase.ttfonts import TTFont
 from reportlab.platypus.doctemplate import ActionFlowable, LayoutError
-from reportlab.platypus import BaseDocTemplate, Frame, FrameBreak, PageTemplate, Paragraph, Spacer, Table, TableStyle
+from reportlab.platypus import BaseDocTemplate, Frame, FrameBreak, NextPageTemplate, PageTemplate, Paragraph, Spacer, Table, TableStyle
 
 CM = 72 / 2.54
 PAGES = {"A4": (21.0, 29.7), "Letter": (21.59, 27.94)}
@@ -897,6 +898,50 @@ def build_column_sections(d, w, p):
     d.para(w.text(d.n(p["closing"])))
 
 
+def report(rng):
+    p = common(rng, sizes=(9, 11))
+    p.update(title_words=rng.randint(2, 6), opening=rng.randint(50, 100), head_words=rng.randint(1, 4),
+             noted=rng.randint(30, 70), note=rng.randint(8, 20), items=[rng.randint(6, 16) for _ in range(3)],
+             table=table_params(rng, cols=(3, 5), rows=(3, 5), rulings=("grid", "rows", "report")),
+             table_at=rng.choice(("after-list", "after-list", "before-list", "after-noted")),
+             columns=rng.choice((2, 2, 3)), per_column=rng.randint(2, 3), broken=rng.random() < 0.5,
+             column_paragraphs=[rng.randint(50, 120) for _ in range(9)], figure=round(rng.uniform(2.5, 5), 1),
+             caption=rng.randint(4, 12))
+    p["table"]["numeric"] = [False] + [True] * (p["table"]["columns"] - 1)
+    return p
+
+
+def build_report(d, w, p):
+    """A report: a title, a paragraph opening with a drop capital, a heading, a paragraph with a
+    footnote, a numbered list of three items and a ruled table of figures set flush right (the table
+    before the list, after it or right after the noted paragraph), then a section in columns, a
+    picture across the measure and its caption."""
+    r = w.rng
+    d.para(w.title(p["title_words"]), d.style("Title", 7, bold=True, align="center", below=p["size"]))
+    drop = d.style("DropCap", extra='<style:drop-cap style:lines="3" style:length="1" style:distance="0.1cm"/>',
+                   align="justify" if p["justify"] else "start")
+    d.para(w.text(d.n(p["opening"])), drop)
+    d.grow(p["size"] * 1.5)
+    d.para(w.title(p["head_words"]), d.heading_style(2))
+    d.noted(w.text(d.n(p["noted"])), w.text(p["note"]))
+
+    def table():
+        d.table(table_rows(w, p["table"]), p["table"])
+    if p["table_at"] == "after-noted":
+        table()
+    if p["table_at"] == "before-list":
+        table()
+    d.listing([w.text(n) for n in p["items"]], True)
+    if p["table_at"] == "after-list":
+        table()
+    count = p["columns"] * p["per_column"]
+
+    def columns():
+        for i, n in enumerate(p["column_paragraphs"][:count]):
+            d.para(w.text(d.n(n)), brk=p["broken"] and i and i % p["per_column"] == 0)
+    d.section(columns, p["columns"], p["gutter"], p["rule"], balance=not p["broken"])
+    d.picture(p["figure"] * 1.6, p["figure"], "Figure 1. " + w.text(p["caption"]))
+
 # ---------------------------------------------------------------- the patterns set by reportlab
 
 class Rl:
@@ -966,24 +1011,32 @@ class Rl:
             total += f.wrap(width, 1e6)[1] + f.getSpaceBefore() + f.getSpaceAfter()
         return total
 
-    def build(self, path, frames, rules=()):
+    def build(self, path, frames, rules=(), later=()):
         """frames: (x, y, width, height) in points from the page's lower left; rules: vertical lines
-        (x, bottom, top) drawn on every page."""
+        (x, bottom, top) drawn on every page; later: (frames, rules) of the pages after the first,
+        which the story asks for by NextPageTemplate("p1"), "p2"..."""
         if self.flat:
             top = frames[0]
             frames = [top, (self.margin, self.margin, self.width, top[1] - self.margin)]
             rules = ()
 
-        def on_page(canvas, doc):
-            canvas.setLineWidth(0.5)
-            for x, bottom, top in rules:
-                canvas.line(x, bottom, x, top)
         doc = BaseDocTemplate(path, pagesize=(self.page_w, self.page_h), leftMargin=self.margin,
                               rightMargin=self.margin, topMargin=self.margin, bottomMargin=self.margin,
                               title="", author="")
-        doc.addPageTemplates([PageTemplate(id="page", onPage=on_page, frames=[
-            Frame(x, y, w, h, leftPadding=0, rightPadding=0, topPadding=0, bottomPadding=0, id="f%d" % i)
-            for i, (x, y, w, h) in enumerate(frames)])])
+        def template(name, frames, rules):
+            def on_page(canvas, doc):
+                canvas.setLineWidth(0.5)
+                for x, bottom, top in rules:
+                    canvas.line(x, bottom, x, top)
+            return PageTemplate(id=name, onPage=on_page, frames=[
+                Frame(x, y, w, h, leftPadding=0, rightPadding=0, topPadding=0, bottomPadding=0, id="f%d" % i)
+                for i, (x, y, w, h) in enumerate(frames)])
+        first = template("page", frames, rules)
+        if self.flat and later:
+            # The pages after the first hold the whole measure from margin to margin.
+            first.autoNextPageTemplate = "p1"
+            later = [([(self.margin, self.margin, self.width, self.page_h - 2 * self.margin)], ())]
+        doc.addPageTemplates([first] + [template("p%d" % (i + 1), f, r) for i, (f, r) in enumerate(later)])
         doc.build(list(self.story))
 
 
@@ -1092,6 +1145,57 @@ def build_frames_table(d, w, p, path=None):
                 [(d.margin, d.margin, d.width, bottom_height)], rules)
 
 
+def frames_pages(rng):
+    p = common(rng)
+    p.update(pages=[rng.choice((2, 3)) for _ in range(3)], title=rng.randint(2, 6))
+    frames = sum(p["pages"])
+    p["table_in"] = rng.randrange(frames)
+    page = next(i for i in range(3) if sum(p["pages"][:i + 1]) > p["table_in"])
+    # Three columns of a frame a third of the measure wide keep short words whole.
+    p["table"] = table_params(rng, cols=(2, 3) if p["pages"][page] == 3 else (3, 4), rows=(3, 6),
+                              rulings=("grid", "rows", "report"))
+    p["frames"] = [{"head": rng.randint(1, 4), "paragraphs": [rng.randint(40, 130) for _ in range(rng.randint(1, 3))],
+                    "table_first": rng.random() < 0.5} for _ in range(frames)]
+    return p
+
+
+def build_frames_pages(d, w, p, path=None):
+    """Three pages of two or three column frames each (a title across the first page's top), each
+    frame a heading and its paragraphs; one frame holds a ruled table, before or after its text."""
+    title_height = (p["size"] + 7) * 1.2 + 0.5 * CM
+    top_first = d.page_h - d.margin - title_height
+    top = d.page_h - d.margin
+    d.para(d.one_line(w.title(p["title"])), d.title)
+    d.frame_break()
+    d.fits = True
+    k = 0
+    templates = []
+    for page, count in enumerate(p["pages"]):
+        frames, rules, width = frame_layout(d, p, top_first if page == 0 else top, count)
+        if page == 0:
+            frames = [(d.margin, top_first, d.width, title_height)] + frames
+        templates.append((frames, rules))
+        if page + 1 < len(p["pages"]) and not d.flat:
+            d.story.append(NextPageTemplate("p%d" % (page + 1)))
+        for i in range(count):
+            f = p["frames"][k]
+            start = len(d.story)
+            d.para(w.title(f["head"]), d.head)
+            if k == p["table_in"] and f["table_first"]:
+                d.table(table_rows(w, p["table"]), p["table"], width)
+            for n in f["paragraphs"]:
+                d.para(w.text(d.n(n)))
+            if k == p["table_in"] and not f["table_first"]:
+                d.table(table_rows(w, p["table"]), p["table"], width)
+            room = (top_first if page == 0 else top) - d.margin
+            d.fits = d.fits and d.height(d.story[start:], width) <= room * 0.96
+            k += 1
+            if page + 1 < len(p["pages"]) or i + 1 < count:
+                d.frame_break()
+    if path:
+        d.build(path, templates[0][0], templates[0][1], templates[1:])
+
+
 PATTERNS = {
     "table-under-columns": (table_under_columns, build_table_under_columns, 1),
     "sections-one-heading": (sections_one_heading, build_sections_one_heading, 1),
@@ -1104,8 +1208,10 @@ PATTERNS = {
     "long-columns": (long_columns, build_long_columns, 2),
     "column-sections": (column_sections, build_column_sections, 1),
     "frames-table": (frames_table, build_frames_table, 1),
+    "report": (report, build_report, 2),
+    "frames-pages": (frames_pages, build_frames_pages, 3),
 }
-REPORTLAB = ("frames-subheadings", "frames-table")
+REPORTLAB = ("frames-subheadings", "frames-table", "frames-pages")
 SCALES = (1.0, 0.85, 0.72, 0.6, 0.5, 0.42, 0.35)
 GROWN = (2.2, 1.9, 1.6, 1.35, 1.15)
 
@@ -1184,7 +1290,7 @@ def make_document(pattern, seed, flat, outdir, largest=None):
     # The words shrink until the columns fit their pages (text that flows from frame to frame grows
     # until it fills them; the two-page patterns fill their pages paragraph by paragraph); the control
     # takes the same words.
-    scales = (1.0,) if pages > 1 else (GROWN if p.get("flow") else ()) + SCALES
+    scales = (1.0,) if pages > 1 and not reportlab else (GROWN if p.get("flow") else ()) + SCALES
     for scale in [s for s in scales if largest is None or s <= largest]:
         trial = dict(p)
         rng = seeded(pattern, seed)

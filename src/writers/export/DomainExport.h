@@ -119,6 +119,9 @@ class DomainExport {
   void PlaceCarriedFrames(const PDFRect& rect);
   bool ReadAfterOpenParagraph(PDFObject* frame) const;
   void EndParagraphReadBefore(PDFObject* frame);
+  void AdoptPageTables(PDFObjectDomain* root);
+  const std::vector<PDFObject*>& AdoptedTables(const PDFObjectDomain* domain) const;
+  bool IsAdoptedTable(const PDFObject* object) const;
 
   void WriteTextChain(PDFObjectDomain* domain, PDFTextRun* head, bool asTextBox, bool asFlowRegion, bool inCell,
                       LineState& state, const PDFRect& rect);
@@ -144,6 +147,8 @@ class DomainExport {
   std::vector<const PDFObject*> placedFrames_;  // frames placed at the start or end of their paragraph
   // Frames read after a paragraph that runs on into the next region, placed where it ends there.
   std::vector<PDFObject*> carriedFrames_;
+  // Tables of the page read among the frames hung on a region's running text, by that region.
+  std::unordered_map<const PDFObjectDomain*, std::vector<PDFObject*>> adoptedTables_;
   std::vector<PDFObject*> reservedHere_;  // carried frames reserved in the region written now
   int framed_ = 0;  // text boxes and table cells open around what is written now
   WriterPicture fillPicture_;  // the picture of the last SetFillStyle, kept until its path is painted

@@ -82,7 +82,10 @@ void DomainExport::WriteDomain(PDFObjectDomain* domain, bool asTextBox, bool asF
   const PDFRect area = *rect;
   const bool framed = asTextBox || inCell;
   if (framed) ++framed_;
-  if (domain->GetCutRegions()) CollectDropCaps(domain);
+  if (domain->GetCutRegions()) {
+    CollectDropCaps(domain);
+    AdoptPageTables(domain);
+  }
   if (asTextBox) {
     MSWordTextBox box;
     domain->GetTextBox(&box);
@@ -479,18 +482,21 @@ void DomainExport::AdvanceFlow(const PDFObjectDomain* domain, PDFTextRun* head, 
 
 // Frames reserved inside paragraphs get their content once the enclosing bracket is closed.
 void DomainExport::WriteReservedFrames(PDFObjectDomain* domain, const PDFRect& rect) {
+  auto write = [&](PDFObject* frame) {
+    // Writers that reserve no frame had those placed by their paragraph whole; a frame whose
+    // paragraph runs on into the next region is placed, and filled, there.
+    if ((!ReservesFrames() && IsPlacedFrame(frame)) || IsCarriedFrame(frame)) return;
+    // A frame reserved in the text gets its content: a region its text, a table its rows.
+    WriteFrameContent(frame, ReservesFrames(), rect);
+  };
+  for (PDFObject* table : AdoptedTables(domain)) write(table);
   for (int i = 0; i < domain->GetChildCount(); ++i) {
     PDFObject* child = domain->GetChild(i);
     if (child == nullptr || child->IsDeleted() || child->GetType() != PDFOBJ_TEXTRUN || child->GetPrev() != nullptr)
       continue;
     for (PDFTextRun* run = static_cast<PDFTextRun*>(child); run != nullptr; run = run->NextRun()) {
       for (PDFObject* anchored : run->anchoredObjects) {
-        if (anchored == nullptr || anchored->IsDeleted()) continue;
-        // Writers that reserve no frame had those placed by their paragraph whole; a frame whose
-        // paragraph runs on into the next region is placed, and filled, there.
-        if ((!ReservesFrames() && IsPlacedFrame(anchored)) || IsCarriedFrame(anchored)) continue;
-        // A frame reserved in the text gets its content: a region its text, a table its rows.
-        WriteFrameContent(anchored, ReservesFrames(), rect);
+        if (anchored != nullptr && !anchored->IsDeleted() && !IsAdoptedTable(anchored)) write(anchored);
       }
     }
   }

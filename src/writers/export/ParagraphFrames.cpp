@@ -59,7 +59,8 @@ bool DomainExport::PlacesParagraphFrames() const {
 void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::vector<int>& order, LineState& state) {
   if (!PlacesParagraphFrames()) return;
   // Most running text holds no frame: its lines are not measured.
-  bool anyHung = false;
+  const std::vector<PDFObject*>& adopted = AdoptedTables(domain);
+  bool anyHung = !adopted.empty();
   for (int i = 0; i < domain->GetChildCount() && !anyHung; ++i) {
     PDFObject* child = domain->GetChild(i);
     if (child == nullptr || child->GetType() != PDFOBJ_TEXTRUN) continue;
@@ -87,8 +88,10 @@ void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::ve
     lines.push_back({paragraphs.size() - 1, LineTextExtent(head, *desc), LineHasText(head)});
     for (PDFTextRun* run = head; run != nullptr; run = run->NextRun())
       for (PDFObject* anchored : run->anchoredObjects)
-        if (IsParagraphFrame(anchored)) hung.emplace_back(anchored, lines.size() - 1);
+        if (IsParagraphFrame(anchored) && !IsAdoptedTable(anchored)) hung.emplace_back(anchored, lines.size() - 1);
   }
+  if (!lines.empty())
+    for (PDFObject* table : adopted) hung.emplace_back(table, LineUnderTable(lines, FrameBox(table)));
   if (hung.empty()) return;
   std::vector<bool> runsOn(paragraphs.size(), false);
   for (size_t p = 0; p + 1 < paragraphs.size(); ++p)
@@ -267,4 +270,81 @@ bool DomainExport::ReadAfterOpenParagraph(PDFObject* frame) const {
       AnchorFrame(lines, {}, box, FrameKind::kTable, LineUnderTable(lines, box),
                   ReservesFrames() ? FrameHolding::kInParagraph : FrameHolding::kBetweenParagraphs);
   return anchor.paragraph == paragraph && !anchor.before;
+}
+
+// A table is read with the running text it stands in: one the layout hung on no line, standing
+// over frames hung on the running text of a region that begins above it (the columns, a picture, a
+// footnote under it), among those frames, as written after that region it would be read after all
+// of them; one hung on the first line of a region under it (a column) though the text of a region
+// read before stands around it (a list under it), with that text.
+void DomainExport::AdoptPageTables(PDFObjectDomain* root) {
+  adoptedTables_.clear();
+  if (!PlacesParagraphFrames()) return;
+  constexpr int32_t kSlack = 60;
+  auto live = [](PDFObject* o) { return o != nullptr && !o->IsDeleted(); };
+  std::vector<PDFObjectDomain*> regions;  // set as running text
+  std::unordered_map<const PDFObject*, const PDFObjectDomain*> holders;
+  for (int j = 0; j < root->GetChildCount(); ++j) {
+    PDFObject* o = root->GetChild(j);
+    if (!live(o) || o->IsAnchored() || o->GetType() != PDFOBJ_DOMAIN) continue;
+    auto* region = static_cast<PDFObjectDomain*>(o);
+    if (!region->IsFlowing() && region->GetFlowRole() != FlowRole::kTitle) continue;
+    regions.push_back(region);
+    for (int k = 0; k < region->GetChildCount(); ++k) {
+      PDFObject* child = region->GetChild(k);
+      if (child == nullptr || child->GetType() != PDFOBJ_TEXTRUN || child->GetPrev() != nullptr) continue;
+      for (PDFTextRun* run = static_cast<PDFTextRun*>(child); run != nullptr; run = run->NextRun())
+        for (PDFObject* anchored : run->anchoredObjects)
+          if (live(anchored)) holders.emplace(anchored, region);
+    }
+  }
+  // Whether the region's running text goes on under the table, within its measure.
+  auto textUnder = [](PDFObjectDomain* region, const PDFRect& box) {
+    for (int k = 0; k < region->GetChildCount(); ++k) {
+      PDFObject* child = region->GetChild(k);
+      if (child == nullptr || child->IsDeleted() || child->IsAnchored() || child->GetType() != PDFOBJ_TEXTRUN ||
+          child->GetPrev() != nullptr)
+        continue;
+      auto* head = static_cast<PDFTextRun*>(child);
+      const FLOWING_LINE_DESC* desc = head->GetLineDesc();
+      if (desc == nullptr || head->IsOversized() || !LineHasText(head)) continue;
+      const PDFRect line = LineTextExtent(head, *desc);
+      if (line.top + kSlack >= box.bottom && line.left < box.right && box.left < line.right) return true;
+    }
+    return false;
+  };
+  auto framesUnder = [&](const PDFObjectDomain* region, const PDFRect& box) {
+    for (const auto& [frame, holder] : holders)
+      if (holder == region && IsParagraphFrame(const_cast<PDFObject*>(frame)) &&
+          FrameBox(const_cast<PDFObject*>(frame)).top + kSlack >= box.bottom)
+        return true;
+    return false;
+  };
+  for (int i = 0; i < root->GetChildCount(); ++i) {
+    PDFObject* table = root->GetChild(i);
+    if (!live(table) || table->GetType() != PDFOBJ_TABLE) continue;
+    const auto held = holders.find(table);
+    if (table->IsAnchored() && held == holders.end()) continue;
+    const PDFRect box = FrameBox(table);
+    for (PDFObjectDomain* region : regions) {
+      if (held != holders.end() && held->second == region) break;
+      const PDFRect text = region->GetTextExtent();
+      if (text.top >= box.top || text.right <= box.left || box.right <= text.left) continue;
+      if (table->IsAnchored() ? !textUnder(region, box) : !framesUnder(region, box)) continue;
+      adoptedTables_[region].push_back(table);
+      break;
+    }
+  }
+}
+
+const std::vector<PDFObject*>& DomainExport::AdoptedTables(const PDFObjectDomain* domain) const {
+  static const std::vector<PDFObject*> kNone;
+  const auto it = adoptedTables_.find(domain);
+  return it == adoptedTables_.end() ? kNone : it->second;
+}
+
+bool DomainExport::IsAdoptedTable(const PDFObject* object) const {
+  for (const auto& [region, tables] : adoptedTables_)
+    if (std::find(tables.begin(), tables.end(), object) != tables.end()) return true;
+  return false;
 }

@@ -25,8 +25,8 @@ int32_t LargestBorderWidth(const PDFTable& table) {
 }  // namespace
 
 void DomainExport::WriteTable(PDFObjectDomain* domain, PDFTable* table) {
-  // A table anchored in a line is written with that line.
-  if (table->IsAnchored()) return;
+  // A table anchored in a line is written with that line, one read among a region's frames with them.
+  if (table->IsAnchored() || IsAdoptedTable(table)) return;
   EndParagraphReadBefore(table);
   WriteTableBox(table, domain->GetTextBoxNumber());
 }
