@@ -681,6 +681,30 @@ bool DrawnWithColumns(const std::vector<PDFRect>& boxes, const std::vector<int32
   return true;
 }
 
+// Whether the page drew the part column by column, each column whole before the next, and the band
+// after them all though it stands inside a column before the last: a heading under the columns,
+// set close enough under the first column's foot to pass for its next line (double spacing leaves
+// as much white between a column's lines), is drawn after the columns it follows.
+bool DrawnAfterColumns(const std::vector<PDFRect>& boxes, const std::vector<int32_t>& drawn,
+                       const ColumnsMemo::TextColumns& text, const Group& band) {
+  if (drawn.empty() || band.empty() || text.cut.size() < 2) return false;
+  const int column = ColumnHolding(text.extents, BoxOf(boxes, band));
+  if (column < 0 || static_cast<size_t>(column) + 1 >= text.cut.size()) return false;
+  int32_t before = INT32_MIN;
+  for (const Group& c : text.cut) {
+    int32_t first = INT32_MAX, last = INT32_MIN;
+    for (int i : c) {
+      first = std::min(first, drawn[static_cast<size_t>(i)]);
+      last = std::max(last, drawn[static_cast<size_t>(i)]);
+    }
+    if (first <= before) return false;
+    before = last;
+  }
+  for (int i : band)
+    if (drawn[static_cast<size_t>(i)] <= before) return false;
+  return true;
+}
+
 // Whether a band standing in two columns of the part or more goes on with each of them: in each, a
 // line of the column's type or a picture within the column's width, beginning at its line pitch
 // from its last line (the longer column's last line beside a picture that the other column ends
@@ -902,7 +926,8 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
       // Whether the part is in columns of running text is asked only of bands that do not fit it.
       const ColumnsMemo::TextColumns* text = joins ? nullptr : &TextColumnsOf(boxes, words, part, grid, memo);
       const bool textColumns = text != nullptr && text->inColumns;
-      joins = joins || (textColumns && (ContinuesColumn(boxes, words, *text, band, next) ||
+      joins = joins || (textColumns && ((ContinuesColumn(boxes, words, *text, band, next) &&
+                                         !DrawnAfterColumns(boxes, drawn, *text, band)) ||
                                         ContinuesEachColumn(boxes, words, *text, band) ||
                                         DrawnWithColumns(boxes, drawn, *text, band)));
       if (joins) {

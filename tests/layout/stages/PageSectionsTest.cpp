@@ -709,3 +709,51 @@ TEST(PageSections, LineAcrossTheGutterEndsTheLongerColumnWhereverItStands) {
       EXPECT_EQ(s.gutters[0].left, across ? kGutterLeft : kGutterLeft + 200) << at;
     }
 }
+
+namespace {
+
+// The drawing order of boxes in the order given: box i drawn i-th, or as listed.
+std::vector<int32_t> DrawnAsListed(size_t count) {
+  std::vector<int32_t> drawn(count);
+  for (size_t i = 0; i < count; ++i) drawn[i] = static_cast<int32_t>(i);
+  return drawn;
+}
+
+// Where the geometry leaves two readings, the drawing order settles them; where the page was not drawn
+// column by column it changes nothing. A paper's last page: the right column ends short, and under
+// its foot a heading in larger type opens a section low in the left column, whose text the right
+// column's head goes on with (drawn left column, heading and its lines, right column); a heading
+// under both columns drawn after them stays apart; lines at the head of the right column beside a
+// picture of lines alone (white to their left) drawn after the left column head that column.
+TEST(PageSections, DrawingOrderSettlesWhatTheColumnsLeaveOpen) {
+  {
+    Page page;
+    const auto left = page.Column(kLeft, kGutterLeft, 1200, 20);
+    const int heading = page.Line(kLeft, 7400, 4000, 340, 2);
+    const auto under = page.Column(kLeft, kGutterLeft, 7900, 6);
+    const auto right = page.Column(kGutterRight, kRight, 1200, 14);
+    const PageSections plain = FindPageSections(page.boxes, page.words);
+    ASSERT_FALSE(plain.sectionOfBox.empty());
+    EXPECT_FALSE(page.WithColumns(plain, left, right, {heading, under.second}));
+    const PageSections drawn = FindPageSections(page.boxes, page.words, DrawnAsListed(page.boxes.size()));
+    EXPECT_TRUE(page.WithColumns(drawn, left, right, {heading, under.second}));
+    // Drawn after both columns, the heading and its lines are what follows them.
+    std::vector<int32_t> after = DrawnAsListed(page.boxes.size());
+    for (int i = heading; i <= under.second; ++i) after[static_cast<size_t>(i)] += 1000;
+    EXPECT_FALSE(page.WithColumns(FindPageSections(page.boxes, page.words, after), left, right,
+                                  {heading, under.second}));
+  }
+  {
+    Page page;
+    const int title = page.Line(3000, 400, 9000, 400, 4);
+    const auto left = page.Column(kLeft, kGutterLeft, 3200, 16);
+    const auto beside = page.Column(kGutterRight, kRight, 1200, 7, 300);
+    const auto right = page.Column(kGutterRight, kRight, 3300, 16);
+    EXPECT_FALSE(page.WithColumns(FindPageSections(page.boxes, page.words), left, right, beside));
+    const PageSections s = FindPageSections(page.boxes, page.words, DrawnAsListed(page.boxes.size()));
+    EXPECT_TRUE(page.WithColumns(s, left, right, beside));
+    EXPECT_NE(s.sectionOfBox.at(static_cast<size_t>(title)), s.sectionOfBox.at(static_cast<size_t>(left.first)));
+  }
+}
+
+}  // namespace
