@@ -10,6 +10,7 @@
 #include "DocumentContext.h"
 #include "LayoutRect.h"
 #include "LayoutStatistics.h"
+#include "LineMarks.h"
 #include "PDFObjectDomain.h"
 #include "RunGeometry.h"
 #include "TextFrames.h"
@@ -39,15 +40,6 @@ bool ChainHasScript(PDFTextRun* head) {
   return false;
 }
 
-// B at least half as large as P and not larger, raised or lowered by a ninth to six tenths of P's
-// size; a clearly smaller B (three quarters of P or less) lowered or raised by less than a ninth
-// is a script too (office programs lower subscripts by a tenth), not a line of its own.
-bool IsScriptCandidate(const PDFTextRun& P, const PDFTextRun& B, int64_t D) {
-  const int64_t p = P.fontSizeTwips, b = B.fontSizeTwips;
-  const int64_t least = 4 * b <= 3 * p ? std::min<int64_t>(p / 9, 10) : p / 9;
-  return 2 * b >= p && b <= p && D >= least && D <= p * 6 / 10;
-}
-
 // B's box lies wholly under P's: a line below, not a subscript.
 bool IsStacked(const PDFTextRun& P, const PDFTextRun& B) {
   if (P.IsWhitespace() || !P.hasRotatedQuad || !B.hasRotatedQuad) return false;
@@ -70,6 +62,7 @@ class LineJoiner {
   }
 
   void Run() {
+    if (orientation_ == 0) JoinDropCaps();
     for (int pass = 0; pass < 3; ++pass) {
       // The pieces the first pass leaves (words and the runs set close after them) show the
       // gutters that the wider joins of the later passes must not cross.
@@ -114,7 +107,8 @@ class LineJoiner {
     const int64_t gap = std::max<int64_t>(720, 5 * widest);
     const int64_t cross = CrossPosition(P);
     const int64_t bound = std::max<int64_t>(25, P.fontSizeTwips) + 1;
-    grid_.Query(PDFRect{ClampSpacing(end - widest - 1), ClampSpacing(cross - bound),
+    const int64_t back = std::max<int64_t>(widest, P.fontSizeTwips);
+    grid_.Query(PDFRect{ClampSpacing(end - back - 1), ClampSpacing(cross - bound),
                         ClampSpacing(end + gap + 1), ClampSpacing(cross + bound)},
                 out);
   }
@@ -135,13 +129,17 @@ class LineJoiner {
     const int64_t naturalEnd = along + natural;
     const int64_t G = W < 144 ? 720 : 5 * W;
     const int64_t at = AlongPosition(*B);
-    if (at < end - std::min(W, overlap) || at >= end + G) return false;
+    const int64_t D = std::llabs(CrossPosition(*P) - CrossPosition(*B));
+    const bool horizontal = orientation_ == 0;
+    // A mark may be set into the shoulder of the glyph before it (LaTeX's raised A over the L),
+    // further back than a space.
+    const bool markAfter = horizontal && D > tolerance && IsMarkAfter(*P, *B, D);
+    const int64_t back = markAfter ? std::min<int64_t>(overlap, P->fontSizeTwips) : std::min(W, overlap);
+    if (at < end - back || at >= end + G) return false;
     // Runs across a frame's edge are not one line, however near (a box beside a paragraph, whose
     // text may begin within half a space of the paragraph's line).
     if (frames_.Part(*P, *B)) return false;
     if (gutters_ != nullptr && at >= end + W / 2 && gutters_->Parts(end, at, CrossPosition(*P))) return false;
-    const int64_t D = std::llabs(CrossPosition(*P) - CrossPosition(*B));
-    const bool horizontal = orientation_ == 0;
     const bool superscript = CrossPosition(*B) < CrossPosition(*P);
     if (at < end + W / 2) {
       if (D <= tolerance) {
@@ -149,6 +147,7 @@ class LineJoiner {
         P->LinkNext(B);
         return true;
       }
+      if (horizontal && IsMarkBefore(*P, *B, D)) return JoinMarkBefore(P, B, at - naturalEnd, false);
       if (!horizontal || !IsScriptCandidate(*P, *B, D)) return false;
       if (IsStacked(*P, *B)) return Count(kStatScriptStacked);
       if (!HasTextUpTo(P)) return Count(kStatScriptAfterBlank);
@@ -165,7 +164,13 @@ class LineJoiner {
       P->LinkNext(B);
       return true;
     }
-    if (!horizontal || !(P->superscript || P->subscript) || !IsScriptCandidate(*P, *B, D)) return false;
+    // A mark stands within an em of the word it marks.
+    if (horizontal && at < end + B->fontSizeTwips && IsMarkBefore(*P, *B, D))
+      return JoinMarkBefore(P, B, at - naturalEnd, true);
+    // After a word gap, a run raised or lowered against the line is its script when it goes on
+    // from a script or is a mark.
+    const bool mark = markAfter && at < end + P->fontSizeTwips;
+    if (!horizontal || !(P->superscript || P->subscript || mark) || !IsScriptCandidate(*P, *B, D)) return false;
     if (B->fontSizeTwips == P->fontSizeTwips) return Count(kStatScriptSameSize);
     if (ChainHasScript(B)) return Count(kStatScriptAlreadyScript);
     if (IsStacked(*P, *B)) return Count(kStatScriptStacked);
@@ -177,6 +182,44 @@ class LineJoiner {
     space->subscript = superscript ? 0 : 1;
     Count(superscript ? kStatSuperscriptJoined : kStatSubscriptJoined);
     return true;
+  }
+
+  // P's chain is a mark set before B (a sentence's number, a footnote's number before its text):
+  // it becomes B's script, on B's line.
+  bool JoinMarkBefore(PDFTextRun* P, PDFTextRun* B, int64_t gap, bool fillGap) {
+    const bool superscript = CrossPosition(*P) < CrossPosition(*B);
+    MakeScript(static_cast<PDFTextRun*>(ChainHeadOf(P)), *B, superscript);
+    if (fillGap) {
+      if (!FillGap(P, B)) return false;
+    } else {
+      P->extraSpacing = ClampSpacing(gap);
+      P->LinkNext(B);
+    }
+    Count(superscript ? kStatSuperscriptJoined : kStatSubscriptJoined);
+    return true;
+  }
+
+  // A capital dropped over the first lines of its paragraph begins the first of them, whichever
+  // of them its baseline shares.
+  void JoinDropCaps() {
+    std::vector<int> near;
+    std::vector<PDFTextRun*> company;
+    for (PDFTextRun* cap : runs_) {
+      if (cap->GetNext() != nullptr || cap->GetPrev() != nullptr || cap->text.empty() || cap->text.size() > 2) continue;
+      const int64_t size = cap->fontSizeTwips;
+      const int64_t end = AlongPosition(*cap) + RunLength(*cap);
+      grid_.Query(PDFRect{ClampSpacing(end - size / 4 - 1), ClampSpacing(CrossPosition(*cap) - size - 1),
+                          ClampSpacing(end + size + 1), ClampSpacing(CrossPosition(*cap) + size + 1)},
+                  near);
+      company.clear();
+      for (int j : near) company.push_back(runs_[static_cast<size_t>(j)]);
+      PDFTextRun* first = FirstLineBesideDropCap(*cap, company);
+      if (first == nullptr) continue;
+      cap->extraSpacing = ClampSpacing(AlongPosition(*first) - AlongPosition(*cap) - RunLength(*cap));
+      SetIntoLine(*cap, *first);
+      cap->LinkNext(first);
+      CountStatistic(document_, kStatDropCapsJoined);
+    }
   }
 
   // Counts and reports that nothing was joined.

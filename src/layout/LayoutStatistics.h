@@ -42,6 +42,7 @@ enum LayoutStatistic : int {
   kStatScriptAfterBlank,  // a script candidate after a chain of white space only
   kStatScriptSameSize,
   kStatScriptAlreadyScript,
+  kStatDropCapsJoined,  // a capital dropped over lines joined to the first of them
   kStatLinkAcrossDomainsCut,
   kStatShapeLinkReplaced,
   // Regions and columns.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -165,6 +166,74 @@ TEST(RunChains, SmallerRaisedRunBecomesSuperscript) {
     EXPECT_EQ(dump, std::string("line \"x|2\"") + c.flags + "\n") << c.rise;
     EXPECT_EQ(script->fontSizeTwips, base->fontSizeTwips);
     EXPECT_EQ(script->origin.y, base->origin.y);
+  }
+}
+
+// Marks raised or lowered among a line's glyphs belong to that line: LaTeX's A set into the L's
+// shoulder, a sentence's number after a word gap and before its first word, a footnote's number
+// before its text. A small piece of words is no mark.
+TEST(RunChains, MarksAmongALinesGlyphsJoinItsLine) {
+  RunOptions small;
+  small.size = 170;
+  const int em = 240, x0 = 1000, y = 3000;
+  struct Piece {
+    const char16_t* text;
+    int dx;  // from the previous piece's end (the first: from x0)
+    int rise;
+    bool small;
+  };
+  const struct {
+    const char* name;
+    std::vector<Piece> pieces;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"LaTeX logo",
+       {{u"L", 0, 0, false}, {u"A", -em * 36 / 100, 50, true}, {u"T", -em * 15 / 100, 0, false},
+        {u"E", -em / 6, -52, false}, {u"X", -em / 8, 0, false}},
+       {"L|A|T|E|X"}},
+      {"sentence number", {{u"ends.", 0, 0, false}, {u"17", 80, 60, true}, {u"Then", 0, 0, false}}, {"ends.| |17|Then"}},
+      {"footnote number", {{u"1", 0, 60, true}, {u"Note", 0, 0, false}}, {"1|Note"}},
+      {"affiliations", {{u"Name", 0, 0, false}, {u"1,2", 0, 60, true}, {u", Other", 0, 0, false}}, {"Name|1,2|, Other"}},
+      {"words", {{u"see also", 0, 60, true}, {u"Then", 0, 0, false}}, {"Then", "see also"}},
+  };
+  for (const auto& c : cases) {
+    TestPage page;
+    int x = x0;
+    for (const Piece& p : c.pieces) {
+      x += p.dx;
+      page.Add(MakeRun(p.text, x, y - p.rise, p.small ? small : RunOptions{}));
+      x += RunWidth(p.text, p.small ? small : RunOptions{});
+    }
+    page.Prepare();
+    page.Root().JoinRunsIntoLines();
+    std::vector<std::string> lines = ChainTexts(page.Root());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, c.lines) << c.name << "\n" << DumpTree(page.Root());
+    EXPECT_EQ(CheckDomainTree(&page.Root(), true), "") << c.name;
+  }
+}
+
+// A capital dropped over two lines begins the first of them, though its baseline is the second's;
+// a large letter beside one line only stays on its baseline's line.
+TEST(RunChains, DropCapitalBeginsTheFirstLineBesideIt) {
+  for (const bool twoLines : {true, false}) {
+    TestPage page;
+    RunOptions cap;
+    cap.size = 720;
+    page.Add(MakeRun(u"O", 1000, 3300, cap));
+    const int beside = 1000 + RunWidth(u"O", cap) + 40;
+    if (twoLines) page.Add(MakeRun(u"nce upon", beside, 3000));
+    page.Add(MakeRun(u"a time", beside, 3300));
+    page.Add(MakeRun(u"there was", 1000, 3600));
+    page.Prepare();
+    page.Root().JoinRunsIntoLines();
+    std::vector<std::string> lines = ChainTexts(page.Root());
+    std::sort(lines.begin(), lines.end());
+    const std::vector<std::string> expected =
+        twoLines ? std::vector<std::string>{"O|nce upon", "a time", "there was"}
+                 : std::vector<std::string>{"O|a time", "there was"};
+    EXPECT_EQ(lines, expected) << twoLines << "\n" << DumpTree(page.Root());
+    EXPECT_EQ(CheckDomainTree(&page.Root(), true), "");
   }
 }
 
