@@ -21,6 +21,11 @@ enum RASTER_FORMAT : uint32_t {
 };
 
 constexpr uint32_t RASTER_SUPPORTED_FORMATS = 6;
+// PNG codec option bits: interlaced (Adam7); stored without compression, for pictures read back but
+// never written out; compressed at zlib's fastest level.
+constexpr uint32_t RASTER_PNG_INTERLACED = 1;
+constexpr uint32_t RASTER_PNG_STORED = 2;
+constexpr uint32_t RASTER_PNG_FAST = 4;
 constexpr uint64_t RASTER_MAX_MEMORY = 536870912;  // 0x20000000 bytes
 constexpr int32_t RASTER_DEFAULT_DPI = 96;
 

@@ -249,7 +249,7 @@ bool RasterImagePNG::DecodeWithLibpng(ByteStream* file, State* st) {
   int passes = png_set_interlace_handling(st->png);
   png_read_update_info(st->png, st->info);
   st->rowBytes = png_get_rowbytes(st->png, st->info);
-  SetCodecOption(passes > 1 ? 1 : 0, RASTER_FORMAT_PNG);
+  SetCodecOption(passes > 1 ? RASTER_PNG_INTERLACED : 0, RASTER_FORMAT_PNG);
 
   if (passes > 1) {
     // Interlaced passes are merged by libpng into the whole picture.
@@ -374,7 +374,14 @@ bool RasterImagePNG::EncodeWithLibpng(ByteStream* file, State* st) {
     st->channels += 1;
     st->bitDepth = 8;
   }
-  int interlace = GetCodecOption(RASTER_FORMAT_PNG) == 1 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE;
+  const uint32_t options = GetCodecOption(RASTER_FORMAT_PNG);
+  int interlace = (options & RASTER_PNG_INTERLACED) != 0 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE;
+  if ((options & RASTER_PNG_STORED) != 0) {
+    png_set_compression_level(st->png, 0);
+    png_set_filter(st->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  } else if ((options & RASTER_PNG_FAST) != 0) {
+    png_set_compression_level(st->png, 1);
+  }
 
   png_color_16 background;
   std::memset(&background, 0, sizeof(background));

@@ -82,6 +82,8 @@ class LayoutPipeline {
     hooks_.ReservedPageStage();
     hooks_.NormalizePageImages();
     root_.ReservedStage();
+    // Clipping, copying and joining thousands of shapes that end as one picture is wasted work.
+    hooks_.RasterizeDenseDrawing();
     hooks_.ClipPageObjects();
     Trace("ClipPageObjects");
   }

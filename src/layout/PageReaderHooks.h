@@ -9,6 +9,8 @@ class PageReaderHooks {
 
   // Adds the root domain's shapes, path segments and images to the before- or after-layout counters.
   virtual void CountPageObjects(bool afterLayout) {}
+  // A dense page of graphics alone becomes its picture before any stage works on its shapes.
+  virtual void RasterizeDenseDrawing() {}
   virtual void ReduceClipsToPage() {}
   // Debug colouring of the clip groups (only when the option is on).
   virtual void ShowClipGroups() {}

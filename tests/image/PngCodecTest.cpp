@@ -61,11 +61,13 @@ TEST(PngCodec, RoundTripsAtEveryDepthWithResolution) {
   } cases[] = {{1, false, 1, 3}, {4, false, 4, 3}, {8, false, 8, 3}, {24, false, 8, 2}, {24, true, 8, 6}};
   std::string dir = imagetest::TempDir();
   for (const Case& c : cases) {
-    for (uint32_t interlaced : {0u, 1u}) {
+    for (uint32_t options : {0u, RASTER_PNG_INTERLACED, RASTER_PNG_STORED, RASTER_PNG_FAST,
+                             RASTER_PNG_INTERLACED | RASTER_PNG_STORED}) {
+      const uint32_t interlaced = options & RASTER_PNG_INTERLACED;
       RasterImage img = imagetest::Pattern(13, 9, c.bpp);
       img.SetXDPI(300);
       img.SetYDPI(72);
-      img.SetCodecOption(interlaced, RASTER_FORMAT_PNG);
+      img.SetCodecOption(options, RASTER_FORMAT_PNG);
       if (c.alpha) {
         img.AlphaCreate();
         for (int32_t x = 0; x < 13; ++x) img.AlphaSet(x, 2, uint8_t(x * 17));
@@ -86,7 +88,7 @@ TEST(PngCodec, RoundTripsAtEveryDepthWithResolution) {
       EXPECT_EQ(back.GetYDPI(), 72);
       EXPECT_EQ(back.GetCodecOption(RASTER_FORMAT_PNG), interlaced);
       std::string path = dir + "/ours" + std::to_string(c.bpp) + (c.alpha ? "a" : "") +
-                         std::to_string(interlaced) + ".png";
+                         std::to_string(options) + ".png";
       imagetest::WriteFile(path, bytes);
       EXPECT_EQ(imagetest::ConvertToRaw(path, c.alpha), imagetest::ToRaw(img, c.alpha)) << path;
     }

@@ -230,6 +230,13 @@ PDF_IMAGE_DATA* create_image_data(int32_t sourceId, BITMAPINFOHEADER* dib, int32
     if (record->transparentColor != -1) SetTransparentColour(image, record->transparentColor);
   }
   alphaPlane.reset();
+  // Plain text writes no picture: the record is only read back (cropped, measured), so packing it
+  // would be wasted. The writers re-encode most large pictures as JPEG: the record is packed
+  // quickly rather than tightly.
+  if (format == PDFPICTURE_PNG) {
+    const bool text = context != nullptr && context->Options().outputType == PDFOUT_TEXT;
+    image.SetCodecOption(text ? RASTER_PNG_STORED : RASTER_PNG_FAST, RASTER_FORMAT_PNG);
+  }
 
   std::vector<uint8_t> bytes = encode_image_to_memory(image, format, 0, stats);
   if (bytes.empty()) {

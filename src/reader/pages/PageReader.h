@@ -135,6 +135,7 @@ class PageReader : public PageReaderHooks {
   void MergeImageStrips() override;
   void GetContentBounds(int width, int height, PageMargins* margins) override;
   void RasterizeDensePage() override;
+  void RasterizeDenseDrawing() override;
   // Passes the stage marks on to the document's trace hook.
   void TraceStage(const char* label) override;
 

@@ -11,6 +11,7 @@
 #include "PDFImage.h"
 #include "PDFImageList.h"
 #include "PDFObjectDomain.h"
+#include "PDFShape.h"
 #include "PDPageDrawToMemory.h"
 #include "PackedBitmap.h"
 #include "PageCopy.h"
@@ -198,18 +199,25 @@ PDFImage* RenderPageAsImage(PDDoc doc, int pageIndex, const ASFixedMatrix* matri
 
 bool RasterizeDensePage(PDFObjectDomain* root, PDDoc doc, int pageIndex, int width, int height,
                         const ASFixedMatrix* rotation, PDFImageList* images, DocumentContext* context,
-                        const std::function<void()>& contentBounds) {
+                        const std::function<void()>& contentBounds, bool graphicsOnly) {
   if (root == nullptr || context == nullptr) return false;
   const ConversionOptions& options = context->Options();
   if (options.outputType == PDFOUT_TEXT) return false;
   int graphics = 0;
   int heads = 0;
+  bool afterUnfilled = false;
   for (int i = 0; i < root->GetChildCount(); ++i) {
     PDFObject* o = root->GetChild(i);
     if (o == nullptr || (o->GetType() != PDFOBJ_SHAPE && o->GetType() != PDFOBJ_IMAGE)) continue;
     ++graphics;
-    if (o->GetPrev() == nullptr) ++heads;
+    if (o->GetPrev() != nullptr) continue;
+    // Before the shapes are joined, a run of unfilled shapes counts as the one chain it may become;
+    // filled shapes and images are never joined.
+    const bool unfilled = graphicsOnly && o->GetType() == PDFOBJ_SHAPE && !static_cast<PDFShape*>(o)->IsFilled();
+    if (!unfilled || !afterUnfilled) ++heads;
+    afterUnfilled = unfilled;
   }
+  if (graphicsOnly && graphics != root->GetChildCount()) return false;
   const bool html = options.outputType == PDFOUT_HTML;
   if (html ? !(options.htmlPagePictures && heads > 0) : !(options.rasterizeDensePages && heads > kDensePageObjects))
     return false;

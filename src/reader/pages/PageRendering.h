@@ -37,7 +37,9 @@ class PDFObjectDomain;
 // A page of more than 3500 shapes and images (or, for HTML with page pictures on, any page with
 // graphics) keeps its text runs and gets its graphics replaced by one picture of them covering the
 // page (width x height twips; rotation: the reading pass's). contentBounds runs once the graphics
-// are gone, before the picture comes. False when the page stays as it was.
+// are gone, before the picture comes. False when the page stays as it was. graphicsOnly: only a page
+// holding nothing but shapes and images is taken (the decision can then come as soon as the page is
+// read: no text waits for the layout its graphics would shape).
 bool RasterizeDensePage(PDFObjectDomain* root, PDDoc doc, int pageIndex, int width, int height,
                         const ASFixedMatrix* rotation, PDFImageList* images, DocumentContext* context,
-                        const std::function<void()>& contentBounds);
+                        const std::function<void()>& contentBounds, bool graphicsOnly = false);

@@ -114,3 +114,8 @@ void PageReader::MergeImageStrips() { ::MergeImageStrips(&rootDomain_, &images_,
 void PageReader::RasterizeDensePage() {
   ::RasterizeDensePage(&rootDomain_, doc_, pageIndex_, pageWidth_, pageHeight_, &rotation_, &images_, context_, {});
 }
+
+void PageReader::RasterizeDenseDrawing() {
+  ::RasterizeDensePage(&rootDomain_, doc_, pageIndex_, pageWidth_, pageHeight_, &rotation_, &images_, context_, {},
+                       true);
+}

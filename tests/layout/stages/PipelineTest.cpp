@@ -14,6 +14,7 @@ class RecordingReader : public PageReaderHooks {
   explicit RecordingReader(PDFObjectDomain* root) : root_(root) {}
 
   void CountPageObjects(bool afterLayout) override { steps.push_back(afterLayout ? "CountAfter" : "CountBefore"); }
+  void RasterizeDenseDrawing() override { steps.push_back("RasterizeDenseDrawing"); }
   void ReduceClipsToPage() override { steps.push_back("ReduceClipsToPage"); }
   void ShowClipGroups() override { steps.push_back("ShowClipGroups"); }
   void ApplyTargetRect() override { steps.push_back("ApplyTargetRect"); }
@@ -48,7 +49,7 @@ TEST(Pipeline, ReaderStepsComeInTheirPlaces) {
   ASSERT_TRUE(RunLayoutPipeline(PageOf(page), reader, &margins));
   const std::vector<std::string> expected = {
       "CountBefore",      "ReduceClipsToPage", "ShowClipGroups",     "ApplyTargetRect", "ReservedPageStage",
-      "NormalizePageImages", "ClipPageObjects", "MergeImageStrips",  "Dump TextRun",    "ContentBounds",
+      "NormalizePageImages", "RasterizeDenseDrawing", "ClipPageObjects", "MergeImageStrips",  "Dump TextRun",    "ContentBounds",
       "RasterizeDensePage", "CountAfter",       "Dump FinalTR",      "ContentBounds",   "ContentBounds"};
   EXPECT_EQ(reader.steps, expected);
   EXPECT_TRUE(reader.faults.empty()) << reader.faults.front();

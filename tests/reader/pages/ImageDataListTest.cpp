@@ -112,6 +112,27 @@ TEST(ImageDataList, FormatFollowsSizeDepthAndMask) {
   }
 }
 
+// Plain text writes no picture: its records are stored, not packed; the pixels are the same.
+TEST(ImageDataList, PicturesForPlainTextAreStoredUnpacked) {
+  std::vector<uint8_t> pixels[2];
+  int32_t sizes[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    Made m;
+    m.context.Options().outputType = i == 0 ? PDFOUT_TEXT : PDFOUT_RTF;
+    PDF_IMAGE_DATA* record = create_image_data(-1, Dib24(300, 200, [](int x, int) { return RasterRGB(uint8_t(x), 40, 90); }),
+                                               300, 200, 24, -1, nullptr, 0, 0, false, 0, &m.list);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->format, PDFPICTURE_PNG);
+    sizes[i] = record->encodedSize;
+    RasterImage back(record->encoded, uint32_t(record->encodedSize), RASTER_FORMAT_PNG);
+    ASSERT_TRUE(back.IsValid());
+    pixels[i].assign(back.GetBits(0), back.GetBits(0) + size_t(back.GetEffWidth()) * back.GetHeight());
+  }
+  EXPECT_GT(sizes[0], 300 * 200 * 3);
+  EXPECT_LT(sizes[1], 300 * 200 * 3 / 10);
+  EXPECT_EQ(pixels[0], pixels[1]);
+}
+
 TEST(ImageDataList, UniformPicturesKnowTheirColour) {
   Made m;
   // One colour: the single colour is set, and a transparent colour of another value is pointless.

@@ -347,4 +347,53 @@ TEST(ReadPageGeometry, ADensePageBecomesOnePictureUnderItsTextAndTheNextPageRead
   EXPECT_FALSE(doc.Objects(PDFOBJ_TEXTRUN).empty());
 }
 
+// Shapes alone: triangles, each clipped to a box that cuts it, or strokes of one style.
+std::string ClippedTriangles(int columns, int rows) {
+  std::string content = "0 0.5 0 rg ";
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x) {
+      const std::string px = std::to_string(20 + x * 4), py = std::to_string(20 + y * 2);
+      content += "q " + px + " " + py + " 1 1 re W n " + px + " " + py + " m " + std::to_string(22 + x * 4) + " " + py +
+                 " l " + std::to_string(21 + x * 4) + " " + std::to_string(21 + y * 2) + " l f Q ";
+    }
+  return content;
+}
+
+std::string Strokes(int count) {
+  std::string content = "0 0 1 RG 0.5 w ";
+  for (int i = 0; i < count; ++i)
+    content += std::to_string(20 + i % 60 * 4) + " " + std::to_string(20 + i / 60 * 2) + " m " +
+               std::to_string(22 + i % 60 * 4) + " " + std::to_string(20 + i / 60 * 2) + " l S ";
+  return content;
+}
+
+TEST(ReadPageGeometry, ADenseDrawingBecomesItsPictureBeforeItsShapesAreClipped) {
+  std::vector<layer::PageSpec> pages = {{ClippedTriangles(60, 59), "<< >>"},  // 3540 shapes
+                                        {ClippedTriangles(5, 2), "<< >>"},
+                                        {Strokes(3540), "<< >>"}};  // joined into one chain later
+  for (layer::PageSpec& page : pages) page.mediaBox = "[0 0 300 200]";
+  ReadDocument doc(pages);
+
+  ASSERT_TRUE(doc.Read(0));
+  EXPECT_EQ(doc.context.Statistics()[kStatRasterisedPages], 1);
+  EXPECT_EQ(doc.context.Statistics()[kStatClipShapesFilled], 0) << "no shape of the picture was clipped";
+  EXPECT_TRUE(doc.Objects(PDFOBJ_SHAPE).empty());
+  ASSERT_EQ(doc.Objects(PDFOBJ_IMAGE).size(), 1u);
+  StoredPicture stored(static_cast<PDFImage*>(doc.Objects(PDFOBJ_IMAGE)[0])->GetImageData());
+  ASSERT_TRUE(stored.IsValid());
+  const double scale = stored.Width() / 300.0;
+  auto pixelCode = [&](double x, double y) { return stored.CodeAt(int(x * scale), int((200 - y) * scale)); };
+  EXPECT_NE(pixelCode(20.5, 20.3), kWhite) << "inside the clip";
+  EXPECT_EQ(pixelCode(21.7, 20.3), kWhite) << "clipped off";
+
+  ASSERT_TRUE(doc.Read(1));
+  EXPECT_EQ(doc.context.Statistics()[kStatRasterisedPages], 1);
+  EXPECT_EQ(doc.context.Statistics()[kStatClipShapesFilled], 10);
+  EXPECT_FALSE(doc.Objects(PDFOBJ_SHAPE).empty());
+
+  ASSERT_TRUE(doc.Read(2));
+  EXPECT_EQ(doc.context.Statistics()[kStatRasterisedPages], 1) << "strokes that join stay shapes";
+  EXPECT_FALSE(doc.Objects(PDFOBJ_SHAPE).empty());
+}
+
 }  // namespace
