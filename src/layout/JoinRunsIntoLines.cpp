@@ -14,6 +14,7 @@
 #include "RunGeometry.h"
 #include "TextFrames.h"
 #include "TextGutters.h"
+#include "WordGaps.h"
 
 namespace {
 
@@ -136,14 +137,15 @@ class LineJoiner {
     const int64_t G = W < 144 ? 720 : 5 * W;
     const int64_t at = AlongPosition(*B);
     if (at < end - std::min(W, overlap) || at >= end + G) return false;
+    const int64_t wordGap = end + WordGapWidth(*P, *B);
     // Runs across a frame's edge are not one line, however near (a box beside a paragraph, whose
     // text may begin within half a space of the paragraph's line).
     if (frames_.Part(*P, *B)) return false;
-    if (gutters_ != nullptr && at >= end + W / 2 && gutters_->Parts(end, at, CrossPosition(*P))) return false;
+    if (gutters_ != nullptr && at >= wordGap && gutters_->Parts(end, at, CrossPosition(*P))) return false;
     const int64_t D = std::llabs(CrossPosition(*P) - CrossPosition(*B));
     const bool horizontal = orientation_ == 0;
     const bool superscript = CrossPosition(*B) < CrossPosition(*P);
-    if (at < end + W / 2) {
+    if (at < wordGap) {
       if (D <= tolerance) {
         P->extraSpacing = ClampSpacing(at - naturalEnd);
         P->LinkNext(B);
