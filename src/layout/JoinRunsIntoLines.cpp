@@ -15,6 +15,7 @@
 #include "RunGeometry.h"
 #include "TextFrames.h"
 #include "TextGutters.h"
+#include "WordGaps.h"
 
 namespace {
 
@@ -136,12 +137,13 @@ class LineJoiner {
     const bool markAfter = horizontal && D > tolerance && IsMarkAfter(*P, *B, D);
     const int64_t back = markAfter ? std::min<int64_t>(overlap, P->fontSizeTwips) : std::min(W, overlap);
     if (at < end - back || at >= end + G) return false;
+    const int64_t wordGap = end + WordGapWidth(*P, *B);
     // Runs across a frame's edge are not one line, however near (a box beside a paragraph, whose
     // text may begin within half a space of the paragraph's line).
     if (frames_.Part(*P, *B)) return false;
-    if (gutters_ != nullptr && at >= end + W / 2 && gutters_->Parts(end, at, CrossPosition(*P))) return false;
+    if (gutters_ != nullptr && at >= wordGap && gutters_->Parts(end, at, CrossPosition(*P))) return false;
     const bool superscript = CrossPosition(*B) < CrossPosition(*P);
-    if (at < end + W / 2) {
+    if (at < wordGap) {
       if (D <= tolerance) {
         P->extraSpacing = ClampSpacing(at - naturalEnd);
         P->LinkNext(B);

@@ -14,6 +14,7 @@
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
 #include "PDFTextRun.h"
+#include "WordGaps.h"
 
 namespace {
 
@@ -24,17 +25,6 @@ PDFTextRun* AsLiveRun(PDFObject* o) {
 PDFTextRun* AsChainHead(PDFObject* o) {
   PDFTextRun* r = AsLiveRun(o);
   return r != nullptr && r->IsChainHead() ? r : nullptr;
-}
-
-// A gap (twips, beyond the run's own spacing) that a reader takes for a space between two runs of
-// one chain: half the larger space width of the two (a quarter of the font size when neither font
-// gives one) or more. A gap wider than four spaces (a space run there would be dropped as
-// stretched) is no word gap: it is a jump to another column or cell, which cuts the chain.
-bool IsWordGap(const PDFTextRun& a, const PDFTextRun& b, int64_t gap) {
-  if (a.IsWhitespace(true) || b.IsWhitespace(true) || a.text.empty() || b.text.empty()) return false;
-  int64_t space = std::max(a.spaceWidthTwips, b.spaceWidthTwips);
-  if (space <= 0) space = std::max(a.fontSizeTwips, b.fontSizeTwips) / 4;
-  return space > 0 && 2 * gap >= space && gap <= 4 * space;
 }
 
 // The gap from the end of a's glyph to the start of b's, along a's direction (text at any angle).

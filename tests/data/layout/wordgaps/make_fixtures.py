@@ -1,0 +1,86 @@
+#!/usr/bin/python3
+"""Makes the word-gap fixtures: short pages whose words must all come out apart, each with NAME.words
+(the printed words, one paragraph a line).
+
+  typewriter_pdflatex   justified 10 pt Computer Modern with \\texttt and \\verb words in the text,
+                        whose spaces beside them are narrower than half a typewriter space
+  typewriter_libreoffice  Liberation Serif 9 pt, justified, with Liberation Mono runs
+  tight_letters         the control: kerned, ligatured and typewriter words set tight, none to part
+
+Usage: make_fixtures.py (in this folder; needs pdflatex and soffice)."""
+import os
+import subprocess
+import tempfile
+
+TT = ("Load the graphicx package before hyperref, then see the file notes.pdf first; run make or "
+      "latexmk twice, read main.tex and config.yaml, and visit www.example.org for more.")
+VERB = "Write the command \\section here, then \\usepackage and \\label in turn as the text says."
+CONTROL = ("AVATAR Wave office affluent Tuesday WAVY VAT ToYou LaTeX2e Offline efficient, "
+           "graphicx notes.pdf www.example.org printf.")
+
+LATEX = r"""\documentclass{article}\usepackage[paperwidth=12cm,paperheight=6cm,margin=0.8cm]{geometry}
+\pagestyle{empty}\hyphenpenalty=10000\parindent=0pt\begin{document}
+Load the \texttt{graphicx} package before \texttt{hyperref}, then see the file \texttt{notes.pdf} first; run
+\texttt{make} or \texttt{latexmk} twice, read \texttt{main.tex} and \texttt{config.yaml}, and visit
+\texttt{www.example.org} for more.
+
+Write the command \verb|\section| here, then \verb|\usepackage| and \verb|\label| in turn as the text says.
+\end{document}
+"""
+CONTROL_LATEX = r"""\documentclass{article}\usepackage[paperwidth=12cm,paperheight=3cm,margin=0.8cm]{geometry}
+\pagestyle{empty}\parindent=0pt\begin{document}
+AVATAR Wave office affluent Tuesday WAVY VAT ToYou LaTeX2e Offline efficient,
+\texttt{graphicx} \texttt{notes.pdf} \texttt{www.example.org} \texttt{printf}.
+\end{document}
+"""
+FODT = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text"><office:font-face-decls>
+<style:font-face style:name="Liberation Serif" svg:font-family="'Liberation Serif'"/>
+<style:font-face style:name="Liberation Mono" svg:font-family="'Liberation Mono'"/></office:font-face-decls>
+<office:automatic-styles><style:style style:name="Body" style:family="paragraph"><style:paragraph-properties
+ fo:text-align="justify"/><style:text-properties style:font-name="Liberation Serif" fo:font-size="9pt"/></style:style>
+<style:style style:name="TT" style:family="text"><style:text-properties style:font-name="Liberation Mono"/></style:style>
+<style:page-layout style:name="Page"><style:page-layout-properties fo:page-width="10cm" fo:page-height="5cm"
+ fo:margin-top="0.8cm" fo:margin-bottom="0.8cm" fo:margin-left="0.8cm" fo:margin-right="0.8cm"/></style:page-layout>
+</office:automatic-styles><office:master-styles><style:master-page style:name="Standard" style:page-layout-name="Page"/>
+</office:master-styles><office:body><office:text><text:p text:style-name="Body">%s</text:p></office:text></office:body>
+</office:document>
+"""
+
+
+def tt_spans(text):
+    words = []
+    for w in text.split():
+        core = w.rstrip(",;.")
+        if core in ("graphicx", "hyperref", "notes.pdf", "make", "latexmk", "main.tex", "config.yaml", "www.example.org"):
+            w = '<text:span text:style-name="TT">%s</text:span>%s' % (core, w[len(core):])
+        words.append(w)
+    return " ".join(words)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    with tempfile.TemporaryDirectory() as work:
+        for name, source in (("typewriter_pdflatex", LATEX), ("tight_letters", CONTROL_LATEX)):
+            with open(os.path.join(work, name + ".tex"), "w") as f:
+                f.write(source)
+            subprocess.run(["pdflatex", "-interaction=nonstopmode", name + ".tex"], cwd=work, check=True,
+                           stdout=subprocess.DEVNULL)
+            os.replace(os.path.join(work, name + ".pdf"), os.path.join(here, name + ".pdf"))
+        with open(os.path.join(work, "typewriter_libreoffice.fodt"), "w") as f:
+            f.write(FODT % tt_spans(TT))
+        subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://%s/profile" % work, "--convert-to",
+                        "pdf", "--outdir", here, os.path.join(work, "typewriter_libreoffice.fodt")], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for name, paragraphs in (("typewriter_pdflatex", [TT, VERB]), ("tight_letters", [CONTROL]),
+                             ("typewriter_libreoffice", [TT])):
+        with open(os.path.join(here, name + ".words"), "w") as f:
+            f.write("\n".join(paragraphs) + "\n")
+
+
+if __name__ == "__main__":
+    main()

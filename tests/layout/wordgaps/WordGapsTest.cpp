@@ -1,0 +1,53 @@
+// Pages whose running text holds words in a typewriter face, where the space beside such a word is
+// a gap narrower than half the typewriter face's own space, and a control of kerned, ligatured and
+// tight typewriter words: read through the page reader, every printed word comes out whole and
+// apart, in order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CFontEnumerator.h"
+#include "DocumentContext.h"
+#include "PageFonts.h"
+#include "PageReader.h"
+#include "ParagraphMeasure.h"
+
+namespace {
+
+using namespace paragraphs;
+
+std::vector<std::string> Words(const std::vector<std::string>& paragraphs) {
+  std::vector<std::string> words;
+  for (const std::string& p : paragraphs)
+    for (const std::string& w : SplitWords(p)) words.push_back(w);
+  return words;
+}
+
+std::vector<std::string> ReadWords(const std::string& base) {
+  testsupport::OpenDocument doc(base + ".pdf");
+  EXPECT_NE(doc.get(), nullptr) << base;
+  if (doc.get() == nullptr) return {};
+  CFontEnumerator::Instance().ScanInstalledFonts();
+  DocumentContext context;
+  context.Options().outputType = PDFOUT_TEXT;
+  PageReader reader(&context);
+  reader.SetDocument(doc.get());
+  const PageMargins defaults{1440, 1440, 1440, 1440};
+  PageMargins margins;
+  int width = 0, height = 0;
+  EXPECT_TRUE(reader.ReadPage(0, &width, &height, &defaults, &margins)) << base;
+  std::vector<std::string> found;
+  CollectParagraphs(reader.RootDomain(), found);
+  reader.SetDocument(nullptr);
+  return Words(found);
+}
+
+TEST(WordGaps, EveryPrintedWordComesOutWholeAndApart) {
+  for (const char* name : {"typewriter_pdflatex", "typewriter_libreoffice", "tight_letters"}) {
+    const std::string base = std::string(WORDGAP_FIXTURES) + "/" + name;
+    EXPECT_EQ(ReadWords(base), Words(ReadLines(base + ".words"))) << name;
+  }
+}
+
+}  // namespace
