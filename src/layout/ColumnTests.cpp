@@ -250,8 +250,23 @@ bool HoldsLetter(PDFTextRun* head) {
   return false;
 }
 
+// Whether a line's words stand further apart than its type's size somewhere: cells of a table row,
+// not a line of running words.
+bool HoldsWideGap(PDFTextRun* head, int64_t size) {
+  const PDFObject* previous = nullptr;
+  for (PDFObject* o = head; o != nullptr; o = o->GetNext()) {
+    if (o->GetType() != PDFOBJ_TEXTRUN) continue;
+    const std::u16string& text = static_cast<PDFTextRun*>(o)->text;
+    if (text.find_first_not_of(u' ') == std::u16string::npos) continue;
+    if (previous != nullptr && int64_t{o->GetBounds().left} - previous->GetBounds().right > size) return true;
+    previous = o;
+  }
+  return false;
+}
+
 // Whether lines end flush right while their left edges are ragged by more than their type's size,
-// every one holding a letter: a block set flush right, not a column of figures.
+// every one holding a letter and none parted like a table's row: a block set flush right, not a
+// column of figures or the far cells of a table.
 bool FlushRightWords(const std::vector<ChainSummary>& lines) {
   int64_t minRight = INT64_MAX, maxRight = INT64_MIN, minLeft = INT64_MAX, maxLeft = INT64_MIN, size = 0;
   for (const ChainSummary& c : lines) {
@@ -262,7 +277,7 @@ bool FlushRightWords(const std::vector<ChainSummary>& lines) {
     minLeft = std::min<int64_t>(minLeft, l);
     maxLeft = std::max<int64_t>(maxLeft, l);
     size = std::max<int64_t>(size, c.largestSize);
-    if (!HoldsLetter(c.head)) return false;
+    if (!HoldsLetter(c.head) || HoldsWideGap(c.head, c.largestSize)) return false;
   }
   // Ends within a tenth of the type's size: a right tab or alignment sets them to the twip.
   return 10 * (maxRight - minRight) <= size && maxLeft - minLeft > size;
