@@ -1212,6 +1212,8 @@ PATTERNS = {
     "frames-pages": (frames_pages, build_frames_pages, 3),
 }
 REPORTLAB = ("frames-subheadings", "frames-table", "frames-pages")
+# Made only when named: the fixed samples of the other patterns stay as they were.
+ASKED_BY_NAME = ("report", "frames-pages")
 SCALES = (1.0, 0.85, 0.72, 0.6, 0.5, 0.42, 0.35)
 GROWN = (2.2, 1.9, 1.6, 1.35, 1.15)
 
@@ -1421,7 +1423,7 @@ def rewrite(outdir, meta, producer):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("outdir")
-    parser.add_argument("--patterns", default=",".join(PATTERNS),
+    parser.add_argument("--patterns", default=",".join(p for p in PATTERNS if p not in ASKED_BY_NAME),
                         help="patterns or producers (%s) or all; by default the LibreOffice and reportlab "
                              "patterns of this file" % ", ".join(PRODUCERS))
     parser.add_argument("--seeds", default="1-10", help="A-B, both included")
