@@ -3,9 +3,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "RasterImage.h"
+#include "RasterNearestColor.h"
 #include "RasterSampling.h"
 
 namespace {
@@ -330,11 +332,23 @@ bool RasterImage::Resample2(int32_t newWidth, int32_t newHeight, int32_t method,
   } else {
     // Averages of a grey picture are greys; the nearest palette entry of each grey is searched for
     // once (the palette does not change here) rather than once a pixel.
+    // Other colours go through a search by green with recent answers kept.
     std::array<int16_t, 256> greyIndex;
     greyIndex.fill(-1);
+    std::optional<RasterNearestColor> nearest;
+    if (tmp.IsIndexed()) {
+      const uint32_t searched = tmp.GetClrImportant() ? std::min(tmp.GetClrImportant(), tmp.GetNumColors())
+                                                      : tmp.GetNumColors();
+      nearest.emplace(tmp.GetPalette(), searched, uint64_t(newWidth) * newHeight >= (1u << 16));
+    }
     auto setColour = [&](int32_t x, int32_t y, RGBQUAD c) {
-      if (!tmp.IsIndexed() || c.rgbRed != c.rgbGreen || c.rgbGreen != c.rgbBlue) {
+      if (!tmp.IsIndexed()) {
         tmp.BlindSetPixelColor(x, y, c, alpha_ != nullptr);
+        return;
+      }
+      if (c.rgbRed != c.rgbGreen || c.rgbGreen != c.rgbBlue) {
+        tmp.BlindSetPixelIndex(x, y, nearest->Find(c));
+        if (alpha_) tmp.AlphaSet(x, y, c.rgbReserved);
         return;
       }
       int16_t& index = greyIndex[c.rgbRed];

@@ -3,20 +3,31 @@
 #include <algorithm>
 #include <climits>
 
+namespace {
+
+constexpr uint32_t kSlotBits = 18;
+constexpr size_t kSlots = size_t{1} << kSlotBits;
+constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+
+}  // namespace
+
 RasterNearestColor::RasterNearestColor(const RGBQUAD* palette, uint32_t count, bool remember) {
   count = std::min(count, 256u);
   for (uint32_t i = 0; palette && i < count; ++i)
     sorted_.push_back(Entry{palette[i].rgbGreen, palette[i].rgbRed, palette[i].rgbBlue, uint8_t(i)});
   std::stable_sort(sorted_.begin(), sorted_.end(),
                    [](const Entry& a, const Entry& b) { return a.green < b.green; });
-  if (remember && !sorted_.empty()) answers_.assign(size_t(1) << 24, 0);
+  if (remember && !sorted_.empty()) answers_.assign(kSlots, kEmpty);
 }
 
 uint8_t RasterNearestColor::Find(RGBQUAD c) {
   if (answers_.empty()) return Search(c);
-  uint16_t& known = answers_[(size_t(c.rgbRed) << 16) | (size_t(c.rgbGreen) << 8) | c.rgbBlue];
-  if (!known) known = uint16_t(Search(c) + 1);
-  return uint8_t(known - 1);
+  const uint32_t colour = uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue;
+  uint32_t& slot = answers_[(colour * 2654435761u) >> (32 - kSlotBits)];
+  if (slot != kEmpty && slot >> 8 == colour) return uint8_t(slot);
+  const uint8_t index = Search(c);
+  slot = colour << 8 | index;
+  return index;
 }
 
 uint8_t RasterNearestColor::Search(RGBQUAD c) const {

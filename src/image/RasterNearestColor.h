@@ -1,8 +1,8 @@
 #pragma once
 // The nearest palette entry of a colour (squared distance over red, green and blue; the lowest
 // index among equally near entries), as RasterImage::GetNearestIndex finds it, but fast enough
-// for every pixel of a large picture: the entries are searched outward by green and every
-// colour is looked up only once.
+// for every pixel of a large picture: the entries are searched outward by green, and recent
+// answers are kept in a small table by colour (a picture's pixels repeat their colours).
 #include <cstdint>
 #include <vector>
 
@@ -10,7 +10,7 @@
 
 class RasterNearestColor {
  public:
-  // The first count entries of the palette; remember keeps every answer (32 MiB).
+  // The first count entries of the palette; remember keeps recent answers.
   RasterNearestColor(const RGBQUAD* palette, uint32_t count, bool remember);
   uint8_t Find(RGBQUAD color);
 
@@ -24,5 +24,7 @@ class RasterNearestColor {
   uint8_t Search(RGBQUAD color) const;
 
   std::vector<Entry> sorted_;
-  std::vector<uint16_t> answers_;  // index + 1 per colour, 0 while unknown
+  // Per slot, the colour (high 24 bits) and its index; all ones while empty (that colour with
+  // index 255 is merely searched again).
+  std::vector<uint32_t> answers_;
 };

@@ -88,6 +88,21 @@ bool IsMaskDict(QPDFObjectHandle dict) {
 
 }  // namespace
 
+bool JpegStreamOf(PDEImageRec& image, std::string* bytes, int32_t* colorTransform) {
+  QPDFObjectHandle dict = CosHandle(ImageDictOf(image));
+  if (!dict.isInitialized() || !dict.isDictionary()) return false;
+  QPDFObjectHandle filters = AsArray(dict.getKey("/Filter"));
+  const int count = filters.getArrayNItems();
+  if (count == 0 || NameOf(filters.getArrayItem(count - 1)) != "/DCTDecode") return false;
+  const bool stream = CosObjGetType(image.stream) == CosStream;
+  const std::string raw = stream ? ReadStreamData(CosHandle(image.stream), false) : image.inlineData;
+  QPDFObjectHandle parms = AsArray(dict.getKey("/DecodeParms"));
+  *bytes = BeforeImageFilter(dict, raw, filters, parms);
+  const QPDFObjectHandle last = parms.getArrayNItems() >= count ? parms.getArrayItem(count - 1) : QPDFObjectHandle::newNull();
+  *colorTransform = IntegerOf(last, "/ColorTransform", -1);
+  return true;
+}
+
 CosObj ImageDictOf(const PDEImageRec& image) {
   return CosObjGetType(image.stream) == CosStream ? CosStreamDict(image.stream) : image.inlineDict;
 }

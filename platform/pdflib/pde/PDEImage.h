@@ -4,6 +4,7 @@
 #include "PDEObject.h"
 
 #include <cstdint>
+#include <string>
 
 enum : uint32_t {
   kPDEImageExternal = 0x1,        // an image XObject (not inline)
@@ -39,3 +40,6 @@ PDEImage PDEImageCreateFromCosObj(CosObj stream, const ASFixedMatrix* matrix);
 // first. Images whose data is short, damaged or beyond the size limits raise.
 uint32_t PDEImageGetDataLen(PDEImage image);
 void PDEImageGetData(PDEImage image, uint32_t flags, uint8_t* buffer);
+// The JPEG stream of an image whose last filter is DCTDecode (its stored data with the filters before
+// that decoded), and the filter's /ColorTransform (-1 when absent). False for any other image.
+bool PDEImageGetJPEGStream(PDEImage image, std::string* bytes, int32_t* colorTransform);

@@ -183,3 +183,10 @@ void PDEImageGetData(PDEImage image, uint32_t, uint8_t* buffer) {
     std::memcpy(buffer, data.data(), g.bytes);
   });
 }
+
+bool PDEImageGetJPEGStream(PDEImage image, std::string* bytes, int32_t* colorTransform) {
+  return PDFLGuard([&] {
+    if (bytes == nullptr || colorTransform == nullptr) ASRaise(kASErrBadParm, "null result");
+    return JpegStreamOf(ImageOf(image), bytes, colorTransform);
+  });
+}

@@ -9,6 +9,7 @@
 
 #include "DocumentContext.h"
 #include "ImageSamples.h"
+#include "JpegPictures.h"
 #include "PackedBitmap.h"
 #include "PDFColorCollector.h"
 #include "PDFColorFamily.h"
@@ -286,6 +287,16 @@ PDF_IMAGE_DATA* ReadColourImage(PDEImage image, const PDEImageAttrs& attrs, PDEC
   PDFColorCollector collector(transforms);
   if (!collector.SetColorSpace(space, attrs.intent)) return nullptr;
   const ASFixed* decode = (attrs.flags & kPDEImageHaveDecode) != 0 ? attrs.decode : nullptr;
+  // The page's Decode array (or its absence) is meant for the stored samples: inverted ink in
+  // Adobe's CMYK JPEGs, which our decoder gives as ink already.
+  ASFixed adobeDecode[8];
+  if (samples.components == 4 && IsAdobeInvertedJpeg(image)) {
+    for (int k = 0; k < 4; ++k) {
+      adobeDecode[2 * k] = decode != nullptr ? decode[2 * k + 1] : fixedOne;
+      adobeDecode[2 * k + 1] = decode != nullptr ? decode[2 * k] : 0;
+    }
+    decode = adobeDecode;
+  }
   BITMAPINFOHEADER* dib =
       collector.ImageToDib(samples.bytes.data(), samples.bytes.size(), removed.empty() ? nullptr : removed.data(),
                            kRemovedColour, samples.width, samples.height, samples.bitsPerComponent, decode);
@@ -415,10 +426,10 @@ PDFObject* BuildImage(PDEImage image, const ASFixedMatrix* matrix, const PDFGrap
 
   bool hasSoftMask = false;
   PDFLTry([&] { hasSoftMask = PDEImageHasSMask(image); });
-  PDF_IMAGE_DATA* data = nullptr;
-  if (bitsPerPixel == 1 && !hasSoftMask && fillAlpha == fixedOne) {
+  PDF_IMAGE_DATA* data = KeepJpegAsItIs(image, attrs, family, fillAlpha, hasSoftMask, sourceId, list);
+  if (data == nullptr && bitsPerPixel == 1 && !hasSoftMask && fillAlpha == fixedOne) {
     data = ReadOneBitImage(image, attrs, space, family, gs, sourceId, list, transforms);
-  } else {
+  } else if (data == nullptr) {
     ImageSamples samples;
     if (!getimagesamples(image, &samples, context)) return nullptr;
     if (stencil) {

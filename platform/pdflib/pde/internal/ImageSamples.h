@@ -12,5 +12,8 @@ struct ImageSamples {
 // Decodes the image (once; the element keeps the result). Raises for damaged data, filters that
 // cannot be decoded and sizes beyond the limits.
 const ImageSamples& SamplesOf(PDEImageRec& image);
+// The bytes DCTDecode reads (the stored data with the filters before it decoded) and the filter's
+// /ColorTransform (-1 absent); false, with nothing decoded, when DCTDecode is not the image's filter.
+bool JpegStreamOf(PDEImageRec& image, std::string* bytes, int32_t* colorTransform);
 // The image's dictionary: the stream's, or the inline image's.
 CosObj ImageDictOf(const PDEImageRec& image);
