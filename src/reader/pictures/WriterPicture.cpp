@@ -14,6 +14,7 @@ namespace {
 
 constexpr int32_t kDegree = 1 << 16;
 constexpr int32_t kGreyPictures = 0x10;
+constexpr int32_t kMaxMobiJpegBytes = 127 * 1024;
 
 bool IsBook(PDFDocumentOutputType type) { return type == PDFOUT_EPUB || type == PDFOUT_MOBI; }
 bool IsSideways(int32_t angle) { return angle == 90 * kDegree || angle == 270 * kDegree; }
@@ -58,6 +59,8 @@ Plan PlanChanges(const WriterPictureSource& s, const WriterPicturePlacement& p, 
     plan.reencode = s.format != kPictureJpeg && std::max(dpiX, dpiY) >= 150 && !s.grey && !plan.makeGrey && !s.masked;
   }
   if (type == PDFOUT_MOBI && s.format == kPicturePng) plan.reencode = true;
+  // Book readers refuse picture records beyond this: a larger JPEG is encoded again.
+  if (type == PDFOUT_MOBI && s.format == kPictureJpeg && s.size > kMaxMobiJpegBytes) plan.reencode = true;
   return plan;
 }
 

@@ -302,3 +302,20 @@ TEST(WriterPicture, APicturePlacedAgainIsTheSameAndCountedAgain) {
   ASSERT_TRUE(PrepareWriterPicture(Source(copy, 2, 300, 300), {0, false, 0, 0}, PDFOUT_RTF, 0, nullptr, &kept));
   EXPECT_EQ(kept.data, copy.data());
 }
+
+TEST(WriterPicture, BooksKeepAJpegAsItIsOnlyWithinTheirRecordSize) {
+  // Both 500 x 500 pixels in a frame of 3 inches (under 200 dpi): only the size of the bytes differs.
+  const std::vector<uint8_t>& small = Fixture("flat500.jpg", "-size 500x500 gradient:red-blue -quality 50");
+  const std::vector<uint8_t>& large = Fixture("noise500.jpg", "-size 500x500 plasma:fractal -quality 100");
+  ASSERT_LT(small.size(), 127u * 1024);
+  ASSERT_GT(large.size(), 127u * 1024);
+  WriterPicture picture;
+  ASSERT_TRUE(PrepareWriterPicture(Source(small, 1, 500, 500), {0, false, 4320, 4320}, PDFOUT_MOBI, 0, nullptr, &picture));
+  EXPECT_EQ(picture.data, small.data());
+  ASSERT_TRUE(PrepareWriterPicture(Source(large, 1, 500, 500), {0, false, 4320, 4320}, PDFOUT_MOBI, 0, nullptr, &picture));
+  EXPECT_EQ(Identify(picture), "JPEG 500x500 sRGB");
+  EXPECT_LE(picture.size, 127 * 1024);
+  // Other formats take the large one as it is.
+  ASSERT_TRUE(PrepareWriterPicture(Source(large, 1, 500, 500), {0, false, 4320, 4320}, PDFOUT_EPUB, 0, nullptr, &picture));
+  EXPECT_EQ(picture.data, large.data());
+}
