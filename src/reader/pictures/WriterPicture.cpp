@@ -64,6 +64,17 @@ Plan PlanChanges(const WriterPictureSource& s, const WriterPicturePlacement& p, 
   return plan;
 }
 
+// The largest of JPEG's own reductions (a half, a quarter, an eighth) that still leaves at least
+// the pixels wanted: decoding a fraction of the pixels is the most of a reduction's cost.
+uint8_t JpegReduction(const WriterPictureSource& s, double scale) {
+  const double wantedWidth = s.pixelWidth * scale + 0.5, wantedHeight = s.pixelHeight * scale + 0.5;
+  for (uint8_t denominator : {8, 4, 2})
+    if ((s.pixelWidth + denominator - 1) / denominator >= int32_t(wantedWidth) &&
+        (s.pixelHeight + denominator - 1) / denominator >= int32_t(wantedHeight))
+      return denominator;
+  return 1;
+}
+
 // Resampling, unmirroring, turning and greying, each as far as it succeeds; true when any did.
 bool ChangePixels(RasterImage& image, const Plan& plan, const WriterPictureSource& s, WriterPicture& out,
                   int32_t* statistics) {
@@ -71,8 +82,12 @@ bool ChangePixels(RasterImage& image, const Plan& plan, const WriterPictureSourc
   if (plan.reduce) {
     const int32_t width = int32_t(s.pixelWidth * plan.scale + 0.5);
     const int32_t height = int32_t(s.pixelHeight * plan.scale + 0.5);
+    // A JPEG may have been decoded reduced already.
+    bool reduced = image.GetWidth() < uint32_t(s.pixelWidth) || image.GetHeight() < uint32_t(s.pixelHeight);
     if (width > 0 && height > 0 && (uint32_t(width) != image.GetWidth() || uint32_t(height) != image.GetHeight()) &&
-        image.Resample2(width, height, 6, 5)) {
+        image.Resample2(width, height, 6, 5))
+      reduced = true;
+    if (reduced) {
       CountStatistic(statistics, kStatsPictureResampled);
       changed = true;
     }
@@ -133,7 +148,10 @@ bool Prepare(const WriterPictureSource& s, const WriterPicturePlacement& placeme
   const Plan plan = PlanChanges(s, placement, type, flags);
   const bool notForWriters = !IsWriterPicture(s.format, s.data, s.size);
   if (plan.reduce || placement.mirrored || plan.rotated || plan.makeGrey || plan.reencode || notForWriters) {
-    RasterImage image(s.data, uint32_t(s.size), picture_type_to_raster_format(s.format));
+    const uint32_t rasterType = picture_type_to_raster_format(s.format);
+    RasterImage image(rasterType);
+    if (s.format == kPictureJpeg && plan.reduce) image.SetJpegScale(JpegReduction(s, plan.scale));
+    image.Decode(s.data, uint32_t(s.size), rasterType);
     if (image.IsValid()) {
       WriterPicture changed = *out;
       if (ChangePixels(image, plan, s, changed, statistics) || notForWriters || plan.reencode) {
