@@ -12,6 +12,7 @@
 #include "PictureEncoding.h"
 #include "RasterImage.h"
 #include "ReaderStatistics.h"
+#include "WriterPicture.h"
 
 namespace {
 
@@ -230,12 +231,15 @@ PDF_IMAGE_DATA* create_image_data(int32_t sourceId, BITMAPINFOHEADER* dib, int32
     if (record->transparentColor != -1) SetTransparentColour(image, record->transparentColor);
   }
   alphaPlane.reset();
-  // Plain text writes no picture: the record is only read back (cropped, measured), so packing it
-  // would be wasted. The writers re-encode most large pictures as JPEG: the record is packed
-  // quickly rather than tightly.
+  // Plain text writes no picture, and books reduce every large one and encode it again: the record
+  // is only read back (cropped, measured), so packing it would be wasted. The other writers
+  // re-encode most large pictures as JPEG: the record is packed quickly rather than tightly.
   if (format == PDFPICTURE_PNG) {
-    const bool text = context != nullptr && context->Options().outputType == PDFOUT_TEXT;
-    image.SetCodecOption(text ? RASTER_PNG_STORED : RASTER_PNG_FAST, RASTER_FORMAT_PNG);
+    const PDFDocumentOutputType output = context != nullptr ? context->Options().outputType : PDFOUT_RTF;
+    const bool readBackOnly =
+        output == PDFOUT_TEXT || (record->transparentColor == -1 &&
+                                  EveryPlacementIsReduced(output, int32_t(image.GetWidth()), int32_t(image.GetHeight())));
+    image.SetCodecOption(readBackOnly ? RASTER_PNG_STORED : RASTER_PNG_FAST, RASTER_FORMAT_PNG);
   }
 
   std::vector<uint8_t> bytes = encode_image_to_memory(image, format, 0, stats);

@@ -15,6 +15,9 @@ namespace {
 constexpr int32_t kDegree = 1 << 16;
 constexpr int32_t kGreyPictures = 0x10;
 constexpr int32_t kMaxMobiJpegBytes = 127 * 1024;
+// Books show at most this many pixels across and down (turned sideways, the other way round).
+constexpr int32_t kBookPixelsAcross = 600;
+constexpr int32_t kBookPixelsDown = 800;
 
 bool IsBook(PDFDocumentOutputType type) { return type == PDFOUT_EPUB || type == PDFOUT_MOBI; }
 bool IsSideways(int32_t angle) { return angle == 90 * kDegree || angle == 270 * kDegree; }
@@ -51,8 +54,9 @@ Plan PlanChanges(const WriterPictureSource& s, const WriterPicturePlacement& p, 
     if (IsBook(type) && s.pixelWidth > 0 && s.pixelHeight > 0) {
       // At most 600 x 800 pixels shown.
       const bool sideways = IsSideways(p.angle);
-      plan.scale = std::min({plan.scale, (sideways ? 800.0 : 600.0) / s.pixelWidth,
-                             (sideways ? 600.0 : 800.0) / s.pixelHeight});
+      const double across = kBookPixelsAcross, down = kBookPixelsDown;
+      plan.scale = std::min({plan.scale, (sideways ? down : across) / s.pixelWidth,
+                             (sideways ? across : down) / s.pixelHeight});
     }
     plan.reduce = plan.scale < 1.0;
     plan.makeGrey = (flags & kGreyPictures) != 0 && !s.grey;
@@ -219,6 +223,10 @@ bool Replay(const PreparedPicture& p, const WriterPictureSource& s, int32_t* sta
 }
 
 }  // namespace
+
+bool EveryPlacementIsReduced(PDFDocumentOutputType type, int32_t pixelWidth, int32_t pixelHeight) {
+  return IsBook(type) && pixelWidth > kBookPixelsDown && pixelHeight > kBookPixelsDown;
+}
 
 bool PrepareWriterPicture(const WriterPictureSource& s, const WriterPicturePlacement& placement,
                           PDFDocumentOutputType type, int32_t flags, int32_t* statistics, WriterPicture* out) {

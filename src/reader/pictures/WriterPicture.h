@@ -40,6 +40,10 @@ struct WriterPicture {
   bool mirrored = false;
 };
 
+// Whether the output shows no picture of this many pixels as it is, wherever it stands: books show
+// at most 600 x 800 pixels (800 x 600 turned), so each placement is reduced and encoded again.
+bool EveryPlacementIsReduced(PDFDocumentOutputType outputType, int32_t pixelWidth, int32_t pixelHeight);
+
 // False when the picture is not to be written: no bytes, too small for a book, or neither JPEG
 // nor PNG bytes could be had for it.
 bool PrepareWriterPicture(const WriterPictureSource& source, const WriterPicturePlacement& placement,
