@@ -1,11 +1,12 @@
 // A tall brace, bracket or bar that TeX builds from pieces of one font: an end, a run of extension
 // glyphs a fraction of an em apart, a middle, and the other end, all at one left edge. The pieces are
 // a drawing, not text: taken as runs they stand on baselines a few points apart among the lines
-// beside them, and the lines are read in rows with them. No two lines of text stand 3/4 em
-// apart (a bar's piece is 0.6 em tall), so a stack of three or more like glyphs within 3/4 em is such a drawing, and so are the
-// glyphs of its font on its edge within an em of it. Glyphs that name themselves pieces (the
-// bracket pieces of Unicode, or the private codes the standard glyph list gives the pieces of the
-// Symbol font) stack up to two ems apart (groff's eqn builds with whole-em pieces).
+// beside them, and the lines are read in rows with them. No two lines of text stand 3/4 em apart
+// (a bar's piece is 0.6 em tall), so a stack of three or more like glyphs that close is such a
+// drawing, and so are the glyphs of its font on its edge within an em of it. Glyphs that name
+// themselves pieces (the bracket pieces of Unicode, or the private codes the standard glyph list
+// gives the pieces of the Symbol font) stack up to two ems apart (groff's eqn builds with whole-em
+// pieces).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -46,7 +47,8 @@ bool GoesOn(const PDFTextRun& a, const PDFTextRun& b, int64_t size) {
 
 // The runs of one font and size at one left edge, top to bottom: marks the stacks and their ends.
 int MarkStacks(std::vector<PDFTextRun*>& column) {
-  std::sort(column.begin(), column.end(), [](const PDFTextRun* a, const PDFTextRun* b) { return a->origin.y < b->origin.y; });
+  std::sort(column.begin(), column.end(),
+            [](const PDFTextRun* a, const PDFTextRun* b) { return a->origin.y < b->origin.y; });
   const int64_t size = column.front()->fontSizeTwips;
   std::vector<bool> drop(column.size(), false);
   for (size_t start = 0; start < column.size();) {
@@ -54,8 +56,9 @@ int MarkStacks(std::vector<PDFTextRun*>& column) {
     while (end < column.size() && GoesOn(*column[end - 1], *column[end], size)) ++end;
     if (end - start >= kMinStackedPieces) {
       for (size_t i = start; i < end; ++i) drop[i] = true;
-      if (start > 0 && column[start]->origin.y - column[start - 1]->origin.y <= size + size / 10) drop[start - 1] = true;
-      if (end < column.size() && column[end]->origin.y - column[end - 1]->origin.y <= size + size / 10) drop[end] = true;
+      const int64_t reach = size + size / 10;
+      if (start > 0 && column[start]->origin.y - column[start - 1]->origin.y <= reach) drop[start - 1] = true;
+      if (end < column.size() && column[end]->origin.y - column[end - 1]->origin.y <= reach) drop[end] = true;
     }
     start = end;
   }
