@@ -27,11 +27,12 @@ bool IsPieceCandidate(const PDFTextRun* r) {
   if (r->IsDeleted() || r->IsGenerated() || r->orientation != 0 || r->text.size() != 1 ||
       r->fontSizeTwips <= 0)
     return false;
+  // A piece a font gives no code reads as a space (a protected run, decoded again later) or as a
+  // private or replacement code; others read as the bar they draw. Dots stacked close are a
+  // vertical ellipsis, which is text.
   const char16_t c = r->text[0];
-  // Letters and digits are text wherever they stand; a piece a font gives no code reads as a space
-  // (a protected run, decoded again later).
-  return !((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-           (c >= 0xC0 && c < 0x2000));
+  return c == u' ' || c == u'|' || c == 0x2016 || c == 0x2223 || c == 0x2225 || c == 0x2502 || c == 0x23D0 ||
+         c == 0xFFFD || (c >= 0xE000 && c <= 0xF8FF) || (c >= 0x239B && c <= 0x23B3);
 }
 
 bool IsNamedPiece(char16_t c) { return (c >= 0x239B && c <= 0x23B3) || (c >= 0xF8E5 && c <= 0xF8FE); }
