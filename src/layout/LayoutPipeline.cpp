@@ -90,6 +90,7 @@ class LayoutPipeline {
 
   void CleanUpTextRuns() {
     root_.RemoveDuplicateTextRuns();
+    root_.RemoveStackedGlyphPieces();
     root_.ComposeAccentedCharacters();
     root_.RemoveOverlappingWhitespaceRuns();
     root_.FitRunSpacingToNext();

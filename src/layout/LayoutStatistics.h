@@ -31,6 +31,7 @@ enum LayoutStatistic : int {
   kStatOffPageDeleted,
   kStatOffPageKeptSmall,
   kStatOffPageDeletedSmall,
+  kStatStackedPiecesRemoved,  // the pieces of a tall brace or bar built from glyphs
   // Run chains and lines.
   kStatUnderlineAlreadySet,
   kStatStrikeAlreadySet,

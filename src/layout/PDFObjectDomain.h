@@ -201,6 +201,7 @@ class PDFObjectDomain : public PDFObject {
 
   // ----- Text-run clean-up -----
   void RemoveDuplicateTextRuns();
+  int RemoveStackedGlyphPieces();
   int ComposeAccentedCharacters();
   bool RemoveOverlappingWhitespaceRuns();
   void FitRunSpacingToNext();

@@ -1,7 +1,8 @@
 // Pages whose running text holds words in a typewriter face, where the space beside such a word is
 // a gap narrower than half the typewriter face's own space, and a control of kerned, ligatured and
 // tight typewriter words: read through the page reader, every printed word comes out whole and
-// apart, in order.
+// apart, in order. Lines inside a tall brace or bar that pdflatex or groff eqn builds of glyph pieces
+// read in order too, the pieces no words.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,7 +45,8 @@ std::vector<std::string> ReadWords(const std::string& base) {
 }
 
 TEST(WordGaps, EveryPrintedWordComesOutWholeAndApart) {
-  for (const char* name : {"typewriter_pdflatex", "typewriter_libreoffice", "tight_letters"}) {
+  for (const char* name : {"typewriter_pdflatex", "typewriter_libreoffice", "tight_letters", "braced_pdflatex",
+                           "braced_groff"}) {
     const std::string base = std::string(WORDGAP_FIXTURES) + "/" + name;
     EXPECT_EQ(ReadWords(base), Words(ReadLines(base + ".words"))) << name;
   }

@@ -6,8 +6,11 @@
                         whose spaces beside them are narrower than half a typewriter space
   typewriter_libreoffice  Liberation Serif 9 pt, justified, with Liberation Mono runs
   tight_letters         the control: kerned, ligatured and typewriter words set tight, none to part
+  braced_pdflatex       typewriter lines inside a tall brace and a bar built of Computer Modern's
+                        extension pieces: the lines read in order, the pieces no words
+  braced_groff          the same with groff eqn's pile in a brace of whole-em pieces
 
-Usage: make_fixtures.py (in this folder; needs pdflatex and soffice)."""
+Usage: make_fixtures.py (in this folder; needs pdflatex, groff and soffice)."""
 import os
 import subprocess
 import tempfile
@@ -32,6 +35,38 @@ CONTROL_LATEX = r"""\documentclass{article}\usepackage[paperwidth=12cm,paperheig
 AVATAR Wave office affluent Tuesday WAVY VAT ToYou LaTeX2e Offline efficient,
 \texttt{graphicx} \texttt{notes.pdf} \texttt{www.example.org} \texttt{printf}.
 \end{document}
+"""
+BRACED = ["The top matter of a paper is given in this order:"] + [
+    "\\%s...\\end%s" % (t, t) for t in ("title", "author", "affil", "address", "email", "thanks", "date", "keywords")
+] + ["Tags may be left out where there is no data.", "first", "second", "third", "The bar holds three lines."]
+BRACED_LATEX = r"""\documentclass{article}\usepackage[paperwidth=12cm,paperheight=11cm,margin=0.8cm]{geometry}
+\pagestyle{empty}\parindent=0pt\begin{document}
+The top matter of a paper is given in this order:
+
+$\left\{\begin{tabular}{@{}l@{}}
+\texttt{\string\title...\string\endtitle}\\ \texttt{\string\author...\string\endauthor}\\
+\texttt{\string\affil...\string\endaffil}\\ \texttt{\string\address...\string\endaddress}\\
+\texttt{\string\email...\string\endemail}\\ \texttt{\string\thanks...\string\endthanks}\\
+\texttt{\string\date...\string\enddate}\\ \texttt{\string\keywords...\string\endkeywords}
+\end{tabular}\right\}$
+
+Tags may be left out where there is no data.
+
+$\left|\begin{tabular}{@{}l@{}}first\\ second\\ third\end{tabular}\right|$
+
+The bar holds three lines.
+\end{document}
+"""
+BRACED_GROFF_LINES = ["The entries are these:", "first entry", "second entry", "third entry", "fourth entry",
+                      "fifth entry", "sixth entry", "And so the text goes on."]
+BRACED_GROFF = """.PP
+The entries are these:
+.EQ
+left { pile { "first entry" above "second entry" above "third entry" above "fourth entry" above "fifth entry"
+above "sixth entry" } right }
+.EN
+.PP
+And so the text goes on.
 """
 FODT = """<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
@@ -65,7 +100,8 @@ def tt_spans(text):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     with tempfile.TemporaryDirectory() as work:
-        for name, source in (("typewriter_pdflatex", LATEX), ("tight_letters", CONTROL_LATEX)):
+        for name, source in (("typewriter_pdflatex", LATEX), ("tight_letters", CONTROL_LATEX),
+                             ("braced_pdflatex", BRACED_LATEX)):
             with open(os.path.join(work, name + ".tex"), "w") as f:
                 f.write(source)
             subprocess.run(["pdflatex", "-interaction=nonstopmode", name + ".tex"], cwd=work, check=True,
@@ -76,8 +112,11 @@ def main():
         subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://%s/profile" % work, "--convert-to",
                         "pdf", "--outdir", here, os.path.join(work, "typewriter_libreoffice.fodt")], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(os.path.join(here, "braced_groff.pdf"), "wb") as f:
+            subprocess.run(["groff", "-e", "-ms", "-Tpdf"], input=BRACED_GROFF.encode(), stdout=f, check=True)
     for name, paragraphs in (("typewriter_pdflatex", [TT, VERB]), ("tight_letters", [CONTROL]),
-                             ("typewriter_libreoffice", [TT])):
+                             ("typewriter_libreoffice", [TT]), ("braced_pdflatex", BRACED),
+                             ("braced_groff", BRACED_GROFF_LINES)):
         with open(os.path.join(here, name + ".words"), "w") as f:
             f.write("\n".join(paragraphs) + "\n")
 
