@@ -4,6 +4,9 @@ Chromium and LibreOffice (from RTF), and scores our plain text of them.
 
 Usage: make_one_column_pages.py OUTDIR [--count N] [--patterns P ...] [--producers latex,chromium,office]
                                 [--converter PATH] [--jobs N] [--score-only]
+       make_one_column_pages.py --check FIXTURE_DIR --converter PATH
+  (--check scores the committed NAME.pdf and NAME.json of FIXTURE_DIR in a scratch folder and fails
+  when one is wrong)
 
 Patterns (each varies its words, type size, counts and sizes by seed):
   ruler    a test page: rulers of numbers along the left and top margins, centred lines, and a figure
@@ -12,6 +15,8 @@ Patterns (each varies its words, type size, counts and sizes by seed):
            line under the logo and below the sender's block, the recipient, a date and the letter
   vocab    a ruled table of three columns (a picture, a word, its translation) under a heading and a
            paragraph, and a footer at the foot of the page
+  boxes    pairs of framed boxes of code side by side (a source and what it gives), each pair after a
+           paragraph, a heading and a paragraph under the last pair, and a footer
 
 Each page's lines of words are recorded in reading order (rulers' numbers are left out); a page is right
 when every line stands in our text and in that order (Kendall's tau of their places, 1.0 wanted) and the
@@ -23,8 +28,11 @@ import json
 import os
 import random
 import re
+import shutil
 import subprocess
+import tempfile
 import sys
+import threading
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "columnpages"))
@@ -32,7 +40,8 @@ from make_column_pages import Words, png  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 PRODUCERS = ("latex", "chromium", "office")
-PATTERNS = ("ruler", "letter", "vocab")
+OFFICE = threading.Lock()
+PATTERNS = ("ruler", "letter", "vocab", "boxes")
 
 
 def seeded(name, seed):
@@ -76,13 +85,29 @@ def vocab(rng):
             "footer": w.title(3) + " \u2013 %d" % rng.randint(1, 40)}
 
 
-CONTENTS = {"ruler": ruler, "letter": letter, "vocab": vocab}
+def boxes(rng):
+    w = Words(rng)
+
+    def box(lines):
+        return ["%s = %s" % (w.fresh(), w.fresh()) for _ in range(lines)]
+    return {"size": rng.choice((9, 10, 11, 12)),
+            "heading": w.title(rng.randint(2, 3)),
+            "pairs": [(w.text(rng.randint(12, 30)), box(rng.randint(2, 5)), box(rng.randint(1, 4)))
+                      for _ in range(rng.randint(1, 3))],
+            "after": w.title(rng.randint(2, 3)), "last": w.text(rng.randint(10, 30)),
+            "footer": w.title(2) + " %d" % rng.randint(1, 40)}
+
+
+CONTENTS = {"ruler": ruler, "letter": letter, "vocab": vocab, "boxes": boxes}
 
 
 def expected(pattern, c):
     """The page's lines of words in reading order, the footer last."""
     if pattern == "ruler":
         return [c["title"]] + c["centred"] + [c["caption"], c["after"]]
+    if pattern == "boxes":
+        return ([c["heading"]] + [x for text, left, right in c["pairs"] for x in [text] + left + right] +
+                [c["after"], c["last"], c["footer"]])
     if pattern == "letter":
         return c["sender"] + [c["back"]] + c["recipient"] + [c["date"]] + c["body"]
     cells = (["Picture", "Word", "Translation"] if c["head"] else []) + [x for r in c["rows"] for x in r]
@@ -123,6 +148,17 @@ def latex(pattern, c, d):
                  "\\\\\n".join(c["recipient"]), "", "\\vspace{1cm}", "\\hfill %s" % c["date"], "",
                  "\\vspace{1cm}"]
         body += [p + "\n" for p in c["body"]]
+    elif pattern == "boxes":
+        pre += ["\\pagestyle{fancy}", "\\fancyhf{}", "\\renewcommand{\\headrulewidth}{0pt}",
+                "\\fancyfoot[R]{%s}" % tex_escape(c["footer"]), "\\setlength{\\fboxsep}{6pt}"]
+
+        def framed(lines):
+            return ("\\fbox{\\begin{minipage}[t]{0.43\\textwidth}\\ttfamily\\small %s\\end{minipage}}"
+                    % "\\\\\n".join(lines))
+        body.append("\\section*{%s}" % c["heading"])
+        for text, left, right in c["pairs"]:
+            body += [text, "", "\\medskip\\noindent", framed(left) + "\\hfill" + framed(right), "", "\\medskip"]
+        body += ["\\section*{%s}" % c["after"], c["last"]]
     else:
         pre += ["\\pagestyle{fancy}", "\\fancyhf{}", "\\renewcommand{\\headrulewidth}{0pt}",
                 "\\fancyfoot[C]{%s}" % tex_escape(c["footer"])]
@@ -172,6 +208,17 @@ def chromium(pattern, c, d):
         body.append('<p style="text-align:right;margin-top:1cm">%s</p>' % c["date"])
         body += ["<p>%s</p>" % p for p in c["body"]]
         body.append("</div>")
+    elif pattern == "boxes":
+        box = ('<td style="width:50%%;vertical-align:top"><div style="border:1px solid #999;border-radius:4px;'
+               'background:#eee;padding:6px;font-family:Liberation Mono;font-size:0.8em;white-space:pre">%s</div></td>')
+        body.append('<div style="position:absolute;left:25mm;right:25mm;top:20mm">')
+        body.append("<h2>%s</h2>" % c["heading"])
+        for text, left, right in c["pairs"]:
+            body.append('<p>%s</p><table style="width:100%%"><tr>%s%s</tr></table>'
+                        % (text, box % "\n".join(left), box % "\n".join(right)))
+        body.append("<h2>%s</h2><p>%s</p></div>" % (c["after"], c["last"]))
+        body.append('<div style="position:absolute;left:25mm;right:25mm;bottom:12mm;text-align:right;'
+                    'border-top:1px solid #ccc">%s</div>' % c["footer"])
     else:
         body.append('<div style="position:absolute;left:25mm;right:25mm;top:25mm">')
         body.append("<h2>%s</h2><p>%s</p>" % (c["heading"], c["intro"]))
@@ -208,7 +255,8 @@ def rtf_picture(d, wcm, hcm):
 
 def office(pattern, c, d):
     hp = c["size"] * 2
-    out = ["{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}",
+    out = ["{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}{\\f1 Liberation Mono;}}"
+           "{\\colortbl;\\red0\\green0\\blue0;\\red235\\green235\\blue235;}",
            "\\paperw11906\\paperh16838\\margl1417\\margr1417\\margt1417\\margb1417\\f0\\fs%d" % hp]
     if pattern == "ruler":
         for y in range(0, 280, c["ticks"]):
@@ -228,6 +276,18 @@ def office(pattern, c, d):
         out.append("\\pard %s\\par" % "\\line ".join(c["recipient"]))
         out.append("\\pard\\qr\\sb480 %s\\par" % c["date"])
         out += ["\\pard\\sb240 %s\\par" % p for p in c["body"]]
+    elif pattern == "boxes":
+        out.append("{\\footer\\pard\\qr %s\\par}" % rtf_escape(c["footer"]))
+        out.append("\\pard\\sb240{\\b\\fs%d %s}\\par" % (hp + 8, c["heading"]))
+        border = ("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+                  "\\clbrdrr\\brdrs\\brdrw10\\clcbpat2")
+        for text, left, right in c["pairs"]:
+            out.append("\\pard\\sb120\\sa120 %s\\par" % text)
+            row = "\\trowd\\trgaph120" + "%s\\cellx4400\\cellx4700%s\\cellx9000" % (border, border)
+            cell = "\\pard\\intbl{\\f1\\fs%d %s}\\cell" % (hp - 4, "%s")
+            out.append(row + cell % "\\line ".join(left) + "\\pard\\intbl\\cell" + cell % "\\line ".join(right) + "\\row")
+        out.append("\\pard\\sb240{\\b\\fs%d %s}\\par" % (hp + 8, c["after"]))
+        out.append("\\pard\\sb120 %s\\par" % c["last"])
     else:
         out.append("{\\footer\\pard\\qc %s\\par}" % rtf_escape(c["footer"]))
         out.append("\\pard\\sb240{\\b\\fs%d %s}\\par" % (hp + 8, c["heading"]))
@@ -244,9 +304,14 @@ def office(pattern, c, d):
         out.append("\\pard\\par")
     out.append("}")
     open(os.path.join(d, "page.rtf"), "w").write("\n".join(out))
-    subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.join(d, "lo"), "--headless",
-                    "--convert-to", "pdf", "--outdir", d, os.path.join(d, "page.rtf")],
-                   capture_output=True, timeout=180)
+    # One LibreOffice at a time, on one profile: a fresh profile per page costs a minute.
+    with OFFICE:
+        try:
+            subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.join(os.path.dirname(d), "lo-profile"),
+                            "--headless", "--convert-to", "pdf", "--outdir", d, os.path.join(d, "page.rtf")],
+                           capture_output=True, timeout=600)
+        except subprocess.TimeoutExpired:
+            pass
     return os.path.join(d, "page.pdf")
 
 
@@ -311,9 +376,25 @@ def score(outdir, name, converter):
     return meta, tau, faults
 
 
+def check(fixtures, converter):
+    names = sorted(f[:-5] for f in os.listdir(fixtures) if f.endswith(".json"))
+    if not names:
+        return "no fixtures in " + fixtures
+    wrong = 0
+    with tempfile.TemporaryDirectory() as work:
+        for name in names:
+            for ext in (".pdf", ".json"):
+                shutil.copy(os.path.join(fixtures, name + ext), work)
+            _, _, faults = score(work, name, os.path.abspath(converter))
+            print("%s: %s" % (name, " | ".join(faults) if faults else "right"))
+            wrong += bool(faults)
+    return 1 if wrong else 0
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("outdir")
+    ap.add_argument("outdir", nargs="?")
+    ap.add_argument("--check")
     ap.add_argument("--count", type=int, default=6)
     ap.add_argument("--patterns", nargs="*", default=list(PATTERNS))
     ap.add_argument("--producers", default=",".join(PRODUCERS))
@@ -321,6 +402,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--score-only", action="store_true")
     a = ap.parse_args()
+    if a.check:
+        sys.exit(check(a.check, a.converter))
     os.makedirs(a.outdir, exist_ok=True)
     jobs = [(p, q, s) for p in a.patterns for q in a.producers.split(",") for s in range(a.count)]
     if a.score_only:
