@@ -266,8 +266,8 @@ class NeighbourMerge {
         if (count > 1) return true;
         continue;
       }
-      if (!records_[r].singleColumn) continue;
       if (!oa[r].overlaps && !ob[r].overlaps) return true;
+      if (!records_[r].singleColumn) continue;
       if (ou[r].area > 2 * (oa[r].area + ob[r].area)) return true;
     }
     return false;
@@ -903,11 +903,13 @@ class NeighbourMerge {
         count += record.rect.top <= br.top ? 2 : 1;
         return count > 1;
       }
-      if (!record.singleColumn) return false;
       PDFRect withA, withB;
       const bool meetsA = IntersectRects(record.rect, ar, &withA);
       const bool meetsB = IntersectRects(record.rect, br, &withB);
+      // A block of several columns meeting neither stands between the two: joined round it, the
+      // pieces it is split into later would be read after the whole.
       if (!meetsA && !meetsB) return true;
+      if (!record.singleColumn) return false;
       const double combined = (meetsA ? GetRectArea(withA) : 0) + (meetsB ? GetRectArea(withB) : 0);
       return GetRectArea(shared) > 2 * combined;
     };
