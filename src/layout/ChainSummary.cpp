@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "LineMarks.h"
 #include "PDFTextRun.h"
 
 ChainSummary SummarizeChain(PDFTextRun* head, bool measure, DocumentContext* document) {
@@ -13,10 +14,12 @@ ChainSummary SummarizeChain(PDFTextRun* head, bool measure, DocumentContext* doc
     s.descTop = d->top;
     s.descBottom = d->bottom;
   }
+  int pl = 0, pt = 0, pr = 0, pb = 0;
+  head->GetChainBounds(&pl, &pt, &pr, &pb, false);
+  s.left = pl, s.top = pt, s.right = pr, s.bottom = pb;
   if (head->hasRotatedQuad) {
-    int l = 0, t = 0, r = 0, b = 0, pl = 0, pt = 0, pr = 0, pb = 0;
+    int l = 0, t = 0, r = 0, b = 0;
     head->GetChainBounds(&l, &t, &r, &b, true);
-    head->GetChainBounds(&pl, &pt, &pr, &pb, false);
     if (t < b && !(t <= pt && pb <= b)) {
       s.distinctRotated = true;
       s.rotatedTop = t;
@@ -43,8 +46,9 @@ bool WithinReach(int64_t y, int64_t baseline, int64_t size) { return y >= baseli
 }  // namespace
 
 bool LinesBreakColumn(const ChainSummary& a, const ChainSummary& b, bool useDesc) {
+  if (useDesc && a.baseline == b.baseline) return true;
+  if (StackedInDisplay(a, b)) return false;
   if (useDesc) {
-    if (a.baseline == b.baseline) return true;
     if (a.hasDesc && b.hasDesc) return std::max(a.descTop, b.descTop) < std::min(a.descBottom, b.descBottom);
   }
   if (a.distinctRotated && b.distinctRotated) {

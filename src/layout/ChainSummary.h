@@ -17,6 +17,11 @@ struct ChainSummary {
   bool distinctRotated = false;
   int32_t rotatedTop = 0;
   int32_t rotatedBottom = 0;
+  // The chain's plain box.
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
   // The largest run: its baseline and font size (twips).
   int32_t largestBaseline = 0;
   int32_t largestSize = 0;
@@ -30,7 +35,7 @@ int CountLineWords(const PDFTextRun* head);
 
 // Whether two lines cannot stand in one column: a shared baseline, overlapping line descriptors
 // (when useDesc), overlapping rotated extents, or baselines within seven tenths of the larger
-// run's size.
+// run's size; lines of a display stacked over each other (StackedInDisplay) stand in one.
 bool LinesBreakColumn(const ChainSummary& a, const ChainSummary& b, bool useDesc);
 
 // The first line (smallest position in chains) that breaks the column with a later line, or -1.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ChainSummary.h"
 #include "ChainWalk.h"
 #include "PDFTextRun.h"
 #include "RunGeometry.h"
@@ -10,6 +11,10 @@ namespace {
 
 // No mark is longer: a footnote number, an affiliation list "1,2", a raised letter.
 constexpr size_t kMarkChars = 8;
+
+// A piece of a display beside another (a numerator right of the row's "x ="), unlike a line of a
+// column, is narrower than this many ems; two such pieces stand within as many ems of each other.
+constexpr int64_t kDisplayPieceEms = 8;
 
 // A is clearly smaller than B (Chromium sets <sup> at five sixths, TeX and office programs at
 // seven tenths or less); an initial dropped over two lines is about three times its text's size.
@@ -88,4 +93,20 @@ void SetIntoLine(PDFTextRun& cap, const PDFTextRun& line) {
   }
   cap.origin.y = line.origin.y;
   cap.UpdateBounds();
+}
+
+bool StackedInDisplay(const ChainSummary& a, const ChainSummary& b) {
+  const int64_t size = std::max(a.largestSize, b.largestSize);
+  // A numerator may stand just right of the row's left side ("x = " before the fraction): two
+  // short pieces beside each other, where the lines of columns (and a note in the margin beside
+  // a column of line numbers) are wide.
+  const int64_t gap = int64_t{std::max(a.left, b.left)} - std::min(a.right, b.right);
+  const int64_t wider = std::max(int64_t{a.right} - a.left, int64_t{b.right} - b.left);
+  if (size <= 0 || (gap > 0 && wider >= kDisplayPieceEms * size)) return false;
+  // Two pieces of a display in one type size may stand further apart (a numerator and the sign
+  // after its fraction).
+  const bool alike = 10 * std::abs(a.largestSize - b.largestSize) <= size;
+  if (gap >= (alike ? kDisplayPieceEms : 1) * size) return false;
+  // Glyph boxes tell little here (some producers give every glyph the face's whole height).
+  return 2 * std::llabs(int64_t{a.baseline} - b.baseline) >= size;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class PDFTextRun;
+struct ChainSummary;
 
 // B at least half as large as P and not larger, raised or lowered by a ninth to six tenths of P's
 // size; a clearly smaller B (three quarters of P or less) lowered or raised by less than a ninth
@@ -31,3 +32,9 @@ PDFTextRun* FirstLineBesideDropCap(const PDFTextRun& cap, const std::vector<PDFT
 // line's (its size kept, so that writers set it as large as printed), so that later stages see
 // one line there and the lines under it beside the letter are not taken to stand beside it.
 void SetIntoLine(PDFTextRun& cap, const PDFTextRun& line);
+
+// Lines of a display stacked closer than lines of text (a fraction's numerators over its row, the
+// row over its denominators): one across the other, or beside it when both are short pieces (an
+// em off at most, or up to eight when of one size), their baselines at least half the larger
+// type's size apart. They are one column, read from the top.
+bool StackedInDisplay(const ChainSummary& a, const ChainSummary& b);

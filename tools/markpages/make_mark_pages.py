@@ -9,8 +9,8 @@ Usage: make_mark_pages.py OUTDIR [--features F,...] [--producers P,...] [--seeds
 
 For each feature, producer and seed it writes NAME = FEATURE-PRODUCER-SEED and its control
 FEATURE-flat-PRODUCER-SEED:
-  NAME.pdf    the page, set by the producer from NAME.tex (pdflatex, lualatex), NAME.fodt (LibreOffice)
-              or NAME.html (Chromium), the source kept beside it
+  NAME.pdf    the page, set by the producer from NAME.tex (pdflatex, lualatex, xelatex), NAME.fodt
+              (LibreOffice) or NAME.html (Chromium), the source kept beside it
   NAME.words  the printed paragraphs in reading order, one a line: the running head first, then the
               body top to bottom (a display of fractions as its numerators, its row and its
               denominators), then the footnotes, then the page number; a raised or lowered mark stands
@@ -24,7 +24,8 @@ logos, in LibreOffice and Chromium a small A raised and an E lowered with negati
 web pages set them), dropcap (an initial over two or three lines: lettrine, LibreOffice's drop caps,
 CSS's floated first letter), frac (displays with stacked fractions: TeX's \\frac and \\dfrac, MathML's
 mfrac; not LibreOffice), affil (a title whose authors carry affiliation marks, the affiliations
-under it). Type sizes 8 to 14 pt. Producers: pdflatex, lualatex, lo (LibreOffice), chromium.
+under it). Type sizes 8 to 14 pt. Producers: pdflatex, lualatex, xelatex, lo (LibreOffice), chromium. On
+half the TeX pages formulas are set with mhchem's \\ce.
 """
 import argparse
 import concurrent.futures
@@ -42,9 +43,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "columnpages"))
 from make_column_pages import Words  # noqa: E402
 
 FEATURES = ("sup", "sub", "logo", "dropcap", "frac", "affil")
-PRODUCERS = ("pdflatex", "lualatex", "lo", "chromium")
-TEX_FACES = {"pdflatex": ("lmodern", "mathptmx", "mathpazo"), "lualatex": ("Latin Modern Roman", "Liberation Serif",
-                                                                           "DejaVu Serif")}
+PRODUCERS = ("pdflatex", "lualatex", "xelatex", "lo", "chromium")
+UNICODE_FACES = ("Latin Modern Roman", "Liberation Serif", "DejaVu Serif")
+TEX_FACES = {"pdflatex": ("lmodern", "mathptmx", "mathpazo"), "lualatex": UNICODE_FACES, "xelatex": UNICODE_FACES}
 OTHER_FACES = ("Liberation Serif", "Liberation Sans", "DejaVu Sans", "Carlito")
 FORMULAS = (("H", ("2",), "O"), ("CO", ("2",), ""), ("CH", ("4",), ""), ("N", ("2",), ""), ("Fe", ("2",), "O", ("3",)),
             ("SO", ("4",), ""), ("NH", ("3",), ""), ("C", ("6",), "H", ("12",), "O", ("6",)), ("x", ("i",), ""),
@@ -81,6 +82,9 @@ class Page:
         self.head = rng.choice(("none", "plain", "fancy")) if producer in ("pdflatex", "lualatex", "lo") else "none"
         self.caplines = rng.choice((2, 3))
         self.w = Words(random.Random(key + "/words"))
+        # Half the TeX pages set their chemical formulas with mhchem's \ce (drawn apart, so that the
+        # other parameters stay as they were).
+        self.ce = producer in TEX_FACES and random.Random(key + "/ce").random() < 0.5
         self.head_words = self.w.title(rng.randint(2, 4))
         self.blocks = []  # (style, pieces): style "title", "authors", "affil", "heading", "body", "display"
         self.words_per_para = max(20, int(rng.randint(45, 80) * 11 / self.size * shrink))
@@ -112,6 +116,8 @@ class Page:
         return pieces
 
     def formula(self, parts):
+        if self.ce and not self.flat and parts[0][0].isupper():
+            return [("ce", "".join(p[0] if isinstance(p, tuple) else p for p in parts))]
         out = []
         for p in parts:
             if isinstance(p, tuple):
@@ -185,10 +191,12 @@ class Page:
     # -- TeX
     def tex(self):
         s = self.size
-        lua = self.producer == "lualatex"
+        lua = self.producer in ("lualatex", "xelatex")
         opt = "10pt" if s < 10.5 else "11pt" if s < 11.5 else "12pt"
         pre = [r"\documentclass[%s,%spaper]{article}" % (opt, self.paper),
                r"\usepackage[margin=%scm]{geometry}" % self.margin, r"\usepackage{amsmath}", r"\usepackage{lettrine}", r"\renewcommand\LettrineTextFont{\normalfont}"]
+        if self.ce:
+            pre.append(r"\usepackage[version=4]{mhchem}")
         if lua:
             pre += [r"\usepackage{fontspec}", r"\setmainfont{%s}" % self.face]
         else:
@@ -240,6 +248,8 @@ class Page:
             return r"\textsubscript{%s}" % text
         if kind == "logo":
             return r"\%s{}" % text
+        if kind == "ce":
+            return r"\ce{%s}" % text
         if kind == "note":
             return r"\footnote{%s}" % text
         if kind == "cap":
@@ -386,7 +396,7 @@ def pages_of(pdf):
 def produce(page, base, work):
     """Sets the page with its producer into base.pdf; the source is kept beside it."""
     name = os.path.basename(base)
-    if page.producer in ("pdflatex", "lualatex"):
+    if page.producer in TEX_FACES:
         open(base + ".tex", "w", encoding="utf-8").write(page.tex())
         subprocess.run([page.producer, "-interaction=batchmode", "-halt-on-error", "-output-directory", work,
                         base + ".tex"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)

@@ -92,6 +92,42 @@ TEST(Columns, LinesOnOneBaselineOrTooCloseAreNoColumn) {
   }
 }
 
+TEST(Columns, LinesOfADisplayStackedCloseAreOneColumn) {
+  // A row "x = a/b" set at 240 on baseline 3000, and a second line as each case puts it.
+  const struct {
+    const char16_t* text;
+    int x;
+    int baseline;
+    int size;
+    bool single;
+  } cases[] = {
+      {u"numerator", 1600, 2850, 240, true},                  // over the row, 0.6 em up
+      {u"denominator", 1500, 3150, 240, true},                // under it
+      {u"numerator", 2400, 2850, 240, true},                  // just right of "xy ="
+      {u"numerator", 3200, 2850, 240, true},                  // short pieces of one size, further right
+      {u"numerator", 3200, 2850, 160, false},                 // not of one size
+      {u"numerator", 1600, 2940, 240, false},                 // a quarter em up: a mark's place
+      {u"a line of running text in its column", 3000, 2850, 240, false},  // beside, an em or more off
+  };
+  for (const auto& c : cases) {
+    TestPage page;
+    AddLine(page, u"xy =", 1000, 3000);
+    RunOptions o;
+    o.size = c.size;
+    AddLine(page, c.text, c.x, c.baseline, o);
+    page.Root().JoinRunsIntoLines();
+    EXPECT_EQ(page.Root().IsSingleColumn(), c.single) << c.x << " " << c.baseline << " " << c.size;
+  }
+  // Two columns of long lines whose baselines are 0.6 em apart stay two.
+  TestPage columns;
+  for (int k = 0; k < 4; ++k) {
+    AddLine(columns, u"left column line of running words", 1000, 2000 + 300 * k);
+    AddLine(columns, u"right column line of running words", 6000, 2144 + 300 * k);
+  }
+  columns.Root().JoinRunsIntoLines();
+  EXPECT_FALSE(columns.Root().IsSingleColumn());
+}
+
 TEST(Columns, VerticalOrOversizedTextIsNoColumn) {
   TestPage page;
   RunOptions down;
