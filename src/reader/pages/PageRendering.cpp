@@ -209,10 +209,7 @@ PagePictureChoice ChoosePagePicture(double widthPoints, double heightPoints, int
   return {dpi / 2, kPDDrawNoSoftMasks};
 }
 
-namespace {
-
-// The page's soft-mask uses, for the picture's cost; 0 when the page cannot be read.
-int64_t SoftMaskUses(PDDoc doc, int pageIndex, double* widthPoints, double* heightPoints) {
+int64_t PageSoftMaskUses(PDDoc doc, int pageIndex, double* widthPoints, double* heightPoints) {
   PageHolder holder;
   int64_t uses = 0;
   PDFLTry([&] {
@@ -225,8 +222,6 @@ int64_t SoftMaskUses(PDDoc doc, int pageIndex, double* widthPoints, double* heig
   });
   return uses;
 }
-
-}  // namespace
 
 bool RasterizeDensePage(PDFObjectDomain* root, PDDoc doc, int pageIndex, int width, int height,
                         const ASFixedMatrix* rotation, PDFImageList* images, DocumentContext* context,
@@ -250,12 +245,13 @@ bool RasterizeDensePage(PDFObjectDomain* root, PDDoc doc, int pageIndex, int wid
   }
   if (graphicsOnly && graphics != root->GetChildCount()) return false;
   const bool html = options.outputType == PDFOUT_HTML;
-  if (html ? !(options.htmlPagePictures && heads > 0) : !(options.rasterizeDensePages && heads > kDensePageObjects))
-    return false;
+  // HTML keeps straight edges only, so a dense drawing shows there only as a picture, as elsewhere.
+  const bool dense = options.rasterizeDensePages && heads > kDensePageObjects;
+  if (!dense && !(html && options.htmlPagePictures && heads > 0)) return false;
   CountStatistic(context, kStatRasterisedPages);
   const bool keepText = root->GetChildCount() == graphics;
   double widthPoints = 0, heightPoints = 0;
-  const int64_t maskUses = SoftMaskUses(doc, pageIndex, &widthPoints, &heightPoints);
+  const int64_t maskUses = PageSoftMaskUses(doc, pageIndex, &widthPoints, &heightPoints);
   const PagePictureChoice choice = ChoosePagePicture(widthPoints, heightPoints, maskUses, html ? 96 : 300);
   PDFImage* image = RenderPageAsImage(doc, pageIndex, rotation, choice.dpi, keepText, images, context, choice.drawFlags);
   if (image == nullptr && !html && choice.dpi > 150)

@@ -42,10 +42,14 @@ struct PagePictureChoice {
 };
 PagePictureChoice ChoosePagePicture(double widthPoints, double heightPoints, int64_t softMaskUses, int dpi);
 
+// How often page pageIndex selects a soft mask, with its crop box's size in points; 0 when the page
+// cannot be read.
+int64_t PageSoftMaskUses(PDDoc doc, int pageIndex, double* widthPoints, double* heightPoints);
+
 class PDFObjectDomain;
 
-// A page of more than 3500 shapes and images (or, for HTML with page pictures on, any page with
-// graphics) keeps its text runs and gets its graphics replaced by one picture of them covering the
+// A page of more than 3500 shapes and images, in every format but plain text (and, for HTML with
+// page pictures on, any page with graphics) keeps its text runs and gets its graphics replaced by one picture of them covering the
 // page (width x height twips; rotation: the reading pass's). contentBounds runs once the graphics
 // are gone, before the picture comes. False when the page stays as it was. graphicsOnly: only a page
 // holding nothing but shapes and images is taken (the decision can then come as soon as the page is
