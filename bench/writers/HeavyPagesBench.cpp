@@ -10,9 +10,11 @@
 // two runs of each (--runs 1 for one). The table at the end gives, per page and format, our CPU time
 // over the bound.
 //
-//   build/bench/HeavyPagesBench [--runs N] [--only TEXT] [--ours PROGRAM]
-//     TEXT: only pages whose name holds it; PROGRAM: another build's ConvertBench to time in place of
-//     this one (PROGRAM --convert FORMAT in.pdf out), for a table from before a change
+//   build/bench/HeavyPagesBench [--runs N] [--only TEXT] [--ours PROGRAM] [--cap SECONDS]
+//     TEXT: only the page of that name, or else pages whose name holds it; PROGRAM: another build's
+//     ConvertBench to time in place of this one (PROGRAM --convert FORMAT in.pdf out), for a table
+//     from before a change; SECONDS: a conversion (ours or pdftoppm) is stopped after that much CPU
+//     time and shown as more than it (">"), so that one runaway page does not hold up the table
 //   build/bench/HeavyPagesBench --step FORMAT in.pdf out   (one conversion of ours; for a profiler)
 //   build/bench/HeavyPagesBench --make DIR                 (writes the pages to DIR and stops)
 #include <algorithm>
@@ -71,20 +73,43 @@ struct Row {
   std::string page;
   double pdftotext = 0;
   double pdftoppm = 0;
+  bool pdftoppmCapped = false;
   std::vector<double> overBound;  // per format; negative when the conversion failed
+  std::vector<bool> capped;       // per format: stopped at the cap, so overBound is a floor
 };
+
+// Whether only names a page exactly: then that page alone is run, not every page its name begins.
+bool NamesPage(const std::string& only) {
+  return std::any_of(std::begin(kPages), std::end(kPages), [&](const Page& p) { return only == p.name; });
+}
+
+bool Chosen(const std::string& only, const char* name) {
+  if (only.empty()) return true;
+  return NamesPage(only) ? only == name : std::string(name).find(only) != std::string::npos;
+}
+
+// argv under a CPU-time cap (none when cap is 0). A capped run that is stopped fails; capped tells.
+Measure RunCapped(std::vector<std::string> argv, int cap, bool* capped) {
+  if (cap > 0) argv.insert(argv.begin(), {"/usr/bin/prlimit", "--cpu=" + std::to_string(cap)});
+  Measure m = Run(argv);
+  *capped = cap > 0 && !m.ok;
+  if (*capped) m.cpuSeconds = cap;
+  return m;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--step") == 0) return bench::ConvertOnce(argv[2], argv[3], argv[4]);
   int runs = 2;
+  int cap = 0;
   std::string only, makeOnly, other;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
     if (std::strcmp(argv[i], "--make") == 0) makeOnly = argv[i + 1];
     if (std::strcmp(argv[i], "--ours") == 0) other = argv[i + 1];
+    if (std::strcmp(argv[i], "--cap") == 0) cap = std::max(0, std::atoi(argv[i + 1]));
   }
   if (!makeOnly.empty()) {
     std::filesystem::create_directories(makeOnly);
@@ -104,21 +129,33 @@ int main(int argc, char** argv) {
   const std::string text = dir + "/peer.txt";
   std::vector<Row> rows;
   for (const Page& page : kPages) {
-    if (!only.empty() && std::string(page.name).find(only) == std::string::npos) continue;
+    if (!Chosen(only, page.name)) continue;
     if (!Make(page, pdf)) continue;
     std::printf("\n-- %s (%.1f MB)\n", page.name, std::filesystem::file_size(pdf) / 1048576.0);
     Row row;
     row.page = page.name;
     const Measure poppler = best([&] { return Run({"pdftotext", pdf, text}); }, nothing);
-    const Measure raster = best([&] { return Run({"pdftoppm", "-r", "150", "-png", pdf, dir + "/peer"}); }, nothing);
-    Report("pdftoppm -r 150 (peer: pdftotext)", raster, poppler);
+    const Measure raster =
+        best([&] { return RunCapped({"pdftoppm", "-r", "150", "-png", pdf, dir + "/peer"}, cap, &row.pdftoppmCapped); },
+             nothing);
+    if (!row.pdftoppmCapped) Report("pdftoppm -r 150 (peer: pdftotext)", raster, poppler);
     row.pdftotext = poppler.cpuSeconds;
     row.pdftoppm = raster.cpuSeconds;
     const double bound = std::max(3.0, 20 * poppler.cpuSeconds);
     for (const char* format : kFormats) {
       const std::string out = dir + "/out." + format;
-      const Measure ours = best([&] { return other.empty() ? Ours({format, pdf, out}) : Run({other, "--convert", format, pdf, out}); },
-                                [&] { std::filesystem::remove(out); });
+      static const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+      const std::vector<std::string> step = other.empty() ? std::vector<std::string>{self, "--step", format, pdf, out}
+                                                          : std::vector<std::string>{other, "--convert", format, pdf, out};
+      bool capped = false;
+      const Measure ours = best([&] { return RunCapped(step, cap, &capped); }, [&] { std::filesystem::remove(out); });
+      row.capped.push_back(capped);
+      if (capped) {
+        std::printf("%-34s stopped after %d s of CPU time\n", (std::string("ours to ") + format).c_str(), cap);
+        row.overBound.push_back(poppler.ok ? cap / bound : -1);
+        ++g_failures;
+        continue;
+      }
       Report((std::string("ours to ") + format + " (peer: pdftotext)").c_str(), ours, poppler);
       row.overBound.push_back(ours.ok && poppler.ok ? ours.cpuSeconds / bound : -1);
       if (ours.ok && poppler.ok && ours.cpuSeconds > bound) {
@@ -134,8 +171,12 @@ int main(int argc, char** argv) {
   for (const char* format : kFormats) std::printf(" %6s", format);
   std::printf("\n");
   for (const Row& row : rows) {
-    std::printf("%-32s %8.2fs %8.2fs", row.page.c_str(), row.pdftotext, row.pdftoppm);
-    for (double r : row.overBound) r < 0 ? std::printf(" %6s", "failed") : std::printf(" %6.2f", r);
+    std::printf("%-32s %8.2fs %s%7.2fs", row.page.c_str(), row.pdftotext, row.pdftoppmCapped ? ">" : " ",
+                row.pdftoppm);
+    for (size_t i = 0; i < row.overBound.size(); ++i) {
+      if (row.overBound[i] < 0) std::printf(" %6s", "failed");
+      else std::printf(" %s%5.2f", row.capped[i] ? ">" : " ", row.overBound[i]);
+    }
     std::printf("\n");
   }
   std::printf("\n%s\n", g_failures == 0 ? "every conversion within its bound" : "some conversions failed or were slow");

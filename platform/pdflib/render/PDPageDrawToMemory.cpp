@@ -12,10 +12,15 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "pd/internal/PDDocInternal.h"
 
@@ -81,8 +86,30 @@ QPDFObjectHandle CopyInto(QPDF& out, QPDFObjectHandle h, int depth = 0) {
   return h.shallowCopy();
 }
 
+// The names of the page's graphics states that hold a soft mask.
+std::vector<std::string> SoftMaskStateNames(QPDFObjectHandle resources) {
+  std::vector<std::string> names;
+  if (!resources.isDictionary()) return names;
+  QPDFObjectHandle states = resources.getKey("/ExtGState");
+  if (!states.isDictionary()) return names;
+  for (auto& [key, state] : states.ditems())
+    if (state.isDictionary() && state.getKey("/SMask").isDictionary()) names.push_back(key);
+  return names;
+}
+
+// The same resources with every soft mask of their graphics states turned off.
+void DropSoftMasks(QPDFObjectHandle resources) {
+  for (const std::string& name : SoftMaskStateNames(resources)) {
+    QPDFObjectHandle states = resources.getKey("/ExtGState");
+    QPDFObjectHandle state = states.getKey(name).shallowCopy();
+    state.replaceKey("/SMask", QPDFObjectHandle::newName("/None"));
+    states.replaceKey(name, state);
+  }
+}
+
 // A document of one page holding the contents of `page` placed on a page of the picture's size.
-std::string PictureDocument(PDPage page, const ASFixedMatrix& m, const ASFixedRect& dest, const Target& t) {
+std::string PictureDocument(PDPage page, const ASFixedMatrix& m, const ASFixedRect& dest, const Target& t,
+                            bool softMasks) {
   QPDFObjectHandle source = PageObject(page);
   ASFixedRect crop;
   PDPageGetCropBox(page, &crop);
@@ -102,7 +129,17 @@ std::string PictureDocument(PDPage page, const ASFixedMatrix& m, const ASFixedRe
   newPage.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
   newPage.replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 " + std::to_string(t.width) + " " + std::to_string(t.height) + "]"));
   QPDFObjectHandle resources = InheritedPageAttribute(source, "/Resources");
-  if (resources.isDictionary()) newPage.replaceKey("/Resources", CopyInto(out, resources));
+  if (resources.isDictionary()) {
+    QPDFObjectHandle copied = CopyInto(out, resources);
+    if (!softMasks) {
+      // The copies' own containers, so that the source keeps its masks.
+      copied = copied.shallowCopy();
+      if (copied.getKey("/ExtGState").isDictionary())
+        copied.replaceKey("/ExtGState", copied.getKey("/ExtGState").shallowCopy());
+      DropSoftMasks(copied);
+    }
+    newPage.replaceKey("/Resources", copied);
+  }
   QPDFObjectHandle group = source.getKey("/Group");
   if (group.isDictionary()) newPage.replaceKey("/Group", CopyInto(out, group));
   newPage.replaceKey("/Contents", contents);
@@ -123,7 +160,7 @@ std::mutex& PopplerLock() {
 
 }  // namespace
 
-int32_t PDPageDrawContentsToMemory(PDPage page, uint32_t, const ASFixedMatrix* matrix, const ASFixedRect*,
+int32_t PDPageDrawContentsToMemory(PDPage page, uint32_t flags, const ASFixedMatrix* matrix, const ASFixedRect*,
                                    uint32_t smoothFlags, ASAtom colorSpace, int32_t bitsPerComponent,
                                    const ASFixedRect* destRect, uint8_t* buffer, int32_t bufferSize, void*, void*) {
   return PDFLGuard([&]() -> int32_t {
@@ -132,7 +169,7 @@ int32_t PDPageDrawContentsToMemory(PDPage page, uint32_t, const ASFixedMatrix* m
     int32_t size = int32_t(t.stride * t.height);
     if (buffer == nullptr) return size;
     if (bufferSize < size) ASRaise(kASErrBadParm, "buffer too small for the page picture");
-    std::string pdf = PictureDocument(page, *matrix, *destRect, t);
+    std::string pdf = PictureDocument(page, *matrix, *destRect, t, (flags & kPDDrawNoSoftMasks) == 0);
     std::lock_guard lock(PopplerLock());
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.data(), int(pdf.size())));
     std::unique_ptr<poppler::page> p(doc ? doc->create_page(0) : nullptr);
@@ -159,5 +196,37 @@ int32_t PDPageDrawContentsToMemory(PDPage page, uint32_t, const ASFixedMatrix* m
       }
     }
     return size;
+  });
+}
+
+int32_t PDPageCountSoftMaskUses(PDPage page) {
+  return PDFLGuard([&]() -> int32_t {
+    if (page == nullptr) ASRaise(kASErrBadParm, "no page");
+    QPDFObjectHandle source = PageObject(page);
+    const std::vector<std::string> names = SoftMaskStateNames(InheritedPageAttribute(source, "/Resources"));
+    if (names.empty()) return 0;
+    QPDFObjectHandle contents = source.getKey("/Contents");
+    std::vector<QPDFObjectHandle> streams;
+    if (contents.isStream()) streams.push_back(contents);
+    if (contents.isArray())
+      for (auto& stream : contents.aitems())
+        if (stream.isStream()) streams.push_back(stream);
+    // A name followed by the operator, as content streams write it; an estimate of cost, so a
+    // name split oddly across streams may go uncounted.
+    int64_t uses = 0;
+    for (auto& stream : streams) {
+      auto data = stream.getStreamData(qpdf_dl_generalized);
+      const std::string_view text(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+      for (const std::string& name : names) {
+        for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+          size_t next = at + name.size();
+          if (next < text.size() && !std::isspace(static_cast<unsigned char>(text[next]))) continue;
+          while (next < text.size() && std::isspace(static_cast<unsigned char>(text[next]))) ++next;
+          if (text.substr(next, 2) == "gs" && (next + 2 == text.size() || !std::isalnum(static_cast<unsigned char>(text[next + 2]))))
+            ++uses;
+        }
+      }
+    }
+    return static_cast<int32_t>(std::min<int64_t>(uses, INT32_MAX));
   });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -82,7 +83,7 @@ struct PageHolder {
 }  // namespace
 
 BITMAPINFOHEADER* RenderPageToDib(PDDoc doc, int pageIndex, const ASFixedMatrix* matrix, int dpi, bool smooth,
-                                  bool grey, int maxPixels, DocumentContext* context) {
+                                  bool grey, int maxPixels, DocumentContext* context, uint32_t drawFlags) {
   if (doc == nullptr || pageIndex < 0 || dpi <= 0) return nullptr;
   PageHolder holder;
   BITMAPINFOHEADER* dib = nullptr;
@@ -144,7 +145,7 @@ BITMAPINFOHEADER* RenderPageToDib(PDDoc doc, int pageIndex, const ASFixedMatrix*
     uint8_t* pixels = DibPixels(made);
     std::fill(pixels, pixels + size, uint8_t{0xFF});
     dib = made;
-    PDPageDrawContentsToMemory(holder.page, 65, &f, nullptr, smooth ? 7 : 0, space, 8, &b, pixels, size, nullptr,
+    PDPageDrawContentsToMemory(holder.page, 65 | drawFlags, &f, nullptr, smooth ? 7 : 0, space, 8, &b, pixels, size, nullptr,
                                nullptr);
     SettlePixels(pixels, static_cast<int>(width), static_cast<int>(height), stride, bytesPerPixel,
                  TargetWindow(f, b, maxPixels, context));
@@ -171,7 +172,7 @@ PDDoc CreateSinglePageDoc(PDDoc source, int pageIndex, bool keepPaths, bool keep
 }
 
 PDFImage* RenderPageAsImage(PDDoc doc, int pageIndex, const ASFixedMatrix* matrix, int dpi, bool keepText,
-                            PDFImageList* images, DocumentContext* context) {
+                            PDFImageList* images, DocumentContext* context, uint32_t drawFlags) {
   if (doc == nullptr || images == nullptr) return nullptr;
   const ConversionOptions* options = context != nullptr ? &context->Options() : nullptr;
   if (options != nullptr && options->useMediaBox) return nullptr;
@@ -183,7 +184,7 @@ PDFImage* RenderPageAsImage(PDDoc doc, int pageIndex, const ASFixedMatrix* matri
   PDDoc single = CreateSinglePageDoc(doc, pageIndex, keepPaths, keepImages, keepText, html);
   if (single == nullptr) return nullptr;
   const bool smooth = options == nullptr || options->renderOption;
-  BITMAPINFOHEADER* dib = RenderPageToDib(single, 0, matrix, dpi, smooth, false, 0, context);
+  BITMAPINFOHEADER* dib = RenderPageToDib(single, 0, matrix, dpi, smooth, false, 0, context, drawFlags);
   PDFLTry([&] { PDDocClose(single); });
   if (dib == nullptr) return nullptr;
   const int32_t width = dib->biWidth;
@@ -195,6 +196,31 @@ PDFImage* RenderPageAsImage(PDDoc doc, int pageIndex, const ASFixedMatrix* matri
   image->SetInterpolate(true);
   image->SetImageData(data);
   return image;
+}
+
+PagePictureChoice ChoosePagePicture(double widthPoints, double heightPoints, int64_t softMaskUses, int dpi) {
+  // Mask uses times pixels the renderer gets through in about two seconds.
+  constexpr double kMaskPixelBudget = 4e7;
+  const double pixelsAtOneDpi = std::max(0.0, widthPoints) * std::max(0.0, heightPoints) / (72.0 * 72.0);
+  for (int choice : {dpi, dpi / 2}) {
+    if (static_cast<double>(softMaskUses) * pixelsAtOneDpi * choice * choice <= kMaskPixelBudget)
+      return {choice, 0};
+  }
+  return {dpi / 2, kPDDrawNoSoftMasks};
+}
+
+int64_t PageSoftMaskUses(PDDoc doc, int pageIndex, double* widthPoints, double* heightPoints) {
+  PageHolder holder;
+  int64_t uses = 0;
+  PDFLTry([&] {
+    holder.page = PDDocAcquirePage(doc, pageIndex);
+    ASFixedRect crop;
+    PDPageGetCropBox(holder.page, &crop);
+    *widthPoints = std::abs(FixedToDouble(crop.right) - FixedToDouble(crop.left));
+    *heightPoints = std::abs(FixedToDouble(crop.top) - FixedToDouble(crop.bottom));
+    uses = PDPageCountSoftMaskUses(holder.page);
+  });
+  return uses;
 }
 
 bool RasterizeDensePage(PDFObjectDomain* root, PDDoc doc, int pageIndex, int width, int height,
@@ -219,12 +245,17 @@ bool RasterizeDensePage(PDFObjectDomain* root, PDDoc doc, int pageIndex, int wid
   }
   if (graphicsOnly && graphics != root->GetChildCount()) return false;
   const bool html = options.outputType == PDFOUT_HTML;
-  if (html ? !(options.htmlPagePictures && heads > 0) : !(options.rasterizeDensePages && heads > kDensePageObjects))
-    return false;
+  // HTML keeps straight edges only, so a dense drawing shows there only as a picture, as elsewhere.
+  const bool dense = options.rasterizeDensePages && heads > kDensePageObjects;
+  if (!dense && !(html && options.htmlPagePictures && heads > 0)) return false;
   CountStatistic(context, kStatRasterisedPages);
   const bool keepText = root->GetChildCount() == graphics;
-  PDFImage* image = RenderPageAsImage(doc, pageIndex, rotation, html ? 96 : 300, keepText, images, context);
-  if (image == nullptr && !html) image = RenderPageAsImage(doc, pageIndex, rotation, 150, keepText, images, context);
+  double widthPoints = 0, heightPoints = 0;
+  const int64_t maskUses = PageSoftMaskUses(doc, pageIndex, &widthPoints, &heightPoints);
+  const PagePictureChoice choice = ChoosePagePicture(widthPoints, heightPoints, maskUses, html ? 96 : 300);
+  PDFImage* image = RenderPageAsImage(doc, pageIndex, rotation, choice.dpi, keepText, images, context, choice.drawFlags);
+  if (image == nullptr && !html && choice.dpi > 150)
+    image = RenderPageAsImage(doc, pageIndex, rotation, 150, keepText, images, context, choice.drawFlags);
   if (image == nullptr) return false;
   image->SetImageMatrix(ASFixedMatrix{fixedOne, 0, 0, -fixedOne, 0, 0});
   PDFPoint* q = image->Quad();

@@ -181,3 +181,74 @@ TEST(PageRendering, PageImagesKeepOnlyTheChosenContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page whose red box is painted through a soft mask that hides its left half (black there) and
+// shows its right half (white), and that selects the masked state twice, an unmasked one once.
+layer::PageSpec MaskedBoxPage() {
+  layer::PageSpec spec("q /M0 gs 1 0 0 rg 10 10 180 80 re f Q q /A0 gs Q q /M0\ngs Q");
+  spec.mediaBox = "[0 0 200 100]";
+  spec.edit = [](QPDF& q, QPDFObjectHandle& page) {
+    QPDFObjectHandle mask = QPDFObjectHandle::newStream(&q, "0 g 0 0 100 100 re f 1 g 100 0 100 100 re f");
+    mask.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    mask.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    mask.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 200 100]"));
+    mask.getDict().replaceKey("/Group", QPDFObjectHandle::parse("<< /S /Transparency /CS /DeviceGray >>"));
+    QPDFObjectHandle masked = QPDFObjectHandle::parse("<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity >> >>");
+    masked.getKey("/SMask").replaceKey("/G", mask);
+    QPDFObjectHandle states = QPDFObjectHandle::parse("<< /A0 << /Type /ExtGState /ca 1 >> >>");
+    states.replaceKey("/M0", masked);
+    page.getKey("/Resources").replaceKey("/ExtGState", states);
+  };
+  return spec;
+}
+
+}  // namespace
+
+TEST(PageRendering, SoftMasksAreCountedAndCanBeLeftOutOfAPicture) {
+  fixtures::TempFolder dir;
+  const std::string pdf = dir / "masked.pdf";
+  layer::WritePages(pdf, {MaskedBoxPage()});
+  PDDoc doc = layer::OpenDoc(pdf);
+  double width = 0, height = 0;
+  EXPECT_EQ(PageSoftMaskUses(doc, 0, &width, &height), 2);
+  EXPECT_EQ(width, 200);
+  EXPECT_EQ(height, 100);
+  const uint32_t noMasks = ChoosePagePicture(612, 792, 1000, 300).drawFlags;
+  DocumentContext context;
+  auto red = [](const Picture& p, int x, int y) { return p.At(x, y)[0] > 200 && p.At(x, y)[1] < 60; };
+  auto white = [](const Picture& p, int x, int y) { return p.At(x, y)[0] > 240 && p.At(x, y)[1] > 240; };
+  // Masked: the hidden half stays white, as pdftoppm draws it.
+  DibPtr masked(RenderPageToDib(doc, 0, nullptr, 72, false, false, 0, &context));
+  ASSERT_NE(masked, nullptr);
+  const Picture m = FromDib(masked.get());
+  EXPECT_TRUE(white(m, 50, 50));
+  EXPECT_TRUE(red(m, 150, 50));
+  EXPECT_TRUE(white(Pdftoppm(pdf, 72), 50, 50));
+  // Masks left out: the whole box shows; the document keeps its mask for the next picture.
+  DibPtr unmasked(RenderPageToDib(doc, 0, nullptr, 72, false, false, 0, &context, noMasks));
+  ASSERT_NE(unmasked, nullptr);
+  EXPECT_TRUE(red(FromDib(unmasked.get()), 50, 50));
+  DibPtr again(RenderPageToDib(doc, 0, nullptr, 72, false, false, 0, &context));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(white(FromDib(again.get()), 50, 50));
+  PDDocClose(doc);
+}
+
+TEST(PageRendering, ManySoftMasksLowerThePictureAndThenLeaveTheMasksOut) {
+  struct Case {
+    int64_t uses;
+    int dpi;
+    bool masksLeftOut;
+  };
+  // A letter page: each use costs the whole picture, about 8.4 million pixels at 300 dpi.
+  for (const Case& c : std::vector<Case>{{0, 300, false}, {4, 300, false}, {5, 150, false}, {19, 150, false},
+                                         {20, 150, true}, {1000, 150, true}}) {
+    SCOPED_TRACE(c.uses);
+    const PagePictureChoice choice = ChoosePagePicture(612, 792, c.uses, 300);
+    EXPECT_EQ(choice.dpi, c.dpi);
+    EXPECT_EQ(choice.drawFlags != 0, c.masksLeftOut);
+  }
+  EXPECT_EQ(ChoosePagePicture(612, 792, 1, 96).dpi, 96);  // HTML's pictures are small already
+}

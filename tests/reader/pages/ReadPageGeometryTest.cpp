@@ -367,33 +367,46 @@ std::string Strokes(int count) {
   return content;
 }
 
+// HTML as well: it keeps only straight edges of shapes, so the drawing shows there only as a picture.
 TEST(ReadPageGeometry, ADenseDrawingBecomesItsPictureBeforeItsShapesAreClipped) {
-  std::vector<layer::PageSpec> pages = {{ClippedTriangles(60, 59), "<< >>"},  // 3540 shapes
-                                        {ClippedTriangles(5, 2), "<< >>"},
-                                        {Strokes(3540), "<< >>"}};  // joined into one chain later
-  for (layer::PageSpec& page : pages) page.mediaBox = "[0 0 300 200]";
-  ReadDocument doc(pages);
+  for (const PDFDocumentOutputType type : {PDFOUT_NONE, PDFOUT_RTF, PDFOUT_HTML}) {
+    SCOPED_TRACE(type);
+    std::vector<layer::PageSpec> pages = {{ClippedTriangles(60, 59), "<< >>"},  // 3540 shapes
+                                          {ClippedTriangles(5, 2), "<< >>"},
+                                          {Strokes(3540), "<< >>"}};  // joined into one chain later
+    for (layer::PageSpec& page : pages) page.mediaBox = "[0 0 300 200]";
+    ReadDocument doc(pages);
+    doc.context.Options().outputType = type;
 
-  ASSERT_TRUE(doc.Read(0));
-  EXPECT_EQ(doc.context.Statistics()[kStatRasterisedPages], 1);
-  EXPECT_EQ(doc.context.Statistics()[kStatClipShapesFilled], 0) << "no shape of the picture was clipped";
-  EXPECT_TRUE(doc.Objects(PDFOBJ_SHAPE).empty());
-  ASSERT_EQ(doc.Objects(PDFOBJ_IMAGE).size(), 1u);
-  StoredPicture stored(static_cast<PDFImage*>(doc.Objects(PDFOBJ_IMAGE)[0])->GetImageData());
-  ASSERT_TRUE(stored.IsValid());
-  const double scale = stored.Width() / 300.0;
-  auto pixelCode = [&](double x, double y) { return stored.CodeAt(int(x * scale), int((200 - y) * scale)); };
-  EXPECT_NE(pixelCode(20.5, 20.3), kWhite) << "inside the clip";
-  EXPECT_EQ(pixelCode(21.7, 20.3), kWhite) << "clipped off";
+    ASSERT_TRUE(doc.Read(0));
+    EXPECT_EQ(doc.context.Statistics()[kStatRasterisedPages], 1);
+    EXPECT_EQ(doc.context.Statistics()[kStatClipShapesFilled], 0) << "no shape of the picture was clipped";
+    EXPECT_TRUE(doc.Objects(PDFOBJ_SHAPE).empty());
+    ASSERT_EQ(doc.Objects(PDFOBJ_IMAGE).size(), 1u);
+    StoredPicture stored(static_cast<PDFImage*>(doc.Objects(PDFOBJ_IMAGE)[0])->GetImageData());
+    ASSERT_TRUE(stored.IsValid());
+    const double scale = stored.Width() / 300.0;
+    auto pixelCode = [&](double x, double y) { return stored.CodeAt(int(x * scale), int((200 - y) * scale)); };
+    if (type != PDFOUT_HTML) {
+      EXPECT_NE(pixelCode(20.5, 20.3), kWhite) << "inside the clip";
+      EXPECT_EQ(pixelCode(21.7, 20.3), kWhite) << "clipped off";
+    } else {
+      // HTML's picture is at screen resolution, too coarse for a point's detail: the drawing shows.
+      int drawn = 0;
+      for (int y = 0; y < stored.Height(); ++y)
+        for (int x = 0; x < stored.Width(); ++x) drawn += stored.CodeAt(x, y) != kWhite;
+      EXPECT_GT(drawn, stored.Width() * stored.Height() / 100);
+    }
 
-  ASSERT_TRUE(doc.Read(1));
-  EXPECT_EQ(doc.context.Statistics()[kStatRasterisedPages], 1);
-  EXPECT_EQ(doc.context.Statistics()[kStatClipShapesFilled], 10);
-  EXPECT_FALSE(doc.Objects(PDFOBJ_SHAPE).empty());
+    ASSERT_TRUE(doc.Read(1));
+    EXPECT_EQ(doc.context.Statistics()[kStatRasterisedPages], 1);
+    EXPECT_EQ(doc.context.Statistics()[kStatClipShapesFilled], 10);
+    EXPECT_FALSE(doc.Objects(PDFOBJ_SHAPE).empty());
 
-  ASSERT_TRUE(doc.Read(2));
-  EXPECT_EQ(doc.context.Statistics()[kStatRasterisedPages], 1) << "strokes that join stay shapes";
-  EXPECT_FALSE(doc.Objects(PDFOBJ_SHAPE).empty());
+    ASSERT_TRUE(doc.Read(2));
+    EXPECT_EQ(doc.context.Statistics()[kStatRasterisedPages], 1) << "strokes that join stay shapes";
+    EXPECT_FALSE(doc.Objects(PDFOBJ_SHAPE).empty());
+  }
 }
 
 }  // namespace
