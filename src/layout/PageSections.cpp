@@ -461,6 +461,32 @@ bool LabelsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, 
   });
 }
 
+// Whether the white between two strips cut off down the page is a river of word spaces through
+// loosely leaded justified lines (a line a band, each word a piece) and no gutter: most lines of
+// the right strip begin off its left edge and most of the left strip's end off its right edge,
+// each is level with a line of the left strip, and the two read as one line with word spaces no
+// wider than its height. A column's lines begin at its edge, or an indent in; justified, they end
+// at its right edge too; a table's figures set flush right stand further from their labels.
+bool RiverBetween(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& left,
+                  const Group& right, ColumnsMemo& memo) {
+  const std::vector<Line> a = memo.Lines(boxes, words, left), b = memo.Lines(boxes, words, right);
+  if (b.size() < 3) return false;
+  constexpr int32_t kEdge = 60;
+  int32_t edge = INT32_MAX, end = INT32_MIN;
+  for (const Line& l : b) edge = std::min(edge, l.box.left);
+  for (const Line& l : a) end = std::max(end, l.box.right);
+  size_t off = 0, tight = 0, shortLines = 0;
+  for (const Line& l : b) {
+    off += int64_t{l.box.left} - edge > kEdge;
+    const auto beside = std::find_if(a.begin(), a.end(), [&](const Line& k) { return Level(k.box, l.box); });
+    if (beside == a.end()) return false;
+    shortLines += int64_t{end} - beside->box.right > kEdge;
+    const int64_t gap = int64_t{l.box.left} - beside->box.right;
+    tight += std::max(gap, int64_t{l.widestGap}) <= int64_t{l.box.bottom} - l.box.top;
+  }
+  return 2 * off > b.size() && 2 * shortLines > b.size() && 2 * tight > b.size();
+}
+
 // The columns a part stands in: cut at every gap down the page, a list's halves whole, the labels
 // of a list's items with their text.
 std::vector<Group> ColumnsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
@@ -469,7 +495,8 @@ std::vector<Group> ColumnsOf(const std::vector<PDFRect>& boxes, const std::vecto
   std::vector<Group> halves = ListHalves(boxes, words, cut, grid, memo);
   if (!halves.empty()) return halves;
   for (size_t c = cut.size(); c-- > 1;) {
-    if (!LabelsOf(boxes, words, cut[c - 1], cut[c], memo)) continue;
+    if (!LabelsOf(boxes, words, cut[c - 1], cut[c], memo) && !RiverBetween(boxes, words, cut[c - 1], cut[c], memo))
+      continue;
     cut[c - 1].insert(cut[c - 1].end(), cut[c].begin(), cut[c].end());
     cut.erase(cut.begin() + static_cast<long>(c));
   }
@@ -739,6 +766,37 @@ enum class ColumnFit {
   kAlong,   // in two or more, one of its lines running text (four words or more)
 };
 
+// The pieces of a part with a band under or over it (cut at every gap) put together in the
+// part's own columns, where the band's lines leave the part's gutters clear but part or close gaps
+// of no gutter: loosely leaded lines of justified text stand a band each, and a short line (a
+// paragraph's last) leaves a gap at a column's edge that the next line closes. A gutter has a
+// column wider than a quarter of the part's widest on each side; a piece on a gutter's white keeps
+// at least half of it clear. Empty when a piece stands across a gutter, or the part shows none.
+std::vector<Group> GroupByGutters(const std::vector<PDFRect>& boxes, const std::vector<Group>& own,
+                                  std::vector<Group> pieces) {
+  std::vector<PDFRect> extents;
+  int64_t widest = 0;
+  for (const Group& g : own) {
+    extents.push_back(BoxOf(boxes, g));
+    widest = std::max<int64_t>(widest, int64_t{extents.back().right} - extents.back().left);
+  }
+  auto slim = [&](const PDFRect& r) { return 4 * (int64_t{r.right} - r.left) < widest; };
+  std::vector<int64_t> middles;  // of the gutters, left to right
+  for (size_t c = 1; c < extents.size(); ++c)
+    if (!slim(extents[c - 1]) && !slim(extents[c]))
+      middles.push_back((int64_t{extents[c - 1].right} + extents[c].left) / 2);
+  if (middles.empty()) return {};
+  std::vector<Group> grouped(middles.size() + 1);
+  for (Group& piece : pieces) {
+    const PDFRect r = BoxOf(boxes, piece);
+    const size_t column = static_cast<size_t>(
+        std::count_if(middles.begin(), middles.end(), [&](int64_t m) { return int64_t{r.left} >= m; }));
+    if (column < middles.size() && int64_t{r.right} > middles[column]) return {};
+    grouped[column].insert(grouped[column].end(), piece.begin(), piece.end());
+  }
+  return grouped;
+}
+
 ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
                        const Group& band, ColumnsMemo& memo) {
   const size_t columns = memo.PiecesAcross(boxes, part);
@@ -748,8 +806,14 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
   Group both = part;
   both.insert(both.end(), band.begin(), band.end());
   OrderedCut cut = CutInOrder(boxes, std::move(both), true, -kBoxSlack);
-  if (cut.Parts() != columns) return ColumnFit::kNone;
-  const std::vector<Group> joined = PartsOf(std::move(cut));
+  const bool regrouped = cut.Parts() != columns;
+  // One line shows no gutter (a justified line's words stand as far apart): the band's line under
+  // it shows where theirs is.
+  const bool oneLine = regrouped && cut.Parts() >= 2 && LevelGroups(boxes, part).size() == 1;
+  const std::vector<Group> joined = regrouped && !oneLine
+                                        ? GroupByGutters(boxes, memo.CutAcross(boxes, part), PartsOf(std::move(cut)))
+                                        : PartsOf(std::move(cut));
+  if (joined.empty()) return ColumnFit::kNone;
   std::vector<bool> inBand(boxes.size(), false);
   for (int i : band) inBand[static_cast<size_t>(i)] = true;
   constexpr int32_t kEdge = 60;
@@ -785,6 +849,8 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
   }
   if (met < 2) return ColumnFit::kNone;
   if (running) return ColumnFit::kAlong;
+  // Pieces regrouped into the part's columns are the lines of running text only.
+  if (regrouped) return ColumnFit::kNone;
   return atEdges ? ColumnFit::kAtEdges : ColumnFit::kShort;
 }
 
