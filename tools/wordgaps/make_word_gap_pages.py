@@ -133,6 +133,15 @@ def split_mark(item):
     return (word[:-len(mark)] if mark else word), kind, mark
 
 
+def marked_markup(para, plain, typewriter):
+    """A paragraph's words as XML text, each typewriter word put in the template `typewriter`."""
+    words = []
+    for item in para:
+        w, kind, mark = split_mark(item)
+        words.append(escape(w + mark) if plain or not kind else typewriter % escape(w) + escape(mark))
+    return " ".join(words)
+
+
 # ---------------------------------------------------------------- LaTeX
 
 def latex_source(p, paras, producer, plain):
@@ -180,16 +189,8 @@ def fodt_source(p, paras, plain):
     layout = ('<style:page-layout style:name="Page"><style:page-layout-properties fo:page-width="21cm" '
               'fo:page-height="29.7cm" fo:margin-top="2.5cm" fo:margin-bottom="2.5cm" fo:margin-left="2.5cm" '
               'fo:margin-right="2.5cm"/></style:page-layout>')
-    body = []
-    for para in paras:
-        words = []
-        for item in para:
-            w, kind, mark = split_mark(item)
-            if plain or not kind:
-                words.append(escape(w + mark))
-            else:
-                words.append('<text:span text:style-name="TT">%s</text:span>%s' % (escape(w), escape(mark)))
-        body.append('<text:p text:style-name="Body">%s</text:p>' % " ".join(words))
+    body = ['<text:p text:style-name="Body">%s</text:p>' % marked_markup(para, plain, '<text:span text:style-name="TT">%s</text:span>')
+            for para in paras]
     faces = "".join('<style:font-face style:name="%s" svg:font-family="\'%s\'"/>' % (f, f) for f in (text_face, mono))
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<office:document %s office:version="1.2" '
             'office:mimetype="application/vnd.oasis.opendocument.text"><office:font-face-decls>%s'
@@ -217,16 +218,7 @@ def libreoffice_pdf(source, work, name):
 
 def html_source(p, paras, plain):
     text_face, mono = HTML_FACES[p["faces"]]
-    body = []
-    for para in paras:
-        words = []
-        for item in para:
-            w, kind, mark = split_mark(item)
-            if plain or not kind:
-                words.append(escape(w + mark))
-            else:
-                words.append("<code>%s</code>%s" % (escape(w), escape(mark)))
-        body.append("<p>%s</p>" % " ".join(words))
+    body = ["<p>%s</p>" % marked_markup(para, plain, "<code>%s</code>") for para in paras]
     return ("<!DOCTYPE html><html><head><meta charset='utf-8'><style>@page { size: A4; margin: 2.5cm } "
             "body { margin: 0; font-family: '%s'; font-size: %spt; text-align: %s; hyphens: manual } "
             "p { margin: 0 0 6pt 0 } code { font-family: '%s'; font-size: 1em; white-space: nowrap }</style>"
