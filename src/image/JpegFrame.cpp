@@ -9,8 +9,6 @@ namespace {
 
 constexpr int kSOI = 0xD8, kSOS = 0xDA, kEOI = 0xD9, kAPP1 = 0xE1, kAPP14 = 0xEE;
 
-bool IsStartOfFrame(int m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
-
 // Only pictures that say they are turned need the EXIF reader.
 int32_t ExifOrientation(const uint8_t* data, size_t size) {
   EXIF_DATA info;
@@ -22,6 +20,8 @@ int32_t ExifOrientation(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+bool IsJpegStartOfFrame(int32_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
 bool ReadJpegFrame(const uint8_t* data, size_t size, JpegFrame* frame) {
   *frame = JpegFrame{};
@@ -40,7 +40,7 @@ bool ReadJpegFrame(const uint8_t* data, size_t size, JpegFrame* frame) {
     if (length < 2 || at + 2 + length > size) return false;
     const uint8_t* body = data + at + 4;
     const size_t bodySize = length - 2;
-    if (IsStartOfFrame(marker) && frame->marker == 0 && bodySize >= 6) {
+    if (IsJpegStartOfFrame(marker) && frame->marker == 0 && bodySize >= 6) {
       frame->marker = marker;
       frame->precision = body[0];
       frame->height = body[1] << 8 | body[2];

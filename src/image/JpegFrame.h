@@ -15,5 +15,8 @@ struct JpegFrame {
   int32_t orientation = 1;     // EXIF orientation (1 upright), 0 when it could not be read
 };
 
+// Whether a marker starts a frame (SOF0-SOF15 but DHT, JPG and DAC, which share the range).
+bool IsJpegStartOfFrame(int32_t marker);
+
 // False when the bytes hold no frame header before the first scan.
 bool ReadJpegFrame(const uint8_t* data, size_t size, JpegFrame* frame);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "JpegFrame.h"
+
 namespace {
 
 constexpr int32_t kSOI = 0xD8;
@@ -16,11 +18,6 @@ constexpr int32_t kEXIF = 0xE1;
 constexpr int32_t kCOM = 0xFE;
 
 constexpr uint32_t kFormatSize[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-
-bool IsStartOfFrame(int32_t m) {
-  return (m >= 0xC0 && m <= 0xC3) || (m >= 0xC5 && m <= 0xC7) || (m >= 0xC9 && m <= 0xCB) ||
-         (m >= 0xCD && m <= 0xCF);
-}
 
 // Units per inch of the EXIF unit codes; false leaves the field as it was.
 bool UnitsPerInch(int32_t code, float* out) {
@@ -136,7 +133,7 @@ bool RasterExif::DecodeExif(ByteStream* file, int32_t readMode) {
           DropLastSection();
         break;
       default:
-        if (IsStartOfFrame(marker)) ProcessSOFn(data, itemlen, marker);
+        if (IsJpegStartOfFrame(marker)) ProcessSOFn(data, itemlen, marker);
         break;
     }
   }
