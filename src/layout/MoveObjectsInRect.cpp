@@ -64,6 +64,12 @@ bool PDFObjectDomain::MoveObjectsInRect(PDFObjectDomain* target, const PDFRect& 
       auto* r = static_cast<PDFTextRun*>(o);
       if (options.textOnly && (r->orientation != 0 || r->IsOversized())) continue;
       if (options.keptText != nullptr && options.keptText->count(o) != 0) continue;
+      if (options.carriedText != nullptr && options.carriedText->count(o) != 0) {
+        ++options.considered;
+        CountMoved(options, o);
+        if (!options.countOnly && target->AddChild(o)) children_[i] = nullptr;
+        continue;
+      }
       threshold = 0.5;
     } else {
       if (options.textOnly || IsExcluded(options, o)) continue;

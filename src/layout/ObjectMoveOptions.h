@@ -11,6 +11,7 @@ struct ObjectMoveOptions {
   PDFObject** excluded = nullptr;  // objects other than text that must stay
   int32_t excludedCount = 0;
   const std::unordered_set<const PDFObject*>* keptText = nullptr;  // text runs that must stay
+  const std::unordered_set<const PDFObject*>* carriedText = nullptr;  // text runs that move wherever they lie
   int32_t orderLimit = -1;  // objects drawn at or before this order number stay
   bool countOnly = false;
   bool wholeOnly = false;  // only objects wholly inside move

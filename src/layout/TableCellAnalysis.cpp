@@ -1,4 +1,6 @@
 // Filling a table's cells with the objects lying in them and laying out each cell's content.
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <new>
 
@@ -25,6 +27,13 @@ class CurrentCellKeeper {
 
 void PDFTable::DistributeObjectsToCells() {
   CurrentCellKeeper keep(currentCell_);
+  // The right edge of the last column's cells.
+  int32_t lastRight = INT32_MIN;
+  for (int i = 0; i < GetCellCount(); ++i) {
+    currentCell_ = i;
+    PDFRect rect;
+    if (GetCellBorderBoundsWithSpan(&rect)) lastRight = std::max(lastRight, rect.right);
+  }
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < GetCellCount(); ++i) {
       currentCell_ = i;
@@ -32,6 +41,10 @@ void PDFTable::DistributeObjectsToCells() {
       content->SetFrame(false, -1, 0, false, -1, false, -1, 0, 0);
       PDFRect rect;
       if (!GetCellBorderBoundsWithSpan(&rect)) continue;
+      // Text past the table's right edge was carried in with the line it ends (cut off by the
+      // page's edge, a letter partly past it): the last column's cells hold it.
+      if (rect.right == lastRight)
+        rect.right = std::max<int32_t>(rect.right, GetPageWidth() + std::max(rect.bottom - rect.top, 0));
       ObjectMoveOptions options;
       options.orderLimit = -1;
       // Whole objects first, so that a run reaching into a neighbour cell cannot take a place

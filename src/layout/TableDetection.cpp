@@ -176,9 +176,9 @@ bool PDFObjectDomain::InstallTable(PDFTable* table, tHVLine* first, bool fromRul
     return false;
   }
   // A line that runs in from beyond the frame is no cell's: the frame was drawn over it.
-  std::unordered_set<const PDFObject*> across;
+  std::unordered_set<const PDFObject*> across, overflowing;
   try {
-    across = LinesAcrossBorder(*this, bounds);
+    across = LinesAcrossBorder(*this, bounds, &overflowing);
     // The first row's frame stretched up over them starts under them.
     const int32_t top = TopUnderOverdrawnBlocks(*this, FirstRowBounds(*table), across);
     if (top != INT32_MIN && table->LowerFirstRowTop(top))
@@ -188,6 +188,7 @@ bool PDFObjectDomain::InstallTable(PDFTable* table, tHVLine* first, bool fromRul
   }
   ObjectMoveOptions gather;
   gather.keptText = &across;
+  gather.carriedText = &overflowing;
   gather.excluded = excluded.data();
   gather.excludedCount = static_cast<int32_t>(excluded.size());
   gather.orderLimit = -1;
@@ -242,6 +243,7 @@ bool PDFObjectDomain::InstallTable(PDFTable* table, tHVLine* first, bool fromRul
   ObjectMoveOptions rest;
   rest.orderLimit = -1;
   rest.keptText = &across;
+  rest.carriedText = &overflowing;
   MoveObjectsInRect(analysed.get(), bounds, rest);
   Compact();
   // What lies in the table but in no cell goes back to the page. A spreadsheet has no place for

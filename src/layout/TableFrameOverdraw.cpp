@@ -2,6 +2,7 @@
 #include "TableFrameOverdraw.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -73,15 +74,56 @@ bool RunsAcrossBorder(const std::vector<PDFTextRun*>& line, const PDFRect& bound
   return crosses && beyond >= 3;
 }
 
+// The line run on to its right over the runs that follow on its baseline, each starting within one
+// of its type sizes of where the last stops (words and marks a producer drew apart, not chained; a
+// comma's box stands low, so the baselines tell the line).
+std::vector<PDFTextRun*> RunOnToTheRight(std::vector<PDFTextRun*> line, const std::vector<PDFTextRun*>& runs) {
+  std::unordered_set<const PDFTextRun*> taken(line.begin(), line.end());
+  for (;;) {
+    const PDFTextRun* last = line.back();
+    const PDFRect end = MoveBox(line.back());
+    const int64_t size = std::max(last->fontSizeTwips, 1);
+    PDFTextRun* next = nullptr;
+    for (PDFTextRun* r : runs) {
+      const PDFRect b = MoveBox(r);
+      if (taken.count(r) != 0 || 4 * std::abs(int64_t{r->origin.y} - last->origin.y) > size ||
+          b.left + b.right <= end.left + end.right || int64_t{b.left} - end.right > size)
+        continue;
+      if (next == nullptr || b.left < MoveBox(next).left) next = r;
+    }
+    if (next == nullptr) return line;
+    taken.insert(next);
+    line.push_back(next);
+  }
+}
+
+// A line's pieces that end this close to the bounds' right edge may run on past it.
+constexpr int32_t kRightEdgeSlack = 100;
+
+// Whether the line starts inside the bounds and runs on out of their right edge to the page's right
+// edge, its last letter within one of its heights of it.
+bool RunsOffPageFromInside(const std::vector<PDFTextRun*>& line, const PDFRect& bounds, int32_t pageWidth) {
+  if (pageWidth <= 0) return false;
+  const PDFRect first = MoveBox(line.front()), last = MoveBox(line.back());
+  const int64_t firstCentre = (int64_t{first.left} + first.right) / 2;
+  return firstCentre > bounds.left && firstCentre < bounds.right && last.right > bounds.right &&
+         int64_t{last.right} + (int64_t{last.bottom} - last.top) >= pageWidth;
+}
+
 }  // namespace
 
-std::unordered_set<const PDFObject*> LinesAcrossBorder(PDFObjectDomain& domain, const PDFRect& bounds) {
+std::unordered_set<const PDFObject*> LinesAcrossBorder(PDFObjectDomain& domain, const PDFRect& bounds,
+                                                       std::unordered_set<const PDFObject*>* overflowing) {
   std::unordered_set<const PDFObject*> kept, seen;
   std::unordered_map<int32_t, PDFTextRun*> byOrder;
+  std::vector<PDFTextRun*> level;  // runs level with the bounds, where a line may run on
   for (int i = 0; i < domain.GetChildCount(); ++i) {
     PDFObject* o = domain.GetChild(i);
-    if (o != nullptr && !o->IsDeleted() && o->GetType() == PDFOBJ_TEXTRUN)
-      byOrder.emplace(o->GetOrderNumber(), static_cast<PDFTextRun*>(o));
+    if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_TEXTRUN) continue;
+    auto* run = static_cast<PDFTextRun*>(o);
+    byOrder.emplace(o->GetOrderNumber(), run);
+    const PDFRect box = MoveBox(run);
+    if (run->orientation == 0 && box.bottom > bounds.top && box.top < bounds.bottom) level.push_back(run);
   }
   for (int i = 0; i < domain.GetChildCount(); ++i) {
     PDFObject* o = domain.GetChild(i);
@@ -90,6 +132,14 @@ std::unordered_set<const PDFObject*> LinesAcrossBorder(PDFObjectDomain& domain, 
     if (run->orientation != 0 || !RectsIntersect(MoveBox(run), bounds)) continue;
     const std::vector<PDFTextRun*> line = LineOf(run, byOrder);
     seen.insert(line.begin(), line.end());
+    if (overflowing != nullptr && MoveBox(line.back()).right > bounds.right - kRightEdgeSlack) {
+      const std::vector<PDFTextRun*> whole = RunOnToTheRight(line, level);
+      if (RunsAcrossBorder(whole, bounds) && RunsOffPageFromInside(whole, bounds, domain.GetPageWidth())) {
+        seen.insert(whole.begin(), whole.end());
+        overflowing->insert(whole.begin(), whole.end());
+        continue;
+      }
+    }
     if (RunsAcrossBorder(line, bounds)) kept.insert(line.begin(), line.end());
   }
   return kept;

@@ -11,8 +11,11 @@ class PDFObject;
 class PDFObjectDomain;
 
 // The text runs of `domain` on lines that run on, unbroken, from beyond the left or right edge of
-// `bounds` into it. A cell's text never starts outside its table.
-std::unordered_set<const PDFObject*> LinesAcrossBorder(PDFObjectDomain& domain, const PDFRect& bounds);
+// `bounds` into it. A cell's text never starts outside its table. A line that starts inside and
+// runs on out of the right edge to the page's edge is a cell's text too long for its column (the
+// page cut it off, no caption is set so): its runs go to `overflowing` when given, not to the result.
+std::unordered_set<const PDFObject*> LinesAcrossBorder(PDFObjectDomain& domain, const PDFRect& bounds,
+                                                       std::unordered_set<const PDFObject*>* overflowing = nullptr);
 
 // Where the first row `row` (its cells' bounds) really starts: halfway down the white between the
 // lowest foot of the lines (`across`) and pictures that run past its edges and the row's own first

@@ -352,6 +352,47 @@ TEST(TableDetection, FrameDrawnOverCaptionLeavesItOnThePage) {
   }
 }
 
+// A cell's line too long for the last column runs on out of the table's right edge; where it runs
+// on to the page's edge (the page cut it off) it is the cell's, whole. A line that stops short of
+// the page's edge, or one that starts beyond the table's left edge, was drawn over by the frame and
+// stays on the page.
+TEST(TableDetection, LineRunningOffThePageFromALastCellIsThatCells) {
+  const struct {
+    const char* name;
+    int startX;  // where the line begins
+    int words;   // how many words of six letters and a space (780 twips each)
+    bool inCell;
+  } cases[] = {
+      {"to the page's edge", kX0 + 2 * kColumn + 100, 9, true},
+      {"short of the page's edge", kX0 + 2 * kColumn + 100, 4, false},
+      {"from beyond the left edge, to the page's edge", kX0 - 1000, 15, false},
+  };
+  for (const auto& c : cases) {
+    TestPage page;
+    const Grid g;
+    AddRuledGrid(page, g);
+    FillCells(page, g);
+    int x = c.startX;
+    const int baseline = kY0 + 200;  // over the first row's own text
+    std::string expected;
+    for (int w = 0; w < c.words; ++w) {
+      const std::u16string word = w + 1 < c.words ? u"Packet " : u"Packet";
+      page.Add(MakeRun(word, x, baseline));
+      x += RunWidth(word);
+      expected += w + 1 < c.words ? "Packet |" : "Packet";
+    }
+    page.Prepare();
+    page.Root().LinkRunsInDrawingOrder(true);
+    const std::string tree = Detect(page);
+    const size_t cell = tree.find("cell 0.2\n");
+    ASSERT_NE(cell, std::string::npos) << c.name << "\n" << tree;
+    const size_t line = tree.find("line \"" + expected + "\"");
+    ASSERT_NE(line, std::string::npos) << c.name << "\n" << tree;
+    EXPECT_EQ(line > cell && line < tree.find("cell 1.0"), c.inCell) << c.name << "\n" << tree;
+    EXPECT_EQ(CheckDomainTree(&page.Root(), true), "") << c.name;
+  }
+}
+
 // The whole pipeline keeps the table and lays out the text around it.
 TEST(TableDetection, PipelineKeepsTableBesideText) {
   TestPage page;
