@@ -399,14 +399,18 @@ bool Padded(const std::vector<Line>& lines) {
 }
 
 // Whether every line of the half reaches from its left edge to its right: a title flush left and
-// its figure flush right, each entry on one line.
+// its figure flush right, each entry on one line; a line that falls short, a group's small heading,
+// stands over an entry.
 bool EntriesEdgeToEdge(const std::vector<Line>& lines) {
   constexpr int32_t kEdge = 60;
   int32_t left = INT32_MAX, right = INT32_MIN;
   for (const Line& l : lines) left = std::min(left, l.box.left), right = std::max(right, l.box.right);
-  return std::all_of(lines.begin(), lines.end(), [&](const Line& l) {
-    return l.box.left - left <= kEdge && right - l.box.right <= kEdge;
-  });
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (lines[k].box.left - left > kEdge) return false;
+    if (right - lines[k].box.right <= kEdge) continue;
+    if (k + 1 == lines.size() || right - lines[k + 1].box.right > kEdge) return false;
+  }
+  return true;
 }
 
 // The halves of a list set in the page's columns without leaders (names flush left, figures flush
@@ -487,15 +491,71 @@ bool RiverBetween(const std::vector<PDFRect>& boxes, const std::vector<int>& wor
   return 2 * off > b.size() && 2 * shortLines > b.size() && 2 * tight > b.size();
 }
 
+// Whether a strip cut off down the page holds only the figures that end the entries beside it (a
+// contents' pages, a price list's prices): each of its lines one word level with a line of the
+// strip to its left, and most of those run up to it, a leader's dots from title to figure, closer
+// than a word space. A table's figures stand a cell's padding off the words beside them.
+bool FiguresEndingEntries(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& entries,
+                          const Group& strip, ColumnsMemo& memo, bool fewLines = false) {
+  if (std::any_of(strip.begin(), strip.end(), [&](int i) { return words[static_cast<size_t>(i)] != 1; })) return false;
+  const std::vector<Line> figures = memo.Lines(boxes, words, strip);
+  if (figures.size() < 2) return false;
+  const std::vector<Line> lines = memo.Lines(boxes, words, entries);
+  size_t led = 0;
+  for (const Line& f : figures) {
+    const auto beside = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return Level(l.box, f.box); });
+    if (f.words != 1 || beside == lines.end()) return false;
+    const int64_t gap = int64_t{f.box.left} - beside->box.right;
+    led += gap >= -kBoxSlack && 4 * gap <= int64_t{f.box.bottom} - f.box.top;
+  }
+  // Two or three lines (a band under the first) may show one leader only.
+  return fewLines ? 2 * led >= figures.size() : 2 * led > figures.size();
+}
+
+// Whether strips cut off down the page pair up as columns of entries whose leaders are drawn, not
+// set (a title, white, its figure flush right): every other strip one figure a line, level with
+// lines of the strip to its left, their right edges one; each pair as wide as the first. The
+// columns of a table differ in width.
+bool EntriesInPairs(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const std::vector<Group>& cut,
+                    ColumnsMemo& memo) {
+  constexpr int32_t kEdge = 60;
+  if (cut.size() < 4 || cut.size() % 2 != 0) return false;
+  int64_t width = -1;
+  for (size_t c = 1; c < cut.size(); c += 2) {
+    const Group& strip = cut[c];
+    if (std::any_of(strip.begin(), strip.end(), [&](int i) { return words[static_cast<size_t>(i)] != 1; })) return false;
+    const PDFRect titles = BoxOf(boxes, cut[c - 1]), figures = BoxOf(boxes, strip);
+    const std::vector<Line> lines = memo.Lines(boxes, words, cut[c - 1]), own = memo.Lines(boxes, words, strip);
+    if (own.size() < 3) return false;
+    for (const Line& f : own) {
+      if (figures.right - f.box.right > kEdge) return false;
+      if (std::none_of(lines.begin(), lines.end(), [&](const Line& l) { return Level(l.box, f.box); })) return false;
+    }
+    const int64_t pair = int64_t{figures.right} - titles.left;
+    if (width >= 0 && std::abs(pair - width) > 2 * kEdge) return false;
+    width = pair;
+  }
+  return true;
+}
+
 // The columns a part stands in: cut at every gap down the page, a list's halves whole, the labels
-// of a list's items with their text.
+// of a list's items with their text, the figures of entries with their titles.
 std::vector<Group> ColumnsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
                              const ColumnGrid& grid, ColumnsMemo& memo) {
   std::vector<Group> cut = memo.CutAcross(boxes, part);
   std::vector<Group> halves = ListHalves(boxes, words, cut, grid, memo);
   if (!halves.empty()) return halves;
+  if (EntriesInPairs(boxes, words, cut, memo)) {
+    for (size_t c = 0; c < cut.size() / 2; ++c) {
+      cut[c] = cut[2 * c];
+      cut[c].insert(cut[c].end(), cut[2 * c + 1].begin(), cut[2 * c + 1].end());
+    }
+    cut.resize(cut.size() / 2);
+    return cut;
+  }
   for (size_t c = cut.size(); c-- > 1;) {
-    if (!LabelsOf(boxes, words, cut[c - 1], cut[c], memo) && !RiverBetween(boxes, words, cut[c - 1], cut[c], memo))
+    if (!LabelsOf(boxes, words, cut[c - 1], cut[c], memo) && !RiverBetween(boxes, words, cut[c - 1], cut[c], memo) &&
+        !FiguresEndingEntries(boxes, words, cut[c - 1], cut[c], memo))
       continue;
     cut[c - 1].insert(cut[c - 1].end(), cut[c].begin(), cut[c].end());
     cut.erase(cut.begin() + static_cast<long>(c));
@@ -797,6 +857,22 @@ std::vector<Group> GroupByGutters(const std::vector<PDFRect>& boxes, const std::
   return grouped;
 }
 
+// Whether a line from ownLeft to ownRight is an entry of a column of entries (a contents, a price
+// list): it ends at the column's right edge, with its figure, and begins an indent off its left
+// edge, to the right or, a chapter's entry over its sections' indented ones, to the left.
+bool EntryOfColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& column,
+                   int32_t ownLeft, int32_t ownRight, int32_t columnLeft, int32_t columnRight) {
+  constexpr int32_t kEdge = 60;
+  if (column.empty() || std::abs(int64_t{ownRight} - columnRight) > kEdge ||
+      4 * std::abs(int64_t{ownLeft} - columnLeft) > int64_t{columnRight} - columnLeft)
+    return false;
+  // Most of the column's lines are entries too (a group's heading over them falls short).
+  const std::vector<Line> lines = LinesOf(boxes, words, column);
+  const auto entries = std::count_if(lines.begin(), lines.end(),
+                                     [&](const Line& l) { return columnRight - l.box.right <= kEdge; });
+  return 3 * static_cast<size_t>(entries) >= 2 * lines.size();
+}
+
 ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
                        const Group& band, ColumnsMemo& memo) {
   const size_t columns = memo.PiecesAcross(boxes, part);
@@ -810,10 +886,16 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
   // One line shows no gutter (a justified line's words stand as far apart): the band's line under
   // it shows where theirs is.
   const bool oneLine = regrouped && cut.Parts() >= 2 && LevelGroups(boxes, part).size() == 1;
-  const std::vector<Group> joined = regrouped && !oneLine
-                                        ? GroupByGutters(boxes, memo.CutAcross(boxes, part), PartsOf(std::move(cut)))
-                                        : PartsOf(std::move(cut));
+  std::vector<Group> joined = regrouped && !oneLine
+                                  ? GroupByGutters(boxes, memo.CutAcross(boxes, part), PartsOf(std::move(cut)))
+                                  : PartsOf(std::move(cut));
   if (joined.empty()) return ColumnFit::kNone;
+  // A column of entries cut in two, titles and figures, stands whole.
+  for (size_t c = joined.size(); c-- > 1;) {
+    if (!FiguresEndingEntries(boxes, words, joined[c - 1], joined[c], memo, true)) continue;
+    joined[c - 1].insert(joined[c - 1].end(), joined[c].begin(), joined[c].end());
+    joined.erase(joined.begin() + static_cast<long>(c));
+  }
   std::vector<bool> inBand(boxes.size(), false);
   for (int i : band) inBand[static_cast<size_t>(i)] = true;
   constexpr int32_t kEdge = 60;
@@ -821,21 +903,24 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
   bool atEdges = true, running = false;
   for (const Group& c : joined) {
     Group own, column;
-    int32_t columnLeft = INT32_MAX, ownLeft = INT32_MAX;
+    int32_t columnLeft = INT32_MAX, ownLeft = INT32_MAX, columnRight = INT32_MIN, ownRight = INT32_MIN;
     for (int i : c) {
       // The column's edge is where the part's lines begin: a cell that stands out into the gutter
       // is no line at the column's edge.
       if (!inBand[static_cast<size_t>(i)]) {
         columnLeft = std::min(columnLeft, boxes[static_cast<size_t>(i)].left);
+        columnRight = std::max(columnRight, boxes[static_cast<size_t>(i)].right);
         column.push_back(i);
         continue;
       }
       own.push_back(i);
       ownLeft = std::min(ownLeft, boxes[static_cast<size_t>(i)].left);
+      ownRight = std::max(ownRight, boxes[static_cast<size_t>(i)].right);
     }
     if (own.empty()) continue;
     ++met;
-    atEdges = atEdges && std::abs(int64_t{ownLeft} - columnLeft) <= kEdge;
+    atEdges = atEdges && (std::abs(int64_t{ownLeft} - columnLeft) <= kEdge ||
+                          EntryOfColumn(boxes, words, column, ownLeft, ownRight, columnLeft, columnRight));
     const std::vector<Line> ownLines = LinesOf(boxes, words, own);
     // A line of running text in a column (FullLineWords: three words in a narrow one) begins at
     // its left edge or further in: one that begins out in the gutter is the rest of a line across

@@ -123,9 +123,78 @@ def draw_form(s, w, p, flat):
     s.paragraph(w.text(p["paragraphs"][1]))
 
 
+def contents(rng):
+    p = common(rng)
+    p.update(title=rng.randint(1, 3), chapters=rng.randint(3, 6), groups=rng.randint(2, 4),
+             price_leader=rng.random() < 0.5, gutter=round(rng.uniform(0.6, 1.2), 2),
+             across=rng.random() < 0.5, indent=round(rng.uniform(0.3, 0.7), 2))
+    return p
+
+
+def draw_contents(s, w, p, flat):
+    """A contents in two columns (bold chapters with their page, indented entries with dot leaders)
+    over a price list in two columns in groups under small bold headings; each list's entries
+    fill the left column, then the right, drawn column by column or row by row across both."""
+    r = w.rng
+    s.paragraph(w.title(p["title"]), p["size"] + 5, True)
+    dot = s.canvas.stringWidth(".", rl_font(p["font"]), p["size"])
+
+    def entries_of_contents():
+        page, out = r.randint(1, 5), []
+        for _ in range(p["chapters"]):
+            out.append((w.title(r.randint(1, 4)), str(page), True, 0, False))
+            for _ in range(r.randint(2, 4)):
+                page += r.randint(1, 9)
+                out.append((w.title(r.randint(2, 4)), str(page), False, p["indent"] * CM, True))
+            page += r.randint(1, 9)
+        return out
+
+    def entries_of_prices():
+        out = []
+        for _ in range(p["groups"]):
+            out.append((w.title(r.randint(1, 3)), "", True, 0, False))
+            for _ in range(r.randint(3, 6)):
+                out.append((w.title(r.randint(1, 4)), "%d.%02d" % (r.randint(1, 480), r.choice((0, 50, 95, 25))),
+                            False, 0, p["price_leader"]))
+        return out
+
+    def draw(entries):
+        columns = 1 if flat else 2
+        width = (s.measure - (columns - 1) * p["gutter"] * CM) / columns
+        rows = (len(entries) + columns - 1) // columns
+        font = rl_font(p["font"], True)
+        for k, (left, right, bold, indent, leader) in enumerate(entries):
+            words = left.split()
+            while len(words) > 1 and s.canvas.stringWidth(" ".join(words), font, p["size"]) > 0.7 * width - indent:
+                words.pop()
+            entries[k] = (" ".join(words), right, bold, indent, leader)
+        cells = [(k // rows, k % rows, e) for k, e in enumerate(entries)]
+        s.items += [{"kind": "body", "text": (e[0] + " " + e[1]).strip()} for e in entries]
+        if p["across"]:
+            cells.sort(key=lambda c: (c[1], c[0]))
+        top = s.y
+        font = rl_font(p["font"])
+        for column, row, (left, right, bold, indent, leader) in cells:
+            s.y = top - (row + 1) * s.line
+            x = s.margin + column * (width + p["gutter"] * CM)
+            s.text(x + indent, left, bold=bold)
+            if right:
+                s.text(x + width, right, bold=bold, right=True)
+            if leader:
+                start = x + indent + s.canvas.stringWidth(left + " ", font, p["size"])
+                end = x + width - s.canvas.stringWidth(" " + right, font, p["size"])
+                s.text(start, "." * max(0, int((end - start) / dot)))
+        s.y = top - rows * s.line - s.line
+
+    draw(entries_of_contents())
+    s.paragraph(w.title(r.randint(1, 3)), p["size"] + 2, True)
+    draw(entries_of_prices())
+
+
 PATTERNS = {
     "drawn-letter-blocks": (letter, draw_letter),
     "drawn-form-labels": (form, draw_form),
+    "drawn-contents-over-prices": (contents, draw_contents),
 }
 
 

@@ -423,12 +423,56 @@ def build_typewriter_list(d, w, p, budget):
     d.last = d.items[-1]["text"]
 
 
+def contents_prices(rng):
+    p = common(rng, sizes=(8, 12))
+    p.update(spacing="single", parted="indent", title=rng.randint(1, 3), chapters=rng.randint(3, 6),
+             groups=rng.randint(2, 4), price_leader=rng.random() < 0.5, indent=round(rng.uniform(8, 20)))
+    return p
+
+
+def build_contents_prices(d, w, p, budget):
+    """A contents in two balanced columns (bold chapters with their page, indented entries with dot
+    leaders) over a price list in two columns, in groups under small bold headings."""
+    r = w.rng
+
+    def entry(left, right, bold=False, indent=0, leader=False):
+        face = "\\textbf{%s}" if bold else "%s"
+        d.add("\\noindent %s%s%s%s\\par\n" % ("\\hspace*{%dbp}" % indent if indent else "", face % left,
+                                            "\\dotfill " if leader else "\\hfill ", face % right), left + " " + right)
+
+    d.head_title(w.title(p["title"]))
+    d.begin_columns(2)
+    page = r.randint(1, 5)
+    for _ in range(p["chapters"]):
+        entry(w.title(r.randint(1, 4)), str(page), bold=True)
+        for _ in range(r.randint(2, 4)):
+            page += r.randint(1, 9)
+            entry(w.title(r.randint(2, 4)), str(page), indent=p["indent"], leader=True)
+        page += r.randint(1, 9)
+    d.end_columns()
+    d.section(w.title(r.randint(1, 3)), numbered=False)
+    d.begin_columns(2)
+    for _ in range(p["groups"]):
+        group = w.title(r.randint(1, 3))
+        d.add("\\noindent\\textbf{%s}\\par\\nopagebreak\n" % group, group)
+        for _ in range(r.randint(3, 6)):
+            entry(w.title(r.randint(1, 4)), "%d.%02d" % (r.randint(1, 480), r.choice((0, 50, 95, 25))),
+                  leader=p["price_leader"])
+    d.end_columns()
+    d.last = d.items[-1]["text"]
+
+
+def fit_contents_prices(pattern, seed, outdir):
+    return 0
+
+
 PATTERNS = {
     "tex-typewriter-list": (typewriter_list, build_typewriter_list, fit_multicol_table),
     "tex-paper-spanning-figure": (paper, build_paper, fit_paper),
     "tex-lists-at-column-feet": (lists_at_feet, build_lists_at_feet, fit_lists_at_feet),
     "tex-unbalanced-subheading": (unbalanced_subheading, build_unbalanced_subheading, fit_unbalanced_subheading),
     "tex-multicol-mixed-table": (multicol_table, build_multicol_table, fit_multicol_table),
+    "tex-contents-over-prices": (contents_prices, build_contents_prices, fit_contents_prices),
 }
 
 

@@ -232,11 +232,56 @@ def build_form_labels(d, w, p):
     return style
 
 
+def contents_prices(rng):
+    p = common(rng, sizes=(7, 12))
+    p.update(title=rng.randint(1, 3), chapters=rng.randint(3, 6), groups=rng.randint(2, 4),
+             price_leader=rng.random() < 0.5, rule=rng.random() < 0.3, spacing="single", pages=1)
+    return p
+
+
+def build_contents_prices(d, w, p):
+    """A contents in two CSS columns (bold chapters with their page, indented entries with dot
+    leaders) over a price list in two columns, in groups under small headings."""
+    r = w.rng
+
+    def entry(left, right, cls):
+        d.add('<div class="e %s"><span>%s</span><span class="fill"></span><span>%s</span></div>'
+              % (cls, escape(left), escape(right)), left + " " + right)
+
+    d.heading(1, w.title(p["title"]))
+    d.parts.append('<div class="columns">')
+    page = r.randint(1, 5)
+    for _ in range(p["chapters"]):
+        entry(w.title(r.randint(1, 4)), str(page), "chapter")
+        for _ in range(r.randint(2, 4)):
+            page += r.randint(1, 9)
+            entry(w.title(r.randint(2, 4)), str(page), "section")
+        page += r.randint(1, 9)
+    d.parts.append("</div>")
+    d.heading(2, w.title(r.randint(1, 3)))
+    d.parts.append('<div class="columns">')
+    for _ in range(p["groups"]):
+        d.add('<h3 class="group">%s</h3>' % escape(title := w.title(r.randint(1, 3))), title)
+        for _ in range(r.randint(3, 6)):
+            entry(w.title(r.randint(1, 4)), "%d.%02d" % (r.randint(1, 480), r.choice((0, 50, 95, 25))),
+                  "price lead" if p["price_leader"] else "price")
+    d.parts.append("</div>")
+    rule = "column-rule: 0.5pt solid #555;" if p["rule"] else ""
+    style = (".e { display: flex; text-align: left; break-inside: avoid; }\n.fill { flex: 1; }\n"
+             ".section .fill, .lead .fill { border-bottom: 1pt dotted #333; margin: 0 2pt 0.3em 2pt; }\n"
+             ".chapter { font-weight: bold; margin-top: 0.2em; }\n.section { padding-left: 1.2em; }\n"
+             ".group { margin: 0.5em 0 0.2em 0; break-after: avoid; }")
+    if not d.flat:
+        style += "\n.columns { columns: 2; column-gap: %dpt; %s }" % (p["gutter"], rule)
+    return style
+
+
 PATTERNS = {
     "web-css-columns": (css_columns, build_css_columns),
     "web-grid-sidebar": (grid_sidebar, build_grid_sidebar),
     "web-letter-blocks": (letter_blocks, build_letter_blocks),
     "web-form-labels": (form_labels, build_form_labels),
+    "web-contents-over-prices": (contents_prices, build_contents_prices),
 }
 
 
