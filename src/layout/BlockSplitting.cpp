@@ -16,6 +16,7 @@
 #include "LayoutRect.h"
 #include "LayoutStatistics.h"
 #include "LineTypeSizes.h"
+#include "MarginNotes.h"
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
 #include "PDFTextRun.h"
@@ -343,6 +344,25 @@ void FindTextAcross(Block& column, const std::vector<PDFRect>& boxes) {
   }
 }
 
+// The boxes of the blocks that are notes in the page's margin, taken out of blocks.
+std::vector<PDFRect> MarginNoteBoxes(std::vector<Block>& blocks) {
+  std::vector<PDFRect> boxes;
+  std::vector<bool> text;
+  for (const Block& b : blocks) {
+    boxes.push_back(b.box);
+    text.push_back(!b.table && !b.framed);
+  }
+  const std::vector<bool> notes = FindMarginNotes(boxes, text);
+  std::vector<PDFRect> out;
+  size_t kept = 0;
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    if (notes[k]) out.push_back(blocks[k].box);
+    else blocks[kept++] = blocks[k];
+  }
+  blocks.resize(kept);
+  return out;
+}
+
 }  // namespace
 
 bool PDFObjectDomain::BlocksInReadingOrder() const {
@@ -369,6 +389,8 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     b.columnKnown = b.table || b.framed;
     blocks.push_back(b);
   }
+  // Notes in the margin cut the regions beside them as turned lines do, and are no column.
+  std::vector<PDFRect> turned = MarginNoteBoxes(blocks);
   // Pictures and tables, which a caption may stand under.
   std::vector<PDFRect> figures;
   for (PDFObject* o : children_) {
@@ -378,7 +400,6 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     if (o->GetType() == PDFOBJ_TABLE && GetBlockBox(o, &box)) figures.push_back(box);
   }
   // Lines of turned text (side headings) are read before the paragraph they stand beside.
-  std::vector<PDFRect> turned;
   for (PDFObject* o : children_) {
     PDFTextRun* head = AsTurnedLineHead(o);
     if (head == nullptr) continue;
@@ -517,6 +538,23 @@ bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
                        std::max(boxA.bottom, boxB.bottom)};
   auto meets = [](const PDFRect& x, const PDFRect& y) { return Across(x, y) && Along(x, y); };
   auto beside = [](const PDFRect& x, const PDFRect& y) { return Along(x, y) && !Across(x, y); };
+  // A note in the margin stays by itself, and the text it stands beside stays cut where it begins.
+  std::vector<PDFRect> boxes;
+  std::vector<bool> text;
+  std::vector<PDFObject*> objects;
+  for (PDFObject* o : children_) {
+    PDFRect box{};
+    if (o == nullptr || o->IsDeleted() || !IsDomainObject(o) || !GetBlockBox(o, &box)) continue;
+    objects.push_back(o);
+    boxes.push_back(box);
+    text.push_back(o->GetType() == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(o)->HasFrame());
+  }
+  const std::vector<bool> notes = FindMarginNotes(boxes, text);
+  for (size_t k = 0; k < objects.size(); ++k) {
+    if (!notes[k]) continue;
+    if (objects[k] == a || objects[k] == b) return true;
+    if (Along(boxA, boxes[k]) != Along(boxB, boxes[k])) return true;
+  }
   for (PDFObject* o : children_) {
     PDFRect box{};
     // A side heading is read before the text it stands beside, not before text above it too.
