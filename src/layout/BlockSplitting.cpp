@@ -380,6 +380,7 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
   const bool afterColumnsOnly = !BlocksInReadingOrder();
   const PDFDocumentOutputType type = GetOutputType();
   if (afterColumnsOnly && type != PDFOUT_RTF && type != PDFOUT_DOC) return 0;
+  int made = afterColumnsOnly ? 0 : SplitMarginStripsAtGaps();
   std::vector<Block> blocks;
   for (PDFObject* o : children_) {
     if (o == nullptr || o->IsDeleted() || !IsDomainObject(o)) continue;
@@ -422,7 +423,7 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
       headings.push_back(static_cast<PDFObjectDomain*>(s.object));
   }
   for (PDFObjectDomain* h : headings) h->SetAfterColumns(true);
-  int made = static_cast<int>(headings.size());
+  made += static_cast<int>(headings.size());
   for (Block& s : blocks) {
     // What could cut the region is looked for before the column test reads all its runs.
     std::vector<Block*> level;
@@ -513,6 +514,59 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
         d.release();
         ++made;
         CountStatistic(document_, kStatColumnSplitDomains);
+      } else {
+        d->MoveChildrenTo(S, -1);
+      }
+    }
+    S->Compact();
+    S->FitQuadToChildren(false);
+  }
+  if (made > 0) Compact();
+  return made;
+}
+
+int PDFObjectDomain::SplitMarginStripsAtGaps() {
+  std::vector<PDFRect> boxes;
+  std::vector<bool> text;
+  std::vector<PDFObject*> objects;
+  for (PDFObject* o : children_) {
+    PDFRect box{};
+    if (o == nullptr || o->IsDeleted() || !IsDomainObject(o) || !GetBlockBox(o, &box)) continue;
+    objects.push_back(o);
+    boxes.push_back(box);
+    text.push_back(o->GetType() == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(o)->HasFrame());
+  }
+  const std::vector<bool> strips = FindMarginStrips(boxes, text);
+  int made = 0;
+  for (size_t k = 0; k < objects.size(); ++k) {
+    if (!strips[k]) continue;
+    auto* S = static_cast<PDFObjectDomain*>(objects[k]);
+    S->OrderChildrenByChains();
+    std::vector<Line> lines;
+    for (int i = 0; i < S->GetChildCount(); ++i) {
+      PDFTextRun* head = AsLiveChainHead(S->GetChild(i));
+      if (head == nullptr || head->IsOversized()) continue;
+      Line line{i, {}};
+      head->GetChainBounds(&line.box.left, &line.box.top, &line.box.right, &line.box.bottom, false);
+      lines.push_back(line);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.box.top < b.box.top; });
+    std::vector<std::vector<int>> groups(1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const PDFRect& up = lines[i > 0 ? i - 1 : 0].box;
+      if (i > 0 && int64_t{lines[i].box.top} - up.bottom > 2 * (int64_t{up.bottom} - up.top)) groups.emplace_back();
+      groups.back().push_back(lines[i].slot);
+    }
+    const PDFRect rect = S->GetRect();
+    for (size_t g = 1; g < groups.size(); ++g) {
+      std::unique_ptr<PDFObjectDomain> d(CreateSubDomain());
+      if (d == nullptr) continue;
+      bool moved = false;
+      for (int slot : groups[g]) moved = S->MoveChainTo(slot, d.get()) || moved;
+      if (!moved) continue;
+      if (AdoptSubDomain(d.get(), rect)) {
+        d.release();
+        ++made;
       } else {
         d->MoveChildrenTo(S, -1);
       }

@@ -31,9 +31,7 @@ int BodySide(const std::vector<PDFRect>& boxes, size_t note, PDFRect* body) {
   return side;
 }
 
-}  // namespace
-
-std::vector<bool> FindMarginNotes(const std::vector<PDFRect>& boxes, const std::vector<bool>& text) {
+std::vector<bool> MarginBlocks(const std::vector<PDFRect>& boxes, const std::vector<bool>& text, bool shortOnly) {
   const size_t n = boxes.size();
   std::vector<bool> notes(n, false);
   std::vector<int> sides(n, 0);
@@ -57,11 +55,21 @@ std::vector<bool> FindMarginNotes(const std::vector<PDFRect>& boxes, const std::
       height += Height(boxes[i]);
     }
     // Together the notes stay short of the column: a narrow column as high is one of its own.
-    if (height * 2 < Height(column)) continue;
+    if (!shortOnly || height * 2 < Height(column)) continue;
     for (size_t i = 0; i < n; ++i)
       if (sides[i] == side) notes[i] = false;
   }
   return notes;
+}
+
+}  // namespace
+
+std::vector<bool> FindMarginNotes(const std::vector<PDFRect>& boxes, const std::vector<bool>& text) {
+  return MarginBlocks(boxes, text, true);
+}
+
+std::vector<bool> FindMarginStrips(const std::vector<PDFRect>& boxes, const std::vector<bool>& text) {
+  return MarginBlocks(boxes, text, false);
 }
 
 int BlockBesideMarginNote(const std::vector<PDFRect>& boxes, const std::vector<bool>& notes, size_t note, bool* after) {

@@ -12,6 +12,10 @@
 // column beside them. A true column is as wide as its neighbour or runs the body's height.
 std::vector<bool> FindMarginNotes(const std::vector<PDFRect>& boxes, const std::vector<bool>& text);
 
+// The same blocks whatever their height: narrow strips beside the body, which may still hold
+// notes far apart in one block.
+std::vector<bool> FindMarginStrips(const std::vector<PDFRect>& boxes, const std::vector<bool>& text);
+
 // The block a margin note is read with among the others (not notes): the one level with it whose
 // top is nearest its top (the body was cut where the note's line begins). The note is read before
 // it, or after it (after = true) when it stands beside the block's lower half. -1 when no block is
