@@ -51,6 +51,9 @@ std::vector<bool> MarginBlocks(const std::vector<PDFRect>& boxes, const std::vec
     int64_t height = 0;
     for (size_t i = 0; i < n; ++i) {
       if (sides[i] != side || Width(boxes[i]) * 5 >= Width(column) * 2) continue;
+      // In the margin, clear of the column: a block within its width is part of it (an example's
+      // output beside its code).
+      if (side == 1 ? boxes[i].right > column.left + kBoxSlack : boxes[i].left < column.right - kBoxSlack) continue;
       notes[i] = true;
       height += Height(boxes[i]);
     }
