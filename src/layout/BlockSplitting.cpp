@@ -16,6 +16,7 @@
 #include "LayoutRect.h"
 #include "LayoutStatistics.h"
 #include "LineTypeSizes.h"
+#include "MarginNotes.h"
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
 #include "PDFTextRun.h"
@@ -343,6 +344,25 @@ void FindTextAcross(Block& column, const std::vector<PDFRect>& boxes) {
   }
 }
 
+// The boxes of the blocks that are notes in the page's margin, taken out of blocks.
+std::vector<PDFRect> MarginNoteBoxes(std::vector<Block>& blocks) {
+  std::vector<PDFRect> boxes;
+  std::vector<bool> text;
+  for (const Block& b : blocks) {
+    boxes.push_back(b.box);
+    text.push_back(!b.table && !b.framed);
+  }
+  const std::vector<bool> notes = FindMarginNotes(boxes, text);
+  std::vector<PDFRect> out;
+  size_t kept = 0;
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    if (notes[k]) out.push_back(blocks[k].box);
+    else blocks[kept++] = blocks[k];
+  }
+  blocks.resize(kept);
+  return out;
+}
+
 }  // namespace
 
 bool PDFObjectDomain::BlocksInReadingOrder() const {
@@ -360,6 +380,7 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
   const bool afterColumnsOnly = !BlocksInReadingOrder();
   const PDFDocumentOutputType type = GetOutputType();
   if (afterColumnsOnly && type != PDFOUT_RTF && type != PDFOUT_DOC) return 0;
+  int made = afterColumnsOnly ? 0 : SplitMarginStripsAtGaps();
   std::vector<Block> blocks;
   for (PDFObject* o : children_) {
     if (o == nullptr || o->IsDeleted() || !IsDomainObject(o)) continue;
@@ -369,6 +390,8 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     b.columnKnown = b.table || b.framed;
     blocks.push_back(b);
   }
+  // Notes in the margin cut the regions beside them as turned lines do, and are no column.
+  std::vector<PDFRect> turned = MarginNoteBoxes(blocks);
   // Pictures and tables, which a caption may stand under.
   std::vector<PDFRect> figures;
   for (PDFObject* o : children_) {
@@ -378,7 +401,6 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
     if (o->GetType() == PDFOBJ_TABLE && GetBlockBox(o, &box)) figures.push_back(box);
   }
   // Lines of turned text (side headings) are read before the paragraph they stand beside.
-  std::vector<PDFRect> turned;
   for (PDFObject* o : children_) {
     PDFTextRun* head = AsTurnedLineHead(o);
     if (head == nullptr) continue;
@@ -401,7 +423,7 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
       headings.push_back(static_cast<PDFObjectDomain*>(s.object));
   }
   for (PDFObjectDomain* h : headings) h->SetAfterColumns(true);
-  int made = static_cast<int>(headings.size());
+  made += static_cast<int>(headings.size());
   for (Block& s : blocks) {
     // What could cut the region is looked for before the column test reads all its runs.
     std::vector<Block*> level;
@@ -503,6 +525,59 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
   return made;
 }
 
+int PDFObjectDomain::SplitMarginStripsAtGaps() {
+  std::vector<PDFRect> boxes;
+  std::vector<bool> text;
+  std::vector<PDFObject*> objects;
+  for (PDFObject* o : children_) {
+    PDFRect box{};
+    if (o == nullptr || o->IsDeleted() || !IsDomainObject(o) || !GetBlockBox(o, &box)) continue;
+    objects.push_back(o);
+    boxes.push_back(box);
+    text.push_back(o->GetType() == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(o)->HasFrame());
+  }
+  const std::vector<bool> strips = FindMarginStrips(boxes, text);
+  int made = 0;
+  for (size_t k = 0; k < objects.size(); ++k) {
+    if (!strips[k]) continue;
+    auto* S = static_cast<PDFObjectDomain*>(objects[k]);
+    S->OrderChildrenByChains();
+    std::vector<Line> lines;
+    for (int i = 0; i < S->GetChildCount(); ++i) {
+      PDFTextRun* head = AsLiveChainHead(S->GetChild(i));
+      if (head == nullptr || head->IsOversized()) continue;
+      Line line{i, {}};
+      head->GetChainBounds(&line.box.left, &line.box.top, &line.box.right, &line.box.bottom, false);
+      lines.push_back(line);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.box.top < b.box.top; });
+    std::vector<std::vector<int>> groups(1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const PDFRect& up = lines[i > 0 ? i - 1 : 0].box;
+      if (i > 0 && int64_t{lines[i].box.top} - up.bottom > 2 * (int64_t{up.bottom} - up.top)) groups.emplace_back();
+      groups.back().push_back(lines[i].slot);
+    }
+    const PDFRect rect = S->GetRect();
+    for (size_t g = 1; g < groups.size(); ++g) {
+      std::unique_ptr<PDFObjectDomain> d(CreateSubDomain());
+      if (d == nullptr) continue;
+      bool moved = false;
+      for (int slot : groups[g]) moved = S->MoveChainTo(slot, d.get()) || moved;
+      if (!moved) continue;
+      if (AdoptSubDomain(d.get(), rect)) {
+        d.release();
+        ++made;
+      } else {
+        d->MoveChildrenTo(S, -1);
+      }
+    }
+    S->Compact();
+    S->FitQuadToChildren(false);
+  }
+  if (made > 0) Compact();
+  return made;
+}
+
 bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
   // Text after the columns is not the last of the column it stands under (SplitDomainsAtBlocks),
   // wherever the blocks are written.
@@ -517,6 +592,23 @@ bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
                        std::max(boxA.bottom, boxB.bottom)};
   auto meets = [](const PDFRect& x, const PDFRect& y) { return Across(x, y) && Along(x, y); };
   auto beside = [](const PDFRect& x, const PDFRect& y) { return Along(x, y) && !Across(x, y); };
+  // A note in the margin stays by itself, and the text it stands beside stays cut where it begins.
+  std::vector<PDFRect> boxes;
+  std::vector<bool> text;
+  std::vector<PDFObject*> objects;
+  for (PDFObject* o : children_) {
+    PDFRect box{};
+    if (o == nullptr || o->IsDeleted() || !IsDomainObject(o) || !GetBlockBox(o, &box)) continue;
+    objects.push_back(o);
+    boxes.push_back(box);
+    text.push_back(o->GetType() == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(o)->HasFrame());
+  }
+  const std::vector<bool> notes = FindMarginNotes(boxes, text);
+  for (size_t k = 0; k < objects.size(); ++k) {
+    if (!notes[k]) continue;
+    if (objects[k] == a || objects[k] == b) return true;
+    if (Along(boxA, boxes[k]) != Along(boxB, boxes[k])) return true;
+  }
   for (PDFObject* o : children_) {
     PDFRect box{};
     // A side heading is read before the text it stands beside, not before text above it too.

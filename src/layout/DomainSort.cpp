@@ -12,6 +12,7 @@
 #include "DocumentContext.h"
 #include "LayoutRect.h"
 #include "LayoutStatistics.h"
+#include "MarginNotes.h"
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
 #include "PDFTextRun.h"
@@ -157,6 +158,7 @@ void PDFObjectDomain::SortChildren() {
     std::vector<PDFRect> boxes;
     size_t firstLine = 0;
     std::vector<size_t> turnedBlock;  // the block each turned line is ranked with, or none
+    std::vector<size_t> noteBlock;    // the block each margin note is ranked with, or none
     // Compact left no empty slot. The slots of blocks and of oversized runs (turned lines among
     // them) are noted on the way, for the passes over those alone.
     std::vector<PDF_OBJECT_TYPE> types(children_.size());
@@ -179,6 +181,22 @@ void PDFObjectDomain::SortChildren() {
         }
       }
       firstLine = boxes.size();
+      // A note in the margin is ranked as a strip along the top (or foot) edge of the block it is
+      // read with, where nothing can part them.
+      std::vector<bool> text(firstLine);
+      for (size_t k = 0; k < firstLine; ++k)
+        text[k] = types[blocks[k]] == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(children_[blocks[k]])->HasFrame();
+      const std::vector<bool> notes = FindMarginNotes(boxes, text);
+      const std::vector<PDFRect> placed = boxes;
+      noteBlock.assign(firstLine, SIZE_MAX);
+      for (size_t k = 0; k < firstLine; ++k) {
+        bool after = false;
+        const int with = notes[k] ? BlockBesideMarginNote(placed, notes, k, &after) : -1;
+        if (with < 0) continue;
+        const PDFRect& b = placed[static_cast<size_t>(with)];
+        boxes[k] = after ? PDFRect{b.left, b.bottom, b.right, b.bottom + 1} : PDFRect{b.left, b.top - 1, b.right, b.top};
+        noteBlock[k] = static_cast<size_t>(with);
+      }
       for (size_t i : oversizedSlots) {
         PDFTextRun* head = AsTurnedLineHead(children_[i]);
         if (head == nullptr) continue;
@@ -206,6 +224,8 @@ void PDFObjectDomain::SortChildren() {
           const auto it = sectionOf.find(children_[blocks[k]]);
           if (it != sectionOf.end()) sections[k] = it->second;
         }
+        for (size_t k = 0; k < firstLine; ++k)
+          if (noteBlock[k] != SIZE_MAX) sections[k] = sections[noteBlock[k]];
         for (size_t k = firstLine; k < boxes.size(); ++k)
           if (turnedBlock[k - firstLine] != SIZE_MAX) sections[k] = sections[turnedBlock[k - firstLine]];
       }

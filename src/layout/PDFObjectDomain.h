@@ -451,6 +451,9 @@ class PDFObjectDomain : public PDFObject {
   // Moves the chain starting at slot (its objects in the slots after it) into target; false, with
   // nothing moved, when target cannot make room.
   bool MoveChainTo(int slot, PDFObjectDomain* target);
+  // Cuts each block of notes in the page's margin where white of more than two of its lines parts
+  // them (merges join the notes beside paragraphs far apart); the count of new domains.
+  int SplitMarginStripsAtGaps();
 
   int32_t textBoxNumber_ = -1;
   DocumentContext* document_ = nullptr;

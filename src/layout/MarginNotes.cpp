@@ -1,0 +1,94 @@
+#include "MarginNotes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "BoxCuts.h"
+#include "LayoutRect.h"
+
+namespace {
+
+bool Level(const PDFRect& a, const PDFRect& b) { return OverlapDown(a, b, kBoxSlack); }
+
+int64_t Width(const PDFRect& r) { return int64_t{r.right} - r.left; }
+int64_t Height(const PDFRect& r) { return int64_t{r.bottom} - r.top; }
+
+// The side of the note its level blocks stand on: -1 all left of it, 1 all right, 0 neither
+// (nothing level, or something on both sides or over it). body receives their horizontal span.
+int BodySide(const std::vector<PDFRect>& boxes, size_t note, PDFRect* body) {
+  const PDFRect& n = boxes[note];
+  int side = 0;
+  *body = EmptyExtent();
+  for (size_t j = 0; j < boxes.size(); ++j) {
+    const PDFRect& b = boxes[j];
+    if (j == note || !Level(n, b)) continue;
+    const int here = b.left >= n.right - kBoxSlack ? 1 : b.right <= n.left + kBoxSlack ? -1 : 0;
+    if (here == 0 || (side != 0 && here != side)) return 0;
+    side = here;
+    ExtendRect(*body, b);
+  }
+  return side;
+}
+
+std::vector<bool> MarginBlocks(const std::vector<PDFRect>& boxes, const std::vector<bool>& text, bool shortOnly) {
+  const size_t n = boxes.size();
+  std::vector<bool> notes(n, false);
+  std::vector<int> sides(n, 0);
+  std::vector<PDFRect> bodies(n);
+  for (size_t i = 0; i < n; ++i)
+    if (text[i] && IsValidRect(boxes[i])) sides[i] = BodySide(boxes, i, &bodies[i]);
+  for (int side : {-1, 1}) {
+    // The body column beside the notes of one side: every other block that shares its width with
+    // the blocks level with some note (code lines level with a note may be short).
+    PDFRect reach = EmptyExtent();
+    for (size_t i = 0; i < n; ++i)
+      if (sides[i] == side) ExtendRect(reach, bodies[i]);
+    if (!IsValidRect(reach)) continue;
+    PDFRect column = EmptyExtent();
+    for (size_t j = 0; j < n; ++j)
+      if (sides[j] != side && OverlapAcross(boxes[j], reach, kBoxSlack)) ExtendRect(column, boxes[j]);
+    int64_t height = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (sides[i] != side || Width(boxes[i]) * 5 >= Width(column) * 2) continue;
+      // In the margin, clear of the column: a block within its width is part of it (an example's
+      // output beside its code).
+      if (side == 1 ? boxes[i].right > column.left + kBoxSlack : boxes[i].left < column.right - kBoxSlack) continue;
+      notes[i] = true;
+      height += Height(boxes[i]);
+    }
+    // Together the notes stay short of the column: a narrow column as high is one of its own.
+    if (!shortOnly || height * 2 < Height(column)) continue;
+    for (size_t i = 0; i < n; ++i)
+      if (sides[i] == side) notes[i] = false;
+  }
+  return notes;
+}
+
+}  // namespace
+
+std::vector<bool> FindMarginNotes(const std::vector<PDFRect>& boxes, const std::vector<bool>& text) {
+  return MarginBlocks(boxes, text, true);
+}
+
+std::vector<bool> FindMarginStrips(const std::vector<PDFRect>& boxes, const std::vector<bool>& text) {
+  return MarginBlocks(boxes, text, false);
+}
+
+int BlockBesideMarginNote(const std::vector<PDFRect>& boxes, const std::vector<bool>& notes, size_t note, bool* after) {
+  const PDFRect& n = boxes[note];
+  int found = -1;
+  int64_t nearest = INT64_MAX;
+  for (size_t j = 0; j < boxes.size(); ++j) {
+    const PDFRect& b = boxes[j];
+    if (notes[j] || !Level(n, b)) continue;
+    const int64_t apart = std::abs(int64_t{b.top} - n.top);
+    if (found < 0 || apart < nearest) {
+      nearest = apart;
+      found = static_cast<int>(j);
+    }
+  }
+  // A note beside the lower half of a block that could not be cut there follows it.
+  *after = found >= 0 && (int64_t{n.top} - boxes[static_cast<size_t>(found)].top) * 2 > Height(boxes[static_cast<size_t>(found)]);
+  return found;
+}

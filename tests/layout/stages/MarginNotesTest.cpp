@@ -1,0 +1,86 @@
+// Notes in the page's margin: which blocks are notes, and where a reader meets them.
+#include <gtest/gtest.h>
+
+#include "ChainWalk.h"
+#include "LayoutKit.h"
+#include "MarginNotes.h"
+
+namespace {
+
+// Blocks (left, top, right, bottom; all text) and which of them are notes. The body column is
+// 2900-10900 wide, from 1000 to 13000 down the page.
+TEST(MarginNotes, OnlyNarrowShortBlocksBesideTheBodyAreNotes) {
+  const struct {
+    const char* what;
+    std::vector<PDFRect> boxes;
+    std::vector<bool> notes;
+  } cases[] = {
+      {"names in the left margin beside code lines short of the body's width",
+       {{2900, 1000, 10900, 4000}, {2900, 4200, 7000, 6000}, {400, 4300, 2700, 5800}, {2900, 6200, 10900, 13000}},
+       {false, false, true, false}},
+      {"two notes in the right margin, each level with a paragraph",
+       {{2900, 1000, 10900, 5000}, {2900, 5200, 10900, 13000}, {11100, 1100, 12000, 1800}, {11100, 8000, 12000, 8400}},
+       {false, false, true, true}},
+      {"a word list in two narrow columns of equal width",
+       {{2900, 1000, 6700, 9000}, {7100, 1000, 10900, 8600}},
+       {false, false}},
+      {"a narrow column of running text as high as the body",
+       {{400, 1000, 2700, 12800}, {2900, 1000, 10900, 13000}},
+       {false, false}},
+      {"a sidebar half as wide as the main text beside it",
+       {{2900, 1000, 7900, 13000}, {8100, 3000, 10900, 6000}},
+       {false, false}},
+      {"a narrow block with text level with it on both sides (the middle one; the outer one is a note)",
+       {{400, 2000, 2400, 2600}, {2600, 2000, 3400, 2600}, {3600, 1000, 10900, 13000}},
+       {true, false, false}},
+      {"an example's output beside its code, both within the text's width under a paragraph",
+       {{2900, 1000, 10900, 4000}, {3500, 4200, 5000, 4600}, {6000, 4200, 10500, 5000}, {2900, 5200, 10900, 13000}},
+       {false, false, false, false}},
+      {"a narrow block with nothing level with it",
+       {{2900, 1000, 10900, 4000}, {400, 4300, 2700, 5800}, {2900, 6200, 10900, 13000}},
+       {false, false, false}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<bool> text(c.boxes.size(), true);
+    EXPECT_EQ(FindMarginNotes(c.boxes, text), c.notes) << c.what;
+  }
+  // A table is no note, however narrow.
+  const std::vector<PDFRect> boxes = {{2900, 1000, 10900, 13000}, {400, 4300, 2700, 5800}};
+  EXPECT_EQ(FindMarginNotes(boxes, {true, false}), (std::vector<bool>{false, false}));
+}
+
+// Plain text: a body region of twelve lines, 300 apart, and in its left margin one block holding
+// two names beside line 4 and one beside line 9 (a merge joined them): each name is read right
+// before the line it stands at, and the body's lines stay in order around it.
+TEST(MarginNotes, NamesAreReadBeforeTheLineTheyStandAt) {
+  TestPage page(PDFOUT_TEXT);
+  PDFObjectDomain* body = page.Add(MakeDomain({3000, 1000, 10000, 4700}, {}));
+  for (int k = 0; k < 12; ++k) {
+    std::u16string text(30, u'a');
+    text[0] = static_cast<char16_t>(u'A' + k);
+    text.back() = u'.';
+    body->AddChild(MakeRun(text, 3000, 1200 + 300 * k));
+  }
+  body->SetDocument(&page.Context());
+  body->SetParentLinks();
+  RunOptions small;
+  small.size = 160;
+  PDFObjectDomain* notes = page.Add(MakeDomain({600, 1800, 2600, 3700}, {}));
+  PDFTextRun* first = MakeRun(u"\\first", 1200, 2100, small);
+  PDFTextRun* second = MakeRun(u"\\second", 1200, 2260, small);
+  PDFTextRun* third = MakeRun(u"\\third", 1200, 3600, small);
+  for (PDFTextRun* r : {first, second, third}) notes->AddChild(r);
+  notes->SetDocument(&page.Context());
+  notes->SetParentLinks();
+  page.Root().SetParentLinks();
+  EXPECT_GT(page.Root().SplitDomainsAtBlocks(), 0);
+  page.Root().SortChildren();
+  std::string order;
+  for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+    auto* d = static_cast<PDFObjectDomain*>(page.Root().GetChild(i));
+    for (const std::string& line : ChainTexts(*d)) order += line[0] == '\\' ? line.substr(1, 1) : line.substr(0, 1);
+  }
+  EXPECT_EQ(order, "ABCfsDEFGHtIJKL");
+}
+
+}  // namespace
