@@ -47,6 +47,9 @@ bool MemStream::Alloc(uint32_t needed) {
   if (needed <= uint32_t(edge_)) return buffer_ != nullptr;
   uint64_t capacity = (uint64_t(needed) & ~uint64_t(0xFFFF)) + 65536;
   if (capacity > kMaxStreamSize) return false;
+  // Grown by half again at least: a large stream written piece by piece is moved a few times, not
+  // once for every 64 KB.
+  capacity = std::min(std::max(capacity, uint64_t(edge_) + uint64_t(edge_) / 2), kMaxStreamSize);
   uint8_t* grown = static_cast<uint8_t*>(std::realloc(buffer_, size_t(capacity)));
   if (!grown) {
     if (freeOnClose_) std::free(buffer_);

@@ -381,6 +381,7 @@ bool RasterImagePNG::EncodeWithLibpng(ByteStream* file, State* st) {
     png_set_filter(st->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   } else if ((options & RASTER_PNG_FAST) != 0) {
     png_set_compression_level(st->png, 1);
+    png_set_filter(st->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   }
 
   png_color_16 background;

@@ -218,6 +218,35 @@ BITMAPINFOHEADER* PDFColorCollector::ImageToDib(const uint8_t* samples, size_t s
   size_t at = 0;  // next sample
   // CMYK rows of plain bytes go through the transform a whole row at a time.
   const bool wholeRows = family_ == PDFCOLOR_DEVICECMYK && transform_ != nullptr && mask == nullptr && plain;
+  // Grey and RGB without a profile turn each component into its byte on its own: a table of every
+  // sample value per component gives the same bytes as converting pixel by pixel.
+  const bool grey = family_ == PDFCOLOR_DEVICEGRAY || family_ == PDFCOLOR_CALGRAY;
+  const bool rgb = family_ == PDFCOLOR_DEVICERGB || family_ == PDFCOLOR_CALRGB;
+  if (transform_ == nullptr && bytesPerSample == 1 && ((grey && components_ == 1) || (rgb && components_ == 3))) {
+    uint8_t table[3][256];
+    for (int k = 0; k < components_; ++k)
+      for (int v = 0; v < 256; ++v)
+        table[k][v] = static_cast<uint8_t>(Byte(static_cast<ASFixed>(std::trunc(v * scale[k])) + minimum[k]));
+    const uint8_t removed[3] = {static_cast<uint8_t>(maskColour >> 16 & 0xFF),
+                                static_cast<uint8_t>(maskColour >> 8 & 0xFF), static_cast<uint8_t>(maskColour & 0xFF)};
+    for (int y = 0; y < height; ++y) {
+      uint8_t* p = pixels + static_cast<size_t>(y) * stride;
+      const uint8_t* s = samples + static_cast<size_t>(y) * width * components_;
+      const uint8_t* m = mask != nullptr ? mask + static_cast<size_t>(y) * width : nullptr;
+      for (int x = 0; x < width; ++x, p += 3, s += components_) {
+        if (m != nullptr && m[x] != 0) {
+          std::copy(removed, removed + 3, p);
+        } else if (grey) {
+          p[0] = p[1] = p[2] = table[0][s[0]];
+        } else {
+          p[0] = table[2][s[2]];
+          p[1] = table[1][s[1]];
+          p[2] = table[0][s[0]];
+        }
+      }
+    }
+    return dib;
+  }
   for (int y = 0; y < height; ++y) {
     uint8_t* row = pixels + static_cast<size_t>(y) * stride;
     if (wholeRows && ACApplyTransform(transform_, samples + at, row, static_cast<uint32_t>(width), kACFormatCMYK8,

@@ -219,18 +219,15 @@ PDFClipContainer* ClipReader::InternClipContainer(PDFClipContainer* c) {
     return nullptr;
   }
   if (countClip_) countClip_();
-  for (int i = clipDomain_->GetChildCount() - 1; i >= 0; --i) {
-    PDFObject* child = clipDomain_->GetChild(i);
-    // A container given back by its last user may be freed with the next compaction: never reuse it.
-    if (child != nullptr && !child->IsDeleted() && child->IsEqual(c)) {
-      delete c;
-      return static_cast<PDFClipContainer*>(child);
-    }
+  if (PDFClipContainer* equal = index_->FindEqual(clipDomain_, c)) {
+    delete c;
+    return equal;
   }
   if (!clipDomain_->AddChild(c)) {
     delete c;
     return nullptr;
   }
+  index_->Added(clipDomain_, c);
   return c;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ASFixed.h"
+#include "ClipIndex.h"
 #include "PDEContent.h"
 #include "PDEText.h"
 #include "PageGeometry.h"
@@ -20,11 +21,15 @@ using ClipTextReader = std::function<void(PDFObjectDomain* domain, PDEText text,
 
 class ClipReader {
  public:
-  // clipDomain owns every container made; countClip is called once per container asked for.
+  // clipDomain owns every container made; countClip is called once per container asked for; index
+  // (kept by the caller across readers of the same domain, or null for one of this reader's own)
+  // files the domain's containers for finding equal ones.
   ClipReader(DocumentContext* context, PDFObjectDomain* clipDomain, PDFColorTransformCollection* transforms,
-             ClipTextReader readText, std::function<void()> countClip)
+             ClipTextReader readText, std::function<void()> countClip, ClipIndex* index = nullptr)
       : context_(context), clipDomain_(clipDomain), transforms_(transforms), readText_(std::move(readText)),
-        countClip_(std::move(countClip)) {}
+        countClip_(std::move(countClip)), index_(index != nullptr ? index : &ownIndex_) {}
+  ClipReader(const ClipReader&) = delete;
+  ClipReader& operator=(const ClipReader&) = delete;
 
   // The container for the element's clip (matrix: the enclosing content's), or null when it has none
   // or it cannot be read completely. *hasText is set when the clip holds text.
@@ -53,6 +58,8 @@ class ClipReader {
   PDFColorTransformCollection* transforms_;
   ClipTextReader readText_;
   std::function<void()> countClip_;
+  ClipIndex ownIndex_;
+  ClipIndex* index_;
 };
 
 // Simplifies every container of the clip domain against the page rectangle (page twips).

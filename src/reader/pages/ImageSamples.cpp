@@ -1,6 +1,8 @@
 #include "ImageSamples.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "DocumentContext.h"
 #include "ReaderStatistics.h"
@@ -34,6 +36,22 @@ bool UnpackBytes(int bytesPerSample, const uint8_t* packed, size_t packedSize, i
   for (int32_t r = 0; r < height; ++r)
     std::memcpy(out + static_cast<size_t>(height - 1 - r) * rowBytes, packed + static_cast<size_t>(r) * rowBytes,
                 rowBytes);
+  return true;
+}
+
+// Whole-byte samples turned bottom-up in the decoded buffer itself, cut to the picture's rows, so
+// that a large picture is not copied a second time; false when the rows are short.
+bool FlipRowsInPlace(std::vector<uint8_t>* bytes, size_t rowBytes, int32_t height) {
+  if (bytes->size() / rowBytes < static_cast<size_t>(height)) return false;
+  bytes->resize(rowBytes * static_cast<size_t>(height));
+  std::vector<uint8_t> spare(rowBytes);
+  for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    uint8_t* a = bytes->data() + static_cast<size_t>(top) * rowBytes;
+    uint8_t* b = bytes->data() + static_cast<size_t>(bottom) * rowBytes;
+    std::memcpy(spare.data(), a, rowBytes);
+    std::memcpy(a, b, rowBytes);
+    std::memcpy(b, spare.data(), rowBytes);
+  }
   return true;
 }
 
@@ -112,18 +130,16 @@ bool getimagesamples(PDEImage image, ImageSamples* out, DocumentContext* context
     case 1:
     case 2:
     case 4:
-    case 8:
       out->bytes.resize(samples);
-      unpacked = (bits == 8 ? UnpackBytes(1, packed.data(), packed.size(), attrs.width, attrs.height,
-                                          out->components, out->bytes.data())
-                            : UnpackSubByte(bits, packed.data(), packed.size(), attrs.width, attrs.height,
-                                            out->components, out->bytes.data()));
+      unpacked = UnpackSubByte(bits, packed.data(), packed.size(), attrs.width, attrs.height, out->components,
+                               out->bytes.data());
       CountStatistic(context, UnpackStatistic(bits, out->components));
       break;
+    case 8:
     case 16:
-      out->bytes.resize(samples * 2);
-      unpacked = unpack16bit(packed.data(), packed.size(), attrs.width, attrs.height, out->components,
-                             out->bytes.data());
+      unpacked = FlipRowsInPlace(&packed, samples / static_cast<size_t>(attrs.height) * (bits / 8), attrs.height);
+      if (unpacked) out->bytes = std::move(packed);
+      if (bits == 8) CountStatistic(context, UnpackStatistic(bits, out->components));
       break;
     default:
       CountStatistic(context, kStatUnpackUnsupportedDepth);

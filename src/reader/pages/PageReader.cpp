@@ -89,6 +89,7 @@ void PageReader::ClearPageCaches() {
   rootDomain_.Clear(true);
   clipCounter_ = 0;
   clipDomain_.Clear(true);
+  clipIndex_.Clear();
   fontsById_.clear();
   directFonts_.clear();
   fonts_.Clear();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ASFixed.h"
+#include "ClipIndex.h"
 #include "CosObj.h"
 #include "PDAnnot.h"
 #include "PDDoc.h"
@@ -64,6 +65,7 @@ class PageReader : public PageReaderHooks {
 
   PDFObjectDomain& RootDomain() { return rootDomain_; }
   PDFObjectDomain& ClipDomain() { return clipDomain_; }
+  ClipIndex& ClipContainerIndex() { return clipIndex_; }
   PDFImageList& Images() { return images_; }
   PDFFontCollection& Fonts() { return fonts_; }
   PDFColorTransformCollection* ColorTransforms() const { return transforms_; }
@@ -178,6 +180,7 @@ class PageReader : public PageReaderHooks {
   PDFFontCollection fonts_;
   PDFObjectDomain clipDomain_;
   PDFObjectDomain rootDomain_;
+  ClipIndex clipIndex_;  // the clip domain's containers, for finding equal ones
 
   ASFixedMatrix pageMatrix_;
   ASFixedMatrix twipsMatrix_;

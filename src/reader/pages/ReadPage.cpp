@@ -77,6 +77,7 @@ void PageReader::ClearPass() {
   rootDomain_.Clear(true);
   clipCounter_ = 0;
   clipDomain_.Clear(true);
+  clipIndex_.Clear();
   formStack_.clear();
   contentDepth_ = 0;
   if (context_ != nullptr) context_->ClearHighlights();

@@ -21,7 +21,7 @@ ClipReader ClipReaderOf(PageReader* reader) {
         domain->SetPageFrame(frame, frame.right, frame.bottom, reader->PageZoom());
         reader->ReadText(domain, text, matrix, fixedOne, fixedOne, nullptr, true, true);
       },
-      [reader] { reader->NextClipNumber(); });
+      [reader] { reader->NextClipNumber(); }, &reader->ClipContainerIndex());
 }
 
 // A domain (the runs of a text clip) passes the colour on to its children; runs take it as

@@ -147,6 +147,9 @@ std::string RTFWriter::TakeHeldShapes() {
 
 void RTFWriter::PutHex(const uint8_t* bytes, size_t count) {
   constexpr size_t kPiece = 4096;
+  // A picture held for the next paragraph grows the held text once rather than piece by piece.
+  if (holdingShapes_ && heldShapes_.capacity() - heldShapes_.size() < 2 * count)
+    heldShapes_.reserve(std::max(heldShapes_.size() + 2 * count, 2 * heldShapes_.capacity()));
   std::string hex;
   for (size_t done = 0; done < count; done += kPiece) {
     hex.clear();

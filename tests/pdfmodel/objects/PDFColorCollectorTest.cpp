@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "ColorFixtures.h"
 #include "PDFFunctionEval.h"
@@ -282,6 +283,64 @@ TEST(PDFColorCollector, ImagesAndTables) {
   EXPECT_EQ(slots[1][3], 0);
   EXPECT_FALSE(c.ConvertSamples(slots, 0, 8, nullptr));
   EXPECT_FALSE(c.ConvertSamples(slots, 2, 0, nullptr));
+}
+
+// Every pixel of a picture is the colour its samples' values convert to, whatever the depth, the
+// Decode array and the mask; samples run through every value so that each one is seen.
+TEST(PDFColorCollector, EveryPixelIsItsSamplesColour) {
+  const ASFixed inverted[] = {fixedOne, 0, 0, fixedOne / 2, fixedOne / 4, fixedOne};
+  struct Case {
+    const char* name;
+    int family;
+    int bits;
+    const ASFixed* decode;
+    bool masked;
+  };
+  const Case cases[] = {
+      {"grey", PDFCOLOR_DEVICEGRAY, 8, nullptr, false},
+      {"grey, four bits, inverted", PDFCOLOR_DEVICEGRAY, 4, inverted, false},
+      {"RGB", PDFCOLOR_DEVICERGB, 8, nullptr, true},
+      {"RGB through a Decode array", PDFCOLOR_DEVICERGB, 8, inverted, false},
+      {"RGB, two bits", PDFCOLOR_DEVICERGB, 2, nullptr, true},
+      {"CMYK", PDFCOLOR_DEVICECMYK, 8, nullptr, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    PDFColorCollector c(nullptr);
+    ASSERT_TRUE(c.SetDeviceSpace(k.family));
+    const int components = c.GetNumComponents();
+    const int levels = 1 << k.bits;
+    const int width = 256;
+    const int height = 2;
+    std::vector<uint8_t> samples;
+    std::vector<uint8_t> mask;
+    for (int i = 0; i < width * height; ++i) {
+      for (int n = 0; n < components; ++n) samples.push_back(static_cast<uint8_t>((i * (2 * n + 1) + 37 * n) % levels));
+      mask.push_back(k.masked && i % 5 == 0 ? 1 : 0);
+    }
+    BITMAPINFOHEADER* dib = c.ImageToDib(samples.data(), samples.size(), k.masked ? mask.data() : nullptr, 0x123456,
+                                         width, height, k.bits, k.decode);
+    ASSERT_NE(dib, nullptr);
+    const int stride = (width * 3 + 3) / 4 * 4;
+    int wrong = 0;
+    for (int i = 0; i < width * height; ++i) {
+      int32_t expected = 0x123456;
+      if (mask[static_cast<size_t>(i)] == 0) {
+        ASFixed values[kMaxColorComponents] = {};
+        for (int n = 0; n < components; ++n) {
+          const ASFixed lo = k.decode != nullptr ? k.decode[2 * n] : 0;
+          const ASFixed hi = k.decode != nullptr ? k.decode[2 * n + 1] : fixedOne;
+          values[n] = static_cast<ASFixed>(samples[static_cast<size_t>(i * components + n)] *
+                                           ((static_cast<double>(hi) - lo) / (levels - 1))) + lo;
+        }
+        ASSERT_TRUE(c.ToRGB(values, &expected));
+      }
+      const uint8_t* p = DibPixels(dib) + static_cast<size_t>(i / width) * stride + 3 * (i % width);
+      if (p[0] != (expected >> 16 & 0xFF) || p[1] != (expected >> 8 & 0xFF) || p[2] != (expected & 0xFF)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    std::free(dib);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ClipIndex.h"
 #include "ClipReading.h"
 #include "DocumentContext.h"
 #include "ObjectClipping.h"
@@ -148,6 +149,7 @@ TEST(ClipContainer, ClonesAreEqualAndOwnTheirChildren) {
   std::unique_ptr<PDFObject> copy(c.Clone());
   ASSERT_NE(copy, nullptr);
   EXPECT_TRUE(c.IsEqual(copy.get()));
+  EXPECT_EQ(ClipIndex::KeyOf(&c), ClipIndex::KeyOf(copy.get()));  // equal containers are filed together
   auto* other = static_cast<PDFClipContainer*>(copy.get());
   ASSERT_EQ(other->GetCount(), 2);
   EXPECT_NE(other->GetObject(0), c.GetObject(0));
@@ -161,17 +163,18 @@ struct ClipPage {
   explicit ClipPage(const std::string& content) : page(layer::PageSpec(content)) {
     clipDomain.SetDocument(&context);
   }
-  PDFClipContainer* ClipOf(int index, bool* hasText = nullptr) {
+  PDFClipContainer* ClipOf(int at, bool* hasText = nullptr) {
     bool text = false;
-    ClipReader reader(&context, &clipDomain, nullptr, nullptr, [this] { ++counted; });
+    ClipReader reader(&context, &clipDomain, nullptr, nullptr, [this] { ++counted; }, &index);
     const ASFixedMatrix identity{fixedOne, 0, 0, fixedOne, 0, 0};
-    PDFClipContainer* c = reader.ReadClip(page.At(index), &identity, nullptr, &text);
+    PDFClipContainer* c = reader.ReadClip(page.At(at), &identity, nullptr, &text);
     if (hasText != nullptr) *hasText = text;
     return c;
   }
   DocumentContext context;
   pde::PageContent page;
   PDFObjectDomain clipDomain;
+  ClipIndex index;  // kept across readers, as the page reader keeps it
   int counted = 0;
 };
 
@@ -187,6 +190,42 @@ TEST(ClipReading, EqualClipsShareOneContainer) {
   EXPECT_NE(p.ClipOf(3), first);
   EXPECT_EQ(p.counted, 4);
   EXPECT_EQ(p.clipDomain.GetChildCount(), 2);
+}
+
+TEST(ClipReading, EqualClipsAreFoundWhateverBecameOfTheDomain) {
+  ClipPage p("q 10 10 100 100 re W n 0 0 5 5 re f Q q 0 0 10 10 re W n 1 1 2 2 re f Q"
+             " q 10 10 100 100 re W n 5 5 5 5 re f Q q 0 0 10 10 re W n 2 2 2 2 re f Q");
+  PDFClipContainer* a = p.ClipOf(0);
+  PDFClipContainer* b = p.ClipOf(1);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  // Given back by its last user and compacted away, a is not found again; b, which moved, is.
+  a->MarkDeleted();
+  p.clipDomain.Compact();
+  ASSERT_EQ(p.clipDomain.GetChildCount(), 1);
+  EXPECT_EQ(p.ClipOf(3), b);
+  PDFClipContainer* again = p.ClipOf(2);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(p.clipDomain.GetChildCount(), 2);
+  EXPECT_EQ(p.ClipOf(0), again);
+  // Given back but not yet compacted: still not reused.
+  again->MarkDeleted();
+  PDFClipContainer* third = p.ClipOf(0);
+  EXPECT_NE(third, again);
+  EXPECT_EQ(p.clipDomain.GetChildCount(), 3);
+  // A reader of its own finds what the shared index filed, and the shared one what it added.
+  ClipReader own(&p.context, &p.clipDomain, nullptr, nullptr, nullptr);
+  const ASFixedMatrix identity{fixedOne, 0, 0, fixedOne, 0, 0};
+  bool hasText = false;
+  EXPECT_EQ(own.ReadClip(p.page.At(1), &identity, nullptr, &hasText), b);
+  PDFClipContainer* fourth = own.ReadClip(p.page.At(2), &identity, nullptr, &hasText);
+  EXPECT_EQ(p.ClipOf(0), fourth);
+  // Cleared with the page, the domain is filed anew.
+  p.clipDomain.Clear(true);
+  PDFClipContainer* fresh = p.ClipOf(1);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(p.clipDomain.GetChildCount(), 1);
+  EXPECT_EQ(p.ClipOf(3), fresh);
 }
 
 TEST(ClipReading, EvenOddRectanglesBecomeNonzeroAndUnclippedElementsHaveNone) {
