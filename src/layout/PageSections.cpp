@@ -297,6 +297,16 @@ int64_t Middle(std::vector<int64_t> values) {
   return values[values.size() / 2];
 }
 
+// How far from an edge (a column's, an entry's) a line may begin or end and still meet it: a
+// quarter of the lines' middle height, three points in ten-point type, so that larger and smaller
+// type are measured alike.
+int64_t EdgeSlack(const std::vector<Line>& lines) {
+  std::vector<int64_t> heights;
+  for (const Line& l : lines) heights.push_back(int64_t{l.box.bottom} - l.box.top);
+  constexpr int64_t kEdgeOfHeight = 4;
+  return Middle(std::move(heights)) / kEdgeOfHeight;
+}
+
 // Whether a line reads as running text: four words or more (fewest), its pieces no further apart
 // than the widest space of a justified line (cells of a table's row stand further apart).
 bool RunningLine(const Line& l, int fewest = 4) {
@@ -364,7 +374,6 @@ int FullLineWords(const std::vector<Line>& lines) {
 // word or two set to one side.
 bool HoldsColumnText(const std::vector<Line>& lines, bool entries = true) {
   if (lines.size() < 3) return false;
-  constexpr int32_t kEdge = 60;
   int32_t left = INT32_MAX, right = INT32_MIN;
   for (const Line& l : lines) left = std::min(left, l.box.left), right = std::max(right, l.box.right);
   const int64_t reach = int64_t{right} - (int64_t{right} - left) / 4;
@@ -377,8 +386,9 @@ bool HoldsColumnText(const std::vector<Line>& lines, bool entries = true) {
   constexpr int32_t kColumnWidth = 2000;
   // An entry may be indented under its heading entry (a contents' sections under its chapters),
   // by less than a quarter of the column's width.
+  const int64_t edge = EdgeSlack(lines);
   const auto spanning = std::count_if(lines.begin(), lines.end(), [&](const Line& l) {
-    return 4 * (int64_t{l.box.left} - left) <= int64_t{right} - left && right - l.box.right <= kEdge;
+    return 4 * (int64_t{l.box.left} - left) <= int64_t{right} - left && right - l.box.right <= edge;
   });
   return int64_t{right} - left >= kColumnWidth && 3 * static_cast<size_t>(spanning) >= 2 * lines.size();
 }
@@ -402,13 +412,13 @@ bool Padded(const std::vector<Line>& lines) {
 // its figure flush right, each entry on one line; a line that falls short, a group's small heading,
 // stands over an entry.
 bool EntriesEdgeToEdge(const std::vector<Line>& lines) {
-  constexpr int32_t kEdge = 60;
+  const int64_t edge = EdgeSlack(lines);
   int32_t left = INT32_MAX, right = INT32_MIN;
   for (const Line& l : lines) left = std::min(left, l.box.left), right = std::max(right, l.box.right);
   for (size_t k = 0; k < lines.size(); ++k) {
-    if (lines[k].box.left - left > kEdge) return false;
-    if (right - lines[k].box.right <= kEdge) continue;
-    if (k + 1 == lines.size() || right - lines[k + 1].box.right > kEdge) return false;
+    if (lines[k].box.left - left > edge) return false;
+    if (right - lines[k].box.right <= edge) continue;
+    if (k + 1 == lines.size() || right - lines[k + 1].box.right > edge) return false;
   }
   return true;
 }
@@ -475,16 +485,16 @@ bool RiverBetween(const std::vector<PDFRect>& boxes, const std::vector<int>& wor
                   const Group& right, ColumnsMemo& memo) {
   const std::vector<Line> a = memo.Lines(boxes, words, left), b = memo.Lines(boxes, words, right);
   if (b.size() < 3) return false;
-  constexpr int32_t kEdge = 60;
+  const int64_t edgeOfB = EdgeSlack(b), endOfA = EdgeSlack(a);
   int32_t edge = INT32_MAX, end = INT32_MIN;
   for (const Line& l : b) edge = std::min(edge, l.box.left);
   for (const Line& l : a) end = std::max(end, l.box.right);
   size_t off = 0, tight = 0, shortLines = 0;
   for (const Line& l : b) {
-    off += int64_t{l.box.left} - edge > kEdge;
+    off += int64_t{l.box.left} - edge > edgeOfB;
     const auto beside = std::find_if(a.begin(), a.end(), [&](const Line& k) { return Level(k.box, l.box); });
     if (beside == a.end()) return false;
-    shortLines += int64_t{end} - beside->box.right > kEdge;
+    shortLines += int64_t{end} - beside->box.right > endOfA;
     const int64_t gap = int64_t{l.box.left} - beside->box.right;
     tight += std::max(gap, int64_t{l.widestGap}) <= int64_t{l.box.bottom} - l.box.top;
   }
@@ -518,7 +528,6 @@ bool FiguresEndingEntries(const std::vector<PDFRect>& boxes, const std::vector<i
 // columns of a table differ in width.
 bool EntriesInPairs(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const std::vector<Group>& cut,
                     ColumnsMemo& memo) {
-  constexpr int32_t kEdge = 60;
   if (cut.size() < 4 || cut.size() % 2 != 0) return false;
   int64_t width = -1;
   for (size_t c = 1; c < cut.size(); c += 2) {
@@ -527,12 +536,13 @@ bool EntriesInPairs(const std::vector<PDFRect>& boxes, const std::vector<int>& w
     const PDFRect titles = BoxOf(boxes, cut[c - 1]), figures = BoxOf(boxes, strip);
     const std::vector<Line> lines = memo.Lines(boxes, words, cut[c - 1]), own = memo.Lines(boxes, words, strip);
     if (own.size() < 3) return false;
+    const int64_t edge = EdgeSlack(own);
     for (const Line& f : own) {
-      if (figures.right - f.box.right > kEdge) return false;
+      if (figures.right - f.box.right > edge) return false;
       if (std::none_of(lines.begin(), lines.end(), [&](const Line& l) { return Level(l.box, f.box); })) return false;
     }
     const int64_t pair = int64_t{figures.right} - titles.left;
-    if (width >= 0 && std::abs(pair - width) > 2 * kEdge) return false;
+    if (width >= 0 && std::abs(pair - width) > 2 * edge) return false;
     width = pair;
   }
   return true;
@@ -570,11 +580,11 @@ std::vector<Group> ColumnsOf(const std::vector<PDFRect>& boxes, const std::vecto
 // first line is short.
 bool BeginsNextColumn(const std::vector<Line>& text, const std::vector<Line>& lines) {
   if (lines.empty() || lines.size() > 2 || !HoldsColumnText(text, false)) return false;
-  constexpr int32_t kEdge = 60;
+  const int64_t edge = EdgeSlack(text);
   const ColumnSetting setting(text);
   const Line& first = lines.front();
   for (const Line& l : lines)
-    if (std::abs(int64_t{l.box.left} - first.box.left) > kEdge || !setting.SameType(l)) return false;
+    if (std::abs(int64_t{l.box.left} - first.box.left) > edge || !setting.SameType(l)) return false;
   int32_t left = INT32_MAX, right = INT32_MIN;
   for (const Line& l : text) left = std::min(left, l.box.left), right = std::max(right, l.box.right);
   return Level(first.box, text.front().box) && RunningLine(first, FullLineWords(text)) &&
@@ -862,14 +872,14 @@ std::vector<Group> GroupByGutters(const std::vector<PDFRect>& boxes, const std::
 // edge, to the right or, a chapter's entry over its sections' indented ones, to the left.
 bool EntryOfColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& column,
                    int32_t ownLeft, int32_t ownRight, int32_t columnLeft, int32_t columnRight) {
-  constexpr int32_t kEdge = 60;
-  if (column.empty() || std::abs(int64_t{ownRight} - columnRight) > kEdge ||
-      4 * std::abs(int64_t{ownLeft} - columnLeft) > int64_t{columnRight} - columnLeft)
+  if (column.empty() || 4 * std::abs(int64_t{ownLeft} - columnLeft) > int64_t{columnRight} - columnLeft)
     return false;
   // Most of the column's lines are entries too (a group's heading over them falls short).
   const std::vector<Line> lines = LinesOf(boxes, words, column);
+  const int64_t edge = EdgeSlack(lines);
+  if (std::abs(int64_t{ownRight} - columnRight) > edge) return false;
   const auto entries = std::count_if(lines.begin(), lines.end(),
-                                     [&](const Line& l) { return columnRight - l.box.right <= kEdge; });
+                                     [&](const Line& l) { return columnRight - l.box.right <= edge; });
   return 3 * static_cast<size_t>(entries) >= 2 * lines.size();
 }
 
@@ -898,7 +908,6 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
   }
   std::vector<bool> inBand(boxes.size(), false);
   for (int i : band) inBand[static_cast<size_t>(i)] = true;
-  constexpr int32_t kEdge = 60;
   int met = 0;
   bool atEdges = true, running = false;
   for (const Group& c : joined) {
@@ -919,13 +928,14 @@ ColumnFit FitToColumns(const std::vector<PDFRect>& boxes, const std::vector<int>
     }
     if (own.empty()) continue;
     ++met;
-    atEdges = atEdges && (std::abs(int64_t{ownLeft} - columnLeft) <= kEdge ||
-                          EntryOfColumn(boxes, words, column, ownLeft, ownRight, columnLeft, columnRight));
     const std::vector<Line> ownLines = LinesOf(boxes, words, own);
+    const int64_t edge = EdgeSlack(ownLines);
+    atEdges = atEdges && (std::abs(int64_t{ownLeft} - columnLeft) <= edge ||
+                          EntryOfColumn(boxes, words, column, ownLeft, ownRight, columnLeft, columnRight));
     // A line of running text in a column (FullLineWords: three words in a narrow one) begins at
     // its left edge or further in: one that begins out in the gutter is the rest of a line across
     // the page, one of whose spaces fell over it. The column's lines are measured only then.
-    if (met > 1 && !column.empty() && int64_t{ownLeft} < int64_t{columnLeft} - kEdge) {
+    if (met > 1 && !column.empty() && int64_t{ownLeft} < int64_t{columnLeft} - edge) {
       const int fewest = FullLineWords(LinesOf(boxes, words, column));
       if (std::any_of(ownLines.begin(), ownLines.end(), [&](const Line& l) { return RunningLine(l, fewest); }))
         return ColumnFit::kNone;

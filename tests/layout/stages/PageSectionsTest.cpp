@@ -283,6 +283,33 @@ TEST(PageSections, ListWithoutLeadersInTheContentsColumnsIsReadByColumns) {
   }
 }
 
+// Entries that span their column (a contents in two columns) meet its right edge within a share of
+// their type's height, whatever the size: large type strays further from the edge than small.
+TEST(PageSections, EntriesMeetTheColumnsEdgeInTheirOwnTypesMeasure) {
+  const struct {
+    const char* what;
+    int height;  // of the lines; every other entry ends a fifth of it short of the edge
+  } cases[] = {
+      {"6-point type", 140},
+      {"10-point type", 230},
+      {"18-point type", 400},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    const int pitch = c.height * 23 / 20, top = 1000, stray = c.height / 5;
+    for (int k = 0; k < 10; ++k) {
+      const int y = top + k * pitch, shortBy = k % 2 == 1 ? stray : 0;
+      page.Line(kLeft, y, kGutterLeft - shortBy, c.height, 2);
+      page.Line(kGutterRight, y, kRight - shortBy, c.height, 2);
+    }
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    const auto across = std::count_if(s.gutters.begin(), s.gutters.end(), [](const ColumnGutter& g) {
+      return g.left == kGutterLeft && g.right == kGutterRight && g.partsLines;
+    });
+    EXPECT_EQ(across, 1) << c.what;
+  }
+}
+
 // Entries in two columns by themselves are a list set in columns (a price list, each figure flush
 // right at its column's edge); the same beside a column of short cells of their rows are a table's
 // label and figure pairs, and no gutter parts its rows.
