@@ -287,13 +287,18 @@ bool FlushRightWords(const std::vector<ChainSummary>& lines) {
 
 bool PDFObjectDomain::StandsApartFrom(PDFObjectDomain* other) {
   const PDFRect a = GetRect(), b = other->GetRect();
-  if (!StandSideBySide(a, b) || !WhiteWiderThanBlocks(a, b)) return false;
+  if (!StandSideBySide(a, b)) return false;
+  const bool far = WhiteWiderThanBlocks(a, b), drawnApart = DrawnOneAfterOther(this, other);
+  if (!far && !drawnApart) return false;
   std::vector<ChainSummary> mine, theirs;
   if (!SummarizeLines(children_.data(), GetChildCount(), &mine) ||
       !SummarizeLines(other->children_.data(), other->GetChildCount(), &theirs))
     return false;
-  if (mine.size() < 3 || theirs.size() < 3) return false;
-  return DrawnOneAfterOther(this, other) || FlushRightWords(a.left < b.left ? theirs : mine);
+  // Blocks of lines drawn one wholly after the other (a form's fields, each a label over its value)
+  // read block by block: a table's rows are drawn across its cells.
+  if (mine.size() >= 2 && theirs.size() >= 2 && drawnApart) return true;
+  if (!far || mine.size() < 3 || theirs.size() < 3) return false;
+  return FlushRightWords(a.left < b.left ? theirs : mine);
 }
 
 std::vector<ColumnGutter> PDFObjectDomain::GuttersBetweenBlocksApart() {

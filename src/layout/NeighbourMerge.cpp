@@ -121,6 +121,7 @@ class NeighbourMerge {
       RefreshRecords();
     }
     IndexRecords();
+    pieces_.clear();
     FindRecordSections();
     bool merged = false;
     for (size_t a = 0; a < records_.size(); ++a) {
@@ -150,13 +151,27 @@ class NeighbourMerge {
       if (b == a || !records_[b].singleColumn || !SameSection(a, b) || PartedByTextGutter(a, b)) continue;
       if (FollowsRule(pass, records_[a], records_[b])) candidates_.push_back(b);
     }
-    // A block standing apart beside another (a letter's recipient beside its sender) takes nothing
-    // from under the other's foot: what stands there is read after both.
-    const int64_t foot = side || candidates_.empty() ? INT64_MAX : FootOfBlockApart(a);
-    if (foot != INT64_MAX)
+    // A block standing apart beside another (a letter's recipient beside its sender, a form's field
+    // beside the next) joins nothing from under the other's foot: what stands there is read after both.
+    if (!candidates_.empty()) {
+      int64_t foot = INT64_MIN;  // A's, found when first needed
       candidates_.erase(std::remove_if(candidates_.begin(), candidates_.end(),
-                                       [&](size_t b) { return records_[b].rect.top >= foot; }),
+                                       [&](size_t b) {
+                                         const PDFRect& br = records_[b].rect;
+                                         if (StandSideBySide(ar, br)) return false;
+                                         if (PieceOfLine(a) || PieceOfLine(b)) return true;
+                                         const bool above = br.top < ar.top;
+                                         const size_t upper = above ? b : a, lower = above ? a : b;
+                                         if (above) {
+                                           if (ar.top < FootOfBlockApart(b)) return false;
+                                         } else {
+                                           if (foot == INT64_MIN) foot = FootOfBlockApart(a);
+                                           if (br.top < foot) return false;
+                                         }
+                                         return !GoesOnAtPitch(upper, lower);
+                                       }),
                         candidates_.end());
+    }
     if (pass != 5) {
       auto key = [&](size_t b) { return side ? records_[b].rect.left : records_[b].rect.top; };
       std::stable_sort(candidates_.begin(), candidates_.end(), [&](size_t x, size_t y) { return key(x) < key(y); });
@@ -178,6 +193,23 @@ class NeighbourMerge {
     return -1;
   }
 
+  // Whether the lower record's first line follows the upper's last at the upper's own line pitch
+  // (a quarter more at most; a line alone counts its type's size and a fifth): the next line of the
+  // same block, not what stands under a row of blocks.
+  bool GoesOnAtPitch(size_t upper, size_t lower) const {
+    const std::vector<ChainSummary>& u = LinesOf(records_[upper].domain).chains;
+    const std::vector<ChainSummary>& l = LinesOf(records_[lower].domain).chains;
+    if (u.empty() || l.empty()) return false;
+    int64_t last = INT64_MIN, previous = INT64_MIN, first = INT64_MAX;
+    for (const ChainSummary& c : u) {
+      if (c.baseline > last) previous = last, last = c.baseline;
+      else if (c.baseline > previous) previous = c.baseline;
+    }
+    for (const ChainSummary& c : l) first = std::min<int64_t>(first, c.baseline);
+    const int64_t pitch = previous != INT64_MIN && previous < last ? last - previous : 6 * int64_t{u.front().largestSize} / 5;
+    return 4 * (first - last) <= 5 * pitch;
+  }
+
   // The lowest foot of the blocks that record a stands apart from side by side (StandsApartFrom);
   // INT64_MAX when there is none.
   int64_t FootOfBlockApart(size_t a) const {
@@ -185,7 +217,7 @@ class NeighbourMerge {
     int64_t foot = INT64_MIN;
     for (size_t c = 0; c < records_.size(); ++c) {
       const PDFRect& y = records_[c].rect;
-      if (c == a || !Live(c) || y.bottom <= foot || !StandSideBySide(x, y) || !WhiteWiderThanBlocks(x, y)) continue;
+      if (c == a || !Live(c) || y.bottom <= foot || !StandSideBySide(x, y)) continue;
       if (records_[a].domain->StandsApartFrom(records_[c].domain)) foot = y.bottom;
     }
     return foot == INT64_MIN ? INT64_MAX : foot;
@@ -742,6 +774,32 @@ class NeighbourMerge {
     lines_.erase(d);
     sides_.erase(d);
     running_.erase(d);
+    pieces_.clear();
+  }
+
+  // Whether a record is a piece of a line cut at a stretched gap (white that ran on down a list's
+  // gutter): one line with another one-line record on its baseline beside it, parted by no more than
+  // its type's size, both some words wide. Such pieces join each other before anything over or
+  // under them.
+  bool PieceOfLine(size_t x) {
+    const auto known = pieces_.find(records_[x].domain);
+    if (known != pieces_.end()) return known->second;
+    bool piece = false;
+    const Lines& lines = LinesOf(records_[x].domain);
+    const PDFRect& r = records_[x].rect;
+    const int64_t size = lines.chains.size() == 1 ? lines.chains.front().largestSize : 0;
+    constexpr int64_t kWideEms = 4;
+    if (size > 0 && int64_t{r.right} - r.left >= kWideEms * size)
+      for (size_t c = 0; c < records_.size() && !piece; ++c) {
+        const PDFRect& o = records_[c].rect;
+        if (c == x || !Live(c) || !StandSideBySide(r, o) || int64_t{o.right} - o.left < kWideEms * size) continue;
+        if (std::max<int64_t>(int64_t{o.left} - r.right, int64_t{r.left} - o.right) > size) continue;
+        // On one baseline: sharing most of the line's height.
+        if (2 * (int64_t{std::min(r.bottom, o.bottom)} - std::max(r.top, o.top)) < int64_t{r.bottom} - r.top) continue;
+        piece = LinesOf(records_[c].domain).chains.size() == 1;
+      }
+    pieces_.emplace(records_[x].domain, piece);
+    return piece;
   }
 
   int LastLineFontSize(PDFObjectDomain* d) const {
@@ -1083,6 +1141,7 @@ class NeighbourMerge {
   bool collected_ = false;
   std::unordered_map<const PDFObject*, int> slots_;
   mutable std::unordered_map<const PDFObjectDomain*, Lines> lines_;
+  std::unordered_map<const PDFObjectDomain*, bool> pieces_;
   std::vector<ChainSummary> joined_;
   // The last two whose lines ColumnsJoin found to be one column, until either changes.
   std::pair<const PDFObjectDomain*, const PDFObjectDomain*> joinedPair_{};
