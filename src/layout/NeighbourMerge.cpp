@@ -121,7 +121,6 @@ class NeighbourMerge {
       RefreshRecords();
     }
     IndexRecords();
-    pieces_.clear();
     FindRecordSections();
     bool merged = false;
     for (size_t a = 0; a < records_.size(); ++a) {
@@ -159,7 +158,6 @@ class NeighbourMerge {
                                        [&](size_t b) {
                                          const PDFRect& br = records_[b].rect;
                                          if (StandSideBySide(ar, br)) return false;
-                                         if (PieceOfLine(a) || PieceOfLine(b)) return true;
                                          const bool above = br.top < ar.top;
                                          const size_t upper = above ? b : a, lower = above ? a : b;
                                          if (above) {
@@ -774,32 +772,6 @@ class NeighbourMerge {
     lines_.erase(d);
     sides_.erase(d);
     running_.erase(d);
-    pieces_.clear();
-  }
-
-  // Whether a record is a piece of a line cut at a stretched gap (white that ran on down a list's
-  // gutter): one line with another one-line record on its baseline beside it, parted by no more than
-  // its type's size, both some words wide. Such pieces join each other before anything over or
-  // under them.
-  bool PieceOfLine(size_t x) {
-    const auto known = pieces_.find(records_[x].domain);
-    if (known != pieces_.end()) return known->second;
-    bool piece = false;
-    const Lines& lines = LinesOf(records_[x].domain);
-    const PDFRect& r = records_[x].rect;
-    const int64_t size = lines.chains.size() == 1 ? lines.chains.front().largestSize : 0;
-    constexpr int64_t kWideEms = 4;
-    if (size > 0 && int64_t{r.right} - r.left >= kWideEms * size)
-      for (size_t c = 0; c < records_.size() && !piece; ++c) {
-        const PDFRect& o = records_[c].rect;
-        if (c == x || !Live(c) || !StandSideBySide(r, o) || int64_t{o.right} - o.left < kWideEms * size) continue;
-        if (std::max<int64_t>(int64_t{o.left} - r.right, int64_t{r.left} - o.right) > size) continue;
-        // On one baseline: sharing most of the line's height.
-        if (2 * (int64_t{std::min(r.bottom, o.bottom)} - std::max(r.top, o.top)) < int64_t{r.bottom} - r.top) continue;
-        piece = LinesOf(records_[c].domain).chains.size() == 1;
-      }
-    pieces_.emplace(records_[x].domain, piece);
-    return piece;
   }
 
   int LastLineFontSize(PDFObjectDomain* d) const {
@@ -1141,7 +1113,6 @@ class NeighbourMerge {
   bool collected_ = false;
   std::unordered_map<const PDFObject*, int> slots_;
   mutable std::unordered_map<const PDFObjectDomain*, Lines> lines_;
-  std::unordered_map<const PDFObjectDomain*, bool> pieces_;
   std::vector<ChainSummary> joined_;
   // The last two whose lines ColumnsJoin found to be one column, until either changes.
   std::pair<const PDFObjectDomain*, const PDFObjectDomain*> joinedPair_{};
