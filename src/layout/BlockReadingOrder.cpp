@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "BoxCuts.h"
+#include "CTableCell.h"
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
 
@@ -33,16 +34,48 @@ bool WithinFirstColumn(const std::vector<PDFRect>& boxes, const Group& group, co
   return std::abs(bandLeft - left) <= kEdge;
 }
 
+// Whether the page drew every block of one band before any of the next, each block by itself: rows
+// of a form's fields or of a grid's cards. A page in columns draws a column's blocks down it before
+// the next column's, and a page drawn line by line across its columns draws no block by itself.
+bool DrawnBandAfterBand(const std::vector<DrawnSpan>* drawn, const Group& above, const Group& below) {
+  if (drawn == nullptr) return false;
+  std::vector<DrawnSpan> spans;
+  int64_t lastAbove = INT64_MIN, firstBelow = INT64_MAX;
+  for (const Group* band : {&above, &below})
+    for (int i : *band) {
+      const DrawnSpan& s = (*drawn)[static_cast<size_t>(i)];
+      if (s.first > s.last) return false;
+      if (band == &above) lastAbove = std::max(lastAbove, s.last);
+      else firstBelow = std::min(firstBelow, s.first);
+      spans.push_back(s);
+    }
+  if (lastAbove >= firstBelow) return false;
+  std::sort(spans.begin(), spans.end(), [](const DrawnSpan& a, const DrawnSpan& b) { return a.first < b.first; });
+  for (size_t k = 1; k < spans.size(); ++k)
+    if (spans[k].first <= spans[k - 1].last) return false;
+  return true;
+}
+
 // Bands one above the other that are parted into the same columns by the same gutters are one part
 // in columns: a paragraph that ends level in both columns above a table in each does not cut the
 // page across, and each column is read to its end before the next. So is a band in some of those
 // columns only, each of its own in one of them: paragraphs that begin level in the columns that go
 // on past the feet of the others.
-std::vector<Group> JoinColumnBands(const std::vector<PDFRect>& boxes, std::vector<Group> bands) {
+// Bands the page drew one after the other, block by block (DrawnBandAfterBand), stay apart.
+std::vector<Group> JoinColumnBands(const std::vector<PDFRect>& boxes, std::vector<Group> bands,
+                                   const std::vector<DrawnSpan>* drawn) {
   if (bands.size() < 2) return bands;
   std::vector<Group> joined;
   size_t columns = 0;  // of the last joined part
+  const Group* previous = nullptr;
   for (Group& band : bands) {
+    const Group* above = previous;
+    previous = &band;
+    if (above != nullptr && DrawnBandAfterBand(drawn, *above, band)) {
+      joined.push_back(band);
+      columns = band.size() > 1 ? CutAlong(boxes, band, true).size() : 1;
+      continue;
+    }
     const size_t own = band.size() > 1 ? CutAlong(boxes, band, true).size() : 1;
     // A band in one column within the first column of the band in columns over it, from that
     // column's left edge, is the longer column's last part: the shorter ones ended over it.
@@ -58,7 +91,7 @@ std::vector<Group> JoinColumnBands(const std::vector<PDFRect>& boxes, std::vecto
         continue;
       }
     }
-    joined.push_back(std::move(band));
+    joined.push_back(band);
     columns = own;
   }
   return joined;
@@ -98,7 +131,7 @@ bool StandsApart(const std::vector<PDFRect>& boxes, const Group& band, const Gro
   return !(IsLabelAndItem(boxes, band) && WithinFirstColumn(boxes, rest, band));
 }
 
-void Order(const std::vector<PDFRect>& boxes, const Group& group, Group& out) {
+void Order(const std::vector<PDFRect>& boxes, const Group& group, Group& out, const std::vector<DrawnSpan>* drawn) {
   if (group.size() <= 1) {
     out.insert(out.end(), group.begin(), group.end());
     return;
@@ -112,19 +145,19 @@ void Order(const std::vector<PDFRect>& boxes, const Group& group, Group& out) {
       return rest;
     };
     if (StandsApart(boxes, bands.front(), restOf(1, bands.size()))) {
-      Order(boxes, bands.front(), out);
-      Order(boxes, restOf(1, bands.size()), out);
+      Order(boxes, bands.front(), out, drawn);
+      Order(boxes, restOf(1, bands.size()), out, drawn);
       return;
     }
     if (StandsApart(boxes, bands.back(), restOf(0, bands.size() - 1))) {
-      Order(boxes, restOf(0, bands.size() - 1), out);
-      Order(boxes, bands.back(), out);
+      Order(boxes, restOf(0, bands.size() - 1), out, drawn);
+      Order(boxes, bands.back(), out, drawn);
       return;
     }
   }
   // Columns first: a gutter that runs past every box of the group parts it into columns.
   std::vector<Group> parts = CutAlong(boxes, group, true);
-  if (parts.size() == 1) parts = JoinColumnBands(boxes, bands);
+  if (parts.size() == 1) parts = JoinColumnBands(boxes, bands, drawn);
   if (parts.size() == 1) {
     // Nothing parts the group: rows top to bottom (a box starting above the row's highest bottom
     // joins the row), each left to right.
@@ -141,7 +174,7 @@ void Order(const std::vector<PDFRect>& boxes, const Group& group, Group& out) {
     out.insert(out.end(), sorted.begin(), sorted.end());
     return;
   }
-  for (const Group& part : parts) Order(boxes, part, out);
+  for (const Group& part : parts) Order(boxes, part, out, drawn);
 }
 
 }  // namespace
@@ -160,18 +193,44 @@ std::vector<std::vector<int>> BandsDownThePage(const std::vector<PDFRect>& boxes
   return CutAlong(boxes, all, false);
 }
 
-std::vector<int> BlockReadingRanks(const std::vector<PDFRect>& boxes, const std::vector<int>* sections) {
+namespace {
+
+void SpanOf(PDFObject* o, DrawnSpan& span) {
+  if (o == nullptr || o->IsDeleted()) return;
+  if (o->GetType() == PDFOBJ_TEXTRUN) {
+    span.first = std::min<int64_t>(span.first, o->GetOrderNumber());
+    span.last = std::max<int64_t>(span.last, o->GetOrderNumber());
+  } else if (o->GetType() == PDFOBJ_TABLE) {
+    auto* t = static_cast<PDFTable*>(o);
+    for (int i = 0; i < t->GetCellCount(); ++i) SpanOf(t->GetCellAt(i)->GetDomain(), span);
+  } else if (o->GetType() == PDFOBJ_DOMAIN) {
+    auto* d = static_cast<PDFObjectDomain*>(o);
+    for (int i = 0; i < d->GetChildCount(); ++i) SpanOf(d->GetChild(i), span);
+  }
+}
+
+}  // namespace
+
+DrawnSpan DrawnSpanOf(PDFObject* block) {
+  DrawnSpan span;
+  SpanOf(block, span);
+  return span;
+}
+
+std::vector<int> BlockReadingRanks(const std::vector<PDFRect>& boxes, const std::vector<int>* sections,
+                                   const std::vector<DrawnSpan>* drawn) {
+  if (drawn != nullptr && drawn->size() != boxes.size()) drawn = nullptr;
   Group order;
   order.reserve(boxes.size());
   if (sections == nullptr || sections->size() != boxes.size()) {
     Group all(boxes.size());
     std::iota(all.begin(), all.end(), 0);
-    Order(boxes, all, order);
+    Order(boxes, all, order, drawn);
   } else {
     // Each section read to its end before the next.
     std::map<int, Group> bySection;
     for (size_t i = 0; i < boxes.size(); ++i) bySection[(*sections)[i]].push_back(static_cast<int>(i));
-    for (const auto& [section, group] : bySection) Order(boxes, group, order);
+    for (const auto& [section, group] : bySection) Order(boxes, group, order, drawn);
   }
   std::vector<int> ranks(boxes.size());
   for (size_t k = 0; k < order.size(); ++k) ranks[static_cast<size_t>(order[k])] = static_cast<int>(k);

@@ -3,6 +3,7 @@
 // blocks that a gutter separates are read column by column, left to right; blocks that a clear
 // band separates, top to bottom (but bands parted by the same gutters are read column by column);
 // the parts found so are ordered the same way within themselves.
+#include <cstdint>
 #include <vector>
 
 #include "PageGeometry.h"
@@ -15,6 +16,17 @@ bool GetBlockBox(PDFObject* block, PDFRect* box);
 // The boxes cut at every clear band across the page, top to bottom: each part the indices of its boxes.
 std::vector<std::vector<int>> BandsDownThePage(const std::vector<PDFRect>& boxes);
 
+// The first and last drawing order numbers of a block's text (first > last when it has none).
+struct DrawnSpan {
+  int64_t first = INT64_MAX;
+  int64_t last = INT64_MIN;
+};
+
+// The span of the text a block (a domain or a table) draws.
+DrawnSpan DrawnSpanOf(PDFObject* block);
+
 // Ranks 0..n-1 of the boxes in reading order (rank[i] is box i's place); with sections (one a box),
-// each section is read to its end before the next.
-std::vector<int> BlockReadingRanks(const std::vector<PDFRect>& boxes, const std::vector<int>* sections = nullptr);
+// each section is read to its end before the next; with drawn (one a box), the order the page drew
+// its blocks in settles what the boxes leave open.
+std::vector<int> BlockReadingRanks(const std::vector<PDFRect>& boxes, const std::vector<int>* sections = nullptr,
+                                   const std::vector<DrawnSpan>* drawn = nullptr);

@@ -2,6 +2,7 @@
 // baseline or overlap vertically; and whether two groups are columns of running text.
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -283,17 +284,42 @@ bool FlushRightWords(const std::vector<ChainSummary>& lines) {
   return 10 * (maxRight - minRight) <= size && maxLeft - minLeft > size;
 }
 
+// Whether a block of lines is a form's field: a label over its value, every line set flush left
+// (within a fifth of the type's size) and the label set in another face or size than the value
+// under it (a tenth apart). The lines of a table's cell that wraps keep one type, and the pieces
+// of a stacked fraction stand centred over each other, not flush left.
+bool LabelOverValue(std::vector<ChainSummary> lines) {
+  if (lines.size() < 2) return false;
+  std::sort(lines.begin(), lines.end(), [](const ChainSummary& a, const ChainSummary& b) { return a.top < b.top; });
+  int64_t size = 0, minLeft = INT64_MAX, maxLeft = INT64_MIN;
+  for (const ChainSummary& c : lines) {
+    size = std::max<int64_t>(size, c.largestSize);
+    minLeft = std::min<int64_t>(minLeft, c.left);
+    maxLeft = std::max<int64_t>(maxLeft, c.left);
+  }
+  if (size <= 0 || 5 * (maxLeft - minLeft) > size) return false;
+  const ChainSummary &label = lines[0], &value = lines[1];
+  if (label.baseline >= value.baseline) return false;
+  const int64_t a = label.largestSize, b = value.largestSize;
+  return label.head->font != value.head->font || 10 * std::abs(a - b) >= std::max(a, b);
+}
+
 }  // namespace
 
 bool PDFObjectDomain::StandsApartFrom(PDFObjectDomain* other) {
   const PDFRect a = GetRect(), b = other->GetRect();
-  if (!StandSideBySide(a, b) || !WhiteWiderThanBlocks(a, b)) return false;
+  if (!StandSideBySide(a, b)) return false;
+  const bool far = WhiteWiderThanBlocks(a, b), drawnApart = DrawnOneAfterOther(this, other);
+  if (!far && !drawnApart) return false;
   std::vector<ChainSummary> mine, theirs;
   if (!SummarizeLines(children_.data(), GetChildCount(), &mine) ||
       !SummarizeLines(other->children_.data(), other->GetChildCount(), &theirs))
     return false;
-  if (mine.size() < 3 || theirs.size() < 3) return false;
-  return DrawnOneAfterOther(this, other) || FlushRightWords(a.left < b.left ? theirs : mine);
+  // A form's fields, each a label over its value and drawn one wholly after the other, read field
+  // by field: a table's rows are drawn across its cells.
+  if (drawnApart && LabelOverValue(mine) && LabelOverValue(theirs)) return true;
+  if (!far || mine.size() < 3 || theirs.size() < 3) return false;
+  return FlushRightWords(a.left < b.left ? theirs : mine);
 }
 
 std::vector<ColumnGutter> PDFObjectDomain::GuttersBetweenBlocksApart() {

@@ -231,7 +231,14 @@ void PDFObjectDomain::SortChildren() {
       }
       SplitSectionsAfterColumns(children_, blocks, boxes, firstLine, turnedBlock, sections);
     }
-    const std::vector<int> blockRanks = BlockReadingRanks(boxes, sections.empty() ? nullptr : &sections);
+    // The order the page drew its blocks in settles what their boxes leave open.
+    std::vector<DrawnSpan> drawn;
+    if (byReading && boxes.size() >= 4) {
+      drawn.reserve(boxes.size());
+      for (size_t k = 0; k < boxes.size(); ++k) drawn.push_back(k < firstLine ? DrawnSpanOf(children_[blocks[k]]) : DrawnSpan{});
+    }
+    const std::vector<int> blockRanks =
+        BlockReadingRanks(boxes, sections.empty() ? nullptr : &sections, drawn.empty() ? nullptr : &drawn);
     for (size_t k = 0; k < blocks.size(); ++k) ranks[blocks[k]] = blockRanks[k];
     keyed.reserve(children_.size());
     for (size_t i = 0; i < children_.size(); ++i) {

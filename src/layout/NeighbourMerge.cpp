@@ -150,13 +150,26 @@ class NeighbourMerge {
       if (b == a || !records_[b].singleColumn || !SameSection(a, b) || PartedByTextGutter(a, b)) continue;
       if (FollowsRule(pass, records_[a], records_[b])) candidates_.push_back(b);
     }
-    // A block standing apart beside another (a letter's recipient beside its sender) takes nothing
-    // from under the other's foot: what stands there is read after both.
-    const int64_t foot = side || candidates_.empty() ? INT64_MAX : FootOfBlockApart(a);
-    if (foot != INT64_MAX)
+    // A block standing apart beside another (a letter's recipient beside its sender, a form's field
+    // beside the next) joins nothing from under the other's foot: what stands there is read after both.
+    if (!candidates_.empty()) {
+      int64_t foot = INT64_MIN;  // A's, found when first needed
       candidates_.erase(std::remove_if(candidates_.begin(), candidates_.end(),
-                                       [&](size_t b) { return records_[b].rect.top >= foot; }),
+                                       [&](size_t b) {
+                                         const PDFRect& br = records_[b].rect;
+                                         if (StandSideBySide(ar, br)) return false;
+                                         const bool above = br.top < ar.top;
+                                         const size_t upper = above ? b : a, lower = above ? a : b;
+                                         if (above) {
+                                           if (ar.top < FootOfBlockApart(b)) return false;
+                                         } else {
+                                           if (foot == INT64_MIN) foot = FootOfBlockApart(a);
+                                           if (br.top < foot) return false;
+                                         }
+                                         return !GoesOnAtPitch(upper, lower);
+                                       }),
                         candidates_.end());
+    }
     if (pass != 5) {
       auto key = [&](size_t b) { return side ? records_[b].rect.left : records_[b].rect.top; };
       std::stable_sort(candidates_.begin(), candidates_.end(), [&](size_t x, size_t y) { return key(x) < key(y); });
@@ -178,6 +191,23 @@ class NeighbourMerge {
     return -1;
   }
 
+  // Whether the lower record's first line follows the upper's last at the upper's own line pitch
+  // (a quarter more at most; a line alone counts its type's size and a fifth): the next line of the
+  // same block, not what stands under a row of blocks.
+  bool GoesOnAtPitch(size_t upper, size_t lower) const {
+    const std::vector<ChainSummary>& u = LinesOf(records_[upper].domain).chains;
+    const std::vector<ChainSummary>& l = LinesOf(records_[lower].domain).chains;
+    if (u.empty() || l.empty()) return false;
+    int64_t last = INT64_MIN, previous = INT64_MIN, first = INT64_MAX;
+    for (const ChainSummary& c : u) {
+      if (c.baseline > last) previous = last, last = c.baseline;
+      else if (c.baseline > previous) previous = c.baseline;
+    }
+    for (const ChainSummary& c : l) first = std::min<int64_t>(first, c.baseline);
+    const int64_t pitch = previous != INT64_MIN && previous < last ? last - previous : 6 * int64_t{u.front().largestSize} / 5;
+    return 4 * (first - last) <= 5 * pitch;
+  }
+
   // The lowest foot of the blocks that record a stands apart from side by side (StandsApartFrom);
   // INT64_MAX when there is none.
   int64_t FootOfBlockApart(size_t a) const {
@@ -185,7 +215,7 @@ class NeighbourMerge {
     int64_t foot = INT64_MIN;
     for (size_t c = 0; c < records_.size(); ++c) {
       const PDFRect& y = records_[c].rect;
-      if (c == a || !Live(c) || y.bottom <= foot || !StandSideBySide(x, y) || !WhiteWiderThanBlocks(x, y)) continue;
+      if (c == a || !Live(c) || y.bottom <= foot || !StandSideBySide(x, y)) continue;
       if (records_[a].domain->StandsApartFrom(records_[c].domain)) foot = y.bottom;
     }
     return foot == INT64_MIN ? INT64_MAX : foot;

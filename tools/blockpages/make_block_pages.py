@@ -3,13 +3,13 @@
 recipient at the left and its sender set flush right, far apart), with random words per seed, and
 what they print in reading order, in the form score_column_pages.py scores.
 
-Usage: make_block_pages.py OUTDIR [--seeds A-B] [--producers reportlab,libreoffice,chromium]
+Usage: make_block_pages.py OUTDIR [--seeds A-B] [--producers reportlab,libreoffice,chromium,pdflatex]
 
 For each seed and producer it writes NAME = letter-PRODUCER-SEED: NAME.pdf, NAME.words (the
 recipient's lines, the sender's, then the date, the subject and the body, one paragraph a line) and
 NAME.json. LibreOffice sets each row as one paragraph with a right tab stop (the way a letter
 template does), or as a table without rules; Chromium prints two blocks of a flex row; reportlab
-draws the lines one by one.
+draws the lines one by one; pdflatex sets two boxes parted by \hfill, the sender's flush right.
 """
 import argparse
 import html
@@ -23,6 +23,7 @@ from xml.sax.saxutils import escape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "columnpages"))
 import make_column_pages as cp  # noqa: E402
+import tex_pages  # noqa: E402
 
 FACES = ("Liberation Sans", "Liberation Serif", "DejaVu Sans", "Carlito")
 
@@ -31,7 +32,8 @@ def draw(seed, producer):
     rng = random.Random(seed * 7919 + sum(map(ord, producer)))
     w = cp.Words(rng)
     rows = rng.randint(4, 6)
-    p = {"font": rng.choice(FACES), "size": rng.choice((9, 10, 10.5, 11, 12)), "rows": rows,
+    sizes = (10, 11, 12) if producer == "pdflatex" else (9, 10, 10.5, 11, 12)
+    p = {"font": rng.choice(FACES), "size": rng.choice(sizes), "rows": rows,
          "margin": round(rng.uniform(2.0, 2.8), 2), "paras": rng.randint(2, 4),
          "layout": rng.choice(("tabs", "table")) if producer == "libreoffice" else "blocks"}
     recipient = [w.title(rng.randint(1, 2), 7) for _ in range(rows)]
@@ -136,6 +138,22 @@ def chromium_pdf(path, p, recipient, sender, date, subject, body, closing):
                         source], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+def tex_escape(text):
+    return "".join("\\" + c if c in "&%$#_{}" else c for c in text)
+
+
+def pdflatex_pdf(path, p, recipient, sender, date, subject, body, closing):
+    rows = lambda lines: "\\\\".join(tex_escape(t) for t in lines)  # noqa: E731
+    tex = ("\\documentclass[%dpt,a4paper]{article}\\usepackage[margin=%scm]{geometry}\\usepackage[T1]{fontenc}"
+           "\\pagestyle{empty}\\setlength{\\parindent}{0pt}\\setlength{\\parskip}{0.6em}\\begin{document}"
+           "\\noindent\\begin{tabular}[t]{@{}l@{}}%s\\end{tabular}\\hfill\\begin{tabular}[t]{@{}r@{}}%s"
+           "\\end{tabular}\\par\\bigskip\\hfill %s\\par\\textbf{%s}\\par %s\\par %s\\end{document}\n"
+           % (p["size"], p["margin"], rows(recipient), rows(sender), tex_escape(date), tex_escape(subject),
+              "\\par ".join(tex_escape(t) for t in body), tex_escape(closing)))
+    if not tex_pages.pdflatex(tex, path):
+        sys.exit("pdflatex failed on " + path)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("outdir")
@@ -153,6 +171,8 @@ def main():
             base = os.path.join(outdir, name)
             if producer == "reportlab":
                 reportlab_pdf(base + ".pdf", p, recipient, sender, date, subject, body, closing)
+            elif producer == "pdflatex":
+                pdflatex_pdf(base + ".pdf", p, recipient, sender, date, subject, body, closing)
             elif producer == "chromium":
                 chromium_pdf(base + ".pdf", p, recipient, sender, date, subject, body, closing)
             else:

@@ -40,12 +40,9 @@ KNOWN_WRONG = {
     "frames": {},
     "producers": {
         "drawn-form-labels-1": "all labels read, then all values: chars 0.944, order 0.932",
-        "form-labels-1": "all labels read, then all values: chars 0.944, order 0.943",
-        "form-labels-1-cairo": "all labels read, then all values: chars 0.944, order 0.943",
         "ms-two-columns-1": "chars 0.962",
         "tex-typewriter-list-1": "chars 0.968, order 0.862",
         "unbalanced-subheading-1": "chars 0.968",
-        "web-form-labels-1": "all labels read, then all values: chars 0.946, order 0.874",
     },
     "report": {"frames-pages-6": "RTF and Word read right, the plain text reads the frames' paragraphs out of order "
                                  "(order 0.93), more than 0.02 apart"},
