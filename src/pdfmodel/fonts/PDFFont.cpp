@@ -56,6 +56,7 @@ void PDFFont::Reset() {
   identityH_ = false;
   votes_.clear();
   unicode_.clear();
+  readByBaseOnly_.reset();
 }
 
 std::unique_ptr<PDFFont> PDFFont::CreateSynthetic(const SyntheticFontMetrics& metrics) {

@@ -3,6 +3,7 @@
 // widths and metrics, the embedded or installed font program and up to four installed faces that
 // stand in for the font when text is measured or written.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -253,6 +254,9 @@ class PDFFont {
   std::vector<VoteEntry> votes_;
   DocumentContext* owner_ = nullptr;
   std::vector<int32_t> unicode_;
+  // Codes whose glyph name says nothing and which read as their base encoding's character only
+  // for want of another reading (a glyph's picture may tell better).
+  std::bitset<256> readByBaseOnly_;
   // Synthetic fonts measure with fixed metrics instead of installed faces.
   std::optional<SyntheticFontMetrics> synthetic_;
 };

@@ -80,6 +80,11 @@ constexpr RepairPair kCyrillicRepair[] = {
 };
 static_assert(std::size(kCyrillicRepair) == 63, "63 repair pairs");
 
+// A table value that reads as text of its own (a blank or an unmapped code does not).
+bool IsCharacter(int32_t value) {
+  return value >= 0 || value == CODE_LIGATURE_TH || value == CODE_LIGATURE_FJ || value == CODE_LIGATURE_FT;
+}
+
 int LatinColumn(const LatinCharacter& row, int32_t encoding) {
   switch (encoding) {
     case kEncodingStandard: return row.standard;
@@ -150,8 +155,19 @@ void PDFFont::FillFromEncoding(const std::array<int32_t, 256>& overrides) {
     default:
       FillFromProgram();
   }
-  for (size_t code = 0; code < 256 && code < size; ++code)
-    if (overrides[code] != CODE_NO_OVERRIDE) unicode_[code] = overrides[code];
+  // A name that means nothing, or reads as a control character (a producer's own numbering of
+  // its glyphs: C0, a12), leaves the code the character its base encoding gives it.
+  readByBaseOnly_.reset();
+  for (size_t code = 0; code < 256 && code < size; ++code) {
+    const int32_t o = overrides[code];
+    if (o == CODE_NO_OVERRIDE) continue;
+    const bool meaningless = o == CODE_UNMAPPED || (o >= 0 && o < 0x20);
+    if (meaningless && IsCharacter(unicode_[code])) {
+      readByBaseOnly_.set(code);
+      continue;
+    }
+    unicode_[code] = o;
+  }
 }
 
 void PDFFont::FillFromProgram() {
@@ -273,6 +289,9 @@ void PDFFont::ReadEncoding(const PDFFontSource& source) {
       encoding_ = kEncodingZapfDingbats;
     }
   }
+  // A Type 3 font has no program with an encoding of its own: its differences lie over
+  // WinAnsiEncoding, ASCII and Latin-1 (the base Ghostscript names for the same bitmap fonts).
+  if (encoding_ == kEncodingOther && source.HasCharProcs()) encoding_ = kEncodingWinAnsi;
   LoadEmbeddedFontFile(source);
   ReadDifferences(overrides);
   FillFromEncoding(overrides);

@@ -171,6 +171,7 @@ bool PDFFont::ApplyToUnicode(const PDFFontSource& source) {
     if (v >= 'a' && v <= 'z' && entry == v + 0xF700) continue;
     if (v >= 'A' && v <= 'Z' && entry == v + 0xF720) continue;
     unicode_[code] = v;
+    if (code < readByBaseOnly_.size()) readByBaseOnly_.reset(code);
   }
   return true;
 }

@@ -187,12 +187,14 @@ void PDFFont::ReadCharProcs(const PDFFontSource& source) {
     pictureCodes.push_back(code);
     pictures.push_back(std::move(reading.picture));
   });
-  // Only codes the encoding left without a character (or all, when the font's Unicode is not to be
-  // trusted) take the characters of the templates' names.
+  // Only codes the encoding left without a character, or gave one for want of a name that says
+  // anything (all, when the font's Unicode is not to be trusted), take the characters of the
+  // templates' names.
   const std::vector<const char*> names = NameType3Glyphs(pictures);
   for (size_t i = 0; i < pictureCodes.size(); ++i) {
     const int32_t code = pictureCodes[i];
-    if (names[i] == nullptr || (unicode_[code] != CODE_UNMAPPED && !unicodeUnreliable_)) continue;
+    const bool open = unicode_[code] == CODE_UNMAPPED || unicodeUnreliable_ || readByBaseOnly_[code];
+    if (names[i] == nullptr || !open) continue;
     const int32_t value = GlyphNameToUnicode(names[i]);
     if (value < 0) continue;
     unicode_[code] = value;

@@ -94,6 +94,9 @@ struct PageCase {
 TEST(FontPageText, LinesAsPdftotextReadsThem) {
   const PageCase cases[] = {
       {"type1.pdf", 0}, {"truetype.pdf", 0}, {"cff.pdf", 0}, {"type3.pdf", 0}, {"type0.pdf", 0},
+      // TeX's bitmap fonts, their glyphs named by each producer's own numbering. pdftotext loses
+      // what follows a 'c' in Ghostscript's (its ToUnicode map reads c as a carriage return).
+      {"type3-pdftex.pdf", 0}, {"type3-dvipdfmx.pdf", 0}, {"type3-gs.pdf", 0, "type3-pdftex.pdf"},
       // Each subset's last glyph has no horizontal metric of its own in the program.
       {"truetype-last.pdf", 0},
       // truetype.pdf's subsets as Ghostscript writes them again, without an encoding, ToUnicode map

@@ -62,6 +62,63 @@ TEST_F(FontLoad, DifferencesOverrideTheBaseEncoding) {
   EXPECT_STREQ(font->GetFamilyName(), "Garamond-Bold");
 }
 
+// Producers number the glyphs of bitmap fonts with names of their own (Ghostscript's base-36 count
+// from 360, pdfTeX's a<code>, dvipdfmx's x<hex>): such a name leaves the code its base encoding's
+// character, WinAnsiEncoding's for a Type 3 font without one (ASCII and Latin-1, as pdftotext and
+// mutool read such codes). A ToUnicode entry still wins for the code it maps, and only for that code.
+TEST_F(FontLoad, NamesThatMeanNothingKeepTheBaseEncoding) {
+  struct Case {
+    const char* encoding;
+    bool type3;
+    int code;
+    const char* name;
+    std::u16string text;
+  } cases[] = {
+      {"WinAnsiEncoding", true, 'a', "CP", u"a"},
+      {"WinAnsiEncoding", true, 'H', "C0", u"H"},  // C and digits spell a control character
+      {"WinAnsiEncoding", false, 0xE9, "g3", u"\xE9"},
+      {"WinAnsiEncoding", true, 'a', "uni0416", u"\x0416"},
+      {"", true, 'a', "a97", u"a"},
+      {"", true, '.', "x2E", u"."},
+      {"", true, 'b', "X62", u"b"},
+      {"", true, 0xE9, "a233", u"\xE9"},
+      {"", true, 'a', "exclam", u"!"},
+      {"", true, 12, "a12", u""},  // no character in the base: left to the glyph's picture
+      {"", false, 'a', "a97", u""},  // a simple font without a program has no base to keep
+  };
+  for (const Case& c : cases) {
+    FakeFontSource source;
+    source.baseName = "";
+    source.embedded = true;
+    source.hasDescriptor = false;
+    source.subtype = c.type3 ? "Type3" : "Type1";
+    source.hasCharProcs = c.type3;
+    source.encodingName = c.encoding;
+    source.glyphNames[c.code] = c.name;
+    auto font = Load(source);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(Text(*font, c.code), c.text) << c.encoding << " " << c.name;
+  }
+
+  FakeFontSource ghostscript;
+  ghostscript.baseName = "";
+  ghostscript.embedded = true;
+  ghostscript.hasCharProcs = true;
+  ghostscript.encodingName = "WinAnsiEncoding";
+  ghostscript.glyphNames['c'] = "CR";
+  ghostscript.glyphNames['d'] = "CS";
+  ghostscript.glyphNames['e'] = "CT";
+  ghostscript.glyphNames['z'] = "DE";
+  ghostscript.hasToUnicode = true;
+  ghostscript.toUnicode = {{'c', u"\r"}, {'e', u"\x0435"}};
+  auto font = Load(ghostscript);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(Text(*font, 'c'), u"c");
+  EXPECT_EQ(Text(*font, 'd'), u"d");
+  EXPECT_EQ(Text(*font, 'e'), u"\x0435");
+  EXPECT_EQ(Text(*font, 'z'), u"z");
+}
+
 TEST_F(FontLoad, WeightsFromNamesDescriptorsAndPrograms) {
   FakeFontSource named;
   named.baseName = "Foo-Bold";

@@ -16,11 +16,19 @@ truetype-gs.pdf   truetype.pdf written again by Ghostscript's pdfwrite: symbolic
 type0.pdf         Liberation fonts, Greek and Cyrillic as Type 0 Identity-H, with ToUnicode maps
                   (LibreOffice from HTML, written again by pdftocairo)
 type0-plain.pdf   the same without ToUnicode maps (qpdf edits)
+type3-pdftex.pdf  TeX's bitmap fonts (Computer Modern from METAFONT sources, renamed so that no Type 1
+                  font stands in) as pdfTeX writes them: Type 3, glyphs named a<code>, no base encoding
+type3-dvipdfmx.pdf the same by dvipdfmx: glyphs named x<hex code>
+type3-gs.pdf      the same by dvips and ps2pdf: glyphs named by Ghostscript's own numbering (C0 is H),
+                  over WinAnsiEncoding, with a ToUnicode map of one entry (c as a carriage return)
+
+Give the names of the fixtures to make (base14 type3_tex ...); without any, all are made.
 """
 import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 
 from fontTools.t1Lib import T1Font
@@ -168,15 +176,38 @@ def type0():
     shutil.rmtree(work)
 
 
+TEX_TEXT = r"""\font\rm=vzr10 \font\bx=vzbx10 \font\it=vzti10 \rm
+\hsize=13cm \parindent=0pt \nopagenumbers
+Jackdaws love my big sphinx of quartz. Pack my box with 12 dozen liquor jugs!\par
+{\bx Heading: KLMNOPQ 3.4} and {\it italic words, JIM.}\par
+Sample text (with commas; periods) vexing the Zephyr, 567890.\par
+\bye
+"""
+
+
+def type3_tex():
+    work = tempfile.mkdtemp()
+    for face in ("r10", "bx10", "ti10"):
+        source = subprocess.run(["kpsewhich", "cm%s.mf" % face], check=True, capture_output=True, text=True)
+        shutil.copy(source.stdout.strip(), os.path.join(work, "vz%s.mf" % face))
+    with open(os.path.join(work, "page.tex"), "w") as f:
+        f.write(TEX_TEXT)
+    env = dict(os.environ, TEXMFVAR=os.path.join(work, "var"))
+    quiet = dict(cwd=work, env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["tex", "-interaction=batchmode", "page.tex"], **quiet)
+    subprocess.run(["pdftex", "-interaction=batchmode", "page.tex"], **quiet)
+    shutil.copy(os.path.join(work, "page.pdf"), "type3-pdftex.pdf")
+    subprocess.run(["dvipdfmx", "-o", os.path.abspath("type3-dvipdfmx.pdf"), "page.dvi"], **quiet)
+    subprocess.run(["dvips", "-bitmapfontenc", "off", "-o", "page.ps", "page.dvi"], **quiet)
+    subprocess.run(["ps2pdf", "page.ps", os.path.abspath("type3-gs.pdf")], **quiet)
+    shutil.rmtree(work)
+
+
 def main():
-    base14()
-    type1()
-    truetype()
-    truetype_last()
-    truetype_gs()
-    cff()
-    type3()
-    type0()
+    makers = {"base14": base14, "type1": type1, "truetype": truetype, "truetype_last": truetype_last,
+              "truetype_gs": truetype_gs, "cff": cff, "type3": type3, "type0": type0, "type3_tex": type3_tex}
+    for name in sys.argv[1:] or makers:
+        makers[name]()
 
 
 main()
