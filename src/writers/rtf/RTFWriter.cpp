@@ -106,6 +106,8 @@ void RTFWriter::ResetDocument() {
   paragraphRunsOn_ = false;
   holdingShapes_ = false;
   heldShapes_.clear();
+  heldPlaces_.clear();
+  tops_.Reset();
   boxes_.clear();
   tables_.clear();
   title_ = subject_ = author_ = keywords_ = applicationName_ = std::nullopt;
@@ -138,11 +140,35 @@ void RTFWriter::PutOut(std::string_view text) {
   }
 }
 
-std::string RTFWriter::TakeHeldShapes() {
+std::string RTFWriter::TakeHeldShapes(std::optional<int32_t> paragraphTop) {
   holdingShapes_ = false;
   std::string held = std::move(heldShapes_);
   heldShapes_.clear();
+  const std::vector<HeldPlace> places = std::move(heldPlaces_);
+  heldPlaces_.clear();
+  if (!paragraphTop) return held;
+  // From the last, so that the places before keep their offsets.
+  for (auto place = places.rbegin(); place != places.rend(); ++place) {
+    auto replace = [&](const std::string& from, const std::string& to) {
+      const size_t at = held.find(from, place->start);
+      if (at != std::string::npos) held.replace(at, from.size(), to);
+    };
+    std::string from, to;
+    AppendControl(from, "\\shpbottom", place->bottom);
+    AppendControl(to, "\\shpbottom", place->bottom - *paragraphTop);
+    replace(from, to);
+    from.clear();
+    to.clear();
+    AppendControl(from, "\\shptop", place->top);
+    AppendControl(to, "\\shptop", place->top - *paragraphTop);
+    replace(from, to);
+    replace("\\shpbypage", "\\shpbypara");
+  }
   return held;
+}
+
+void RTFWriter::NoteHeldPlace(int64_t top, int64_t bottom) {
+  if (holdingShapes_ && !InTextBox()) heldPlaces_.push_back({heldShapes_.size(), top, bottom});
 }
 
 void RTFWriter::PutHex(const uint8_t* bytes, size_t count) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MSWordWriter.h"
+#include "ParagraphTops.h"
 #include "RTFBody.h"
 #include "RTFCharState.h"
 #include "RTFFontTable.h"
@@ -122,8 +123,13 @@ class RTFWriter : public MSWordWriter {
     shapeAwaitsParagraph_ = true;
     if (!paragraphRunsOn_ && !InTable()) holdingShapes_ = true;
   }
-  // What was held back since the last paragraph, no longer held.
-  std::string TakeHeldShapes();
+  // What was held back since the last paragraph, no longer held. Given the top of the paragraph of
+  // running text it goes into, each shape is placed from that paragraph, so that it moves with
+  // the text above it when a reader sets that text longer or shorter than the page did; else
+  // from the page.
+  std::string TakeHeldShapes(std::optional<int32_t> paragraphTop = std::nullopt);
+  // Before a shape's group is put: when it is held back, where its vertical place stands in it.
+  void NoteHeldPlace(int64_t top, int64_t bottom);
 
   // Hyperlinks on text are fields; the formatting changed inside a field ends with it.
   void OpenLinkField(const std::string& link);
@@ -167,6 +173,13 @@ class RTFWriter : public MSWordWriter {
   std::vector<BoxFrame> boxes_;
   bool holdingShapes_ = false;  // shapes between paragraphs wait for the next one in heldShapes_
   std::string heldShapes_;
+  // A held shape's group begins at `start` in heldShapes_ and is placed from top to bottom on the page.
+  struct HeldPlace {
+    size_t start;
+    int64_t top, bottom;
+  };
+  std::vector<HeldPlace> heldPlaces_;
+  ParagraphTops tops_;  // of the running text
   std::vector<TableState> tables_;
 
   std::optional<std::u16string> title_, subject_, author_, keywords_, applicationName_;

@@ -127,6 +127,7 @@ int32_t RTFWriter::PaintPath(bool behindText, const char* link) {
   AppendLineProperties(out);
   AppendShapeNumber(out, "fBehindDocument", behindText ? 1 : 0);
   out += "}}\n";
+  NoteHeldPlace(b.top, b.bottom);
   Put(out);
   path_.Clear();
   return 0;
@@ -153,6 +154,7 @@ int32_t RTFWriter::InsertImage(MSWordImage* image, const char* link) {
   AppendControl(out, "{\\sp{\\sn pib}{\\sv{\\pict\\picw", image->pixelWidth);
   AppendControl(out, "\\pich", image->pixelHeight);
   out += PictureTypeWord(image->format);
+  NoteHeldPlace(image->top, int64_t(image->bottom) + 1);
   Put(out);
   PutHex(image->data, size_t(image->dataSize));
   Put("}}}}}\n");
@@ -193,6 +195,7 @@ void RTFWriter::WriteTextShape(int32_t left, int32_t top, int32_t right, int32_t
   AppendShapeUtf8(out, "gtextFont", std::string_view(format->faceName, strnlen(format->faceName, 128)));
   AppendShapeText(out, "gtextUNICODE", text);
   out += "}}";
+  NoteHeldPlace(top, bottom);
   Put(out);
 }
 
@@ -229,6 +232,7 @@ int32_t RTFWriter::BeginTextBox(const MSWordTextBox* box) {
     if (box->shadowOffsetY != 0) AppendShapeNumber(out, "shadowOffsetY", int64_t(box->shadowOffsetY) * kEmuPerTwip);
   }
   out += "{\\shptxt";
+  NoteHeldPlace(box->top, box->bottom);
   Put(out);
   boxes_.push_back(BoxFrame{false, paragraphOpen_, flowDepth_});
   ++flowDepth_;

@@ -102,8 +102,13 @@ void RTFWriter::SetCellPadding(int32_t left, int32_t top, int32_t right, int32_t
   Put(out + "\n");
 }
 
-void RTFWriter::BeginFlowRegion(int32_t, int32_t, int32_t, int32_t) { ++flowDepth_; }
+void RTFWriter::BeginFlowRegion(int32_t, int32_t top, int32_t, int32_t) {
+  ++flowDepth_;
+  tops_.BeginRegion(top);
+}
 
 void RTFWriter::EndFlowRegion() {
-  if (flowDepth_ > 0) --flowDepth_;
+  if (flowDepth_ == 0) return;
+  --flowDepth_;
+  tops_.EndRegion();
 }

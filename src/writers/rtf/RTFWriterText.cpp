@@ -109,8 +109,12 @@ bool RTFWriter::BeginParagraph(const MSWordParaFormat* format) {
   if (format == nullptr) return false;
   CloseLinkField();
   // Shapes held back go into a paragraph of running text; before any other they stay where they were.
-  const bool anchors = holdingShapes_ && !InTextBox() && !InTable() && InFlowRegion();
-  std::string held = holdingShapes_ && !InTextBox() ? TakeHeldShapes() : std::string();
+  const bool running = !InTextBox() && !InTable() && InFlowRegion();
+  if (running) tops_.BeginParagraph(format->top, paragraphRunsOn_);
+  const bool anchors = holdingShapes_ && running;
+  std::string held = holdingShapes_ && !InTextBox()
+                         ? TakeHeldShapes(anchors ? std::optional<int32_t>(tops_.AnchorTop()) : std::nullopt)
+                         : std::string();
   if (!anchors) {
     PutOut(held);
     held.clear();

@@ -146,9 +146,7 @@ void DocWriter::ResetDocument() {
   longPathsBefore_ = pathsWithoutPointsBefore_ = 0;
   inFlow_ = false;
   flow_ = Rect();
-  anchorTop_ = 0;
-  anchorTopSet_ = false;
-  paragraphTop_ = 0;
+  tops_.Reset();
   paragraphRunsOn_ = false;
   flowStack_.clear();
   inTextBox_ = false;

@@ -14,6 +14,7 @@
 #include "FSPA.h"
 #include "MSWordWriter.h"
 #include "OfficeDrawing.h"
+#include "ParagraphTops.h"
 #include "WordFib.h"
 #include "WordFkp.h"
 #include "WordFontTable.h"
@@ -200,16 +201,12 @@ class DocWriter : public MSWordWriter {
   int32_t longPathsBefore_ = 0, splitPathsBefore_ = 0, pathsWithoutPointsBefore_ = 0;
   bool inFlow_ = false;
   Rect flow_;
-  int32_t anchorTop_ = 0;
-  bool anchorTopSet_ = false;
-  int32_t paragraphTop_ = 0;      // the anchor top of the flowing paragraph open now
-  bool paragraphRunsOn_ = false;  // it was left open for the next region
+  ParagraphTops tops_;            // what shapes anchored in the open paragraph are measured from
+  bool paragraphRunsOn_ = false;  // the flowing paragraph was left open for the next region
   // Flow regions nest (a cell's region inside a text box's): each end restores the one around.
   struct FlowState {
     bool inFlow;
     Rect flow;
-    int32_t anchorTop;
-    bool anchorTopSet;
   };
   std::vector<FlowState> flowStack_;
   bool inTextBox_ = false;

@@ -202,14 +202,8 @@ bool DocWriter::BeginParagraph(const MSWordParaFormat* format) {
   }
   // A paragraph left open for the next region goes on there: its shapes are still measured from
   // its own top, where a word processor sets it, not from the line that continues it.
-  if (paragraphRunsOn_) {
-    anchorTop_ = paragraphTop_;
-  } else {
-    if (anchorTopSet_) anchorTop_ = format->top;
-    paragraphTop_ = anchorTop_;
-  }
+  tops_.BeginParagraph(format->top, paragraphRunsOn_);
   paragraphRunsOn_ = false;
-  anchorTopSet_ = true;
   bool markInTable = inTable_ && nestedTables_ == 0 && !paragraphInTable_;
   AppendFlowingSprms(s, *format, markInTable);
   if (markInTable) paragraphInTable_ = true;
@@ -246,11 +240,10 @@ void DocWriter::EndParagraph(bool noBreak) {
 }
 
 void DocWriter::BeginFlowRegion(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  flowStack_.push_back({inFlow_, flow_, anchorTop_, anchorTopSet_});
+  flowStack_.push_back({inFlow_, flow_});
   flow_ = {left, top, right, bottom};
-  anchorTop_ = top;
+  tops_.BeginRegion(top);
   inFlow_ = true;
-  anchorTopSet_ = false;
 }
 
 void DocWriter::EndFlowRegion() {
@@ -258,13 +251,10 @@ void DocWriter::EndFlowRegion() {
     const FlowState& outer = flowStack_.back();
     inFlow_ = outer.inFlow;
     flow_ = outer.flow;
-    anchorTop_ = outer.anchorTop;
-    anchorTopSet_ = outer.anchorTopSet;
     flowStack_.pop_back();
-    return;
+  } else {
+    flow_ = Rect();
+    inFlow_ = false;
   }
-  flow_ = Rect();
-  anchorTop_ = 0;
-  inFlow_ = false;
-  anchorTopSet_ = false;
+  tops_.EndRegion();
 }

@@ -75,7 +75,7 @@ int32_t DocWriter::PaintPath(bool behindText, const char* link) {
   do {
     FSPA fspa;
     std::array<uint8_t, 4> index = NextAnchorIndex();
-    if (!drawing_.PaintPath(&fspa, anchored, anchored ? anchorTop_ : 0, behindText, link,
+    if (!drawing_.PaintPath(&fspa, anchored, anchored ? tops_.AnchorTop() : 0, behindText, link,
                             index.data(), int(index.size())))
       break;
     AnchorShape(fspa);
@@ -88,7 +88,7 @@ int32_t DocWriter::InsertImage(MSWordImage* image, const char* link) {
   if (image == nullptr || !file_.IsOpen()) return -1;
   image->behindDocument = image->inFront ? 0 : 1;
   image->paragraphAnchor = AnchoredToParagraph() ? 1 : 0;
-  image->paragraphTop = image->paragraphAnchor ? anchorTop_ : 0;
+  image->paragraphTop = image->paragraphAnchor ? tops_.AnchorTop() : 0;
   FSPA fspa;
   if (!drawing_.AddPicture(&fspa, *image, link, nullptr, 0)) return -1;
   AnchorShape(fspa);
@@ -113,7 +113,7 @@ int32_t DocWriter::AddTextBoxShape(const MSWordTextBox& box, bool reserved) {
   FSPA fspa;
   std::array<uint8_t, 4> index = NextAnchorIndex();
   int32_t number = reserved ? 0 : int32_t(textBoxes_.size()) + 1;
-  if (!drawing_.AddTextBox(&fspa, &box, reserved, reserved ? anchorTop_ : 0, index.data(),
+  if (!drawing_.AddTextBox(&fspa, &box, reserved, reserved ? tops_.AnchorTop() : 0, index.data(),
                            int(index.size()), number << 16))
     return -1;
   drawing_.SetTextBoxText(fspa.spid, number);

@@ -162,6 +162,69 @@ TEST(RTFReaders, LibreOfficeReadsTextFormatsLinksTablesAndShapes) {
                 "table.txt");
 }
 
+// A frame written between two paragraphs stands beside the second, placed from it: when
+// LibreOffice sets the paragraph above on more lines than the page did, the frame goes down with
+// the text, not over the lines that now stand where the page had it.
+TEST(RTFReaders, AFrameBetweenParagraphsGoesDownWithTheTextAboveIt) {
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "wording ";
+  const std::string script = R"(
+BeginPage 12240 15840 1440 1440 1440 1440
+BeginFlowRegion 1440 1440 10800 14400
+BeginParagraph {top=1440 lineSpacing=280}
+SetLineStyle 0 0 1 2 524288 0 0 65536
+SetFillStyle 1 0 65536 0 0 2 - 0
+SetCharFormat {size=24 face="Liberation Serif" family=1}
+WriteText ")" + words + R"("
+EndParagraph 0
+BeginTextBox {left=6500 top=1800 right=10800 bottom=2400 fitToText=1}
+BeginFlowRegion 6500 1800 10800 2400
+BeginParagraph {}
+SetFillStyle 1 0 65536 0 0 2 - 0
+WriteText "Framed"
+EndParagraph 0
+EndFlowRegion
+EndTextBox
+BeginParagraph {top=1800 lineSpacing=280}
+SetFillStyle 1 0 65536 0 0 2 - 0
+WriteText "Second"
+EndParagraph 0
+EndFlowRegion
+EndPage 1
+)";
+  const fs::path dir = rtf_test::TempDir() / "anchored";
+  fs::create_directories(dir);
+  rtf_test::WriteRtf(script, "anchored/anchored");
+  const fs::path home = rtf_test::TempDir() / "office";
+  int status = -1;
+  rtf_test::Run("cd " + dir.string() + " && HOME=" + home.string() +
+                    " timeout 300 soffice --headless -env:UserInstallation=file://" + home.string() +
+                    "/profile --convert-to pdf --outdir " + dir.string() + " anchored.rtf >/dev/null 2>&1",
+                &status);
+  ASSERT_EQ(status, 0);
+  // Each word's top on the page, from poppler's boxes.
+  const std::string boxes = rtf_test::Run("pdftotext -bbox " + (dir / "anchored.pdf").string() + " -", &status);
+  ASSERT_EQ(status, 0);
+  std::vector<std::pair<std::string, double>> tops;
+  for (const std::string& line : Lines(boxes)) {
+    const size_t at = line.find("yMin=\"");
+    const size_t end = line.find("</word>");
+    if (at == std::string::npos || end == std::string::npos) continue;
+    const size_t text = line.find('>') + 1;
+    tops.emplace_back(line.substr(text, end - text), std::stod(line.substr(at + 6)));
+  }
+  double lastWording = -1, framed = -1, second = -1;
+  for (const auto& [word, top] : tops) {
+    if (word == "wording") lastWording = std::max(lastWording, top);
+    if (word == "Framed") framed = top;
+    if (word == "Second") second = top;
+  }
+  ASSERT_GT(lastWording, 100.0) << boxes;  // the first paragraph takes several lines
+  ASSERT_GT(second, lastWording) << boxes;
+  EXPECT_GT(framed, lastWording) << boxes;
+  EXPECT_NEAR(framed, second, 14.0) << boxes;
+}
+
 // unrtf leaves out everything inside shapes (text boxes, so also tables); it reads the text.
 TEST(RTFReaders, UnrtfReadsTheTextAndTheFontTable) {
   const fs::path dir = WriteDocuments();

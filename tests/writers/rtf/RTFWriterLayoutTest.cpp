@@ -157,6 +157,37 @@ EndPage 1
       << last;
 }
 
+// A shape held for the next paragraph of running text is placed from that paragraph's top (the
+// region's, for its first paragraph, set where the text before ends), so that it moves with it;
+// one that no paragraph of running text takes stays placed on the page.
+TEST(RTFWriterLayout, AShapeHeldForAParagraphIsPlacedFromIt) {
+  const std::string body = Body(R"(
+BeginPage 12240 15840 1440 1440 1440 1440
+BeginFlowRegion 1440 1000 10800 14400
+BeginTextBox {left=6000 top=1200 right=9000 bottom=2000}
+EndTextBox
+BeginParagraph {top=1440}
+EndParagraph 0
+BeginPath
+MoveTo 2000 3000
+LineTo 3000 3500
+PaintPath 0 -
+BeginParagraph {top=2500}
+EndParagraph 0
+EndFlowRegion
+InsertImage {left=100 top=5000 right=200 bottom=5100 pixelWidth=1 pixelHeight=1 format=2 data=hex:89504E470D0A1A0A0000000D4948445200000001000000010806000000} -
+EndPage 1
+)");
+  EXPECT_NE(body.find("\\shpleft6000\\shpright9000\\shptop200\\shpbottom1000\\shpbxpage\\shpbypara\\shpwr3"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("\\shpleft2000\\shptop500\\shpright3000\\shpbottom1000\\shpbxpage\\shpbypara\\shpwr3"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("\\shpbxpage\\shpbypage\\shpwr3\\shpfblwtxt1\\shpleft100\\shptop5000"), std::string::npos)
+      << body;
+}
+
 TEST(RTFWriterLayout, AFrameReservedInsideAParagraphLeavesNothingOpen) {
   const std::string rtf = rtf_test::WriteRtf(R"(
 BeginFlowRegion 0 0 1000 1000
