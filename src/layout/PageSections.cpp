@@ -522,32 +522,6 @@ bool FiguresEndingEntries(const std::vector<PDFRect>& boxes, const std::vector<i
   return fewLines ? 2 * led >= figures.size() : 2 * led > figures.size();
 }
 
-// Whether strips cut off down the page pair up as columns of entries whose leaders are drawn, not
-// set (a title, white, its figure flush right): every other strip one figure a line, level with
-// lines of the strip to its left, their right edges one; each pair as wide as the first. The
-// columns of a table differ in width.
-bool EntriesInPairs(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const std::vector<Group>& cut,
-                    ColumnsMemo& memo) {
-  if (cut.size() < 4 || cut.size() % 2 != 0) return false;
-  int64_t width = -1;
-  for (size_t c = 1; c < cut.size(); c += 2) {
-    const Group& strip = cut[c];
-    if (std::any_of(strip.begin(), strip.end(), [&](int i) { return words[static_cast<size_t>(i)] != 1; })) return false;
-    const PDFRect titles = BoxOf(boxes, cut[c - 1]), figures = BoxOf(boxes, strip);
-    const std::vector<Line> lines = memo.Lines(boxes, words, cut[c - 1]), own = memo.Lines(boxes, words, strip);
-    if (own.size() < 3) return false;
-    const int64_t edge = EdgeSlack(own);
-    for (const Line& f : own) {
-      if (figures.right - f.box.right > edge) return false;
-      if (std::none_of(lines.begin(), lines.end(), [&](const Line& l) { return Level(l.box, f.box); })) return false;
-    }
-    const int64_t pair = int64_t{figures.right} - titles.left;
-    if (width >= 0 && std::abs(pair - width) > 2 * edge) return false;
-    width = pair;
-  }
-  return true;
-}
-
 // The columns a part stands in: cut at every gap down the page, a list's halves whole, the labels
 // of a list's items with their text, the figures of entries with their titles.
 std::vector<Group> ColumnsOf(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
@@ -555,14 +529,6 @@ std::vector<Group> ColumnsOf(const std::vector<PDFRect>& boxes, const std::vecto
   std::vector<Group> cut = memo.CutAcross(boxes, part);
   std::vector<Group> halves = ListHalves(boxes, words, cut, grid, memo);
   if (!halves.empty()) return halves;
-  if (EntriesInPairs(boxes, words, cut, memo)) {
-    for (size_t c = 0; c < cut.size() / 2; ++c) {
-      cut[c] = cut[2 * c];
-      cut[c].insert(cut[c].end(), cut[2 * c + 1].begin(), cut[2 * c + 1].end());
-    }
-    cut.resize(cut.size() / 2);
-    return cut;
-  }
   for (size_t c = cut.size(); c-- > 1;) {
     if (!LabelsOf(boxes, words, cut[c - 1], cut[c], memo) && !RiverBetween(boxes, words, cut[c - 1], cut[c], memo) &&
         !FiguresEndingEntries(boxes, words, cut[c - 1], cut[c], memo))
