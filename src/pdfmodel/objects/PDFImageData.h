@@ -4,6 +4,8 @@
 // its records whatever their count.
 #include <cstdint>
 
+struct PDFPendingPicture;
+
 enum PDFPictureFormat : int32_t {
   PDFPICTURE_DIB = 0,  // packed device-independent bitmap: header, palette, bits
   PDFPICTURE_JPEG = 1,
@@ -18,8 +20,9 @@ struct PDF_IMAGE_DATA {
   int32_t transparentColor = -1;  // 0x00BBGGRR, -1 none
   int32_t singleColor = -1;       // the picture's only colour, -1 when it has several
   bool masked = false;            // drawn through an alpha plane or a colour key
-  unsigned char* encoded = nullptr;  // malloc'ed, owned by the record
+  unsigned char* encoded = nullptr;  // malloc'ed, owned by the record; null while pending
   int32_t encodedSize = 0;
+  PDFPendingPicture* pending = nullptr;  // pixels not encoded yet (owned), see imagedataencode
   int32_t format = PDFPICTURE_DIB;
   int32_t imageId = 0;
   bool grey = false;
@@ -31,5 +34,9 @@ struct PDF_IMAGE_DATA {
 bool imagedataaddref(PDF_IMAGE_DATA* record);
 // Reference count - 1; the record is never freed by its count.
 void imagedatarelease(PDF_IMAGE_DATA* record);
-// Frees the encoded bytes and the record (made with new).
+// Frees the encoded bytes, the pending pixels and the record (made with new).
 void freeimagedata(PDF_IMAGE_DATA* record);
+// Encodes pending pixels into the record's bytes and drops them; true when the record has bytes.
+bool imagedataencode(PDF_IMAGE_DATA* record);
+// The bytes the record holds: encoded, or pixels still pending.
+int64_t imagedataheldbytes(const PDF_IMAGE_DATA& record);

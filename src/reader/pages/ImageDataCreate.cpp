@@ -1,5 +1,6 @@
 // Turning a decoded bitmap into an encoded, shared picture record.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "DocumentContext.h"
 #include "OctreeQuantizer.h"
 #include "PDFImageList.h"
+#include "PDFPendingPicture.h"
 #include "PictureEncoding.h"
 #include "RasterImage.h"
 #include "ReaderStatistics.h"
@@ -109,6 +111,17 @@ void SettleSingleColour(PDF_IMAGE_DATA& record, int32_t colour, bool hasAlpha, i
     CountStatistic(stats, kStatTransparentDropped);
   }
 }
+
+// Colour pictures of an image object to be PNG are kept as pixels, with their alpha plane, until
+// the writer or a rework needs them, where the writer is likely to reduce them or encode them
+// again: encoded now, they would be decoded again for that.
+bool Deferrable(const PDF_IMAGE_DATA& record, const RasterImage& image, const DocumentContext* context) {
+  return context != nullptr && WritersRarelyTakeAsItIs(context->Options().outputType, record.masked) &&
+         record.sourceId != -1 && record.format == PDFPICTURE_PNG && record.transparentColor == -1 && !record.grey &&
+         image.GetBpp() == 24;
+}
+
+std::atomic<uint64_t> g_pendingSerial{0};
 
 }  // namespace
 
@@ -234,26 +247,37 @@ PDF_IMAGE_DATA* create_image_data(int32_t sourceId, BITMAPINFOHEADER* dib, int32
   // Plain text writes no picture, and books reduce every large one and encode it again: the record
   // is only read back (cropped, measured), so packing it would be wasted. The other writers
   // re-encode most large pictures as JPEG: the record is packed quickly rather than tightly.
+  uint32_t pngOption = 0;
   if (format == PDFPICTURE_PNG) {
     const PDFDocumentOutputType output = context != nullptr ? context->Options().outputType : PDFOUT_RTF;
     const bool readBackOnly =
         output == PDFOUT_TEXT || (record->transparentColor == -1 &&
                                   EveryPlacementIsReduced(output, int32_t(image.GetWidth()), int32_t(image.GetHeight())));
-    image.SetCodecOption(readBackOnly ? RASTER_PNG_STORED : RASTER_PNG_FAST, RASTER_FORMAT_PNG);
+    pngOption = readBackOnly ? RASTER_PNG_STORED : RASTER_PNG_FAST;
   }
-
-  std::vector<uint8_t> bytes = encode_image_to_memory(image, format, 0, stats);
-  if (bytes.empty()) {
-    CountStatistic(stats, kStatPictureEncodeFailed);
-    return nullptr;
-  }
-  record->encoded = static_cast<unsigned char*>(std::malloc(bytes.size()));
-  if (record->encoded == nullptr) throw std::bad_alloc();
-  std::memcpy(record->encoded, bytes.data(), bytes.size());
-  record->encodedSize = static_cast<int32_t>(bytes.size());
+  auto encode = [format, pngOption, stats](RasterImage& pixels) {
+    if (format == PDFPICTURE_PNG) pixels.SetCodecOption(pngOption, RASTER_FORMAT_PNG);
+    std::vector<uint8_t> bytes = encode_image_to_memory(pixels, format, 0, stats);
+    if (bytes.empty()) CountStatistic(stats, kStatPictureEncodeFailed);
+    return bytes;
+  };
   record->format = format;
   record->width = static_cast<int32_t>(image.GetWidth());
   record->height = static_cast<int32_t>(image.GetHeight());
+  if (Deferrable(*record, image, context) && list != nullptr && list->HoldPending(PendingPixelBytes(image))) {
+    auto pending = std::make_unique<PDFPendingPicture>();
+    pending->pixels.Transfer(image);
+    pending->encode = encode;
+    pending->serial = ++g_pendingSerial;
+    record->pending = pending.release();
+  } else {
+    std::vector<uint8_t> bytes = encode(image);
+    if (bytes.empty()) return nullptr;
+    record->encoded = static_cast<unsigned char*>(std::malloc(bytes.size()));
+    if (record->encoded == nullptr) throw std::bad_alloc();
+    std::memcpy(record->encoded, bytes.data(), bytes.size());
+    record->encodedSize = static_cast<int32_t>(bytes.size());
+  }
   if (list == nullptr) return record.release();
   record->imageId = list->NextImageId();
   return list->InternImageData(record.release());

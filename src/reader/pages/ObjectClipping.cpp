@@ -437,7 +437,8 @@ void CropImageToRect(PDFImage* image, const PDFRect& box, const PDFRect& keep, P
   const double boxWidth = std::abs(static_cast<double>(box.left) - box.right);
   const double boxHeight = std::abs(static_cast<double>(box.top) - box.bottom);
   PDF_IMAGE_DATA* data = image->GetImageData();
-  if (boxWidth > 0 && boxHeight > 0 && data != nullptr && data->encoded != nullptr && data->width > 0 &&
+  if (boxWidth > 0 && boxHeight > 0 && data != nullptr && (data->encoded != nullptr || data->pending != nullptr) &&
+      data->width > 0 &&
       data->height > 0 && images != nullptr) {
     const double rx0 = (keep.left - static_cast<double>(box.left)) / boxWidth;
     const double rx1 = (keep.right - static_cast<double>(box.left)) / boxWidth;
@@ -462,7 +463,7 @@ void CropImageToRect(PDFImage* image, const PDFRect& box, const PDFRect& keep, P
     if (m == 0) m = CropFactor(data->height, 0, ry0, ry1, ty0, ty1, &top, &bottom);
     const int workWidth = n * data->width;
     const int workHeight = m * data->height;
-    if (left > 0 || top > 0 || right < workWidth || bottom < workHeight) {
+    if ((left > 0 || top > 0 || right < workWidth || bottom < workHeight) && imagedataencode(data)) {
       CountStatistic(context, kStatCropDone);
       RasterImage picture(data->encoded, static_cast<uint32_t>(data->encodedSize),
                           picture_type_to_raster_format(data->format));

@@ -13,16 +13,25 @@ namespace {
 // Bounds of what is kept for later pages.
 constexpr size_t kMaxKeptRecords = 64;
 constexpr int64_t kMaxKeptBytes = 32 << 20;
+// Pixels that may wait unencoded on one page (see HoldPending).
+constexpr size_t kMaxPendingBytes = size_t{64} << 20;
 
 int32_t OutputTypeOf(const DocumentContext* context) { return context != nullptr ? context->Options().outputType : -1; }
 
 bool SamePicture(const PDF_IMAGE_DATA& a, const PDF_IMAGE_DATA& b) {
+  if (a.pending != nullptr || b.pending != nullptr) return false;
   return a.width == b.width && a.height == b.height && a.format == b.format &&
          a.transparentColor == b.transparentColor && a.encodedSize == b.encodedSize &&
          (a.encodedSize == 0 || std::memcmp(a.encoded, b.encoded, static_cast<size_t>(a.encodedSize)) == 0);
 }
 
 }  // namespace
+
+bool PDFImageList::HoldPending(size_t bytes) {
+  if (bytes > kMaxPendingBytes - pendingBytes_) return false;
+  pendingBytes_ += bytes;
+  return true;
+}
 
 PDF_IMAGE_DATA* PDFImageList::FindImage(int32_t sourceId) const {
   if (sourceId == -1) return nullptr;
@@ -77,6 +86,7 @@ void PDFImageList::ClearImageData() {
   records_.clear();
   records_.shrink_to_fit();
   reusable_.clear();
+  pendingBytes_ = 0;
   FreeKept();
 }
 
@@ -101,11 +111,12 @@ void PDFImageList::ClearPageImageData() {
   }
   records_.clear();
   reusable_.clear();
+  pendingBytes_ = 0;
   int64_t bytes = 0;
-  for (const Reusable& kept : kept_) bytes += kept.record->encodedSize;
+  for (const Reusable& kept : kept_) bytes += imagedataheldbytes(*kept.record);
   size_t dropped = 0;
   while (dropped < kept_.size() && (kept_.size() - dropped > kMaxKeptRecords || bytes > kMaxKeptBytes)) {
-    bytes -= kept_[dropped].record->encodedSize;
+    bytes -= imagedataheldbytes(*kept_[dropped].record);
     freeimagedata(kept_[dropped++].record);
   }
   kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(dropped));

@@ -22,6 +22,9 @@ class PDFImageList {
   void SetContext(DocumentContext* context) { context_ = context; }
   DocumentContext* GetContext() const { return context_; }
 
+  // Whether a picture of that many pixel bytes may wait unencoded on this page: all such pictures
+  // together stay within a bound, past which pictures are encoded as they are read.
+  bool HoldPending(size_t bytes);
   // The first record made from that image object; null for -1 or when there is none.
   PDF_IMAGE_DATA* FindImage(int32_t sourceId) const;
   // The record to use instead of record: an identical generated picture already in the list (record
@@ -58,6 +61,7 @@ class PDFImageList {
   std::vector<Reusable> reusable_;  // of records_
   std::vector<Reusable> kept_;      // oldest first, owned
   int32_t imageCounter_ = 0;
+  size_t pendingBytes_ = 0;  // of pictures made pending on this page
   DocumentContext* context_;
 };
 

@@ -28,10 +28,12 @@ int32_t* StatisticsOf(DocumentContext* context) { return context != nullptr ? co
 
 bool HasData(PDFImage* image) {
   PDF_IMAGE_DATA* d = image->GetImageData();
-  return d != nullptr && d->encoded != nullptr && d->encodedSize > 0 && d->width > 0 && d->height > 0;
+  return d != nullptr && (d->pending != nullptr || (d->encoded != nullptr && d->encodedSize > 0)) && d->width > 0 &&
+         d->height > 0;
 }
 
-RasterImage Decode(const PDF_IMAGE_DATA* d) {
+RasterImage Decode(PDF_IMAGE_DATA* d) {
+  if (!imagedataencode(d)) return RasterImage();
   return RasterImage(d->encoded, static_cast<uint32_t>(d->encodedSize), picture_type_to_raster_format(d->format));
 }
 

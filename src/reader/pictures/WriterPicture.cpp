@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "MSWordImage.h"
+#include "PDFImageData.h"
+#include "PDFPendingPicture.h"
 #include "PDFStatistics.h"
 #include "PictureEncoding.h"
 #include "PictureStatistics.h"
@@ -20,6 +22,7 @@ constexpr int32_t kBookPixelsAcross = 600;
 constexpr int32_t kBookPixelsDown = 800;
 
 bool IsBook(PDFDocumentOutputType type) { return type == PDFOUT_EPUB || type == PDFOUT_MOBI; }
+bool IsLowResolution(PDFDocumentOutputType type) { return type == PDFOUT_XLS || IsBook(type); }
 bool IsSideways(int32_t angle) { return angle == 90 * kDegree || angle == 270 * kDegree; }
 bool IsRightAngle(int32_t angle) { return angle == 0 || angle == 180 * kDegree || IsSideways(angle); }
 
@@ -44,8 +47,7 @@ Plan PlanChanges(const WriterPictureSource& s, const WriterPicturePlacement& p, 
   Plan plan;
   plan.rotated = p.angle == 90 * kDegree || p.angle == 180 * kDegree || p.angle == 270 * kDegree;
   if (s.transparentColor == -1) {
-    const bool lowResolutionOutput = type == PDFOUT_XLS || IsBook(type);
-    const double limit = lowResolutionOutput ? 200 : 1200;
+    const double limit = IsLowResolution(type) ? 200 : 1200;
     // A frame without width or height says nothing of the resolution.
     const bool known = p.frameWidth > 0 && p.frameHeight > 0;
     const double dpiX = known ? double(s.pixelWidth) * 1440 / p.frameWidth : 0;
@@ -135,6 +137,34 @@ std::vector<uint8_t> EncodeForWriters(RasterImage& image, int32_t* format, int32
   return encode_image_to_memory(image, *format, sourceFormat, statistics);
 }
 
+const PDFPendingPicture* PendingOf(const WriterPictureSource& s) {
+  return s.data == nullptr && s.record != nullptr ? s.record->pending : nullptr;
+}
+
+uint64_t SerialOf(const WriterPictureSource& s) {
+  const PDFPendingPicture* pending = PendingOf(s);
+  return pending != nullptr ? pending->serial : 0;
+}
+
+// The picture's pixels: those still pending on the record, else its bytes decoded (a JPEG reduced
+// as it is decoded when that is planned).
+void LoadPixels(const WriterPictureSource& s, const Plan& plan, RasterImage* image) {
+  if (const PDFPendingPicture* pending = PendingOf(s)) {
+    image->Copy(pending->pixels);
+    return;
+  }
+  const uint32_t rasterType = picture_type_to_raster_format(s.format);
+  if (s.format == kPictureJpeg && plan.reduce) image->SetJpegScale(JpegReduction(s, plan.scale));
+  image->Decode(s.data, uint32_t(s.size), rasterType);
+}
+
+// The record's own bytes as the writer's, once pending pixels are encoded.
+void UseRecordBytes(const WriterPictureSource& s, WriterPicture* out) {
+  if (out->data != nullptr || s.record == nullptr || !imagedataencode(s.record)) return;
+  out->data = s.record->encoded;
+  out->size = s.record->encodedSize;
+}
+
 bool Prepare(const WriterPictureSource& s, const WriterPicturePlacement& placement, PDFDocumentOutputType type,
              int32_t flags, int32_t* statistics, WriterPicture* out) {
   if (IsBook(type) && IsTooSmallForABook(s, placement.angle)) return false;
@@ -150,12 +180,11 @@ bool Prepare(const WriterPictureSource& s, const WriterPicturePlacement& placeme
   out->mirrored = placement.mirrored;
 
   const Plan plan = PlanChanges(s, placement, type, flags);
-  const bool notForWriters = !IsWriterPicture(s.format, s.data, s.size);
+  const bool pending = PendingOf(s) != nullptr;
+  const bool notForWriters = !pending && !IsWriterPicture(s.format, s.data, s.size);
   if (plan.reduce || placement.mirrored || plan.rotated || plan.makeGrey || plan.reencode || notForWriters) {
-    const uint32_t rasterType = picture_type_to_raster_format(s.format);
-    RasterImage image(rasterType);
-    if (s.format == kPictureJpeg && plan.reduce) image.SetJpegScale(JpegReduction(s, plan.scale));
-    image.Decode(s.data, uint32_t(s.size), rasterType);
+    RasterImage image(picture_type_to_raster_format(s.format));
+    LoadPixels(s, plan, &image);
     if (image.IsValid()) {
       WriterPicture changed = *out;
       if (ChangePixels(image, plan, s, changed, statistics) || notForWriters || plan.reencode) {
@@ -173,6 +202,7 @@ bool Prepare(const WriterPictureSource& s, const WriterPicturePlacement& placeme
       }
     }
   }
+  if (pending) UseRecordBytes(s, out);
   // Whatever failed above leaves the source's bytes, which only a JPEG or PNG may be.
   if (!IsWriterPicture(out->format, out->data, out->size)) {
     CountStatistic(statistics, kStatsPictureNotWritable);
@@ -190,7 +220,8 @@ constexpr size_t kKeptBytes = size_t{32} << 20;
 constexpr int kPictureCounts = kStatsPicturesEnd - kStatsPicturesBase;
 
 struct PreparedPicture {
-  WriterPictureSource source;  // data points at bytes
+  WriterPictureSource source;  // data points at bytes; record is not kept
+  uint64_t serial;             // of pending pixels, 0 for bytes
   std::vector<uint8_t> bytes;
   WriterPicturePlacement placement;
   PDFDocumentOutputType type;
@@ -211,7 +242,8 @@ bool Same(const PreparedPicture& p, const WriterPictureSource& s, const WriterPi
          k.pixelHeight == s.pixelHeight && k.transparentColor == s.transparentColor && k.masked == s.masked &&
          k.grey == s.grey && p.placement.angle == placement.angle && p.placement.mirrored == placement.mirrored &&
          p.placement.frameWidth == placement.frameWidth && p.placement.frameHeight == placement.frameHeight &&
-         p.type == type && p.flags == flags && std::memcmp(p.bytes.data(), s.data, size_t(s.size)) == 0;
+         p.type == type && p.flags == flags && p.serial == SerialOf(s) &&
+         (p.serial != 0 || std::memcmp(p.bytes.data(), s.data, size_t(s.size)) == 0);
 }
 
 bool Replay(const PreparedPicture& p, const WriterPictureSource& s, int32_t* statistics, WriterPicture* out) {
@@ -228,9 +260,31 @@ bool EveryPlacementIsReduced(PDFDocumentOutputType type, int32_t pixelWidth, int
   return IsBook(type) && pixelWidth > kBookPixelsDown && pixelHeight > kBookPixelsDown;
 }
 
+bool WritersRarelyTakeAsItIs(PDFDocumentOutputType type, bool masked) {
+  if (IsLowResolution(type) || type == PDFOUT_TEXT) return true;
+  return !masked && (type == PDFOUT_RTF || type == PDFOUT_DOC);
+}
+
+WriterPictureSource WriterPictureSourceOf(PDF_IMAGE_DATA* d) {
+  WriterPictureSource s;
+  if (d == nullptr) return s;
+  s.data = d->encoded;
+  s.size = d->encodedSize;
+  s.record = d;
+  s.format = d->format;
+  s.pixelWidth = d->width;
+  s.pixelHeight = d->height;
+  s.transparentColor = d->transparentColor;
+  s.masked = d->masked;
+  s.grey = d->grey;
+  return s;
+}
+
 bool PrepareWriterPicture(const WriterPictureSource& s, const WriterPicturePlacement& placement,
                           PDFDocumentOutputType type, int32_t flags, int32_t* statistics, WriterPicture* out) {
-  if (s.data == nullptr || s.size <= 0 || out == nullptr) return false;
+  if (out == nullptr) return false;
+  const uint64_t serial = SerialOf(s);
+  if (serial == 0 && (s.data == nullptr || s.size <= 0)) return false;
   for (size_t i = 0; i < g_prepared.size(); ++i) {
     if (!Same(g_prepared[i], s, placement, type, flags)) continue;
     std::rotate(g_prepared.begin(), g_prepared.begin() + long(i), g_prepared.begin() + long(i) + 1);
@@ -241,10 +295,12 @@ bool PrepareWriterPicture(const WriterPictureSource& s, const WriterPicturePlace
   const bool ok = Prepare(s, placement, type, flags, counted, out);
   for (int i = kStatsPicturesBase; i < kStatsPicturesEnd; ++i)
     for (int32_t n = 0; n < counted[i]; ++n) CountStatistic(statistics, i);
-  if (size_t(s.size) > kKeptBytes / 4) return ok;
-  PreparedPicture kept{s, std::vector<uint8_t>(s.data, s.data + s.size), placement, type, flags, ok,
-                       out->data == s.data, *out, {}};
+  // Pending pixels wanted as they are are the record's bytes from now on: nothing to keep.
+  if (size_t(s.size) > kKeptBytes / 4 || (serial != 0 && out->encoded.empty())) return ok;
+  PreparedPicture kept{s, serial, std::vector<uint8_t>(s.data, s.data + s.size), placement, type, flags, ok,
+                       serial == 0 && out->data == s.data, *out, {}};
   kept.source.data = nullptr;
+  kept.source.record = nullptr;
   kept.result.data = nullptr;  // set again from the kept bytes at each replay
   for (int i = 0; i < kPictureCounts; ++i) kept.counts[i] = counted[kStatsPicturesBase + i];
   size_t held = kept.Size();

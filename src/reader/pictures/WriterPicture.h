@@ -6,10 +6,15 @@
 
 #include "ConversionOptions.h"
 
+struct PDF_IMAGE_DATA;
+
 // A picture as the page model keeps it.
 struct WriterPictureSource {
   const uint8_t* data = nullptr;
   int32_t size = 0;
+  // The record, whose pixels may not be encoded yet (data is then null): a picture to be changed
+  // starts from them, one wanted as it is has the record encoded.
+  PDF_IMAGE_DATA* record = nullptr;
   int32_t format = 0;  // 0 packed bitmap, 1 JPEG, 2 PNG, 3 GIF
   int32_t pixelWidth = 0;
   int32_t pixelHeight = 0;
@@ -40,9 +45,17 @@ struct WriterPicture {
   bool mirrored = false;
 };
 
+// The source of a record of the page model.
+WriterPictureSource WriterPictureSourceOf(PDF_IMAGE_DATA* record);
+
 // Whether the output shows no picture of this many pixels as it is, wherever it stands: books show
 // at most 600 x 800 pixels (800 x 600 turned), so each placement is reduced and encoded again.
 bool EveryPlacementIsReduced(PDFDocumentOutputType outputType, int32_t pixelWidth, int32_t pixelHeight);
+
+// Whether this output's writers seldom take a colour picture's PNG bytes as they are: low
+// resolution outputs reduce most pictures, the others encode an unmasked one again as JPEG, and
+// plain text writes none.
+bool WritersRarelyTakeAsItIs(PDFDocumentOutputType outputType, bool masked);
 
 // False when the picture is not to be written: no bytes, too small for a book, or neither JPEG
 // nor PNG bytes could be had for it.

@@ -38,19 +38,6 @@ int32_t Distance(const PDFPoint& a, const PDFPoint& b) {
   return static_cast<int32_t>(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
 }
 
-WriterPictureSource SourceOf(const PDF_IMAGE_DATA& d) {
-  WriterPictureSource s;
-  s.data = d.encoded;
-  s.size = d.encodedSize;
-  s.format = d.format;
-  s.pixelWidth = d.width;
-  s.pixelHeight = d.height;
-  s.transparentColor = d.transparentColor;
-  s.masked = d.masked;
-  s.grey = d.grey;
-  return s;
-}
-
 }  // namespace
 
 void DomainExport::WriteShapeStyle(PDFObject* object, double zoom) {
@@ -58,7 +45,7 @@ void DomainExport::WriteShapeStyle(PDFObject* object, double zoom) {
   bool filled = false;
   bool stroked = false;
   int32_t width = 0;
-  const PDF_IMAGE_DATA* fillImage = nullptr;
+  PDF_IMAGE_DATA* fillImage = nullptr;
   switch (object->GetType()) {
     case PDFOBJ_SHAPE: {
       auto* shape = static_cast<PDFShape*>(object);
@@ -104,7 +91,7 @@ void DomainExport::WriteShapeStyle(PDFObject* object, double zoom) {
     WriterPicturePlacement placement;
     placement.frameWidth = b.right - b.left;
     placement.frameHeight = b.bottom - b.top;
-    hasPicture = PrepareWriterPicture(SourceOf(*fillImage), placement, OutputType(), Flags(),
+    hasPicture = PrepareWriterPicture(WriterPictureSourceOf(fillImage), placement, OutputType(), Flags(),
                                       document_ != nullptr ? document_->Statistics() : nullptr, &fillPicture_);
   }
   if (hasPicture)
@@ -152,7 +139,7 @@ PictureFrame FrameOfPicture(const PDFPoint quad[4], int32_t angle) {
 
 void DomainExport::WriteImageObject(PDFImage* image) {
   if (image == nullptr) return;
-  const PDF_IMAGE_DATA* d = image->GetImageData();
+  PDF_IMAGE_DATA* d = image->GetImageData();
   if (d == nullptr) return;
 
   int angle = 0, xScale = 0, yScale = 0, mirrored = 0;
@@ -168,7 +155,7 @@ void DomainExport::WriteImageObject(PDFImage* image) {
   placement.frameWidth = frame.across;
   placement.frameHeight = frame.down;
   WriterPicture picture;
-  if (!PrepareWriterPicture(SourceOf(*d), placement, OutputType(), Flags(),
+  if (!PrepareWriterPicture(WriterPictureSourceOf(d), placement, OutputType(), Flags(),
                             document_ != nullptr ? document_->Statistics() : nullptr, &picture))
     return;
 

@@ -107,7 +107,7 @@ void HtmlDomainWriter::WriteDomain(PDFObjectDomain* domain, int32_t pageWidth, i
 
 void HtmlDomainWriter::WriteImage(PDFImage* image, int32_t pageWidth, int32_t pageHeight, int32_t yOffset) {
   PDF_IMAGE_DATA* d = image->GetImageData();
-  if (d == nullptr) return;
+  if (d == nullptr || !imagedataencode(d)) return;
   int angle = 0, xScale = 0, yScale = 0, mirrored = 0;
   DecomposeMatrix(&image->GetMatrix(), &angle, &xScale, &yScale, &mirrored, document_);
   const PDFRect frame = FrameOfPicture(image->Quad(), angle).upright;

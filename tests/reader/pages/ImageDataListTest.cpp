@@ -7,13 +7,16 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "DocumentContext.h"
 #include "PackedBitmap.h"
+#include "PDFPendingPicture.h"
 #include "PdfFixtures.h"
 #include "RasterImage.h"
 #include "ReaderStatistics.h"
 #include "ShellCommand.h"
+#include "WriterPicture.h"
 
 namespace {
 
@@ -244,6 +247,91 @@ TEST(ImageDataList, AlphaPlanesOfAnotherSizeAreBounded) {
   EXPECT_EQ(bounded->width, 60000);
   EXPECT_EQ(bounded->height, 2);
   EXPECT_EQ(m.context.Statistics()[kStatAlphaTooLarge], 1);
+}
+
+// An image object's picture under a soft mask of an alpha plane with a gradient and holes, of the
+// picture's size or of half its size (which the picture cannot take: it goes without), or without.
+enum class Mask { kFull, kHalf, kNone };
+
+PDF_IMAGE_DATA* MaskedPicture(int32_t sourceId, int width, int height, PDFImageList* list, Mask mask = Mask::kFull) {
+  const int w = mask == Mask::kHalf ? width / 2 : width, h = mask == Mask::kHalf ? height / 2 : height;
+  uint8_t* alpha = mask == Mask::kNone ? nullptr : static_cast<uint8_t*>(std::malloc(size_t(w) * h));
+  for (int y = 0; alpha != nullptr && y < h; ++y)
+    for (int x = 0; x < w; ++x) alpha[size_t(y) * w + x] = (x / 50 + y / 50) % 5 == 0 ? 0 : uint8_t(x * 255 / w);
+  return create_image_data(sourceId, Dib24(width, height, Noise), width, height, 24, -1, alpha, w, h, false, 0, list);
+}
+
+std::vector<uint8_t> BytesOf(const WriterPicture& p) { return std::vector<uint8_t>(p.data, p.data + p.size); }
+
+// A colour picture waits as pixels until it is wanted where writers seldom take it as it is: a
+// writer gets from them exactly what it got from the bytes the reader used to encode at once, in
+// every output and placement, and one that changes the picture leaves it unencoded.
+TEST(ImageDataList, MaskedPicturesWaitAsPixelsForTheWriter) {
+  constexpr int32_t kDegree = 1 << 16;
+  constexpr int kWidth = 900, kHeight = 700;
+  struct Placement {
+    const char* name;
+    WriterPicturePlacement placement;
+    int32_t flags;
+  };
+  const Placement placements[] = {
+      {"as drawn at 72 dpi", {0, false, kWidth * 20, kHeight * 20}, 0},
+      {"small", {0, false, kWidth * 2, kHeight * 2}, 0},
+      {"turned and small", {90 * kDegree, false, kWidth * 3, kHeight * 3}, 0},
+      {"mirrored", {0, true, kWidth * 20, kHeight * 20}, 0},
+      {"greyed", {180 * kDegree, false, kWidth * 20, kHeight * 20}, 0x10},
+  };
+  for (Mask mask : {Mask::kFull, Mask::kHalf, Mask::kNone})
+  for (PDFDocumentOutputType output : {PDFOUT_RTF, PDFOUT_DOC, PDFOUT_XLS, PDFOUT_EPUB, PDFOUT_HTML}) {
+    for (const Placement& c : placements) {
+      SCOPED_TRACE(std::to_string(int(mask)) + " " + std::to_string(output) + " " + c.name);
+      Made m;
+      m.context.Options().outputType = output;
+      PDF_IMAGE_DATA* waiting = MaskedPicture(7, kWidth, kHeight, &m.list, mask);
+      PDF_IMAGE_DATA* encoded = MaskedPicture(8, kWidth, kHeight, &m.list, mask);
+      ASSERT_TRUE(waiting != nullptr && encoded != nullptr);
+      // Where the writer mostly takes the bytes as they are, they are made at once.
+      const bool waits = WritersRarelyTakeAsItIs(output, waiting->masked);
+      EXPECT_EQ(waiting->pending != nullptr, waits);
+      EXPECT_EQ(waiting->encoded == nullptr, waits);
+      ASSERT_TRUE(imagedataencode(encoded));
+      EXPECT_EQ(encoded->pending, nullptr);
+
+      WriterPicture fromPixels, fromBytes;
+      const bool ok = PrepareWriterPicture(WriterPictureSourceOf(waiting), c.placement, output, c.flags, nullptr,
+                                           &fromPixels);
+      ASSERT_TRUE(PrepareWriterPicture(WriterPictureSourceOf(encoded), c.placement, output, c.flags, nullptr,
+                                       &fromBytes));
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(fromPixels.format, fromBytes.format);
+      EXPECT_EQ(fromPixels.pixelWidth, fromBytes.pixelWidth);
+      EXPECT_EQ(fromPixels.pixelHeight, fromBytes.pixelHeight);
+      EXPECT_EQ(fromPixels.angle, fromBytes.angle);
+      EXPECT_EQ(fromPixels.mirrored, fromBytes.mirrored);
+      EXPECT_TRUE(BytesOf(fromPixels) == BytesOf(fromBytes));
+      // Only a picture wanted as it is gets the record's own bytes.
+      const bool asItIs = fromBytes.data == encoded->encoded;
+      if (waits) EXPECT_EQ(waiting->pending == nullptr, asItIs);
+      if (asItIs) EXPECT_EQ(fromPixels.data, waiting->encoded);
+    }
+  }
+}
+
+// Pictures waiting as pixels on one page stay within a bound: past it they are encoded as read, and
+// the next page starts afresh.
+TEST(ImageDataList, WaitingPixelsAreBoundedOnAPage) {
+  Made m;
+  m.context.Options().outputType = PDFOUT_XLS;
+  int waiting = 0;
+  for (int32_t id = 1; id <= 6; ++id) {
+    PDF_IMAGE_DATA* d = MaskedPicture(id, 2200, 2200, &m.list);  // 19 MB of pixels and alpha
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE((d->pending != nullptr) != (d->encoded != nullptr));
+    waiting += d->pending != nullptr ? 1 : 0;
+  }
+  EXPECT_EQ(waiting, 3);
+  m.list.ClearPageImageData();
+  EXPECT_NE(MaskedPicture(9, 2200, 2200, &m.list)->pending, nullptr);
 }
 
 TEST(ImageDataList, CountsColoursUpToTwo) {

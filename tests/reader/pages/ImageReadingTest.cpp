@@ -56,8 +56,9 @@ uint32_t RasterType(const PDF_IMAGE_DATA* d) {
   return types[d->format];
 }
 
-// The picture decoded again; a packed bitmap is read through its own header.
-std::unique_ptr<RasterImage> Decode(const PDF_IMAGE_DATA* d) {
+// The picture decoded from its bytes (made now when it waits as pixels); a packed bitmap is read through its own header.
+std::unique_ptr<RasterImage> Decode(PDF_IMAGE_DATA* d) {
+  imagedataencode(d);
   if (d->format == PDFPICTURE_DIB) {
     auto* copy = static_cast<uint8_t*>(std::malloc(size_t(d->encodedSize)));
     std::memcpy(copy, d->encoded, size_t(d->encodedSize));

@@ -143,6 +143,7 @@ TEST(JpegPictures, OnlyJpegsShownAsTheirBytesSayAreKeptAsThey) {
       EXPECT_EQ(data->height, 24);
     }
     if (c.jpeg == nullptr) continue;
+    ASSERT_TRUE(imagedataencode(data));  // a picture read from samples may wait as pixels
     RasterImage picture(data->encoded, uint32_t(data->encodedSize), RasterTypeOf(data->format));
     ASSERT_TRUE(picture.IsValid());
     ASSERT_EQ(picture.GetWidth(), 32u);

@@ -128,6 +128,7 @@ double EnclosedArea(PDFShape* shape) {
 class StoredPicture {
  public:
   explicit StoredPicture(PDF_IMAGE_DATA* d) {
+    imagedataencode(d);
     if (d->format == PDFPICTURE_DIB) {
       // The picture adopts the bitmap it is given: it gets a copy.
       auto* copy = static_cast<uint8_t*>(std::malloc(size_t(d->encodedSize)));
