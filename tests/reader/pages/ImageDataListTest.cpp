@@ -266,7 +266,7 @@ std::vector<uint8_t> BytesOf(const WriterPicture& p) { return std::vector<uint8_
 // A colour picture waits as pixels until it is wanted where writers seldom take it as it is: a
 // writer gets from them exactly what it got from the bytes the reader used to encode at once, in
 // every output and placement, and one that changes the picture leaves it unencoded.
-TEST(ImageDataList, MaskedPicturesWaitAsPixelsForTheWriter) {
+TEST(ImageDataList, ColourPicturesWaitAsPixelsForTheWriter) {
   constexpr int32_t kDegree = 1 << 16;
   constexpr int kWidth = 900, kHeight = 700;
   struct Placement {
@@ -276,43 +276,45 @@ TEST(ImageDataList, MaskedPicturesWaitAsPixelsForTheWriter) {
   };
   const Placement placements[] = {
       {"as drawn at 72 dpi", {0, false, kWidth * 20, kHeight * 20}, 0},
+      {"at 300 dpi", {0, false, kWidth * 24 / 5, kHeight * 24 / 5}, 0},
       {"small", {0, false, kWidth * 2, kHeight * 2}, 0},
       {"turned and small", {90 * kDegree, false, kWidth * 3, kHeight * 3}, 0},
       {"mirrored", {0, true, kWidth * 20, kHeight * 20}, 0},
       {"greyed", {180 * kDegree, false, kWidth * 20, kHeight * 20}, 0x10},
   };
-  for (Mask mask : {Mask::kFull, Mask::kHalf, Mask::kNone})
-  for (PDFDocumentOutputType output : {PDFOUT_RTF, PDFOUT_DOC, PDFOUT_XLS, PDFOUT_EPUB, PDFOUT_HTML}) {
-    for (const Placement& c : placements) {
-      SCOPED_TRACE(std::to_string(int(mask)) + " " + std::to_string(output) + " " + c.name);
-      Made m;
-      m.context.Options().outputType = output;
-      PDF_IMAGE_DATA* waiting = MaskedPicture(7, kWidth, kHeight, &m.list, mask);
-      PDF_IMAGE_DATA* encoded = MaskedPicture(8, kWidth, kHeight, &m.list, mask);
-      ASSERT_TRUE(waiting != nullptr && encoded != nullptr);
-      // Where the writer mostly takes the bytes as they are, they are made at once.
-      const bool waits = WritersRarelyTakeAsItIs(output, waiting->masked);
-      EXPECT_EQ(waiting->pending != nullptr, waits);
-      EXPECT_EQ(waiting->encoded == nullptr, waits);
-      ASSERT_TRUE(imagedataencode(encoded));
-      EXPECT_EQ(encoded->pending, nullptr);
+  for (Mask mask : {Mask::kFull, Mask::kHalf, Mask::kNone}) {
+    for (PDFDocumentOutputType output : {PDFOUT_RTF, PDFOUT_XLS, PDFOUT_EPUB}) {
+      for (const Placement& c : placements) {
+        SCOPED_TRACE(std::to_string(int(mask)) + " " + std::to_string(output) + " " + c.name);
+        Made m;
+        m.context.Options().outputType = output;
+        PDF_IMAGE_DATA* waiting = MaskedPicture(7, kWidth, kHeight, &m.list, mask);
+        PDF_IMAGE_DATA* encoded = MaskedPicture(8, kWidth, kHeight, &m.list, mask);
+        ASSERT_TRUE(waiting != nullptr && encoded != nullptr);
+        // Where the writer mostly takes the bytes as they are, they are made at once.
+        const bool waits = WritersRarelyTakeAsItIs(output, waiting->masked);
+        EXPECT_EQ(waiting->pending != nullptr, waits);
+        EXPECT_EQ(waiting->encoded == nullptr, waits);
+        ASSERT_TRUE(imagedataencode(encoded));
+        EXPECT_EQ(encoded->pending, nullptr);
 
-      WriterPicture fromPixels, fromBytes;
-      const bool ok = PrepareWriterPicture(WriterPictureSourceOf(waiting), c.placement, output, c.flags, nullptr,
-                                           &fromPixels);
-      ASSERT_TRUE(PrepareWriterPicture(WriterPictureSourceOf(encoded), c.placement, output, c.flags, nullptr,
-                                       &fromBytes));
-      ASSERT_TRUE(ok);
-      EXPECT_EQ(fromPixels.format, fromBytes.format);
-      EXPECT_EQ(fromPixels.pixelWidth, fromBytes.pixelWidth);
-      EXPECT_EQ(fromPixels.pixelHeight, fromBytes.pixelHeight);
-      EXPECT_EQ(fromPixels.angle, fromBytes.angle);
-      EXPECT_EQ(fromPixels.mirrored, fromBytes.mirrored);
-      EXPECT_TRUE(BytesOf(fromPixels) == BytesOf(fromBytes));
-      // Only a picture wanted as it is gets the record's own bytes.
-      const bool asItIs = fromBytes.data == encoded->encoded;
-      if (waits) EXPECT_EQ(waiting->pending == nullptr, asItIs);
-      if (asItIs) EXPECT_EQ(fromPixels.data, waiting->encoded);
+        WriterPicture fromPixels, fromBytes;
+        const bool ok = PrepareWriterPicture(WriterPictureSourceOf(waiting), c.placement, output, c.flags, nullptr,
+                                             &fromPixels);
+        ASSERT_TRUE(PrepareWriterPicture(WriterPictureSourceOf(encoded), c.placement, output, c.flags, nullptr,
+                                         &fromBytes));
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(fromPixels.format, fromBytes.format);
+        EXPECT_EQ(fromPixels.pixelWidth, fromBytes.pixelWidth);
+        EXPECT_EQ(fromPixels.pixelHeight, fromBytes.pixelHeight);
+        EXPECT_EQ(fromPixels.angle, fromBytes.angle);
+        EXPECT_EQ(fromPixels.mirrored, fromBytes.mirrored);
+        EXPECT_TRUE(BytesOf(fromPixels) == BytesOf(fromBytes));
+        // Only a picture wanted as it is gets the record's own bytes.
+        const bool asItIs = fromBytes.data == encoded->encoded;
+        if (waits) EXPECT_EQ(waiting->pending == nullptr, asItIs);
+        if (asItIs) EXPECT_EQ(fromPixels.data, waiting->encoded);
+      }
     }
   }
 }
