@@ -1090,13 +1090,24 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
     if (!InTextColumns(boxes, words, parts[p], grid, memo)) continue;
     while (p > 0) {
       const ColumnFit fit = FitToColumns(boxes, words, parts[p], parts[p - 1], memo);
+      size_t taken = 1;
       if (fit != ColumnFit::kAlong && fit != ColumnFit::kAtEdges &&
-          !DrawnWithColumns(boxes, drawn, TextColumnsOf(boxes, words, parts[p], grid, memo), parts[p - 1]))
-        break;
-      parts[p].insert(parts[p].end(), parts[p - 1].begin(), parts[p - 1].end());
-      OrderByLeft(boxes, parts[p]);
-      parts.erase(parts.begin() + static_cast<long>(p - 1));
-      --p;
+          !DrawnWithColumns(boxes, drawn, TextColumnsOf(boxes, words, parts[p], grid, memo), parts[p - 1])) {
+        // A line in the first column alone (under a float's caption atop that column) goes with the
+        // part over it when the two were drawn with the columns: the lines beside the caption
+        // wait for it.
+        if (p < 2) break;
+        Group both = parts[p - 2];
+        both.insert(both.end(), parts[p - 1].begin(), parts[p - 1].end());
+        if (!DrawnWithColumns(boxes, drawn, TextColumnsOf(boxes, words, parts[p], grid, memo), both)) break;
+        taken = 2;
+      }
+      for (; taken > 0; --taken) {
+        parts[p].insert(parts[p].end(), parts[p - 1].begin(), parts[p - 1].end());
+        OrderByLeft(boxes, parts[p]);
+        parts.erase(parts.begin() + static_cast<long>(p - 1));
+        --p;
+      }
     }
   }
   return parts;

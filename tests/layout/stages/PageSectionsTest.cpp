@@ -781,6 +781,23 @@ TEST(PageSections, DrawingOrderSettlesWhatTheColumnsLeaveOpen) {
     EXPECT_TRUE(page.WithColumns(s, left, right, beside));
     EXPECT_NE(s.sectionOfBox.at(static_cast<size_t>(title)), s.sectionOfBox.at(static_cast<size_t>(left.first)));
   }
+  {
+    // A float atop the left column (a picture of lines alone), its caption level with the right
+    // column's lines beside it, and under the caption a line in the left column alone where the
+    // right column leaves white: drawn left column first, the right column's head goes on with the
+    // left column's foot.
+    Page page;
+    const auto caption = page.Column(kLeft + 300, kGutterLeft - 300, 2600, 3);
+    const int alone = page.Line(kLeft, 4100, 3000, 240, 3);
+    const auto left = page.Column(kLeft, kGutterLeft, 4400, 12);
+    const auto beside = page.Column(kGutterRight, kRight, 1200, 10);
+    const auto right = page.Column(kGutterRight, kRight, 4400, 12);
+    EXPECT_FALSE(page.WithColumns(FindPageSections(page.boxes, page.words), left, right, beside));
+    const PageSections s = FindPageSections(page.boxes, page.words, DrawnAsListed(page.boxes.size()));
+    EXPECT_TRUE(page.WithColumns(s, left, right, beside));
+    EXPECT_TRUE(page.WithColumns(s, left, right, caption));
+    EXPECT_TRUE(page.WithColumns(s, left, right, {alone, alone}));
+  }
 }
 
 }  // namespace
