@@ -7,6 +7,7 @@
 
 #include "BoxCuts.h"
 #include "CTableCell.h"
+#include "LayoutRect.h"
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
 
@@ -131,6 +132,53 @@ bool StandsApart(const std::vector<PDFRect>& boxes, const Group& band, const Gro
   return !(IsLabelAndItem(boxes, band) && WithinFirstColumn(boxes, rest, band));
 }
 
+// Whether the page drew the band's blocks with the columns they stand in (the band's and the
+// rest's together), column by column, left to right: each after its column's other blocks when the
+// band stands under the rest, before them when over it. Lists at the feet of two columns, an item
+// within each, are drawn so; a running header or footer, a title over the columns, is drawn before
+// or after them all. The band stands in two columns or more: a block under one column alone may be
+// that column's footnote, read after the page's text.
+bool DrawnWithTheirColumns(const std::vector<PDFRect>& boxes, const std::vector<DrawnSpan>* drawn,
+                           const std::vector<Group>& columns, const Group& band, bool under) {
+  if (drawn == nullptr || columns.size() < 2) return false;
+  std::vector<PDFRect> extents;
+  for (const Group& c : columns) {
+    PDFRect e = EmptyExtent();
+    for (int i : c) ExtendRect(e, boxes[static_cast<size_t>(i)]);
+    extents.push_back(e);
+  }
+  // Per column, the drawing order's span of the rest's blocks and of the band's, in reading order.
+  std::vector<DrawnSpan> spans(2 * columns.size());
+  auto add = [&](size_t stretch, int i) {
+    const DrawnSpan& s = (*drawn)[static_cast<size_t>(i)];
+    spans[stretch].first = std::min(spans[stretch].first, s.first);
+    spans[stretch].last = std::max(spans[stretch].last, s.last);
+    return s.first <= s.last;
+  };
+  std::vector<bool> met(columns.size(), false);
+  for (int i : band) {
+    const PDFRect& b = boxes[static_cast<size_t>(i)];
+    const auto within = std::find_if(extents.begin(), extents.end(), [&](const PDFRect& e) {
+      return b.left >= e.left - kSlack && b.right <= e.right + kSlack;
+    });
+    if (within == extents.end()) return false;
+    const size_t c = static_cast<size_t>(within - extents.begin());
+    met[c] = true;
+    if (!add(2 * c + (under ? 1 : 0), i)) return false;
+  }
+  if (std::count(met.begin(), met.end(), true) < 2) return false;
+  for (size_t c = 0; c < columns.size(); ++c)
+    for (int i : columns[c])
+      if (std::find(band.begin(), band.end(), i) == band.end() && !add(2 * c + (under ? 0 : 1), i)) return false;
+  int64_t before = INT64_MIN;
+  for (const DrawnSpan& s : spans) {
+    if (s.first > s.last) continue;
+    if (s.first <= before) return false;
+    before = s.last;
+  }
+  return true;
+}
+
 void Order(const std::vector<PDFRect>& boxes, const Group& group, Group& out, const std::vector<DrawnSpan>* drawn) {
   if (group.size() <= 1) {
     out.insert(out.end(), group.begin(), group.end());
@@ -144,12 +192,16 @@ void Order(const std::vector<PDFRect>& boxes, const Group& group, Group& out, co
       for (size_t b = from; b < to; ++b) rest.insert(rest.end(), bands[b].begin(), bands[b].end());
       return rest;
     };
-    if (StandsApart(boxes, bands.front(), restOf(1, bands.size()))) {
+    auto apart = [&](const Group& band, const Group& rest, bool under) {
+      return StandsApart(boxes, band, rest) &&
+             !DrawnWithTheirColumns(boxes, drawn, CutAlong(boxes, group, true), band, under);
+    };
+    if (apart(bands.front(), restOf(1, bands.size()), false)) {
       Order(boxes, bands.front(), out, drawn);
       Order(boxes, restOf(1, bands.size()), out, drawn);
       return;
     }
-    if (StandsApart(boxes, bands.back(), restOf(0, bands.size() - 1))) {
+    if (apart(bands.back(), restOf(0, bands.size() - 1), true)) {
       Order(boxes, restOf(0, bands.size() - 1), out, drawn);
       Order(boxes, bands.back(), out, drawn);
       return;

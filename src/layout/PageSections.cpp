@@ -1004,22 +1004,62 @@ Group HeadingAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int>& w
   return heading;
 }
 
-// The page's bands: cut across the page where white a point high or more parts them, and a heading
-// at the foot of a band in columns (HeadingAtFoot) a band of its own when a band stands under it.
+// The lines at the foot of a band that reach across the gutters of the columns of running text over
+// them: a paragraph across the page set close under the columns, in type that stands taller than
+// its leading, so that its lines touch theirs and no white parts them. Three lines at least stand
+// over them; every one of them reaches from the first column into the last. Empty when none.
+Group LinesAcrossAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& band,
+                        const ColumnGrid& grid, ColumnsMemo& memo) {
+  constexpr size_t kLinesOver = 3;
+  if (band.size() <= 2 * kLinesOver || CutBoxesAlong(boxes, band, true, -kBoxSlack).size() > 1) return {};
+  const std::vector<Group> lines = LevelGroups(boxes, band);
+  auto linesOver = [&](size_t count) {
+    Group over;
+    for (size_t k = 0; k < count; ++k) over.insert(over.end(), lines[k].begin(), lines[k].end());
+    return over;
+  };
+  // White down the lines over the foot closes with the first line that reaches across: the lines
+  // over it leave a gutter, and more lines leave less white.
+  size_t open = 0, closed = lines.size();
+  while (closed - open > 1) {
+    const size_t middle = (open + closed) / 2;
+    (CutBoxesAlong(boxes, linesOver(middle), true, -kBoxSlack).size() > 1 ? open : closed) = middle;
+  }
+  if (open < kLinesOver) return {};
+  const Group over = linesOver(open);
+  const std::vector<Group> cut = CutBoxesAlong(boxes, over, true, -kBoxSlack);
+  const int32_t firstEnds = BoxOf(boxes, cut.front()).right, lastBegins = BoxOf(boxes, cut.back()).left;
+  Group foot;
+  for (size_t k = open; k < lines.size(); ++k) {
+    const PDFRect line = BoxOf(boxes, lines[k]);
+    if (line.left >= firstEnds || line.right <= lastBegins) return {};
+    foot.insert(foot.end(), lines[k].begin(), lines[k].end());
+  }
+  return InTextColumns(boxes, words, over, grid, memo) ? foot : Group{};
+}
+
+// The page's bands: cut across the page where white a point high or more parts them, a heading at
+// the foot of a band in columns (HeadingAtFoot) a band of its own when a band stands under it, and
+// so are lines across the page touching the columns' feet (LinesAcrossAtFoot).
 std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid,
                              ColumnsMemo& memo) {
   Group all(boxes.size());
   std::iota(all.begin(), all.end(), 0);
   std::vector<Group> bands = CutBoxesAlong(boxes, all, false, kSectionGap);
-  for (size_t b = 0; b + 1 < bands.size(); ++b) {
-    Group heading = HeadingAtFoot(boxes, words, bands[b], grid, memo);
-    if (heading.empty()) continue;
+  // The foot of bands[b] a band of its own under it.
+  auto cutOffFoot = [&](size_t b, Group foot) {
     Group& band = bands[b];
     band.erase(std::remove_if(band.begin(), band.end(),
-                              [&](int i) { return std::find(heading.begin(), heading.end(), i) != heading.end(); }),
+                              [&](int i) { return std::find(foot.begin(), foot.end(), i) != foot.end(); }),
                band.end());
-    bands.insert(bands.begin() + static_cast<long>(++b), std::move(heading));
-  }
+    bands.insert(bands.begin() + static_cast<long>(b + 1), std::move(foot));
+  };
+  for (size_t b = 0; b + 1 < bands.size(); ++b)
+    if (Group heading = HeadingAtFoot(boxes, words, bands[b], grid, memo); !heading.empty())
+      cutOffFoot(b++, std::move(heading));
+  for (size_t b = 0; b < bands.size(); ++b)
+    if (Group across = LinesAcrossAtFoot(boxes, words, bands[b], grid, memo); !across.empty())
+      cutOffFoot(b++, std::move(across));
   return bands;
 }
 
@@ -1090,13 +1130,24 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
     if (!InTextColumns(boxes, words, parts[p], grid, memo)) continue;
     while (p > 0) {
       const ColumnFit fit = FitToColumns(boxes, words, parts[p], parts[p - 1], memo);
+      size_t taken = 1;
       if (fit != ColumnFit::kAlong && fit != ColumnFit::kAtEdges &&
-          !DrawnWithColumns(boxes, drawn, TextColumnsOf(boxes, words, parts[p], grid, memo), parts[p - 1]))
-        break;
-      parts[p].insert(parts[p].end(), parts[p - 1].begin(), parts[p - 1].end());
-      OrderByLeft(boxes, parts[p]);
-      parts.erase(parts.begin() + static_cast<long>(p - 1));
-      --p;
+          !DrawnWithColumns(boxes, drawn, TextColumnsOf(boxes, words, parts[p], grid, memo), parts[p - 1])) {
+        // A line in the first column alone (under a float's caption atop that column) goes with the
+        // part over it when the two were drawn with the columns: the lines beside the caption
+        // wait for it.
+        if (p < 2) break;
+        Group both = parts[p - 2];
+        both.insert(both.end(), parts[p - 1].begin(), parts[p - 1].end());
+        if (!DrawnWithColumns(boxes, drawn, TextColumnsOf(boxes, words, parts[p], grid, memo), both)) break;
+        taken = 2;
+      }
+      for (; taken > 0; --taken) {
+        parts[p].insert(parts[p].end(), parts[p - 1].begin(), parts[p - 1].end());
+        OrderByLeft(boxes, parts[p]);
+        parts.erase(parts.begin() + static_cast<long>(p - 1));
+        --p;
+      }
     }
   }
   return parts;

@@ -347,6 +347,32 @@ TEST(BlockReadingOrder, BandsPartedByTheSameGutterAreReadColumnByColumn) {
   }
 }
 
+// Lists indented at the feet of two columns (an article's last lines, items under each column's
+// text) stand level: by their boxes alone they are read after both columns, as a footer is. The
+// page that drew each list right after its column's text reads them so; lists drawn after both
+// columns, or a footer's two pieces, stay last; so do lists of one column alone.
+TEST(BlockReadingOrder, ListsAtTheColumnsFeetDrawnWithTheirColumnsAreReadWithThem) {
+  // Left column, left list, right column, right list.
+  const std::vector<PDFRect> boxes = {{100, 600, 2400, 1400}, {300, 1550, 2400, 1900}, {2600, 600, 5000, 1400},
+                                      {2800, 1700, 5000, 1900}};
+  const struct {
+    const char* what;
+    std::vector<DrawnSpan> drawn;
+    std::vector<int> ranks;
+  } cases[] = {
+      {"drawn column by column", {{0, 99}, {100, 119}, {120, 219}, {220, 239}}, {0, 1, 2, 3}},
+      {"lists drawn after both columns", {{0, 99}, {200, 219}, {100, 199}, {220, 239}}, {0, 2, 1, 3}},
+      {"no drawing order", {}, {0, 2, 1, 3}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BlockReadingRanks(boxes, nullptr, c.drawn.empty() ? nullptr : &c.drawn), c.ranks) << c.what;
+  }
+  // A list under the left column alone, drawn with it: read after both columns as before.
+  const std::vector<PDFRect> one = {boxes[0], boxes[1], boxes[2]};
+  const std::vector<DrawnSpan> drawn = {{0, 99}, {100, 119}, {120, 219}};
+  EXPECT_EQ(BlockReadingRanks(one, nullptr, &drawn), (std::vector<int>{0, 2, 1}));
+}
+
 // A line of turned text placed a letter at a time, up (orientation 2) or down (1) the page from y.
 std::vector<PDFTextRun*> TurnedLine(TestPage& page, const std::u16string& word, int x, int y, int orientation) {
   RunOptions o;

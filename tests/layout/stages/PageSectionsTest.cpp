@@ -718,6 +718,34 @@ TEST(PageSections, LooselyLeadedLongerColumnGoesOnLineByLine) {
 // A line under the shorter column's foot that runs on across the gutter is no line of the longer
 // column, wherever it comes down that column: the columns and their gutter end above it. One that
 // runs out into the gutter only is the column's, and the gutter narrows by it.
+// Type that stands taller than its leading: the lines of the columns touch, and so does a paragraph
+// across the page set right under them. The columns keep their gutter down to their feet and the
+// paragraph is what follows them, however many lines it runs to; lines that reach into one column
+// only are its own.
+TEST(PageSections, ParagraphAcrossTouchingTheColumnsFeetFollowsThem) {
+  for (const int across : {1, 3}) {
+    Page page;
+    const auto left = page.Column(kLeft, kGutterLeft, 1000, 8, 256, 270);
+    const auto right = page.Column(kGutterRight, kRight, 1000, 7, 256, 270);
+    const int top = 1000 + 8 * 256;
+    const int first = page.Line(kLeft + 300, top, kRight, 270, 12);
+    for (int k = 1; k < across; ++k) page.Line(kLeft, top + k * 256, k + 1 == across ? 7000 : kRight, 270, 12);
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    ASSERT_EQ(s.gutters.size(), 1u) << across;
+    EXPECT_EQ(s.gutters[0].bottom, page.boxes[static_cast<size_t>(left.second)].bottom) << across;
+    ASSERT_EQ(s.sectionOfBox.size(), page.boxes.size()) << across;
+    EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << across;
+    EXPECT_NE(s.sectionOfBox[static_cast<size_t>(first)], s.sectionOfBox[static_cast<size_t>(left.first)]) << across;
+  }
+  // The longer column's last lines touching the shorter column's foot stand in no paragraph across.
+  Page page;
+  page.Column(kLeft, kGutterLeft, 1000, 10, 256, 270);
+  page.Column(kGutterRight, kRight, 1000, 7, 256, 270);
+  const PageSections s = FindPageSections(page.boxes, page.words);
+  ASSERT_EQ(s.gutters.size(), 1u);
+  EXPECT_TRUE(s.sectionOfBox.empty());
+}
+
 TEST(PageSections, LineAcrossTheGutterEndsTheLongerColumnWhereverItStands) {
   for (const int runsTo : {kRight, kGutterLeft + 200})
     for (const int at : {13, 16, 19}) {
@@ -780,6 +808,23 @@ TEST(PageSections, DrawingOrderSettlesWhatTheColumnsLeaveOpen) {
     const PageSections s = FindPageSections(page.boxes, page.words, DrawnAsListed(page.boxes.size()));
     EXPECT_TRUE(page.WithColumns(s, left, right, beside));
     EXPECT_NE(s.sectionOfBox.at(static_cast<size_t>(title)), s.sectionOfBox.at(static_cast<size_t>(left.first)));
+  }
+  {
+    // A float atop the left column (a picture of lines alone), its caption level with the right
+    // column's lines beside it, and under the caption a line in the left column alone where the
+    // right column leaves white: drawn left column first, the right column's head goes on with the
+    // left column's foot.
+    Page page;
+    const auto caption = page.Column(kLeft + 300, kGutterLeft - 300, 2600, 3);
+    const int alone = page.Line(kLeft, 4100, 3000, 240, 3);
+    const auto left = page.Column(kLeft, kGutterLeft, 4400, 12);
+    const auto beside = page.Column(kGutterRight, kRight, 1200, 10);
+    const auto right = page.Column(kGutterRight, kRight, 4400, 12);
+    EXPECT_FALSE(page.WithColumns(FindPageSections(page.boxes, page.words), left, right, beside));
+    const PageSections s = FindPageSections(page.boxes, page.words, DrawnAsListed(page.boxes.size()));
+    EXPECT_TRUE(page.WithColumns(s, left, right, beside));
+    EXPECT_TRUE(page.WithColumns(s, left, right, caption));
+    EXPECT_TRUE(page.WithColumns(s, left, right, {alone, alone}));
   }
 }
 
