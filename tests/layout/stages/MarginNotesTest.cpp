@@ -1,6 +1,7 @@
 // Notes in the page's margin: which blocks are notes, and where a reader meets them.
 #include <gtest/gtest.h>
 
+#include "BlockReadingOrder.h"
 #include "ChainWalk.h"
 #include "LayoutKit.h"
 #include "MarginNotes.h"
@@ -99,6 +100,24 @@ TEST(MarginNotes, NamesAreReadBeforeTheLineTheyStandAt) {
     for (const std::string& line : ChainTexts(*d)) order += line[0] == '\\' ? line.substr(1, 1) : line.substr(0, 1);
   }
   EXPECT_EQ(order, "ABCfsDEFGHtIJKL");
+}
+
+// A region's measure begins where half its lines begin: names it took among its lines in the left
+// margin leave it there; a caption of three lines, or a table, is measured by its box.
+TEST(MarginNotes, MeasureBeginsWhereHalfTheLinesBegin) {
+  const PDFRect box{1200, 1000, 10000, 3700};
+  PDFObjectDomain* body = MakeDomain(box, {});
+  for (int k = 0; k < 8; ++k) body->AddChild(MakeRun(u"line of the body text", 3000, 1200 + 300 * k));
+  for (int k : {1, 4}) body->AddChild(MakeRun(u"\\name", 1200, 1200 + 300 * k));
+  const PDFRect measured = TextMeasureOf(body, box);
+  EXPECT_EQ(measured.left, 3000);
+  EXPECT_EQ(measured.right, box.right);
+  EXPECT_EQ(measured.top, box.top);
+  PDFObjectDomain* caption = MakeDomain(box, {MakeRun(u"Name", 1200, 1200), MakeRun(u"mw:151.1261", 3000, 1500),
+                                              MakeRun(u"MW:151.13", 3000, 1800)});
+  EXPECT_EQ(TextMeasureOf(caption, box).left, box.left);
+  delete body;
+  delete caption;
 }
 
 }  // namespace
