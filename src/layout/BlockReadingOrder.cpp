@@ -7,6 +7,7 @@
 
 #include "BoxCuts.h"
 #include "CTableCell.h"
+#include "ChainHeads.h"
 #include "LayoutRect.h"
 #include "PDFObjectDomain.h"
 #include "PDFTable.h"
@@ -236,6 +237,25 @@ bool GetBlockBox(PDFObject* block, PDFRect* box) {
     return static_cast<PDFTable*>(block)->GetCellsBounds(&box->left, &box->top, &box->right, &box->bottom);
   *box = static_cast<PDFObjectDomain*>(block)->GetRect();
   return box->left < box->right && box->top < box->bottom;
+}
+
+PDFRect TextMeasureOf(PDFObject* block, const PDFRect& box) {
+  if (!IsLiveOfType(block, PDFOBJ_DOMAIN)) return box;
+  const auto* d = static_cast<PDFObjectDomain*>(block);
+  std::vector<int32_t> lefts;
+  for (int i = 0; i < d->GetChildCount(); ++i) {
+    PDFTextRun* head = AsLiveChainHead(d->GetChild(i));
+    if (head == nullptr || head->IsOversized()) continue;
+    PDFRect line{};
+    head->GetChainBounds(&line.left, &line.top, &line.right, &line.bottom, false);
+    lefts.push_back(line.left);
+  }
+  // A caption or a short paragraph has no measure apart from its box: lines of unlike lengths.
+  constexpr size_t kFewest = 6;
+  if (lefts.size() < kFewest) return box;
+  const auto half = static_cast<long>(lefts.size() / 2);
+  std::nth_element(lefts.begin(), lefts.begin() + half, lefts.end());
+  return PDFRect{std::max(box.left, lefts[static_cast<size_t>(half)]), box.top, box.right, box.bottom};
 }
 
 std::vector<std::vector<int>> BandsDownThePage(const std::vector<PDFRect>& boxes) {

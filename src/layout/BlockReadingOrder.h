@@ -13,6 +13,11 @@ class PDFObject;
 // The box of a domain (its rectangle) or a table (its cells' bounds); false when it has none.
 bool GetBlockBox(PDFObject* block, PDFRect* box);
 
+// The block's box with its left edge where half its lines begin (a region of six lines or more;
+// any other block's box as it is): names set in the left margin that a region took among its
+// lines do not widen it. Lines end short where their words run out: the right edge stays.
+PDFRect TextMeasureOf(PDFObject* block, const PDFRect& box);
+
 // The boxes cut at every clear band across the page, top to bottom: each part the indices of its boxes.
 std::vector<std::vector<int>> BandsDownThePage(const std::vector<PDFRect>& boxes);
 

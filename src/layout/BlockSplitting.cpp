@@ -346,13 +346,14 @@ void FindTextAcross(Block& column, const std::vector<PDFRect>& boxes) {
 
 // The boxes of the blocks that are notes in the page's margin, taken out of blocks.
 std::vector<PDFRect> MarginNoteBoxes(std::vector<Block>& blocks) {
-  std::vector<PDFRect> boxes;
+  std::vector<PDFRect> boxes, measures;
   std::vector<bool> text;
   for (const Block& b : blocks) {
     boxes.push_back(b.box);
+    measures.push_back(TextMeasureOf(b.object, b.box));
     text.push_back(!b.table && !b.framed);
   }
-  const std::vector<bool> notes = FindMarginNotes(boxes, text);
+  const std::vector<bool> notes = FindMarginNotes(boxes, text, measures);
   std::vector<PDFRect> out;
   size_t kept = 0;
   for (size_t k = 0; k < blocks.size(); ++k) {
@@ -526,7 +527,7 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
 }
 
 int PDFObjectDomain::SplitMarginStripsAtGaps() {
-  std::vector<PDFRect> boxes;
+  std::vector<PDFRect> boxes, measures;
   std::vector<bool> text;
   std::vector<PDFObject*> objects;
   for (PDFObject* o : children_) {
@@ -534,9 +535,10 @@ int PDFObjectDomain::SplitMarginStripsAtGaps() {
     if (o == nullptr || o->IsDeleted() || !IsDomainObject(o) || !GetBlockBox(o, &box)) continue;
     objects.push_back(o);
     boxes.push_back(box);
+    measures.push_back(TextMeasureOf(o, box));
     text.push_back(o->GetType() == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(o)->HasFrame());
   }
-  const std::vector<bool> strips = FindMarginStrips(boxes, text);
+  const std::vector<bool> strips = FindMarginStrips(boxes, text, measures);
   int made = 0;
   for (size_t k = 0; k < objects.size(); ++k) {
     if (!strips[k]) continue;
@@ -593,7 +595,7 @@ bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
   auto meets = [](const PDFRect& x, const PDFRect& y) { return Across(x, y) && Along(x, y); };
   auto beside = [](const PDFRect& x, const PDFRect& y) { return Along(x, y) && !Across(x, y); };
   // A note in the margin stays by itself, and the text it stands beside stays cut where it begins.
-  std::vector<PDFRect> boxes;
+  std::vector<PDFRect> boxes, measures;
   std::vector<bool> text;
   std::vector<PDFObject*> objects;
   for (PDFObject* o : children_) {
@@ -601,9 +603,10 @@ bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
     if (o == nullptr || o->IsDeleted() || !IsDomainObject(o) || !GetBlockBox(o, &box)) continue;
     objects.push_back(o);
     boxes.push_back(box);
+    measures.push_back(TextMeasureOf(o, box));
     text.push_back(o->GetType() == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(o)->HasFrame());
   }
-  const std::vector<bool> notes = FindMarginNotes(boxes, text);
+  const std::vector<bool> notes = FindMarginNotes(boxes, text, measures);
   for (size_t k = 0; k < objects.size(); ++k) {
     if (!notes[k]) continue;
     if (objects[k] == a || objects[k] == b) return true;

@@ -184,9 +184,12 @@ void PDFObjectDomain::SortChildren() {
       // A note in the margin is ranked as a strip along the top (or foot) edge of the block it is
       // read with, where nothing can part them.
       std::vector<bool> text(firstLine);
-      for (size_t k = 0; k < firstLine; ++k)
+      std::vector<PDFRect> measures(firstLine);
+      for (size_t k = 0; k < firstLine; ++k) {
         text[k] = types[blocks[k]] == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(children_[blocks[k]])->HasFrame();
-      const std::vector<bool> notes = FindMarginNotes(boxes, text);
+        measures[k] = TextMeasureOf(children_[blocks[k]], boxes[k]);
+      }
+      const std::vector<bool> notes = FindMarginNotes(boxes, text, measures);
       const std::vector<PDFRect> placed = boxes;
       noteBlock.assign(firstLine, SIZE_MAX);
       for (size_t k = 0; k < firstLine; ++k) {

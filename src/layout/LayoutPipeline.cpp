@@ -192,7 +192,11 @@ class LayoutPipeline {
       CountStatistic(document_, kStatWholePageColumn);
       // The root's links stay: the copies borrow their targets.
       root_.DeleteChildren();
+      const bool framed = K.CountFramedSubDomains() > 0;
       K.MoveGraphicsTo(&root_);
+      // The column stands where its text does, not over a framed box moved back beside it: it
+      // would be read before a box at the page's head.
+      if (framed) K.FitQuadToChildren(false);
       root_.AddChild(copy_.release());
       // The boxes moved back stand where a reader meets them beside the column.
       if (root_.BlocksInReadingOrder()) root_.SortChildren();

@@ -31,8 +31,10 @@ int BodySide(const std::vector<PDFRect>& boxes, size_t note, PDFRect* body) {
   return side;
 }
 
-std::vector<bool> MarginBlocks(const std::vector<PDFRect>& boxes, const std::vector<bool>& text, bool shortOnly) {
+std::vector<bool> MarginBlocks(const std::vector<PDFRect>& boxes, const std::vector<bool>& text,
+                               const std::vector<PDFRect>& measures, bool shortOnly) {
   const size_t n = boxes.size();
+  const std::vector<PDFRect>& widths = measures.size() == n ? measures : boxes;
   std::vector<bool> notes(n, false);
   std::vector<int> sides(n, 0);
   std::vector<PDFRect> bodies(n);
@@ -45,15 +47,18 @@ std::vector<bool> MarginBlocks(const std::vector<PDFRect>& boxes, const std::vec
     for (size_t i = 0; i < n; ++i)
       if (sides[i] == side) ExtendRect(reach, bodies[i]);
     if (!IsValidRect(reach)) continue;
-    PDFRect column = EmptyExtent();
-    for (size_t j = 0; j < n; ++j)
-      if (sides[j] != side && OverlapAcross(boxes[j], reach, kBoxSlack)) ExtendRect(column, boxes[j]);
+    PDFRect column = EmptyExtent(), measure = EmptyExtent();
+    for (size_t j = 0; j < n; ++j) {
+      if (sides[j] == side || !OverlapAcross(boxes[j], reach, kBoxSlack)) continue;
+      ExtendRect(column, boxes[j]);
+      ExtendRect(measure, widths[j]);
+    }
     int64_t height = 0;
     for (size_t i = 0; i < n; ++i) {
       if (sides[i] != side || Width(boxes[i]) * 5 >= Width(column) * 2) continue;
-      // In the margin, clear of the column: a block within its width is part of it (an example's
-      // output beside its code).
-      if (side == 1 ? boxes[i].right > column.left + kBoxSlack : boxes[i].left < column.right - kBoxSlack) continue;
+      // In the margin, clear of the column's measure: a block within it is part of it (an
+      // example's output beside its code).
+      if (side == 1 ? boxes[i].right > measure.left + kBoxSlack : boxes[i].left < measure.right - kBoxSlack) continue;
       notes[i] = true;
       height += Height(boxes[i]);
     }
@@ -67,12 +72,14 @@ std::vector<bool> MarginBlocks(const std::vector<PDFRect>& boxes, const std::vec
 
 }  // namespace
 
-std::vector<bool> FindMarginNotes(const std::vector<PDFRect>& boxes, const std::vector<bool>& text) {
-  return MarginBlocks(boxes, text, true);
+std::vector<bool> FindMarginNotes(const std::vector<PDFRect>& boxes, const std::vector<bool>& text,
+                                  const std::vector<PDFRect>& measures) {
+  return MarginBlocks(boxes, text, measures, true);
 }
 
-std::vector<bool> FindMarginStrips(const std::vector<PDFRect>& boxes, const std::vector<bool>& text) {
-  return MarginBlocks(boxes, text, false);
+std::vector<bool> FindMarginStrips(const std::vector<PDFRect>& boxes, const std::vector<bool>& text,
+                                   const std::vector<PDFRect>& measures) {
+  return MarginBlocks(boxes, text, measures, false);
 }
 
 int BlockBesideMarginNote(const std::vector<PDFRect>& boxes, const std::vector<bool>& notes, size_t note, bool* after) {

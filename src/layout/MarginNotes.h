@@ -10,11 +10,16 @@
 // level with it stands on one side of it, clear of it; it is under two fifths as wide as those
 // blocks span together, and the notes on that side are under half as high, together, as the body
 // column beside them. A true column is as wide as its neighbour or runs the body's height.
-std::vector<bool> FindMarginNotes(const std::vector<PDFRect>& boxes, const std::vector<bool>& text);
+// measures, when given, holds each block's measure (TextMeasureOf): the body column's width is
+// taken from those, so that names of the margin a body block took among its lines leave the
+// margin no part of the column.
+std::vector<bool> FindMarginNotes(const std::vector<PDFRect>& boxes, const std::vector<bool>& text,
+                                  const std::vector<PDFRect>& measures = {});
 
 // The same blocks whatever their height: narrow strips beside the body, which may still hold
 // notes far apart in one block.
-std::vector<bool> FindMarginStrips(const std::vector<PDFRect>& boxes, const std::vector<bool>& text);
+std::vector<bool> FindMarginStrips(const std::vector<PDFRect>& boxes, const std::vector<bool>& text,
+                                   const std::vector<PDFRect>& measures = {});
 
 // The block a margin note is read with among the others (not notes): the one level with it whose
 // top is nearest its top (the body was cut where the note's line begins). The note is read before

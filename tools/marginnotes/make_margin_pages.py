@@ -13,6 +13,8 @@ Patterns:
                   left or right margin, level with the first line of a paragraph
   tex-codeindex   a listing of numbered code lines with the names a line defines in the left margin
                   beside it (the index of documented code)
+  tex-macrocode   doc's macro environments: the names each defines stacked in the left margin at the
+                  top of its numbered code lines, one group under another down the page
   web-sidenotes   Chromium printing HTML whose short notes float into the left or right margin
   tex-wordlist    control: a word list in two narrow columns (and a title over them), read column by
                   column
@@ -71,6 +73,37 @@ def describe(rng, w):
             items.append(text)
     tex = ("\\documentclass[%s]{ltxdoc}\n\\pagestyle{empty}\n\\begin{document}\n%s\n\\end{document}\n"
            % (size, "\n".join(body)))
+    return tex, items, {"size": size}
+
+
+def macrocode(rng, w):
+    """doc's macro environments: the names each defines stacked in the left margin at the top of its
+    listing of numbered code lines, a few lines apart from the next group, under paragraphs and
+    sections. Words are not broken at lines' ends, so that what was printed is the words."""
+    size = rng.choice(TEX_SIZES)
+    items, body = [], []
+    number = 1
+    for section in range(1, rng.randint(2, 3) + 1):
+        title = w.fresh().capitalize()
+        body.append("\\section{%s}" % title)
+        items.append("%d %s" % (section, title))
+        for _ in range(rng.randint(1, 3)):
+            if rng.random() < 0.5:
+                text = w.text(rng.randint(15, 35))
+                body.append(text + "\n")
+                items.append(text)
+            names = ["\\" + w.fresh(rng.randint(6, 12)) for _ in range(rng.choice((1, 2, 3, 3)))]
+            body += ["\\begin{macro}{%s}" % n for n in names]
+            items += names
+            code = []
+            for n in names + ["\\" + w.fresh(8) for _ in range(rng.randint(0, 2))]:
+                code.append("\\newcommand{%s}{%s}" % (n, w.fresh(5)))
+                items.append("%d %s" % (number, code[-1]))
+                number += 1
+            body.append("\\begin{macrocode}\n%s\n%%    \\end{macrocode}" % "\n".join(code))
+            body += ["\\end{macro}"] * len(names)
+    tex = ("\\documentclass[%s]{ltxdoc}\n\\pagestyle{empty}\n\\hyphenpenalty=10000\n\\begin{document}\n%s\n"
+           "\\end{document}\n" % (size, "\n".join(body)))
     return tex, items, {"size": size}
 
 
@@ -152,7 +185,7 @@ def sidenotes(rng, w):
     return html, items, {"face": face, "size": size, "side": side}
 
 
-PATTERNS = {"tex-describe": describe, "tex-marginpar": marginpar, "tex-codeindex": codeindex,
+PATTERNS = {"tex-describe": describe, "tex-marginpar": marginpar, "tex-codeindex": codeindex, "tex-macrocode": macrocode,
             "web-sidenotes": sidenotes, "tex-wordlist": wordlist}
 
 

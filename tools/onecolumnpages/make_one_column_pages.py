@@ -17,6 +17,8 @@ Patterns (each varies its words, type size, counts and sizes by seed):
            paragraph, and a footer at the foot of the page
   boxes    pairs of framed boxes of code side by side (a source and what it gives), each pair after a
            paragraph, a heading and a paragraph under the last pair, and a footer
+  framed   a framed box of a paragraph at the head of the page, on its right half, and running text
+           well down the page under it, and a footer
 
 Each page's lines of words are recorded in reading order (rulers' numbers are left out); a page is right
 when every line stands in our text and in that order (Kendall's tau of their places, 1.0 wanted) and the
@@ -41,7 +43,7 @@ from make_column_pages import Words, png  # noqa: E402
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 PRODUCERS = ("latex", "chromium", "office")
 OFFICE = threading.Lock()
-PATTERNS = ("ruler", "letter", "vocab", "boxes")
+PATTERNS = ("ruler", "letter", "vocab", "boxes", "framed")
 
 
 def seeded(name, seed):
@@ -98,7 +100,14 @@ def boxes(rng):
             "footer": w.title(2) + " %d" % rng.randint(1, 40)}
 
 
-CONTENTS = {"ruler": ruler, "letter": letter, "vocab": vocab, "boxes": boxes}
+def framed(rng):
+    w = Words(rng)
+    return {"size": rng.choice((9, 10, 11, 12)), "box": w.text(rng.randint(20, 45)),
+            "drop": rng.randint(60, 140), "body": [w.text(rng.randint(30, 60)) for _ in range(rng.randint(1, 3))],
+            "footer": w.title(2) + " %d" % rng.randint(1, 40)}
+
+
+CONTENTS = {"ruler": ruler, "letter": letter, "vocab": vocab, "boxes": boxes, "framed": framed}
 
 
 def expected(pattern, c):
@@ -110,6 +119,8 @@ def expected(pattern, c):
                 [c["after"], c["last"], c["footer"]])
     if pattern == "letter":
         return c["sender"] + [c["back"]] + c["recipient"] + [c["date"]] + c["body"]
+    if pattern == "framed":
+        return [c["box"]] + c["body"] + [c["footer"]]
     cells = (["Picture", "Word", "Translation"] if c["head"] else []) + [x for r in c["rows"] for x in r]
     return [c["heading"], c["intro"]] + cells + [c["footer"]]
 
@@ -159,6 +170,12 @@ def latex(pattern, c, d):
         for text, left, right in c["pairs"]:
             body += [text, "", "\\medskip\\noindent", framed(left) + "\\hfill" + framed(right), "", "\\medskip"]
         body += ["\\section*{%s}" % c["after"], c["last"]]
+    elif pattern == "framed":
+        pre += ["\\pagestyle{fancy}", "\\fancyhf{}", "\\renewcommand{\\headrulewidth}{0pt}",
+                "\\fancyfoot[C]{%s}" % tex_escape(c["footer"])]
+        body += ["\\noindent\\hfill\\fbox{\\begin{minipage}[t]{0.42\\textwidth}\\raggedright %s\\end{minipage}}"
+                 % c["box"], "", "\\vspace{%dmm}" % c["drop"]]
+        body += [p + "\n" for p in c["body"]]
     else:
         pre += ["\\pagestyle{fancy}", "\\fancyhf{}", "\\renewcommand{\\headrulewidth}{0pt}",
                 "\\fancyfoot[C]{%s}" % tex_escape(c["footer"])]
@@ -219,6 +236,13 @@ def chromium(pattern, c, d):
         body.append("<h2>%s</h2><p>%s</p></div>" % (c["after"], c["last"]))
         body.append('<div style="position:absolute;left:25mm;right:25mm;bottom:12mm;text-align:right;'
                     'border-top:1px solid #ccc">%s</div>' % c["footer"])
+    elif pattern == "framed":
+        body.append('<div style="position:absolute;left:110mm;right:25mm;top:25mm;border:1px solid black;'
+                    'padding:2mm">%s</div>' % c["box"])
+        body.append('<div style="position:absolute;left:25mm;right:25mm;top:%dmm">%s</div>'
+                    % (c["drop"] + 60, "".join("<p>%s</p>" % p for p in c["body"])))
+        body.append('<div style="position:absolute;left:0;right:0;bottom:12mm;text-align:center">%s</div>'
+                    % html_escape(c["footer"]))
     else:
         body.append('<div style="position:absolute;left:25mm;right:25mm;top:25mm">')
         body.append("<h2>%s</h2><p>%s</p>" % (c["heading"], c["intro"]))
@@ -288,6 +312,10 @@ def office(pattern, c, d):
             out.append(row + cell % "\\line ".join(left) + "\\pard\\intbl\\cell" + cell % "\\line ".join(right) + "\\row")
         out.append("\\pard\\sb240{\\b\\fs%d %s}\\par" % (hp + 8, c["after"]))
         out.append("\\pard\\sb120 %s\\par" % c["last"])
+    elif pattern == "framed":
+        out.append("{\\footer\\pard\\qc %s\\par}" % rtf_escape(c["footer"]))
+        out.append("\\pard\\li5200\\box\\brdrs\\brdrw10\\brsp80 %s\\par" % c["box"])
+        out += ["\\pard\\sb%d %s\\par" % (c["drop"] * 57 if k == 0 else 120, p) for k, p in enumerate(c["body"])]
     else:
         out.append("{\\footer\\pard\\qc %s\\par}" % rtf_escape(c["footer"]))
         out.append("\\pard\\sb240{\\b\\fs%d %s}\\par" % (hp + 8, c["heading"]))

@@ -1,6 +1,7 @@
 // Notes in the page's margin: which blocks are notes, and where a reader meets them.
 #include <gtest/gtest.h>
 
+#include "BlockReadingOrder.h"
 #include "ChainWalk.h"
 #include "LayoutKit.h"
 #include "MarginNotes.h"
@@ -49,6 +50,24 @@ TEST(MarginNotes, OnlyNarrowShortBlocksBesideTheBodyAreNotes) {
   EXPECT_EQ(FindMarginNotes(boxes, {true, false}), (std::vector<bool>{false, false}));
 }
 
+// The body's width is its blocks' measure: blocks above and below the names that took names of
+// their own among their lines reach into the margin, and their measures do not. An example's
+// output beside its code, within the measure, stays no note.
+TEST(MarginNotes, NamesAmongTheBodysLinesLeaveTheMarginOutOfItsWidth) {
+  const std::vector<PDFRect> boxes = {
+      {1900, 1000, 10900, 4000}, {1900, 4300, 2700, 5800}, {2900, 4200, 7000, 6000}, {1500, 6200, 10900, 13000}};
+  const std::vector<bool> text(boxes.size(), true);
+  std::vector<PDFRect> measures = boxes;
+  measures[0].left = measures[3].left = 2900;
+  EXPECT_EQ(FindMarginNotes(boxes, text, measures), (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(FindMarginStrips(boxes, text, measures), (std::vector<bool>{false, true, false, false}));
+  // Measured by their boxes the same blocks hold the names within the body's width.
+  EXPECT_EQ(FindMarginNotes(boxes, text), (std::vector<bool>(4, false)));
+  const std::vector<PDFRect> example = {
+      {2900, 1000, 10900, 4000}, {3500, 4200, 5000, 4600}, {6000, 4200, 10500, 5000}, {2900, 5200, 10900, 13000}};
+  EXPECT_EQ(FindMarginNotes(example, text, example), (std::vector<bool>(4, false)));
+}
+
 // Plain text: a body region of twelve lines, 300 apart, and in its left margin one block holding
 // two names beside line 4 and one beside line 9 (a merge joined them): each name is read right
 // before the line it stands at, and the body's lines stay in order around it.
@@ -81,6 +100,24 @@ TEST(MarginNotes, NamesAreReadBeforeTheLineTheyStandAt) {
     for (const std::string& line : ChainTexts(*d)) order += line[0] == '\\' ? line.substr(1, 1) : line.substr(0, 1);
   }
   EXPECT_EQ(order, "ABCfsDEFGHtIJKL");
+}
+
+// A region's measure begins where half its lines begin: names it took among its lines in the left
+// margin leave it there; a caption of three lines, or a table, is measured by its box.
+TEST(MarginNotes, MeasureBeginsWhereHalfTheLinesBegin) {
+  const PDFRect box{1200, 1000, 10000, 3700};
+  PDFObjectDomain* body = MakeDomain(box, {});
+  for (int k = 0; k < 8; ++k) body->AddChild(MakeRun(u"line of the body text", 3000, 1200 + 300 * k));
+  for (int k : {1, 4}) body->AddChild(MakeRun(u"\\name", 1200, 1200 + 300 * k));
+  const PDFRect measured = TextMeasureOf(body, box);
+  EXPECT_EQ(measured.left, 3000);
+  EXPECT_EQ(measured.right, box.right);
+  EXPECT_EQ(measured.top, box.top);
+  PDFObjectDomain* caption = MakeDomain(box, {MakeRun(u"Name", 1200, 1200), MakeRun(u"mw:151.1261", 3000, 1500),
+                                              MakeRun(u"MW:151.13", 3000, 1800)});
+  EXPECT_EQ(TextMeasureOf(caption, box).left, box.left);
+  delete body;
+  delete caption;
 }
 
 }  // namespace
