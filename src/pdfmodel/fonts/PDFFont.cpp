@@ -38,6 +38,7 @@ void PDFFont::Reset() {
   encodingName_.clear();
   glyphFontKey_ = -1;
   program_ = nullptr;
+  placeholderAdvances_ = false;
   std::fill(std::begin(substitutes_), std::end(substitutes_), nullptr);
   std::fill(std::begin(substituteRead_), std::end(substituteRead_), false);
   unicodeUnreliable_ = false;

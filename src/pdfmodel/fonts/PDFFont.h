@@ -197,6 +197,7 @@ class PDFFont {
   void RemapThroughSymbolFace(const PDFFontSource& source);
   void SettleSpaceWidth();
   int32_t StatedWidth(int32_t code, int32_t gid, int32_t programAdvance) const;
+  void SettleProgramAdvances();
   void SettleAscentFromFaces();
   // Glyph procedures of a Type 3 font, read by the Type 3 glyph code.
   void ReadCharProcs(const PDFFontSource& source);
@@ -234,6 +235,7 @@ class PDFFont {
   int32_t glyphFontKey_ = -1;
   PDFFontFileCollection* fontFiles_ = nullptr;
   PDFFontFile* program_ = nullptr;
+  bool placeholderAdvances_ = false;  // the program gives every glyph one advance; Widths hold
   mutable PDFFontFile* substitutes_[4] = {};
   mutable bool substituteRead_[4] = {};
   bool unicodeUnreliable_ = false;
