@@ -4,7 +4,8 @@
 // apart, in order. Lines inside a tall brace or bar that pdflatex or groff eqn builds of glyph pieces
 // read in order too, the pieces no words. A Type 1 subset whose program gives every glyph one
 // placeholder advance, and whose descriptor writes the descent as a positive depth, spaces its words
-// by the font dictionary's widths and keeps its descenders on their line.
+// by the font dictionary's widths and keeps its descenders on their line. Bitmap (Type 3) faces of
+// dvips keep a typewriter period and lower-case italic words whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,7 +49,7 @@ std::vector<std::string> ReadWords(const std::string& base) {
 
 TEST(WordGaps, EveryPrintedWordComesOutWholeAndApart) {
   for (const char* name : {"typewriter_pdflatex", "typewriter_libreoffice", "tight_letters", "braced_pdflatex",
-                           "braced_groff", "placeholder_widths_libreoffice"}) {
+                           "braced_groff", "placeholder_widths_libreoffice", "typewriter_type3_dvips"}) {
     const std::string base = std::string(WORDGAP_FIXTURES) + "/" + name;
     EXPECT_EQ(ReadWords(base), Words(ReadLines(base + ".words"))) << name;
   }
