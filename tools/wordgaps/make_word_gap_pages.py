@@ -6,7 +6,8 @@ alone, and what was printed on them, to measure whether a reading keeps every wo
 Usage: make_word_gap_pages.py OUTDIR [--producers P,...] [--seeds A-B] [--jobs N]
   (defaults: every producer, seeds 1-10, 4 jobs)
 
-Producers: pdflatex, lualatex, xelatex (\\texttt and \\verb), libreoffice (Liberation Mono runs in a
+Producers: pdflatex, lualatex, xelatex (\\texttt and \\verb), dvips (latex, dvips with no font map
+so that every face is a bitmap, ps2pdf: Type 3 fonts), libreoffice (Liberation Mono runs in a
 flat ODT set headless), chromium (HTML <code> printed headless). For each producer and seed it writes
 NAME = PRODUCER-tt-SEED and its control PRODUCER-plain-SEED:
   NAME.pdf    the page
@@ -26,7 +27,7 @@ import sys
 import tempfile
 from xml.sax.saxutils import escape
 
-PRODUCERS = ("pdflatex", "lualatex", "xelatex", "libreoffice", "chromium")
+PRODUCERS = ("pdflatex", "lualatex", "xelatex", "dvips", "libreoffice", "chromium")
 
 TEXT_WORDS = """the of and to in is was that for on are with as his they be at one have this from by hot
 word but what some we can out other were all there when up use your how said an each she which do their
@@ -82,6 +83,8 @@ LATEX_FACES = {
                  "\\usepackage{fontspec}\\setmonofont{Nimbus Mono PS}"],
 }
 LATEX_FACES["xelatex"] = LATEX_FACES["lualatex"]
+# Faces with Metafont sources, which dvips draws as bitmaps when no font map names a program for them.
+LATEX_FACES["dvips"] = ["", "\\usepackage[T1]{fontenc}"]
 LO_FACES = [("Liberation Serif", "Liberation Mono"), ("Liberation Sans", "Liberation Mono"),
             ("Carlito", "Liberation Mono"), ("DejaVu Serif", "Liberation Mono")]
 HTML_FACES = [("serif", "monospace"), ("Liberation Serif", "Liberation Mono"), ("DejaVu Sans", "DejaVu Sans Mono"),
@@ -169,10 +172,19 @@ def latex_source(p, paras, producer, plain):
 def latex_pdf(producer, tex, work, name):
     with open(os.path.join(work, name + ".tex"), "w", encoding="utf-8") as f:
         f.write(tex)
-    run = subprocess.run([producer, "-interaction=nonstopmode", "-halt-on-error", name + ".tex"], cwd=work,
+    engine = "latex" if producer == "dvips" else producer
+    run = subprocess.run([engine, "-interaction=nonstopmode", "-halt-on-error", name + ".tex"], cwd=work,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
     if run.returncode != 0:
         raise RuntimeError("%s failed on %s: %s" % (producer, name, run.stdout.decode("utf-8", "replace")[-600:]))
+    if producer == "dvips":
+        # An empty font map: every face is drawn from bitmaps, which ps2pdf writes as Type 3 fonts.
+        open(os.path.join(work, "none.map"), "w").close()
+        for command in (["dvips", "-u", "none.map", "-D", "600", "-o", name + ".ps", name + ".dvi"],
+                        ["ps2pdf", name + ".ps", name + ".pdf"]):
+            run = subprocess.run(command, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+            if run.returncode != 0:
+                raise RuntimeError("%s failed on %s: %s" % (command[0], name, run.stdout.decode("utf-8", "replace")[-600:]))
     return os.path.join(work, name + ".pdf")
 
 

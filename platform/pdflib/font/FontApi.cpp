@@ -158,7 +158,9 @@ void PDFontGetCellHeights(PDFont font, double* ascent, double* descent) {
   double top = 800, bottom = -200;
   if (m.ascent > m.descent) {
     top = m.ascent;
-    bottom = m.descent;
+    // A descent written as a depth (LibreOffice's Type 1 descriptors give "246") still reaches
+    // below the baseline: the cell spans the whole of the letters.
+    bottom = m.descent > 0 ? -m.descent : m.descent;
   } else if (m.fontBBox.top > m.fontBBox.bottom) {
     top = FixedToDouble(m.fontBBox.top);
     bottom = FixedToDouble(m.fontBBox.bottom);

@@ -46,6 +46,7 @@ enum FontStatistic : int32_t {
   kStatTextRunSmallCapsScaled,
   kStatFontSubstituteChainCut,
   kStatFontAscentFromFace,
+  kStatFontPlaceholderAdvances,
   kStatFontsEnd,
   kStatsGlyphBase = kStatsFontBase + 70,
 };

@@ -38,6 +38,7 @@ void PDFFont::Reset() {
   encodingName_.clear();
   glyphFontKey_ = -1;
   program_ = nullptr;
+  placeholderAdvances_ = false;
   std::fill(std::begin(substitutes_), std::end(substitutes_), nullptr);
   std::fill(std::begin(substituteRead_), std::end(substituteRead_), false);
   unicodeUnreliable_ = false;
@@ -46,8 +47,8 @@ void PDFFont::Reset() {
   type3Glyphs_.fill(Type3GlyphRecord{});
   type3Left_ = type3Top_ = INT32_MAX;
   type3Right_ = type3Bottom_ = INT32_MIN;
-  measureSum_ = 0;
-  measureCount_ = 0;
+  measureSum_ = lowerCaseSum_ = 0;
+  measureCount_ = lowerCaseCount_ = 0;
   for (WINDOWS_FONT& face : installed_) face = WINDOWS_FONT{};
   std::fill(std::begin(installedFound_), std::end(installedFound_), false);
   substitutedFace_ = false;
@@ -120,9 +121,19 @@ bool PDFFont::AddMeasure(double sample) {
   return true;
 }
 
+bool PDFFont::AddLowerCaseMeasure(double sample) {
+  lowerCaseSum_ += sample;
+  ++lowerCaseCount_;
+  return true;
+}
+
 bool PDFFont::GetMeanMeasure(double* mean) const {
-  if (measureCount_ == 0) return false;
-  *mean = measureSum_ / measureCount_;
+  if (measureCount_ > 0) {
+    *mean = measureSum_ / measureCount_;
+    return true;
+  }
+  if (lowerCaseCount_ == 0) return false;
+  *mean = lowerCaseSum_ / lowerCaseCount_;
   return true;
 }
 

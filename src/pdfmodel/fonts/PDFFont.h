@@ -102,7 +102,10 @@ class PDFFont {
   bool IsType3() const { return fontType_ == 3; }
   const Type3GlyphRecord* GetType3Glyph(int32_t code) const;
   bool GetType3Box(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const;
+  // Samples of a Type 3 font's size in its glyph units: from capitals and figures, else (a face
+  // the text sets in lower case alone) from letters of the x-height.
   bool AddMeasure(double sample);
+  bool AddLowerCaseMeasure(double sample);
   bool GetMeanMeasure(double* mean) const;
   bool IsEmbedded() const { return embedded_; }
   bool IsBold() const;
@@ -197,6 +200,7 @@ class PDFFont {
   void RemapThroughSymbolFace(const PDFFontSource& source);
   void SettleSpaceWidth();
   int32_t StatedWidth(int32_t code, int32_t gid, int32_t programAdvance) const;
+  void SettleProgramAdvances();
   void SettleAscentFromFaces();
   // Glyph procedures of a Type 3 font, read by the Type 3 glyph code.
   void ReadCharProcs(const PDFFontSource& source);
@@ -234,6 +238,7 @@ class PDFFont {
   int32_t glyphFontKey_ = -1;
   PDFFontFileCollection* fontFiles_ = nullptr;
   PDFFontFile* program_ = nullptr;
+  bool placeholderAdvances_ = false;  // the program gives every glyph one advance; Widths hold
   mutable PDFFontFile* substitutes_[4] = {};
   mutable bool substituteRead_[4] = {};
   bool unicodeUnreliable_ = false;
@@ -245,6 +250,8 @@ class PDFFont {
   int32_t type3Left_ = INT32_MAX, type3Top_ = INT32_MAX, type3Right_ = INT32_MIN, type3Bottom_ = INT32_MIN;
   double measureSum_ = 0;
   int32_t measureCount_ = 0;
+  double lowerCaseSum_ = 0;
+  int32_t lowerCaseCount_ = 0;
   WINDOWS_FONT installed_[4];
   bool installedFound_[4] = {};
   bool substitutedFace_ = false;  // the installed regular face is another family than the font's

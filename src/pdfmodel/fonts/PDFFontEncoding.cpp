@@ -293,6 +293,7 @@ void PDFFont::ReadEncoding(const PDFFontSource& source) {
   // WinAnsiEncoding, ASCII and Latin-1 (the base Ghostscript names for the same bitmap fonts).
   if (encoding_ == kEncodingOther && source.HasCharProcs()) encoding_ = kEncodingWinAnsi;
   LoadEmbeddedFontFile(source);
+  SettleProgramAdvances();
   ReadDifferences(overrides);
   FillFromEncoding(overrides);
   ApplyToUnicode(source);

@@ -1,6 +1,7 @@
 // Loading a PDFFont from its font dictionary, step by step.
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <strings.h>
 
 #include "CFontEnumerator.h"
@@ -198,7 +199,7 @@ void PDFFont::SettleAscentFromFaces() {
 
 void PDFFont::SettleSpaceWidth() {
   PDFFontFile* regular = RegularSubstitute();
-  if (program_ != nullptr) {
+  if (program_ != nullptr && !placeholderAdvances_) {
     spaceWidth_ = program_->GetSpaceWidth();
   } else if (!embedded_ && regular != nullptr) {
     spaceWidth_ = regular->GetSpaceWidth();
@@ -292,10 +293,35 @@ bool PDFFont::Load(const PDFFontSource& source) {
 }
 
 // A glyph to which the program gives no advance of its own (a subset that wrote one horizontal
-// metric too few) is drawn at the font dictionary's width for its code, which readers follow.
+// metric too few), or whose program's advances are placeholders, is drawn at the font
+// dictionary's width for its code, which readers follow.
 int32_t PDFFont::StatedWidth(int32_t code, int32_t gid, int32_t programAdvance) const {
-  if (!program_->AdvanceIsImplied(gid) || widths_[code] <= 0) return programAdvance;
+  if (widths_[code] <= 0 || !(placeholderAdvances_ || program_->AdvanceIsImplied(gid))) return programAdvance;
   return widths_[code];
+}
+
+// Some producers write a simple font's program with one advance for every glyph (LibreOffice's
+// Type 1 subsets give each 1000 units) and the true widths in the font dictionary alone: a program
+// of one advance where the dictionary's widths vary says nothing of them. A fixed-pitch face
+// whose dictionary agrees with it keeps its program's advances.
+void PDFFont::SettleProgramAdvances() {
+  placeholderAdvances_ = false;
+  if (program_ == nullptr || multiByte_ || isType0_ || identityH_) return;
+  int32_t programAdvance = -1;
+  std::set<int16_t> stated;
+  int compared = 0;
+  for (int32_t code = 0; code < 256; ++code) {
+    const int32_t advance = program_->GetAdvanceForCode(code);
+    if (advance <= 0 || widths_[code] <= 0) continue;
+    if (programAdvance >= 0 && advance != programAdvance) return;
+    programAdvance = advance;
+    stated.insert(widths_[code]);
+    ++compared;
+  }
+  constexpr int kLeastCodes = 4, kLeastWidths = 3;
+  if (compared < kLeastCodes || stated.size() < kLeastWidths) return;
+  placeholderAdvances_ = true;
+  Count(kStatFontPlaceholderAdvances);
 }
 
 int32_t PDFFont::GetCharWidth(int32_t code, FontGlyphBox* box) const {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "DocumentContext.h"
@@ -274,8 +275,11 @@ PDFTextRun* PageReader::BuildTextRun(const TextRunSource& source, int charIndex)
       font->GetFontMatrix(&fm);
       ASFixedMatrix glyphToPage;
       ASFixedMatrixConcat(&glyphToPage, &TM, &fm);
-      BoxQuad(glyphToPage, std::min(glyph->left, glyph->wx), glyph->bottom, std::max(glyph->right, glyph->wx),
-              glyph->top, glyphBox);
+      // From the pen's place, as other fonts' boxes are, not from where the ink starts: the gap
+      // after a glyph is then what the pen moved beyond its advance, and a narrow glyph of a
+      // typewriter face (its period) does not stand a word's space from the next.
+      BoxQuad(glyphToPage, std::min({ASFixed{0}, glyph->left, glyph->wx}), glyph->bottom,
+              std::max(glyph->right, glyph->wx), glyph->top, glyphBox);
       hasGlyphBox = true;
     }
   } else if (box.left == box.right && box.top == box.bottom) {
@@ -321,10 +325,15 @@ PDFTextRun* PageReader::BuildTextRun(const TextRunSource& source, int charIndex)
   if (type3) {
     int angle = 0, xScale = 0, yScale = 0, mirrored = 0;
     DecomposeMatrix(&TM, &angle, &xScale, &yScale, &mirrored, context_);
-    const bool sampleable = normalized.size() == 1 && ((normalized[0] >= u'A' && normalized[0] <= u'Z') ||
-                                                       (normalized[0] >= u'0' && normalized[0] <= u'9'));
-    if (hasGlyphBox && sampleable && yScale > 0) {
-      font->AddMeasure(Distance(glyphBox[3], glyphBox[0]) * 4 / 3 / yScale);
+    // A capital or a figure stands about three quarters of the type size high, a letter of the
+    // x-height (no ascender, no descender) about half.
+    const char16_t c = normalized.size() == 1 ? normalized[0] : 0;
+    const bool capital = (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    const bool xHeight = c != 0 && std::u16string_view(u"acemnorsuvwxz").find(c) != std::u16string_view::npos;
+    if (hasGlyphBox && yScale > 0 && (capital || xHeight)) {
+      const double height = Distance(glyphBox[3], glyphBox[0]) / yScale;
+      if (capital) font->AddMeasure(height * 4 / 3);
+      else font->AddLowerCaseMeasure(height * 2);
       CountStatistic(context_, kStatType3SizeSample);
     }
     double mean = 0;

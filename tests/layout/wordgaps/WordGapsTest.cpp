@@ -2,7 +2,10 @@
 // a gap narrower than half the typewriter face's own space, and a control of kerned, ligatured and
 // tight typewriter words: read through the page reader, every printed word comes out whole and
 // apart, in order. Lines inside a tall brace or bar that pdflatex or groff eqn builds of glyph pieces
-// read in order too, the pieces no words.
+// read in order too, the pieces no words. A Type 1 subset whose program gives every glyph one
+// placeholder advance, and whose descriptor writes the descent as a positive depth, spaces its words
+// by the font dictionary's widths and keeps its descenders on their line. Bitmap (Type 3) faces of
+// dvips keep a typewriter period and lower-case italic words whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,7 +49,7 @@ std::vector<std::string> ReadWords(const std::string& base) {
 
 TEST(WordGaps, EveryPrintedWordComesOutWholeAndApart) {
   for (const char* name : {"typewriter_pdflatex", "typewriter_libreoffice", "tight_letters", "braced_pdflatex",
-                           "braced_groff"}) {
+                           "braced_groff", "placeholder_widths_libreoffice", "typewriter_type3_dvips"}) {
     const std::string base = std::string(WORDGAP_FIXTURES) + "/" + name;
     EXPECT_EQ(ReadWords(base), Words(ReadLines(base + ".words"))) << name;
   }

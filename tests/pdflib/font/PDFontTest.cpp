@@ -143,6 +143,28 @@ TEST(PDFont, Type3Fonts) {
   EXPECT_STREQ(name, "Glyphs");
 }
 
+// The cell reaches from the ascent to the descent below the baseline, whichever sign the descriptor
+// writes the descent with (LibreOffice's Type 1 descriptors once gave it as a positive depth).
+TEST(PDFont, CellHeightsReachBelowTheBaseline) {
+  struct Case {
+    const char* descriptor;
+    double ascent, descent;
+  } cases[] = {
+      {"/Ascent 894 /Descent -246", 894, -246},
+      {"/Ascent 894 /Descent 246", 894, -246},
+      {"/Ascent 700 /Descent 0", 700, 0},
+  };
+  for (const Case& c : cases) {
+    FontFixture f(std::string("/F << /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Custom /FirstChar 65 /Widths [500] "
+                              "/FontDescriptor << /Flags 32 ") +
+                  c.descriptor + " /CapHeight 650 /FontBBox [0 -300 1000 900] >> >>");
+    double ascent = 0, descent = 0;
+    PDFontGetCellHeights(f.Font("F"), &ascent, &descent);
+    EXPECT_DOUBLE_EQ(ascent, c.ascent) << c.descriptor;
+    EXPECT_DOUBLE_EQ(descent, c.descent) << c.descriptor;
+  }
+}
+
 TEST(PDFont, CompositeFontsWithIdentityCMaps) {
   auto toUnicode = [](QPDF& q, QPDFObjectHandle& page) {
     QPDFObjectHandle map = QPDFObjectHandle::newStream(

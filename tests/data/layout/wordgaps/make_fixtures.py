@@ -9,9 +9,20 @@
   braced_pdflatex       typewriter lines inside a tall brace and a bar built of Computer Modern's
                         extension pieces: the lines read in order, the pieces no words
   braced_groff          the same with groff eqn's pile in a brace of whole-em pieces
+  typewriter_type3_dvips  the typewriter words and a phrase in lower-case italic, set by latex and
+                        dvips with bitmap fonts (no font map) and made a PDF by ps2pdf: Type 3 glyphs
+                        whose ink starts past the pen (a typewriter period), in faces that show no
+                        capital to measure their size by
+  placeholder_widths_libreoffice  URW Bookman 9 pt, justified, set by LibreOffice, its Type 1 subset
+                        written again as LibreOffice 6.1 wrote them: every glyph 1000 units wide
+                        in the program (the true widths in the font dictionary alone) and the
+                        descriptor's descent a positive depth
 
-Usage: make_fixtures.py (in this folder; needs pdflatex, groff and soffice)."""
+Usage: make_fixtures.py (in this folder; needs pdflatex, latex, dvips, ps2pdf, groff, soffice with the
+URW base 35 fonts, qpdf and t1utils)."""
 import os
+import re
+import struct
 import subprocess
 import tempfile
 
@@ -85,6 +96,50 @@ FODT = """<?xml version="1.0" encoding="UTF-8"?>
 </office:master-styles><office:body><office:text><text:p text:style-name="Body">%s</text:p></office:text></office:body>
 </office:document>
 """
+TYPE3_ITALIC = "Then comes an italic phrase in the text and a few more words."
+TYPE3_LATEX = r"""\documentclass{article}\usepackage[paperwidth=12cm,paperheight=6cm,margin=0.8cm]{geometry}
+\pagestyle{empty}\hyphenpenalty=10000\parindent=0pt\begin{document}
+Load the \texttt{graphicx} package before \texttt{hyperref}, then see the file \texttt{notes.pdf} first; run
+\texttt{make} or \texttt{latexmk} twice, read \texttt{main.tex} and \texttt{config.yaml}, and visit
+\texttt{www.example.org} for more.
+
+Then comes \textit{an italic phrase in the text} and a few more words.
+\end{document}
+"""
+PLACEHOLDER = ("Wie ihr aus Dunst und Nebel um mich steigt, quälend gering gezeigt, fügt jugendlich "
+               "ein Zug; typography by gaps: a quick brown fox jumps over the lazy dog, gently, quietly, "
+               "joyfully, yet plainly.")
+
+
+def placeholder_advances(pdf, work):
+    """Writes the Type 1 programs of pdf again with one advance, 1000, for every glyph, and its
+    descriptors' descent as a positive depth under an ascent of 900."""
+    qdf = os.path.join(work, "qdf.pdf")
+    subprocess.run(["qpdf", "--qdf", "--object-streams=disable", pdf, qdf], check=True)
+    data = open(qdf, "rb").read()
+    for num in sorted(set(re.findall(rb"/FontFile (\d+) 0 R", data))):
+        head = re.search(rb"\n%s 0 obj\n<<(.*?)>>\nstream\n" % num, data, re.S)
+        end = data.index(b"\nendstream", head.end())
+        program = os.path.join(work, "program.pfb")
+        with open(program, "wb") as f:
+            f.write(data[head.end():end])
+        text = subprocess.run(["t1disasm", program], check=True, capture_output=True, text=True).stdout
+        text = re.sub(r"(-?\d+) -?\d+ hsbw", r"\1 1000 hsbw", text)
+        pfb = subprocess.run(["t1asm", "-b"], input=text.encode("latin-1"), check=True, capture_output=True).stdout
+        segments, at = [], 0
+        while pfb[at + 1] != 3:
+            size = struct.unpack("<I", pfb[at + 2:at + 6])[0]
+            segments.append(pfb[at + 6:at + 6 + size])
+            at += 6 + size
+        entries = re.sub(rb"/Length[123] \d+", b"", head.group(1))
+        entries += b"".join(b" /Length%d %d" % (i + 1, len(seg)) for i, seg in enumerate(segments))
+        data = data[:head.start()] + b"\n%s 0 obj\n<<%s>>\nstream\n" % (num, entries) + b"".join(segments) + data[end:]
+    data = re.sub(rb"/Ascent -?\d+", b"/Ascent 900", data)
+    data = re.sub(rb"/Descent -?\d+", b"/Descent 250", data)
+    edited = os.path.join(work, "edited.pdf")
+    with open(edited, "wb") as f:
+        subprocess.run(["fix-qdf"], input=data, stdout=f, check=True)
+    subprocess.run(["qpdf", "--object-streams=generate", edited, pdf], check=True)
 
 
 def tt_spans(text):
@@ -112,11 +167,31 @@ def main():
         subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://%s/profile" % work, "--convert-to",
                         "pdf", "--outdir", here, os.path.join(work, "typewriter_libreoffice.fodt")], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(os.path.join(work, "placeholder_widths_libreoffice.fodt"), "w") as f:
+            f.write(FODT.replace("Liberation Serif", "URW Bookman") % PLACEHOLDER)
+        subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://%s/profile" % work, "--convert-to",
+                        "pdf", "--outdir", work, os.path.join(work, "placeholder_widths_libreoffice.fodt")],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        placeholder = os.path.join(here, "placeholder_widths_libreoffice.pdf")
+        os.replace(os.path.join(work, "placeholder_widths_libreoffice.pdf"), placeholder)
+        placeholder_advances(placeholder, work)
+        with open(os.path.join(work, "typewriter_type3_dvips.tex"), "w") as f:
+            f.write(TYPE3_LATEX)
+        open(os.path.join(work, "none.map"), "w").close()
+        subprocess.run(["latex", "-interaction=nonstopmode", "typewriter_type3_dvips.tex"], cwd=work, check=True,
+                       stdout=subprocess.DEVNULL)
+        subprocess.run(["dvips", "-u", "none.map", "-D", "600", "-o", "typewriter_type3_dvips.ps",
+                        "typewriter_type3_dvips.dvi"], cwd=work, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        subprocess.run(["ps2pdf", "typewriter_type3_dvips.ps", os.path.join(here, "typewriter_type3_dvips.pdf")],
+                       cwd=work, check=True)
         with open(os.path.join(here, "braced_groff.pdf"), "wb") as f:
             subprocess.run(["groff", "-e", "-ms", "-Tpdf"], input=BRACED_GROFF.encode(), stdout=f, check=True)
     for name, paragraphs in (("typewriter_pdflatex", [TT, VERB]), ("tight_letters", [CONTROL]),
                              ("typewriter_libreoffice", [TT]), ("braced_pdflatex", BRACED),
-                             ("braced_groff", BRACED_GROFF_LINES)):
+                             ("braced_groff", BRACED_GROFF_LINES),
+                             ("placeholder_widths_libreoffice", [PLACEHOLDER]),
+                             ("typewriter_type3_dvips", [TT, TYPE3_ITALIC])):
         with open(os.path.join(here, name + ".words"), "w") as f:
             f.write("\n".join(paragraphs) + "\n")
 
