@@ -59,6 +59,8 @@ class DomainExport {
     bool firstParagraph = true;  // no paragraph of the domain begun yet
     std::unordered_map<const PDFTextRun*, ParagraphFrames> frames;  // by the paragraph's first line
     std::vector<PDFObject*> trailing;  // the open paragraph's frames read after it
+    const PDFTextRun* lastParagraph = nullptr;  // the first line of the domain's last paragraph, when frames hang on it
+    bool inLastParagraph = false;  // the open paragraph is that one
     // Where the last line written stands across the page, and its foot with the space after it.
     int32_t paragraphLeft = 0, paragraphRight = 0, paragraphFoot = 0;
   };

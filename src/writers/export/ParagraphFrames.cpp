@@ -93,6 +93,7 @@ void DomainExport::CollectParagraphFrames(PDFObjectDomain* domain, const std::ve
   if (!lines.empty())
     for (PDFObject* table : adopted) hung.emplace_back(table, LineUnderTable(lines, FrameBox(table)));
   if (hung.empty()) return;
+  state.lastParagraph = paragraphs.back();
   std::vector<bool> runsOn(paragraphs.size(), false);
   for (size_t p = 0; p + 1 < paragraphs.size(); ++p)
     runsOn[p] = SentenceRunsOn(LastCharacter(lastLines[p]), FirstCharacter(paragraphs[p + 1]));
@@ -173,6 +174,7 @@ bool DomainExport::IsPlacedFrame(const PDFObject* object) const {
 
 // RTF before the paragraph begins, Word once it has begun.
 void DomainExport::PlaceLeadFrames(PDFTextRun* head, bool paragraphBegun, LineState& state, const PDFRect& rect) {
+  state.inLastParagraph = head == state.lastParagraph;
   if (paragraphBegun != ReservesFrames()) return;
   const auto it = state.frames.find(head);
   if (it == state.frames.end()) return;
@@ -182,9 +184,11 @@ void DomainExport::PlaceLeadFrames(PDFTextRun* head, bool paragraphBegun, LineSt
 }
 
 // After the paragraph's mark; a paragraph running on into the next region is left open, and its
-// frames to the reservations after the running text. Word reads a frame before the text of the
-// paragraph it is reserved in: those read after the last paragraph get one of their own, a point
-// high, where that paragraph ends, which their places are measured from.
+// frames to the reservations after the running text. Frames read after the last paragraph get one
+// of their own, a point high, where that paragraph ends, which their places are measured from: Word
+// reads a frame before the text of the paragraph it is reserved in, and RTF anchors one in the
+// paragraph after it, which on the page's last running text is none (placed from the page, the
+// columns stayed where the page had them while the text above them set longer).
 void DomainExport::PlaceTrailFrames(bool noBreak, LineState& state, const PDFRect& rect) {
   if (noBreak || state.trailing.empty()) return;
   MSWordParaFormat holder;
@@ -200,7 +204,7 @@ void DomainExport::PlaceTrailFrames(bool noBreak, LineState& state, const PDFRec
   }
   for (PDFObject* frame : state.trailing) PlaceParagraphFrame(frame, rect);
   state.trailing.clear();
-  if (ReservesFrames()) writer_->EndParagraph(false);
+  if (ReservesFrames() || (state.inLastParagraph && writer_->BeginParagraph(&holder))) writer_->EndParagraph(false);
 }
 
 bool DomainExport::IsCarriedFrame(const PDFObject* object) const {

@@ -630,9 +630,9 @@ TEST(DomainWriting, InlineFrameIsReservedInItsParagraphAndFilledAfterTheBracket)
 
 // A frame hung on a line of running text is met where a reader meets it: one standing above its line
 // (a table hangs on the line after it) or to its left, before the paragraph; one to its right, after
-// it. RTF writes the frame between the paragraphs, where it is anchored in the one after; Word
-// reserves it at the start of the paragraph, or in a paragraph of its own after the last, and
-// fills it after the running text.
+// it. RTF writes the frame between the paragraphs, where it is anchored in the one after, or after
+// the last in a paragraph of its own; Word reserves it at the start of the paragraph, or in a
+// paragraph of its own after the last, and fills it after the running text.
 TEST(DomainWriting, FramesHungOnALineAreMetBeforeOrAfterItsParagraphAsTheyStand) {
   struct Case {
     const char* name;
@@ -649,7 +649,7 @@ TEST(DomainWriting, FramesHungOnALineAreMetBeforeOrAfterItsParagraphAsTheyStand)
         "BeginParagraph", "WriteText a", "EndParagraph", "EndFlowRegion"}},
       {"RTF, right", PDFOUT_RTF, {8000, 2800, 10000, 3200},
        {"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "BeginTextBox", "BeginParagraph",
-        "WriteText f", "EndParagraph", "EndTextBox", "EndFlowRegion"}},
+        "WriteText f", "EndParagraph", "EndTextBox", "BeginParagraph", "EndParagraph", "EndFlowRegion"}},
       {"Word, above", PDFOUT_DOC, {3000, 1000, 6000, 1400},
        {"BeginFlowRegion", "BeginParagraph", "BeginTextBox", "WriteText a", "EndParagraph", "EndFlowRegion",
         "BeginTextBox", "BeginParagraph", "WriteText f", "EndParagraph", "EndTextBox"}},
@@ -672,6 +672,24 @@ TEST(DomainWriting, FramesHungOnALineAreMetBeforeOrAfterItsParagraphAsTheyStand)
     page.Add(frame);
     RecordingWriter writer;
     EXPECT_EQ(Write(page, writer), c.calls);
+    // A frame read after the last paragraph is held by a paragraph of its own, without text: one exact
+    // point high at the foot of the line before it, where its place is measured from.
+    const MSWordParaFormat* line = nullptr;
+    int holders = 0;
+    for (size_t i = 0; i < writer.calls.size(); ++i) {
+      if (writer.calls[i].op != WriterOp::BeginParagraph) continue;
+      if (line == nullptr) line = &writer.calls[i].paraFormat;
+      size_t next = i + 1;
+      while (next < writer.calls.size() && writer.calls[next].op == WriterOp::BeginTextBox) ++next;
+      if (next == writer.calls.size() || writer.calls[next].op != WriterOp::EndParagraph) continue;
+      const MSWordParaFormat& holder = writer.calls[i].paraFormat;
+      ++holders;
+      EXPECT_GE(holder.top, line->bottom);
+      EXPECT_LE(holder.top, line->bottom + std::max(0, line->spaceAfter) + std::max(0, line->lineSpacing));
+      EXPECT_EQ(holder.lineSpacing, 20);
+      EXPECT_EQ(holder.lineSpacingBase, 0);
+    }
+    EXPECT_EQ(holders, std::string(c.name).find("right") != std::string::npos ? 1 : 0);
   }
 }
 
@@ -689,7 +707,7 @@ TEST(DomainWriting, AColumnBesideSeveralParagraphsIsReadAfterTheLastOfThem) {
       {"RTF, column", PDFOUT_RTF, 4140,
        {"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "BeginParagraph", "WriteText B",
         "EndParagraph", "BeginTextBox", "BeginParagraph", "WriteText f", "EndParagraph", "BeginParagraph",
-        "WriteText g", "EndParagraph", "EndTextBox", "EndFlowRegion"}},
+        "WriteText g", "EndParagraph", "EndTextBox", "BeginParagraph", "EndParagraph", "EndFlowRegion"}},
       {"RTF, box", PDFOUT_RTF, 3140,
        {"BeginFlowRegion", "BeginParagraph", "WriteText a", "EndParagraph", "BeginTextBox", "BeginParagraph",
         "WriteText f", "EndParagraph", "EndTextBox", "BeginParagraph", "WriteText B", "EndParagraph",
