@@ -38,16 +38,18 @@ int32_t DrawnLeaders::Reach(const PDFRect& line) const {
   };
   auto it = std::lower_bound(marks_.begin(), marks_.end(), int64_t{line.right} - height / 4,
                              [](const PDFRect& m, int64_t x) { return m.left < x; });
-  int64_t reach = line.right, row = 0;
+  int64_t reach = line.right, row = 0, white = 0;
   int marks = 0;
   for (; it != marks_.end() && it->left <= reach + (marks == 0 ? firstGap : nextGap); ++it) {
     if (!small(*it)) continue;
     const int64_t centre = (int64_t{it->top} + it->bottom) / 2;
-    if (marks == 0) row = centre;
+    if (marks == 0) row = centre, white = std::max<int64_t>(0, int64_t{it->left} - line.right);
     // The marks of one leader stand on one level.
     else if (std::llabs(centre - row) > int64_t{it->bottom} - it->top) continue;
     reach = std::max<int64_t>(reach, it->right);
     ++marks;
   }
-  return marks >= kFewestMarks ? static_cast<int32_t>(reach) : line.right;
+  // A leader stands as far from the figure as from the title (a border of the white between them,
+  // its margins alike): the line reaches that far past its last mark.
+  return marks >= kFewestMarks ? static_cast<int32_t>(std::min<int64_t>(reach + white, INT32_MAX)) : line.right;
 }

@@ -13,8 +13,8 @@ class DrawnLeaders {
  public:
   // From the page's objects; only its shapes are looked at.
   explicit DrawnLeaders(const std::vector<PDFObject*>& objects);
-  // How far across the page the line with box `line` reaches: the end of a leader drawn on from
-  // its end, or its own right edge.
+  // How far across the page the line with box `line` reaches: up to the figure a leader drawn on
+  // from its end leads to, or its own right edge.
   int32_t Reach(const PDFRect& line) const;
   bool Empty() const { return marks_.empty(); }
 

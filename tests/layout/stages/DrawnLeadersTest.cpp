@@ -1,5 +1,6 @@
 // Leaders drawn as rows of small marks (a browser's dotted border, dots drawn one by one) carry a
-// line on towards its figure; marks of another size, place or number do not.
+// line on towards its figure, as far past the last mark as the first stands from the line's end;
+// marks of another size, place or number do not.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,9 +30,9 @@ struct Case {
 
 TEST(DrawnLeaders, RowsOfSmallMarksOnTheBaselineCarryTheLineOn) {
   const Case cases[] = {
-      {"dots a word space on", {{4040, 40, 15, 15, 15, 2150}}, 4040 + 40 * 30 - 15},
-      {"dashes under the baseline", {{4060, 12, 60, 15, 30, 2190}}, 4060 + 12 * 90 - 30},
-      {"a row that stops at a wide white", {{4040, 5, 15, 15, 15, 2150}, {4500, 5, 15, 15, 15, 2150}}, 4040 + 5 * 30 - 15},
+      {"dots a word space on", {{4040, 40, 15, 15, 15, 2150}}, 4040 + 40 * 30 - 15 + 40},
+      {"dashes under the baseline", {{4060, 12, 60, 15, 30, 2190}}, 4060 + 12 * 90 - 30 + 60},
+      {"a row that stops at a wide white", {{4040, 5, 15, 15, 15, 2150}, {4500, 5, 15, 15, 15, 2150}}, 4040 + 5 * 30 - 15 + 40},
       {"two dots", {{4040, 2, 15, 15, 15, 2150}}, 4000},
       {"dots over the middle of the line", {{4040, 40, 15, 15, 15, 2040}}, 4000},
       {"dots on the next line's baseline", {{4040, 40, 15, 15, 15, 2330}}, 4000},
