@@ -387,10 +387,16 @@ bool HoldsColumnText(const std::vector<Line>& lines, bool entries = true) {
   // An entry may be indented under its heading entry (a contents' sections under its chapters),
   // by less than a quarter of the column's width.
   const int64_t edge = EdgeSlack(lines);
-  const auto spanning = std::count_if(lines.begin(), lines.end(), [&](const Line& l) {
+  auto spans = [&](const Line& l) {
     return 4 * (int64_t{l.box.left} - left) <= int64_t{right} - left && right - l.box.right <= edge;
-  });
-  return int64_t{right} - left >= kColumnWidth && 3 * static_cast<size_t>(spanning) >= 2 * lines.size();
+  };
+  // A group's heading that falls short right over an entry that spans is the list's too.
+  size_t spanning = 0, headings = 0;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (spans(lines[k])) ++spanning;
+    else if (k + 1 < lines.size() && lines[k].box.left == left && spans(lines[k + 1])) ++headings;
+  }
+  return int64_t{right} - left >= kColumnWidth && 3 * spanning >= 2 * (lines.size() - headings);
 }
 
 // The gutters of the page's parts in columns of running text or entries (a contents over a price
