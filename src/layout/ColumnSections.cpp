@@ -16,6 +16,7 @@
 #include "ChainHeads.h"
 #include "ChainSummary.h"
 #include "DocumentContext.h"
+#include "DrawnLeaders.h"
 #include "LayoutRect.h"
 #include "LayoutStatistics.h"
 #include "PDFObjectDomain.h"
@@ -138,6 +139,7 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, SectionLi
   if (strip.Holds()) return {};
   std::vector<int> words(boxes.size(), 0);
   std::vector<int32_t> drawn(boxes.size(), INT32_MAX);
+  const DrawnLeaders leaders(children);
   for (size_t k = 0; k < boxes.size(); ++k) {
     if (lines[k].region == nullptr) drawn[k] = lines[k].block->GetOrderNumber();
     for (size_t p = lines[k].from; p < lines[k].to; ++p) {
@@ -149,6 +151,8 @@ PageSections FindSectionLines(const std::vector<PDFObject*>& children, SectionLi
       words[k] += CountLineWords(head);
       for (PDFTextRun* r = head; r != nullptr; r = r->NextRun()) drawn[k] = std::min(drawn[k], r->GetOrderNumber());
     }
+    // A leader drawn on from a line's end is the line's, as one of dot characters would be.
+    if (lines[k].region != nullptr) boxes[k].right = leaders.Reach(boxes[k]);
   }
   return memo.Find(boxes, words, drawn);
 }

@@ -387,10 +387,16 @@ bool HoldsColumnText(const std::vector<Line>& lines, bool entries = true) {
   // An entry may be indented under its heading entry (a contents' sections under its chapters),
   // by less than a quarter of the column's width.
   const int64_t edge = EdgeSlack(lines);
-  const auto spanning = std::count_if(lines.begin(), lines.end(), [&](const Line& l) {
+  auto spans = [&](const Line& l) {
     return 4 * (int64_t{l.box.left} - left) <= int64_t{right} - left && right - l.box.right <= edge;
-  });
-  return int64_t{right} - left >= kColumnWidth && 3 * static_cast<size_t>(spanning) >= 2 * lines.size();
+  };
+  // A group's heading that falls short right over an entry that spans is the list's too.
+  size_t spanning = 0, headings = 0;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (spans(lines[k])) ++spanning;
+    else if (k + 1 < lines.size() && lines[k].box.left == left && spans(lines[k + 1])) ++headings;
+  }
+  return int64_t{right} - left >= kColumnWidth && 3 * spanning >= 2 * (lines.size() - headings);
 }
 
 // The gutters of the page's parts in columns of running text or entries (a contents over a price
@@ -409,18 +415,19 @@ bool Padded(const std::vector<Line>& lines) {
 }
 
 // Whether every line of the half reaches from its left edge to its right: a title flush left and
-// its figure flush right, each entry on one line; a line that falls short, a group's small heading,
-// stands over an entry.
-bool EntriesEdgeToEdge(const std::vector<Line>& lines) {
+// its figure flush right, each entry on one line; lines that fall short, a group's small heading
+// (under the list's own), stand over an entry, or end a half the list goes on from (the group's
+// entries head the next half).
+bool EntriesEdgeToEdge(const std::vector<Line>& lines, bool goesOn) {
   const int64_t edge = EdgeSlack(lines);
   int32_t left = INT32_MAX, right = INT32_MIN;
   for (const Line& l : lines) left = std::min(left, l.box.left), right = std::max(right, l.box.right);
-  for (size_t k = 0; k < lines.size(); ++k) {
-    if (lines[k].box.left - left > edge) return false;
-    if (right - lines[k].box.right <= edge) continue;
-    if (k + 1 == lines.size() || right - lines[k + 1].box.right > edge) return false;
+  bool overEntry = true;  // whether the lines that fell short so far stand over an entry
+  for (const Line& l : lines) {
+    if (l.box.left - left > edge) return false;
+    overEntry = right - l.box.right <= edge;
   }
-  return true;
+  return overEntry || goesOn;
 }
 
 // The halves of a list set in the page's columns without leaders (names flush left, figures flush
@@ -451,8 +458,9 @@ std::vector<Group> ListHalves(const std::vector<PDFRect>& boxes, const std::vect
   }
   if (halves.size() < 2 || halves.size() == cut.size()) return {};
   // A list is set solid as the columns' text is; a table's rows stand apart by their cells' padding.
-  for (const Group& half : halves)
-    if (const std::vector<Line> lines = LinesOf(boxes, words, half); !EntriesEdgeToEdge(lines) || Padded(lines))
+  for (size_t h = 0; h < halves.size(); ++h)
+    if (const std::vector<Line> lines = LinesOf(boxes, words, halves[h]);
+        !EntriesEdgeToEdge(lines, h + 1 < halves.size()) || Padded(lines))
       return {};
   return halves;
 }

@@ -43,8 +43,6 @@ KNOWN_WRONG = {
         "ms-two-columns-1": "chars 0.962",
         "tex-typewriter-list-1": "chars 0.968, order 0.862",
         "unbalanced-subheading-1": "chars 0.968",
-        "web-contents-over-prices-1": "leaders drawn as dotted rules: each list's titles and figures read as a table, "
-                                      "both left columns before the right: chars 0.786, order 0.743",
     },
     "report": {"frames-pages-6": "RTF and Word read right, the plain text reads the frames' paragraphs out of order "
                                  "(order 0.93), more than 0.02 apart"},

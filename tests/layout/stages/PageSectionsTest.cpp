@@ -239,21 +239,27 @@ TEST(PageSections, GuttersPartLinesOfRunningTextAndEntriesNotTableRows) {
 // its halves stand between the contents' gutter edges and are read as columns. Without a contents
 // over it, with its middle white narrower than the contents' gutter, or with its rows standing apart
 // by their cells' padding (a table's columns, whose middle white may match the gutter), no gutter
-// parts its rows.
+// parts its rows. A group's heading may end the left half, its entries heading the right one.
 TEST(PageSections, ListWithoutLeadersInTheContentsColumnsIsReadByColumns) {
   const struct {
     const char* what;
     bool contents;
     int halfEnd, halfStart;  // where the left half ends and the right one begins
     int pitch;               // from one row's top to the next
+    bool groups;             // every third row a group's heading, short, without a figure
+    bool footHeading;        // a short line under the left half's rows
     bool parted;
   } cases[] = {
-      {"a price list under a contents in the same columns", true, kGutterLeft, kGutterRight, 280, true},
-      {"the same list alone on its page", false, kGutterLeft, kGutterRight, 280, false},
+      {"a price list under a contents in the same columns", true, kGutterLeft, kGutterRight, 280, false, false, true},
+      {"the same list, a group's heading at the left half's foot", true, kGutterLeft, kGutterRight, 280, false, true,
+       true},
+      {"the same list in groups under headings, one at the left half's foot", true, kGutterLeft, kGutterRight, 280,
+       true, true, true},
+      {"the same list alone on its page", false, kGutterLeft, kGutterRight, 280, false, false, false},
       {"a table of four columns whose middle white is narrower than the gutter", true, kGutterLeft + 120,
-       kGutterRight - 120, 280, false},
+       kGutterRight - 120, 280, false, false, false},
       {"a table of four columns, its rows padded, whose middle white is the gutter", true, kGutterLeft + 10,
-       kGutterRight - 10, 360, false},
+       kGutterRight - 10, 360, false, false, false},
   };
   for (const auto& c : cases) {
     Page page;
@@ -271,10 +277,12 @@ TEST(PageSections, ListWithoutLeadersInTheContentsColumnsIsReadByColumns) {
     for (int k = 0; k < 12; ++k) {
       const int y = listTop + k * c.pitch, name = 600 + (k * 700) % 2600, figure = 300 + (k % 3) * 120;
       page.Line(kLeft, y, kLeft + name, 240, 1 + k % 4);
-      page.Line(c.halfEnd - figure, y, c.halfEnd, 240, 1);
       page.Line(c.halfStart, y, c.halfStart + name, 240, 1 + k % 3);
+      if (c.groups && k % 3 == 0) continue;
+      page.Line(c.halfEnd - figure, y, c.halfEnd, 240, 1);
       page.Line(kRight - figure, y, kRight, 240, 1);
     }
+    if (c.footHeading) page.Line(kLeft, listTop + 12 * c.pitch, kLeft + 1400, 240, 2);
     const PageSections s = FindPageSections(page.boxes, page.words);
     const auto across = std::count_if(s.gutters.begin(), s.gutters.end(), [&](const ColumnGutter& g) {
       return g.top >= listTop && g.left == c.halfEnd && g.right == c.halfStart && g.partsLines;
