@@ -1,8 +1,9 @@
 // Converting one-page files that hold little or no text but are heavy to read: vector drawings of
 // thousands of outlines laid out as macOS's Quartz lays them (each its own path and fill; stroked,
 // transparent, soft-masked), and pages of large pictures (JPEG, JPX, Flate, CCITT; with soft, stencil
-// and colour-key masks), made by tools/heavypages/make_heavy_pages.py, some rewritten by pdftocairo or
-// Ghostscript. Every format beside poppler's pdftotext and pdftoppm at 150 dpi of the same file, in one
+// and colour-key masks), and plots whose curves are thousands of "." characters in a Type 3 font
+// (as dvipdfmx sets TeX's dotted plots; alone, or with text around and each plot a form), made by
+// tools/heavypages/make_heavy_pages.py, some rewritten by pdftocairo or Ghostscript. Every format beside poppler's pdftotext and pdftoppm at 150 dpi of the same file, in one
 // run. Each conversion must end within max(3 s, 20x pdftotext), both sides by CPU time (user and
 // system), which a loaded machine disturbs less than the wall clock.
 //
@@ -58,6 +59,10 @@ const Page kPages[] = {
     {"pictures-12-ccitt", "pictures --pictures 12 --codec ccitt --size 2000"},
     {"pictures-6-ccitt-key", "pictures --pictures 6 --codec ccitt --size 1600 --mask key"},
     {"pictures-10-jpeg-gs", "pictures --pictures 10 --codec jpeg --size 1200 --mask smask --producer gs"},
+    {"dots-1k", "dots --dots 1000 --plots 1"},
+    {"dots-5k-text-forms", "dots --dots 5000 --text --forms"},
+    {"dots-20k-text", "dots --dots 20000 --text"},
+    {"dots-50k", "dots --dots 50000 --plots 6"},
 };
 
 bool Make(const Page& page, const std::string& out) {

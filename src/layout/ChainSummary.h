@@ -1,9 +1,11 @@
 #pragma once
 // What the column tests need to know of one line (a chain of text runs), measured once.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class DocumentContext;
+struct PDFRect;
 class PDFObject;
 class PDFTextRun;
 
@@ -72,3 +74,21 @@ bool CanJoinSideBySideGroups(const SideBySideGroup& a, const SideBySideGroup& b)
 
 // CanJoinSideBySideGroups without the running text test.
 bool LinesJoinSideBySide(const SideBySideGroup& a, const SideBySideGroup& b);
+
+// What telling whether two blocks stand apart (PDFObjectDomain::StandsApartFrom) asks of each,
+// measured once: the span of its text runs' drawing order, whether its lines are all horizontal text
+// in a known font (SummarizeLines), and then how many there are, whether they are a label over its
+// value and (three lines or more) whether they end flush right.
+struct ApartBlock {
+  int64_t firstDrawn = INT64_MAX;
+  int64_t lastDrawn = INT64_MIN;
+  bool horizontal = false;
+  size_t lines = 0;
+  bool labelOverValue = false;
+  bool flushRight = false;
+};
+
+ApartBlock DescribeApartBlock(PDFObject* const* children, int count);
+
+// Whether blocks with boxes a and b, described as x and y, stand apart (StandsApartFrom).
+bool BlocksStandApart(const PDFRect& a, const ApartBlock& x, const PDFRect& b, const ApartBlock& y);

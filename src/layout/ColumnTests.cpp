@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "CellEdges.h"
@@ -226,23 +227,6 @@ bool PDFObjectDomain::IsRunningTextColumn() { return HoldsRunningText(children_.
 
 namespace {
 
-// Whether every text run of one domain was drawn before every text run of the other.
-bool DrawnOneAfterOther(PDFObjectDomain* x, PDFObjectDomain* y) {
-  auto span = [](PDFObjectDomain* d) {
-    std::pair<int64_t, int64_t> s{INT64_MAX, INT64_MIN};
-    for (int i = 0; i < d->GetChildCount(); ++i) {
-      PDFObject* o = d->GetChild(i);
-      if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_TEXTRUN) continue;
-      s.first = std::min<int64_t>(s.first, o->GetOrderNumber());
-      s.second = std::max<int64_t>(s.second, o->GetOrderNumber());
-    }
-    return s;
-  };
-  const auto sx = span(x), sy = span(y);
-  if (sx.first > sx.second || sy.first > sy.second) return false;
-  return sx.second < sy.first || sy.second < sx.first;
-}
-
 bool HoldsLetter(PDFTextRun* head) {
   for (PDFObject* o = head; o != nullptr; o = o->GetNext())
     if (o->GetType() == PDFOBJ_TEXTRUN)
@@ -306,20 +290,42 @@ bool LabelOverValue(std::vector<ChainSummary> lines) {
 
 }  // namespace
 
+ApartBlock DescribeApartBlock(PDFObject* const* children, int count) {
+  ApartBlock block;
+  for (int i = 0; i < count; ++i) {
+    PDFObject* o = children[i];
+    if (o == nullptr || o->IsDeleted() || o->GetType() != PDFOBJ_TEXTRUN) continue;
+    block.firstDrawn = std::min<int64_t>(block.firstDrawn, o->GetOrderNumber());
+    block.lastDrawn = std::max<int64_t>(block.lastDrawn, o->GetOrderNumber());
+  }
+  std::vector<ChainSummary> lines;
+  block.horizontal = SummarizeLines(children, count, &lines);
+  if (!block.horizontal) return block;
+  block.lines = lines.size();
+  block.labelOverValue = LabelOverValue(lines);
+  // Asked only of blocks of three lines or more.
+  block.flushRight = lines.size() >= 3 && FlushRightWords(lines);
+  return block;
+}
+
+bool BlocksStandApart(const PDFRect& a, const ApartBlock& x, const PDFRect& b, const ApartBlock& y) {
+  if (!StandSideBySide(a, b)) return false;
+  const bool drawnApart = x.firstDrawn <= x.lastDrawn && y.firstDrawn <= y.lastDrawn &&
+                          (x.lastDrawn < y.firstDrawn || y.lastDrawn < x.firstDrawn);
+  const bool far = WhiteWiderThanBlocks(a, b);
+  if ((!far && !drawnApart) || !x.horizontal || !y.horizontal) return false;
+  // A form's fields, each a label over its value and drawn one wholly after the other, read field
+  // by field: a table's rows are drawn across its cells.
+  if (drawnApart && x.labelOverValue && y.labelOverValue) return true;
+  if (!far || x.lines < 3 || y.lines < 3) return false;
+  return a.left < b.left ? y.flushRight : x.flushRight;
+}
+
 bool PDFObjectDomain::StandsApartFrom(PDFObjectDomain* other) {
   const PDFRect a = GetRect(), b = other->GetRect();
   if (!StandSideBySide(a, b)) return false;
-  const bool far = WhiteWiderThanBlocks(a, b), drawnApart = DrawnOneAfterOther(this, other);
-  if (!far && !drawnApart) return false;
-  std::vector<ChainSummary> mine, theirs;
-  if (!SummarizeLines(children_.data(), GetChildCount(), &mine) ||
-      !SummarizeLines(other->children_.data(), other->GetChildCount(), &theirs))
-    return false;
-  // A form's fields, each a label over its value and drawn one wholly after the other, read field
-  // by field: a table's rows are drawn across its cells.
-  if (drawnApart && LabelOverValue(mine) && LabelOverValue(theirs)) return true;
-  if (!far || mine.size() < 3 || theirs.size() < 3) return false;
-  return FlushRightWords(a.left < b.left ? theirs : mine);
+  return BlocksStandApart(a, DescribeApartBlock(children_.data(), GetChildCount()), b,
+                          DescribeApartBlock(other->children_.data(), other->GetChildCount()));
 }
 
 std::vector<ColumnGutter> PDFObjectDomain::GuttersBetweenBlocksApart() {
@@ -327,11 +333,17 @@ std::vector<ColumnGutter> PDFObjectDomain::GuttersBetweenBlocksApart() {
   for (PDFObject* o : children_)
     if (IsLiveOfType(o, PDFOBJ_DOMAIN) && !static_cast<PDFObjectDomain*>(o)->HasFrame())
       blocks.push_back(static_cast<PDFObjectDomain*>(o));
+  // Each block is described once, when first it stands beside another.
+  std::vector<std::optional<ApartBlock>> described(blocks.size());
+  auto describe = [&](size_t i) -> const ApartBlock& {
+    if (!described[i]) described[i] = DescribeApartBlock(blocks[i]->children_.data(), blocks[i]->GetChildCount());
+    return *described[i];
+  };
   std::vector<ColumnGutter> gutters;
   for (size_t i = 0; i < blocks.size(); ++i)
     for (size_t j = 0; j < blocks.size(); ++j) {
       const PDFRect a = blocks[i]->GetRect(), b = blocks[j]->GetRect();
-      if (a.right < b.left && blocks[i]->StandsApartFrom(blocks[j]))
+      if (a.right < b.left && StandSideBySide(a, b) && BlocksStandApart(a, describe(i), b, describe(j)))
         gutters.push_back({a.right, b.left, std::min(a.top, b.top), std::max(a.bottom, b.bottom), true});
     }
   return gutters;

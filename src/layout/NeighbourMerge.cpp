@@ -150,36 +150,34 @@ class NeighbourMerge {
       if (b == a || !records_[b].singleColumn || !SameSection(a, b) || PartedByTextGutter(a, b)) continue;
       if (FollowsRule(pass, records_[a], records_[b])) candidates_.push_back(b);
     }
-    // A block standing apart beside another (a letter's recipient beside its sender, a form's field
-    // beside the next) joins nothing from under the other's foot: what stands there is read after both.
-    if (!candidates_.empty()) {
-      int64_t foot = INT64_MIN;  // A's, found when first needed
-      candidates_.erase(std::remove_if(candidates_.begin(), candidates_.end(),
-                                       [&](size_t b) {
-                                         const PDFRect& br = records_[b].rect;
-                                         if (StandSideBySide(ar, br)) return false;
-                                         const bool above = br.top < ar.top;
-                                         const size_t upper = above ? b : a, lower = above ? a : b;
-                                         if (above) {
-                                           if (ar.top < FootOfBlockApart(b)) return false;
-                                         } else {
-                                           if (foot == INT64_MIN) foot = FootOfBlockApart(a);
-                                           if (br.top < foot) return false;
-                                         }
-                                         return !GoesOnAtPitch(upper, lower);
-                                       }),
-                        candidates_.end());
-    }
     if (pass != 5) {
       auto key = [&](size_t b) { return side ? records_[b].rect.left : records_[b].rect.top; };
       std::stable_sort(candidates_.begin(), candidates_.end(), [&](size_t x, size_t y) { return key(x) < key(y); });
     }
+    // A block standing apart beside another (a letter's recipient beside its sender, a form's field
+    // beside the next) joins nothing from under the other's foot: what stands there is read after both.
+    // Asked of each candidate as it is tried: a foot costs a look at every record.
+    int64_t foot = INT64_MIN;  // A's, found when first needed
+    auto readAfterBoth = [&](size_t b) {
+      const PDFRect& br = records_[b].rect;
+      if (StandSideBySide(ar, br)) return false;
+      const bool above = br.top < ar.top;
+      const size_t upper = above ? b : a, lower = above ? a : b;
+      if (above) {
+        if (ar.top < FootOfBlockApart(b)) return false;
+      } else {
+        if (foot == INT64_MIN) foot = FootOfBlockApart(a);
+        if (br.top < foot) return false;
+      }
+      return !GoesOnAtPitch(upper, lower);
+    };
     for (size_t b : candidates_) {
+      if (readAfterBoth(b)) continue;
       const bool conflicts = mode_ == NeighbourMergeMode::kPlain ? Conflicts(pass, a, b) : ConflictsNear(pass, a, b);
       if (conflicts || !ColumnsJoin(pass, records_[a], records_[b])) continue;
       if (LeavesColumnBand(a, b) || LeavesColumnBand(b, a)) continue;
       if (side && ColumnBesideWhiteBetween(a, b)) continue;
-      if (side && records_[a].domain->StandsApartFrom(records_[b].domain)) continue;
+      if (side && StandsApart(a, b)) continue;
       if (HeadsRowOfColumns(a, b) || HeadsRowOfColumns(b, a)) continue;
       if (CellsOfTwoRows(a, b)) continue;
       // A gutter is looked for only between A and the one that would be taken. Within one column
@@ -209,16 +207,19 @@ class NeighbourMerge {
   }
 
   // The lowest foot of the blocks that record a stands apart from side by side (StandsApartFrom);
-  // INT64_MAX when there is none.
+  // INT64_MAX when there is none. Kept until the records change.
   int64_t FootOfBlockApart(size_t a) const {
+    std::pair<uint64_t, int64_t>& kept = feet_[a];
+    if (kept.first == generation_) return kept.second;
     const PDFRect& x = records_[a].rect;
     int64_t foot = INT64_MIN;
     for (size_t c = 0; c < records_.size(); ++c) {
       const PDFRect& y = records_[c].rect;
       if (c == a || !Live(c) || y.bottom <= foot || !StandSideBySide(x, y)) continue;
-      if (records_[a].domain->StandsApartFrom(records_[c].domain)) foot = y.bottom;
+      if (StandsApart(a, c)) foot = y.bottom;
     }
-    return foot == INT64_MIN ? INT64_MAX : foot;
+    kept = {generation_, foot == INT64_MIN ? INT64_MAX : foot};
+    return kept.second;
   }
 
   bool FollowsRule(int pass, const SubDomainRecord& A, const SubDomainRecord& B) const {
@@ -759,6 +760,27 @@ class NeighbourMerge {
     return it->second.group;
   }
 
+  // Whether records a and c stand apart (StandsApartFrom), from what is kept of each until a merge
+  // changes it. The boxes are the domains' own: a column AppendBelow grows keeps its box until it
+  // is laid out.
+  bool StandsApart(size_t a, size_t c) const {
+    PDFObjectDomain* x = records_[a].domain;
+    PDFObjectDomain* y = records_[c].domain;
+    const PDFRect ar = x->GetRect(), cr = y->GetRect();
+    if (!StandSideBySide(ar, cr)) return false;
+    return BlocksStandApart(ar, ApartOf(x), cr, ApartOf(y));
+  }
+
+  const ApartBlock& ApartOf(PDFObjectDomain* d) const {
+    auto [it, added] = apartBlocks_.try_emplace(d);
+    if (added) {
+      std::vector<PDFObject*> children(static_cast<size_t>(d->GetChildCount()));
+      for (int i = 0; i < d->GetChildCount(); ++i) children[static_cast<size_t>(i)] = d->GetChild(i);
+      it->second = DescribeApartBlock(children.data(), d->GetChildCount());
+    }
+    return it->second;
+  }
+
   // Whether d holds running text, kept until a merge changes it.
   bool RunningText(PDFObjectDomain* d) {
     auto [it, added] = running_.try_emplace(d, false);
@@ -772,6 +794,7 @@ class NeighbourMerge {
     lines_.erase(d);
     sides_.erase(d);
     running_.erase(d);
+    apartBlocks_.erase(d);
   }
 
   int LastLineFontSize(PDFObjectDomain* d) const {
@@ -789,6 +812,8 @@ class NeighbourMerge {
   // at to most of the page, so the tallest are kept apart and looked at for every union, with any
   // record whose box is not a box.
   void IndexRecords() {
+    ++generation_;
+    feet_.assign(records_.size(), {0, 0});
     std::vector<int64_t> heights;
     heights.reserve(records_.size());
     for (const SubDomainRecord& record : records_)
@@ -821,6 +846,7 @@ class NeighbourMerge {
   // ConflictsNear passes over it). The height that keeps records apart stays as measured; a record
   // grown taller joins those apart. ConflictsNear's answer does not hang on which records are apart.
   void Reindex(std::initializer_list<size_t> changed) {
+    ++generation_;
     size_t from = byTop_.size();
     for (size_t r : changed) {
       const int id = static_cast<int>(r);
@@ -1123,6 +1149,11 @@ class NeighbourMerge {
   };
   std::unordered_map<const PDFObjectDomain*, SideGroup> sides_;
   std::unordered_map<const PDFObjectDomain*, bool> running_;
+  mutable std::unordered_map<const PDFObjectDomain*, ApartBlock> apartBlocks_;
+  // FootOfBlockApart's answers by record, each with the generation of the records it was found in
+  // (every change of the records begins a new one).
+  uint64_t generation_ = 0;
+  mutable std::vector<std::pair<uint64_t, int64_t>> feet_;
   std::unordered_map<const PDFObjectDomain*, int> section_;  // empty on a page without sections
   std::vector<std::pair<bool, int>> recordSection_;  // records_'s sections: whether known, which
   std::vector<ColumnGutter> gutters_;

@@ -6,6 +6,7 @@ outlines, and pages of large pictures.
                                         [--clip] [--producer P] [--seed S]
     make_heavy_pages.py pictures OUT.pdf [--pictures N] [--codec C] [--size PX] [--mask M]
                                          [--producer P] [--seed S]
+    make_heavy_pages.py dots OUT.pdf [--dots N] [--plots K] [--text] [--forms] [--producer P] [--seed S]
 
 drawing   N outlines laid as Quartz lays a drawing: each outline its own path (q, cm, colour, path,
           f or B, Q) with its own fill colour, curves and lines mixed, every fiftieth a contour of
@@ -15,6 +16,11 @@ drawing   N outlines laid as Quartz lays a drawing: each outline its own path (q
 pictures  N pictures of about PX pixels a side in a grid on the page, coded as C: jpeg (DCTDecode),
           jpx (JPXDecode), flate (FlateDecode, 8-bit RGB) or ccitt (CCITTFaxDecode G4, 1 bit); --mask
           gives each a soft mask (smask), a stencil mask stream (stencil) or a colour-key mask (key)
+dots      K plots in a grid whose curves are drawn as N "." characters in all, each its own Tj a small
+          Td from the last, in a Type 3 font, as dvipdfmx sets plots that TeX drew with dots: framed
+          axes with ticks and numbered labels, some curves' dots touching, others spaced or scattered;
+          --text sets paragraphs of words above and below the plots and a caption under each,
+          --forms draws each plot in a form XObject of its own (as an included EPS figure)
 
 --producer rewrites the page written here through another program: cairo (pdftocairo -pdf) or gs
 (Ghostscript's pdfwrite); python (the default) keeps it as written. Needs Pillow for the pictures.
@@ -155,6 +161,103 @@ def make_drawing(path, args):
     w.write(path, w.page("\n".join(body).encode("latin-1"), resources))
 
 
+# ------------------------------------------------------------------ plots of dots
+
+WORDS = ("the", "curve", "of", "each", "signal", "shows", "a", "pulse", "measured", "over", "time", "in", "two",
+         "channels", "with", "noise", "and", "its", "fitted", "model", "drawn", "as", "dots", "for", "every",
+         "sample", "where", "response", "falls", "off", "after", "first", "peak")
+
+
+def dot_font(w):
+    """A Type 3 font of one glyph, a small disc coded as the full stop (a TeX dot from a PK font)."""
+    disc = w.stream("", b"300 0 0 0 300 300 d1 150 40 m 211 40 260 89 260 150 c 260 211 211 260 150 260 c"
+                        b" 89 260 40 211 40 150 c 40 89 89 40 150 40 c f")
+    return w.add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 300 300] /FontMatrix [0.001 0 0 0.001 0 0]"
+                 " /CharProcs << /period %d 0 R >> /Encoding << /Type /Encoding /Differences [46 /period] >>"
+                 " /FirstChar 46 /LastChar 46 /Widths [300] /Resources << >> >>" % disc)
+
+
+def plot_body(rng, dots, width, height):
+    """Content of one plot in a box width x height at the origin: frame, ticks, labels, dotted curves."""
+    out = ["0 g 0.6 w 0 0 %s %s re S" % (num(width), num(height))]
+    ticks = 10
+    for i in range(ticks + 1):
+        x = width * i / ticks
+        out.append("%s 0 0.6 4 re f" % num(x - 0.3))
+        out.append("BT /FL 7 Tf %s -10 Td (%d) Tj ET" % (num(x - 3), 10 * i))
+    for i in range(6):
+        y = height * i / 5
+        out.append("0 %s 4 0.6 re f" % num(y - 0.3))
+        out.append("BT /FL 7 Tf -22 %s Td (%s) Tj ET" % (num(y - 2), "%d:%d" % (4 + i // 2, 5 * (i % 2))))
+    out.append("BT /FL 8 Tf %s -22 Td (t / ms) Tj ET" % num(width / 2 - 12))
+    out.append("BT /FL 8 Tf %s %s Td (pulse) Tj ET" % (num(width * 0.7), num(height * 0.85)))
+    curves = 3
+    out.append("BT /FD 10 Tf")
+    x0 = y0 = 0.0
+    for c in range(curves):
+        count = dots // curves + (1 if c < dots % curves else 0)
+        kind = c % 3
+        phase, decay = rng.uniform(0, math.pi), rng.uniform(1, 4)
+        for k in range(count):
+            t = k / max(1, count - 1)
+            if kind == 0:  # a damped wave, its dots touching where it climbs
+                v = 0.5 + 0.4 * math.exp(-decay * t) * math.sin(phase + 14 * t)
+            elif kind == 1:  # a rising edge
+                v = 0.1 + 0.8 / (1 + math.exp(-30 * (t - 0.4)))
+            else:  # scattered samples round a line
+                v = 0.2 + 0.5 * t + rng.gauss(0, 0.05)
+            x, y = t * width - 1.5, min(max(v, 0.0), 1.0) * height - 1.5
+            out.append("%s %s Td (.) Tj" % (num(x - x0), num(y - y0)))
+            x0, y0 = x, y
+    out.append("ET")
+    return "\n".join(out)
+
+
+def paragraph(rng, x, y, width, lines, size=10):
+    out = ["BT /FT %d Tf %s TL %s %s Td" % (size, num(size * 1.2), num(x), num(y))]
+    per_line = max(3, int(width / (size * 2.6)))
+    for _ in range(lines):
+        out.append("(%s) '" % " ".join(rng.choice(WORDS) for _ in range(per_line)))
+    out.append("ET")
+    return "\n".join(out)
+
+
+def make_dots(path, args):
+    rng = random.Random(args.seed)
+    w = Writer()
+    fonts = ("/FD %d 0 R /FL %d 0 R /FT %d 0 R" %
+             (dot_font(w), w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"),
+              w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>")))
+    plots = max(1, args.plots)
+    columns = 1 if plots == 1 else 2
+    rows = (plots + columns - 1) // columns
+    top, bottom = (PAGE_H - 150, 150) if args.text else (PAGE_H - 40, 40)
+    cell_w, cell_h = (PAGE_W - 80) / columns, (top - bottom) / rows
+    body, forms = [], []
+    for i in range(plots):
+        x = 60 + (i % columns) * cell_w
+        y = top - (i // columns + 1) * cell_h + 40
+        pw, ph = cell_w - 50, cell_h - 70
+        dots = args.dots // plots + (1 if i < args.dots % plots else 0)
+        content = plot_body(rng, dots, pw, ph)
+        if args.forms:
+            ref = w.stream("/Type /XObject /Subtype /Form /BBox [-30 -30 %s %s] /Resources << /Font << %s >> >>"
+                           % (num(pw + 10), num(ph + 10), fonts), content.encode("latin-1"))
+            forms.append("/Fm%d %d 0 R" % (i, ref))
+            body.append("q 1 0 0 1 %s %s cm /Fm%d Do Q" % (num(x), num(y), i))
+        else:
+            body.append("q 1 0 0 1 %s %s cm\n%s\nQ" % (num(x), num(y), content))
+        if args.text:
+            body.append("BT /FT 10 Tf %s %s Td (Figure %d: %s) Tj ET" % (num(x + 10), num(y - 36), i + 1,
+                                                                           " ".join(rng.choice(WORDS) for _ in range(5))))
+    if args.text:
+        body.append(paragraph(rng, 60, PAGE_H - 60, PAGE_W - 120, 7))
+        body.append(paragraph(rng, 60, 140, PAGE_W - 120, 7))
+        body.append("BT /FT 10 Tf %s 40 Td (19) Tj ET" % num(PAGE_W / 2 - 5))
+    resources = "<< /Font << %s >> /XObject << %s >> >>" % (fonts, " ".join(forms))
+    w.write(path, w.page("\n".join(body).encode("latin-1"), resources))
+
+
 # ------------------------------------------------------------------ pictures
 
 
@@ -256,7 +359,7 @@ def rewrite(path, producer):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("kind", choices=("drawing", "pictures"))
+    parser.add_argument("kind", choices=("drawing", "pictures", "dots"))
     parser.add_argument("out")
     parser.add_argument("--outlines", type=int, default=5000)
     parser.add_argument("--segments", type=int, default=400)
@@ -268,11 +371,17 @@ def main():
     parser.add_argument("--codec", choices=("jpeg", "jpx", "flate", "ccitt"), default="jpeg")
     parser.add_argument("--size", type=int, default=1200)
     parser.add_argument("--mask", choices=("none", "smask", "stencil", "key"), default="none")
+    parser.add_argument("--dots", type=int, default=5000)
+    parser.add_argument("--plots", type=int, default=4)
+    parser.add_argument("--text", action="store_true")
+    parser.add_argument("--forms", action="store_true")
     parser.add_argument("--producer", choices=("python", "cairo", "gs"), default="python")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     if args.kind == "drawing":
         make_drawing(args.out, args)
+    elif args.kind == "dots":
+        make_dots(args.out, args)
     else:
         make_pictures(args.out, args)
     rewrite(args.out, args.producer)
