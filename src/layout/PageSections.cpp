@@ -1015,7 +1015,8 @@ Group HeadingAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int>& w
 // The lines at the foot of a band that reach across the gutters of the columns of running text over
 // them: a paragraph across the page set close under the columns, in type that stands taller than
 // its leading, so that its lines touch theirs and no white parts them. Three lines at least stand
-// over them; every one of them reaches from the first column into the last. Empty when none.
+// over them, in columns of like width; every one of them reaches from the first column into the last.
+// Empty when none.
 Group LinesAcrossAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& band,
                         const ColumnGrid& grid, ColumnsMemo& memo) {
   constexpr size_t kLinesOver = 3;
@@ -1036,6 +1037,15 @@ Group LinesAcrossAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int
   if (open < kLinesOver) return {};
   const Group over = linesOver(open);
   const std::vector<Group> cut = CutBoxesAlong(boxes, over, true, -kBoxSlack);
+  // Columns of one page's running text stand about as wide as each other; a narrow box beside a
+  // paragraph, with the paragraph's lines running on under it, is no such pair.
+  int32_t narrowest = INT32_MAX, widest = 0;
+  for (const Group& column : cut) {
+    const PDFRect box = BoxOf(boxes, column);
+    narrowest = std::min(narrowest, box.right - box.left);
+    widest = std::max(widest, box.right - box.left);
+  }
+  if (3 * narrowest < 2 * widest) return {};
   const int32_t firstEnds = BoxOf(boxes, cut.front()).right, lastBegins = BoxOf(boxes, cut.back()).left;
   Group foot;
   for (size_t k = open; k < lines.size(); ++k) {
