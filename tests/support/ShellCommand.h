@@ -40,7 +40,9 @@ inline int ConvertWithLibreOffice(const std::filesystem::path& dir, const char* 
     for (const char* extension : extensions)
       if (entry.path().extension() == extension) files += " " + Quote(entry.path().filename().string());
   const std::string home = (dir / "office").string();
-  return Run("cd " + Quote(dir.string()) + " && HOME=" + Quote(home) + " timeout 300 soffice --headless" +
+  // One call sets dozens of files: on a loaded machine that runs past five minutes, so the limit
+  // stays just under the test's own.
+  return Run("cd " + Quote(dir.string()) + " && HOME=" + Quote(home) + " timeout 540 soffice --headless" +
                  " -env:UserInstallation=file://" + home + "/profile --convert-to " + format + files,
              out);
 }
