@@ -364,6 +364,27 @@ std::vector<PDFRect> MarginNoteBoxes(std::vector<Block>& blocks) {
   return out;
 }
 
+// The live blocks among a domain's children as the margin-note tests take them: box, measure, and
+// whether it is running text (no frame round it).
+struct MarginCandidates {
+  std::vector<PDFObject*> objects;
+  std::vector<PDFRect> boxes, measures;
+  std::vector<bool> text;
+};
+
+MarginCandidates MarginCandidatesOf(const std::vector<PDFObject*>& children) {
+  MarginCandidates blocks;
+  for (PDFObject* o : children) {
+    PDFRect box{};
+    if (o == nullptr || o->IsDeleted() || !IsDomainObject(o) || !GetBlockBox(o, &box)) continue;
+    blocks.objects.push_back(o);
+    blocks.boxes.push_back(box);
+    blocks.measures.push_back(TextMeasureOf(o, box));
+    blocks.text.push_back(o->GetType() == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(o)->HasFrame());
+  }
+  return blocks;
+}
+
 }  // namespace
 
 bool PDFObjectDomain::BlocksInReadingOrder() const {
@@ -527,18 +548,9 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
 }
 
 int PDFObjectDomain::SplitMarginStripsAtGaps() {
-  std::vector<PDFRect> boxes, measures;
-  std::vector<bool> text;
-  std::vector<PDFObject*> objects;
-  for (PDFObject* o : children_) {
-    PDFRect box{};
-    if (o == nullptr || o->IsDeleted() || !IsDomainObject(o) || !GetBlockBox(o, &box)) continue;
-    objects.push_back(o);
-    boxes.push_back(box);
-    measures.push_back(TextMeasureOf(o, box));
-    text.push_back(o->GetType() == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(o)->HasFrame());
-  }
-  const std::vector<bool> strips = FindMarginStrips(boxes, text, measures);
+  const MarginCandidates blocks = MarginCandidatesOf(children_);
+  const std::vector<PDFObject*>& objects = blocks.objects;
+  const std::vector<bool> strips = FindMarginStrips(blocks.boxes, blocks.text, blocks.measures);
   int made = 0;
   for (size_t k = 0; k < objects.size(); ++k) {
     if (!strips[k]) continue;
@@ -595,18 +607,10 @@ bool PDFObjectDomain::JoinCrossesOtherBlock(PDFObject* a, PDFObject* b) {
   auto meets = [](const PDFRect& x, const PDFRect& y) { return Across(x, y) && Along(x, y); };
   auto beside = [](const PDFRect& x, const PDFRect& y) { return Along(x, y) && !Across(x, y); };
   // A note in the margin stays by itself, and the text it stands beside stays cut where it begins.
-  std::vector<PDFRect> boxes, measures;
-  std::vector<bool> text;
-  std::vector<PDFObject*> objects;
-  for (PDFObject* o : children_) {
-    PDFRect box{};
-    if (o == nullptr || o->IsDeleted() || !IsDomainObject(o) || !GetBlockBox(o, &box)) continue;
-    objects.push_back(o);
-    boxes.push_back(box);
-    measures.push_back(TextMeasureOf(o, box));
-    text.push_back(o->GetType() == PDFOBJ_DOMAIN && !static_cast<PDFObjectDomain*>(o)->HasFrame());
-  }
-  const std::vector<bool> notes = FindMarginNotes(boxes, text, measures);
+  const MarginCandidates blocks = MarginCandidatesOf(children_);
+  const std::vector<PDFObject*>& objects = blocks.objects;
+  const std::vector<PDFRect>& boxes = blocks.boxes;
+  const std::vector<bool> notes = FindMarginNotes(boxes, blocks.text, blocks.measures);
   for (size_t k = 0; k < objects.size(); ++k) {
     if (!notes[k]) continue;
     if (objects[k] == a || objects[k] == b) return true;

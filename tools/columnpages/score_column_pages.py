@@ -37,6 +37,7 @@ import glob
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -223,6 +224,22 @@ def convert(converter, folder, name, kind):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
     except subprocess.TimeoutExpired:
         pass
+
+
+def fixture_readings(converter, fixtures):
+    """Converts each committed fixture of a folder (NAME.pdf, .words, .json) to plain text in a
+    scratch folder and yields (scratch folder, NAME, its txt score row); exits when there are none."""
+    converter, fixtures = os.path.abspath(converter), os.path.abspath(fixtures)
+    names = sorted(f[:-5] for f in os.listdir(fixtures) if f.endswith(".json"))
+    if not names:
+        sys.exit("no fixtures in " + fixtures)
+    with tempfile.TemporaryDirectory() as work:
+        os.makedirs(os.path.join(work, "out"))
+        for name in names:
+            for ext in (".pdf", ".words", ".json"):
+                shutil.copy(os.path.join(fixtures, name + ext), work)
+            convert(converter, work, name, "txt")
+            yield work, name, score(work, name, ["txt"])[0]
 
 
 READ_BACK_BATCH = 40

@@ -6,9 +6,7 @@ column of its own moves every paragraph it stands beside).
 
 usage: check_fixtures.py CONVERTER FIXTURE_DIR"""
 import os
-import shutil
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "columnpages"))
@@ -18,21 +16,11 @@ import score_column_pages  # noqa: E402
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    converter, fixtures = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    names = sorted(f[:-5] for f in os.listdir(fixtures) if f.endswith(".json"))
-    if not names:
-        sys.exit("no fixtures in " + fixtures)
     wrong = []
-    with tempfile.TemporaryDirectory() as work:
-        os.makedirs(os.path.join(work, "out"))
-        for name in names:
-            for ext in (".pdf", ".words", ".json"):
-                shutil.copy(os.path.join(fixtures, name + ext), work)
-            score_column_pages.convert(converter, work, name, "txt")
-            row = score_column_pages.score(work, name, ["txt"])[0]
-            print("%s chars %.4f order %.4f %s" % (name, row["chars"], row["order"], row["reason"]))
-            if row["reason"]:
-                wrong.append(name)
+    for _, name, row in score_column_pages.fixture_readings(sys.argv[1], sys.argv[2]):
+        print("%s chars %.4f order %.4f %s" % (name, row["chars"], row["order"], row["reason"]))
+        if row["reason"]:
+            wrong.append(name)
     if wrong:
         sys.exit("read wrong: " + " ".join(wrong))
 

@@ -7,10 +7,7 @@ three letters or more), or a logo read without its raised letter ("LTEX").
 
 usage: check_fixtures.py CONVERTER FIXTURE_DIR"""
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "columnpages"))
@@ -29,26 +26,16 @@ def printed_words(line, printed):
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    converter, fixtures = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    names = sorted(f[:-5] for f in os.listdir(fixtures) if f.endswith(".json"))
-    if not names:
-        sys.exit("no fixtures in " + fixtures)
     wrong = []
-    with tempfile.TemporaryDirectory() as work:
-        os.makedirs(os.path.join(work, "out"))
-        for name in names:
-            for ext in (".pdf", ".words", ".json"):
-                shutil.copy(os.path.join(fixtures, name + ext), work)
-            score_column_pages.convert(converter, work, name, "txt")
-            row = score_column_pages.score(work, name, ["txt"])[0]
-            text = open(os.path.join(work, "out", name + ".txt"), encoding="utf-16").read()
-            printed = {" ".join(line.split()) for line in open(os.path.join(work, name + ".words"), encoding="utf-8")}
-            alone = sorted(m for m in mark_lines(text) - printed if not printed_words(m, printed))
-            reason = row["reason"] + (" LTEX" if "LTEX" in text else "") + (
-                " marks alone: " + " | ".join(alone) if alone else "")
-            print("%s chars %.4f order %.4f %s" % (name, row["chars"], row["order"], reason))
-            if reason:
-                wrong.append(name)
+    for work, name, row in score_column_pages.fixture_readings(sys.argv[1], sys.argv[2]):
+        text = open(os.path.join(work, "out", name + ".txt"), encoding="utf-16").read()
+        printed = {" ".join(line.split()) for line in open(os.path.join(work, name + ".words"), encoding="utf-8")}
+        alone = sorted(m for m in mark_lines(text) - printed if not printed_words(m, printed))
+        reason = row["reason"] + (" LTEX" if "LTEX" in text else "") + (
+            " marks alone: " + " | ".join(alone) if alone else "")
+        print("%s chars %.4f order %.4f %s" % (name, row["chars"], row["order"], reason))
+        if reason:
+            wrong.append(name)
     if wrong:
         sys.exit("read wrong: " + " ".join(wrong))
 
