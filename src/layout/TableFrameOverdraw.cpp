@@ -97,8 +97,12 @@ std::vector<PDFTextRun*> RunOnToTheRight(std::vector<PDFTextRun*> line, const st
   }
 }
 
-// A line's pieces that end this close to the bounds' right edge may run on past it.
-constexpr int32_t kRightEdgeSlack = 100;
+// Whether a line ends near enough the bounds' right edge to run on past it: within its type's
+// height.
+bool EndsAtRightEdge(const std::vector<PDFTextRun*>& line, const PDFRect& bounds) {
+  const PDFRect last = MoveBox(line.back());
+  return int64_t{last.right} > int64_t{bounds.right} - (int64_t{last.bottom} - last.top);
+}
 
 // Whether the line starts inside the bounds and runs on out of their right edge to the page's right
 // edge, its last letter within one of its heights of it.
@@ -132,7 +136,7 @@ std::unordered_set<const PDFObject*> LinesAcrossBorder(PDFObjectDomain& domain, 
     if (run->orientation != 0 || !RectsIntersect(MoveBox(run), bounds)) continue;
     const std::vector<PDFTextRun*> line = LineOf(run, byOrder);
     seen.insert(line.begin(), line.end());
-    if (overflowing != nullptr && MoveBox(line.back()).right > bounds.right - kRightEdgeSlack) {
+    if (overflowing != nullptr && EndsAtRightEdge(line, bounds)) {
       const std::vector<PDFTextRun*> whole = RunOnToTheRight(line, level);
       if (RunsAcrossBorder(whole, bounds) && RunsOffPageFromInside(whole, bounds, domain.GetPageWidth())) {
         seen.insert(whole.begin(), whole.end());
