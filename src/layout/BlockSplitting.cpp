@@ -524,24 +524,9 @@ int PDFObjectDomain::SplitDomainsAtBlocks() {
       groups.back().push_back(lines[k].slot);
     }
     if (groups.size() < 2) continue;
-    const PDFRect rect = S->GetRect();
-    for (size_t g = 1; g < groups.size(); ++g) {
-      std::unique_ptr<PDFObjectDomain> d(CreateSubDomain());
-      if (d == nullptr) continue;
-      bool moved = false;
-      for (int slot : groups[g]) moved = S->MoveChainTo(slot, d.get()) || moved;
-      if (!moved) continue;
-      d->SetAfterColumns(g >= afterGroup);
-      if (AdoptSubDomain(d.get(), rect)) {
-        d.release();
-        ++made;
-        CountStatistic(document_, kStatColumnSplitDomains);
-      } else {
-        d->MoveChildrenTo(S, -1);
-      }
-    }
-    S->Compact();
-    S->FitQuadToChildren(false);
+    const int moved = MoveSlotGroupsOut(S, groups, afterGroup);
+    for (int k = 0; k < moved; ++k) CountStatistic(document_, kStatColumnSplitDomains);
+    made += moved;
   }
   if (made > 0) Compact();
   return made;
@@ -571,24 +556,32 @@ int PDFObjectDomain::SplitMarginStripsAtGaps() {
       if (i > 0 && int64_t{lines[i].box.top} - up.bottom > 2 * (int64_t{up.bottom} - up.top)) groups.emplace_back();
       groups.back().push_back(lines[i].slot);
     }
-    const PDFRect rect = S->GetRect();
-    for (size_t g = 1; g < groups.size(); ++g) {
-      std::unique_ptr<PDFObjectDomain> d(CreateSubDomain());
-      if (d == nullptr) continue;
-      bool moved = false;
-      for (int slot : groups[g]) moved = S->MoveChainTo(slot, d.get()) || moved;
-      if (!moved) continue;
-      if (AdoptSubDomain(d.get(), rect)) {
-        d.release();
-        ++made;
-      } else {
-        d->MoveChildrenTo(S, -1);
-      }
-    }
-    S->Compact();
-    S->FitQuadToChildren(false);
+    made += MoveSlotGroupsOut(S, groups, SIZE_MAX);
   }
   if (made > 0) Compact();
+  return made;
+}
+
+int PDFObjectDomain::MoveSlotGroupsOut(PDFObjectDomain* source, const std::vector<std::vector<int>>& groups,
+                                       size_t first_after_columns) {
+  int made = 0;
+  const PDFRect rect = source->GetRect();
+  for (size_t g = 1; g < groups.size(); ++g) {
+    std::unique_ptr<PDFObjectDomain> d(CreateSubDomain());
+    if (d == nullptr) continue;
+    bool moved = false;
+    for (int slot : groups[g]) moved = source->MoveChainTo(slot, d.get()) || moved;
+    if (!moved) continue;
+    d->SetAfterColumns(g >= first_after_columns);
+    if (AdoptSubDomain(d.get(), rect)) {
+      d.release();
+      ++made;
+    } else {
+      d->MoveChildrenTo(source, -1);
+    }
+  }
+  source->Compact();
+  source->FitQuadToChildren(false);
   return made;
 }
 

@@ -451,6 +451,10 @@ class PDFObjectDomain : public PDFObject {
   // Moves the chain starting at slot (its objects in the slots after it) into target; false, with
   // nothing moved, when target cannot make room.
   bool MoveChainTo(int slot, PDFObjectDomain* target);
+  // Moves the chains of each group of source's slots after the first into a new sub-domain of this
+  // one, framed on source's rect; first_after_columns, the first group read after the columns (or
+  // SIZE_MAX). Then source is compacted and fitted to what stays; the count of new domains.
+  int MoveSlotGroupsOut(PDFObjectDomain* source, const std::vector<std::vector<int>>& groups, size_t first_after_columns);
   // Cuts each block of notes in the page's margin where white of more than two of its lines parts
   // them (merges join the notes beside paragraphs far apart); the count of new domains.
   int SplitMarginStripsAtGaps();
