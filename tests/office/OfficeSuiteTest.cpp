@@ -247,9 +247,7 @@ TEST_F(OfficeSuiteTest, TwelvePicturesBecomeTwelveSlidesPlacedByTheFit) {
   // The suite, started apart with a profile of its own, reads the presentation back.
   std::string home = Out("readback");
   std::string out;
-  ASSERT_EQ(testsupport::Run("cd " + Quote(folder_.string()) + " && HOME=" + Quote(home) +
-                    " timeout 300 soffice --headless -env:UserInstallation=file://" + home +
-                    "/profile --convert-to fodp deck.ppt", &out), 0) << out;
+  ASSERT_EQ(testsupport::RunLibreOffice(folder_, home, "--convert-to fodp deck.ppt", &out), 0) << out;
   std::string frames;
   ASSERT_EQ(testsupport::Run("/usr/bin/python3 " + Quote((kScripts / "fodp_frames.py").string()) + " " + Quote(Out("deck.fodp")), &frames), 0)
       << frames;

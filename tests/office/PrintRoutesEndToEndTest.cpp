@@ -295,14 +295,9 @@ class PrintRoutes : public testing::Test {
   // The presentation as a PowerPoint file that the suite itself writes.
   fs::path MakeDeck(const fs::path& source = kData / "deck.fodp") {
     std::string out;
-    EXPECT_EQ(testsupport::Run("cd " + Quote(folder_.string()) + " && HOME=" + Quote(Out("home").string()) +
-                                   " timeout 300 soffice --headless -env:UserInstallation=file://" +
-                                   Out("profile").string() + " --convert-to ppt " + Quote(source.string()),
-                               &out),
-              0)
+    EXPECT_EQ(testsupport::RunLibreOffice(folder_, Out("home"), "--convert-to ppt " + Quote(source.string()), &out), 0)
         << out;
     fs::remove_all(Out("home"));
-    fs::remove_all(Out("profile"));
     return Out(source.stem().string() + ".ppt");
   }
 

@@ -30,6 +30,16 @@ inline std::string Quote(const std::string& s) {
   return q + "'";
 }
 
+// Runs LibreOffice headless in dir with the arguments (quoted for the shell), with HOME and a
+// profile of its own under home; returns the exit status, its output in *out. A load of dozens of
+// files on a loaded machine runs past five minutes, so the limit stays just under the test's own.
+inline int RunLibreOffice(const std::filesystem::path& dir, const std::filesystem::path& home,
+                          const std::string& arguments, std::string* out = nullptr) {
+  return Run("cd " + Quote(dir.string()) + " && HOME=" + Quote(home.string()) + " timeout 540 soffice --headless" +
+                 " -env:UserInstallation=file://" + home.string() + "/profile " + arguments,
+             out);
+}
+
 // Has LibreOffice convert every file in dir with one of the extensions to the format (a filter
 // name as --convert-to takes it: "odt", "pdf:writer_pdf_Export") beside it, in one call with a
 // profile of its own in dir; returns the exit status, its output in *out.
@@ -39,12 +49,7 @@ inline int ConvertWithLibreOffice(const std::filesystem::path& dir, const char* 
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     for (const char* extension : extensions)
       if (entry.path().extension() == extension) files += " " + Quote(entry.path().filename().string());
-  const std::string home = (dir / "office").string();
-  // One call sets dozens of files: on a loaded machine that runs past five minutes, so the limit
-  // stays just under the test's own.
-  return Run("cd " + Quote(dir.string()) + " && HOME=" + Quote(home) + " timeout 540 soffice --headless" +
-                 " -env:UserInstallation=file://" + home + "/profile --convert-to " + format + files,
-             out);
+  return RunLibreOffice(dir, dir / "office", std::string("--convert-to ") + format + files, out);
 }
 
 // Has LibreOffice set every file in dir with one of the extensions as a PDF beside it.

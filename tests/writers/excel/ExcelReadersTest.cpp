@@ -163,11 +163,10 @@ TEST_F(Workbook, LibreOfficeCalcReadsTheExpectedGridSheetBySheet) {
   ASSERT_TRUE(ok_);
   const fs::path home = *folder_ / "office";
   std::string out;
-  const int status = testsupport::Run(
-      "cd " + testsupport::Quote(folder_->path().string()) + " && HOME=" + testsupport::Quote(home.string()) +
-          " timeout 300 soffice --headless -env:UserInstallation=file://" + home.string() +
-          "/profile --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1'"
-          " --outdir csv figures.xls",
+  const int status = testsupport::RunLibreOffice(
+      folder_->path(), home,
+      "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1'"
+      " --outdir csv figures.xls",
       &out);
   ASSERT_EQ(status, 0) << out;
   auto read = [&](const std::string& name) {
@@ -189,12 +188,7 @@ TEST_F(Workbook, LibreOfficeCalcReadsTheExpectedGridSheetBySheet) {
   for (int i : {1, 32, 45}) EXPECT_TRUE(Has(second, "Row " + std::to_string(i) + "," + std::to_string(i) + ".25")) << second;
 
   // The drawing objects of the second sheet: the picture, the shape and the text box with its text.
-  ASSERT_EQ(testsupport::Run("cd " + testsupport::Quote(folder_->path().string()) + " && HOME=" +
-                                 testsupport::Quote(home.string()) + " timeout 300 soffice --headless" +
-                                 " -env:UserInstallation=file://" + home.string() +
-                                 "/profile --convert-to ods --outdir ods figures.xls",
-                             &out),
-            0)
+  ASSERT_EQ(testsupport::RunLibreOffice(folder_->path(), home, "--convert-to ods --outdir ods figures.xls", &out), 0)
       << out;
   std::string content;
   testsupport::Run("/usr/bin/python3 -c 'import sys, zipfile; "

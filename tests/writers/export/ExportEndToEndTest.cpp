@@ -116,10 +116,7 @@ TEST_F(ExportEndToEnd, LibreOfficeReadsTheWordsOfRtfAndDocOutputs) {
   // One LibreOffice call for both.
   const fs::path home = dir_ / "office";
   std::string log;
-  const int status = testsupport::Run("cd " + testsupport::Quote(dir_.string()) + " && HOME=" + home.string() +
-                                      " timeout 300 soffice --headless -env:UserInstallation=file://" + home.string() +
-                                      "/profile --convert-to odt by-rtf.rtf by-doc.doc",
-                                      &log);
+  const int status = testsupport::RunLibreOffice(dir_, home, "--convert-to odt by-rtf.rtf by-doc.doc", &log);
   ASSERT_EQ(status, 0) << log;
   // Text boxes are frames to LibreOffice, which its plain-text export leaves out: the paragraphs
   // are read from the OpenDocument files, frames included.

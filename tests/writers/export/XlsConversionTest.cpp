@@ -60,11 +60,14 @@ TEST(XlsConversion, CellsOfTablesLibreOfficeSetKeepTheirRowsAndColumns) {
   const std::string names[] = {"ruled_plain", "ruled_shaded_span", "ruled_two"};
   std::string out;
   ASSERT_EQ(testsupport::Run("cd " + testsupport::Quote(dir.path()) + " && /usr/bin/python3 " VOZIVO_TEST_DATA
-                             "/../layout/endtoend/make_table_pages.py . && HOME=" + dir.path() +
-                             " timeout 300 soffice --headless -env:UserInstallation=file://" + dir.path() +
-                             "/profile --convert-to pdf:writer_pdf_Export ruled_plain.html ruled_shaded_span.html "
-                             "ruled_two.html",
+                             "/../layout/endtoend/make_table_pages.py .",
                              &out),
+            0)
+      << out;
+  ASSERT_EQ(testsupport::RunLibreOffice(dir.path(), dir.path(),
+                                        "--convert-to pdf:writer_pdf_Export ruled_plain.html ruled_shaded_span.html "
+                                        "ruled_two.html",
+                                        &out),
             0)
       << out;
   for (const std::string& name : names) {

@@ -2,6 +2,7 @@
 // plain text) and unrtf. LibreOffice takes seconds to start, so every document goes through one
 // conversion call per format.
 #include "RTFTestSupport.h"
+#include "ShellCommand.h"
 #include "ReaderOutput.h"
 
 namespace {
@@ -117,12 +118,9 @@ fs::path WriteDocuments() {
 // One LibreOffice call converting every document of the folder; false when it failed.
 bool ConvertAll(const fs::path& dir, const std::string& format) {
   const fs::path home = rtf_test::TempDir() / "office";
-  int status = -1;
-  rtf_test::Run("cd " + dir.string() + " && HOME=" + home.string() + " timeout 300 soffice --headless -env:UserInstallation=file://" +
-                    home.string() + "/profile --convert-to '" + format + "' --outdir " + dir.string() +
-                    " text.rtf table.rtf graphics.rtf >/dev/null 2>&1",
-                &status);
-  return status == 0;
+  return testsupport::RunLibreOffice(dir, home,
+                                     "--convert-to '" + format + "' --outdir " + testsupport::Quote(dir.string()) +
+                                         " text.rtf table.rtf graphics.rtf") == 0;
 }
 
 TEST(RTFReaders, LibreOfficeReadsTextFormatsLinksTablesAndShapes) {
@@ -196,12 +194,13 @@ EndPage 1
   fs::create_directories(dir);
   rtf_test::WriteRtf(script, "anchored/anchored");
   const fs::path home = rtf_test::TempDir() / "office";
+  std::string log;
+  ASSERT_EQ(testsupport::RunLibreOffice(dir, home, "--convert-to pdf --outdir " + testsupport::Quote(dir.string()) +
+                                                      " anchored.rtf",
+                                        &log),
+            0)
+      << log;
   int status = -1;
-  rtf_test::Run("cd " + dir.string() + " && HOME=" + home.string() +
-                    " timeout 300 soffice --headless -env:UserInstallation=file://" + home.string() +
-                    "/profile --convert-to pdf --outdir " + dir.string() + " anchored.rtf >/dev/null 2>&1",
-                &status);
-  ASSERT_EQ(status, 0);
   // Each word's top on the page, from poppler's boxes.
   const std::string boxes = rtf_test::Run("pdftotext -bbox " + (dir / "anchored.pdf").string() + " -", &status);
   ASSERT_EQ(status, 0);
