@@ -1,14 +1,15 @@
 #pragma once
-// Whether the character spacing of a show operator parts its words rather than tracks its letters.
+// The spacing that a show operator's letters are set with.
 #include <cstdint>
 
+#include "ASFixed.h"
 #include "PDEText.h"
 
 class PDFFont;
 
-// True when the positive character spacing of the glyphs first..first+count-1 of text (one show
-// operator, in font) parts words: its adjustments take the spacing back between most letters and
-// leave it between words (Distiller sets dvips output so), or the operator shows no word space and
-// the spacing is half the face's space or more (a table's figures set a column apart). Other spacing
-// tracks the letters.
-bool CharSpacingPartsWords(PDEText text, int32_t first, int32_t count, const PDETextState& state, PDFFont& font);
+// The character spacing (text space units, as state.charSpacing) with which the glyphs
+// first..first+count-1 of text (one show operator, in font) are set as letters of their words.
+// Spacing that parts words rather than tracks letters gives 0: the gaps it leaves are read as the
+// gaps they are. Letters that adjustments alone space evenly, between word spaces, are tracked by
+// that space. Otherwise the state's spacing.
+ASFixed LetterSpacing(PDEText text, int32_t first, int32_t count, const PDETextState& state, PDFFont& font);

@@ -141,9 +141,7 @@ void PageReader::ReadText(PDFObjectDomain* domain, PDEText text, const ASFixedMa
     PDETextState textState;
     const bool stateRead =
         PDFLTry([&] { PDETextGetState(text, kPDETextRun, r, &textState, sizeof textState); }) == kASErrNone;
-    // Character spacing that parts words is no letter's: the letters are set without it and the
-    // gaps it leaves are read as the gaps they are.
-    if (stateRead && CharSpacingPartsWords(text, first, chars, textState, *source.font)) textState.charSpacing = 0;
+    if (stateRead) textState.charSpacing = LetterSpacing(text, first, chars, textState, *source.font);
     source.text = text;
     source.matrix = matrix;
     source.state = stateRead ? &textState : nullptr;

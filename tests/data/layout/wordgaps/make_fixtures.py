@@ -21,6 +21,8 @@
                         Distiller writes dvips output), letter-spaced and tightly tracked lines
                         with spaces, a word tracked alone, and a glyph table's row of figures a
                         column apart by the spacing
+  letter_spacing_libreoffice  Liberation Serif 9 pt, justified, letter-spaced by LibreOffice (its
+                        adjustments space the letters evenly between word spaces)
   placeholder_widths_libreoffice  URW Bookman 9 pt, justified, set by LibreOffice, its Type 1 subset
                         written again as LibreOffice 6.1 wrote them: every glyph 1000 units wide
                         in the program (the true widths in the font dictionary alone) and the
@@ -166,6 +168,8 @@ TRACKED_WORDS = "Letters spaced out evenly stay whole words."
 TIGHT_WORDS = "Tightly tracked letters overlap a little."
 ALONE_WORD = "SPACED"
 FIGURES = "0 1 2 3 4 5 6 7"
+LETTER_SPACED = ("Letter spaced words stay whole and apart in every line of this paragraph, which runs on "
+                 "for a while to fill three lines at least.")
 
 
 def pdf_string(text):
@@ -279,9 +283,22 @@ def make_char_spacing(here):
         f.write("\n".join([UNDONE_WORDS, TRACKED_WORDS, TIGHT_WORDS, ALONE_WORD, FIGURES]) + "\n")
 
 
+def make_letter_spacing(here):
+    with tempfile.TemporaryDirectory() as work:
+        source = FODT.replace('fo:font-size="9pt"', 'fo:font-size="9pt" fo:letter-spacing="0.05cm"') % LETTER_SPACED
+        with open(os.path.join(work, "letter_spacing_libreoffice.fodt"), "w") as f:
+            f.write(source)
+        subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://%s/profile" % work, "--convert-to",
+                        "pdf", "--outdir", here, os.path.join(work, "letter_spacing_libreoffice.fodt")], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(os.path.join(here, "letter_spacing_libreoffice.words"), "w") as f:
+        f.write(LETTER_SPACED + "\n")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    makers = {"overhang_type3_dvips": make_overhang, "char_spacing_reportlab": make_char_spacing}
+    makers = {"overhang_type3_dvips": make_overhang, "char_spacing_reportlab": make_char_spacing,
+              "letter_spacing_libreoffice": make_letter_spacing}
     wanted = sys.argv[1:]
     if not wanted:
         make_first_fixtures(here)
