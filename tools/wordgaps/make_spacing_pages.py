@@ -17,18 +17,23 @@ Patterns (producer "reportlab", one page each per seed, NAME = reportlab-PATTERN
   plain     the control: no character spacing, space characters
 Each page draws a face of the base 14 (Times, Helvetica, Courier and their bold forms), a type size of
 8 to 14 pt and its spacing; NAME.txt holds the printed paragraphs, NAME.json the parameters.
+  letterspaced  (producer "libreoffice", NAME = libreoffice-letterspaced-SEED) the same running
+            text letter-spaced by LibreOffice (0.1 to 1.5 pt, its faces of make_word_gap_pages.py),
+            which spaces the letters by adjustments between glyphs
 """
 import argparse
 import json
 import os
 import random
+import shutil
+import tempfile
 
 from reportlab.pdfbase.pdfmetrics import stringWidth
 from reportlab.pdfgen import canvas
 
-from make_word_gap_pages import seed_range
+from make_word_gap_pages import LO_FACES, fodt_source, libreoffice_pdf, page_count, seed_range
 
-PATTERNS = ("undone", "tracked", "tight", "plain")
+PATTERNS = ("undone", "tracked", "tight", "plain", "letterspaced")
 FACES = ("Times-Roman", "Times-Bold", "Helvetica", "Helvetica-Bold", "Courier")
 WORDS = """the of and to in is was that for on are with as his they be at one have this from by hot word
 but what some we can out other were all there when up use your how said an each she which do their time
@@ -107,7 +112,33 @@ def undone_line(rng, words, p, word_gap):
     return "%.4f Tc [%s] TJ" % (c, "".join(parts))
 
 
+def make_letterspaced(outdir, seed):
+    """A LibreOffice page: the running text letter-spaced by fo:letter-spacing."""
+    rng = random.Random("letterspaced-%d" % seed)
+    p = {"size": rng.choice((8, 9, 10, 10, 11, 12, 14)), "faces": rng.randrange(len(LO_FACES)),
+         "justify": rng.random() < 0.7, "paragraphs": rng.randint(2, 4), "words": rng.randint(60, 120),
+         "letter_spacing_pt": round(rng.uniform(0.1, 1.5), 2)}
+    name = "libreoffice-letterspaced-%d" % seed
+    with tempfile.TemporaryDirectory() as work:
+        for attempt in range(4):
+            paras = paragraphs(rng, p)
+            source = fodt_source(p, [[[w, ""] for w in para] for para in paras], True).replace(
+                'fo:hyphenate="false"', 'fo:hyphenate="false" fo:letter-spacing="%gpt"' % p["letter_spacing_pt"])
+            pdf = libreoffice_pdf(source, work, name)
+            if page_count(pdf) == 1:
+                break
+            p["words"] = int(p["words"] * 0.7)
+        shutil.copy(pdf, os.path.join(outdir, name + ".pdf"))
+    with open(os.path.join(outdir, name + ".txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(" ".join(para) for para in paras) + "\n")
+    with open(os.path.join(outdir, name + ".json"), "w", encoding="utf-8") as f:
+        json.dump(dict(p, name=name, producer="libreoffice", pattern="letterspaced", seed=seed), f)
+    return name
+
+
 def make_one(outdir, pattern, seed):
+    if pattern == "letterspaced":
+        return make_letterspaced(outdir, seed)
     rng = random.Random("%s-%d" % (pattern, seed))
     p = draw(rng, pattern)
     paras = paragraphs(rng, p)
