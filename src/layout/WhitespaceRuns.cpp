@@ -37,6 +37,22 @@ int64_t GapAlongText(const PDFTextRun& a, const PDFTextRun& b) {
   return static_cast<int64_t>(((double(qb[0].x) - qa[1].x) * dx + (double(qb[0].y) - qa[1].y) * dy) / length);
 }
 
+// The run ends where its glyph does: its spacing goes to the space run that fills the gap after it.
+void EndAtGlyph(PDFTextRun& run) {
+  PDFPoint* q = run.Quad();
+  const double dx = double(q[1].x) - q[0].x, dy = double(q[1].y) - q[0].y;
+  const double length = std::hypot(dx, dy);
+  const double spacing = run.extraSpacing;
+  run.extraSpacing = 0;
+  if (spacing == 0 || length <= 0 || spacing >= length) return;
+  for (int i : {1, 2}) {
+    q[i].x = static_cast<int32_t>(std::lround(q[i].x - dx / length * spacing));
+    q[i].y = static_cast<int32_t>(std::lround(q[i].y - dy / length * spacing));
+  }
+  run.UpdateBounds();
+  run.UpdateTextBox();
+}
+
 // A space run filling the gap between a and b, for text at an angle other than the four quarter
 // turns: a copy of a spanning the gap.
 bool InsertSlantedSpace(PDFObjectDomain& domain, PDFTextRun* a, PDFTextRun* b) {
@@ -118,8 +134,9 @@ bool PDFObjectDomain::RemoveOverlappingWhitespaceRuns() {
   return true;
 }
 
-// A run's spacing is set so that it reaches the next run of its chain; a gap of more than half the
-// run's own length cuts the chain instead. A run that runs up the page measures along -y.
+// A run's spacing is set so that it reaches the next run of its chain; a gap beyond the face's
+// tracking of more than half the run's own length cuts the chain instead. A run that runs up the
+// page measures along -y.
 // Producers that space words by moving the text position inside one text element ("[(mind)-250(force)]
 // TJ") leave a gap between two letters where a reader sees a space: a gap of half a space or more
 // between two runs that are not white space gets a space run of its own, as gaps between chains do
@@ -130,7 +147,11 @@ void PDFObjectDomain::FitRunSpacingToNext() {
     PDFTextRun* T = AsLiveRun(o);
     if (T == nullptr) continue;
     PDFTextRun* N = T->NextRun();
-    if (N == nullptr) continue;
+    // Spacing after the last glyph of a text element reaches nothing: the run ends at its glyph.
+    if (N == nullptr) {
+      if (T->extraSpacing > 0 && !T->IsWhitespace(true)) EndAtGlyph(*T);
+      continue;
+    }
     if (T->orientation == 3) {
       if (IsWordGap(*T, *N, GapAlongText(*T, *N))) slantedGaps.push_back(T);
       continue;
@@ -150,22 +171,31 @@ void PDFObjectDomain::FitRunSpacingToNext() {
         from = -int64_t{T->origin.y}, to = -int64_t{N->origin.y};
         break;
     }
+    // The run spans its glyph and the spacing after it. The reader keeps only spacing that is the
+    // face's tracking (letter-spaced text): two letters stand that far apart, two words at least
+    // twice as far (a space and the tracking).
     const int64_t spacing = T->extraSpacing;
-    if (IsWordGap(*T, *N, to - from - L - std::max<int64_t>(spacing, 0))) {
+    const int64_t needed = to + spacing - from - L;
+    const int64_t tracking = std::max<int64_t>(spacing, 0);
+    if (needed >= 2 * tracking && IsWordGap(*T, *N, needed)) {
       wordGaps.push_back(T);
       continue;
     }
-    const int64_t needed = to + spacing - from - L;
-    if (needed > (L - spacing) / 2) T->UnlinkNext();
-    else T->extraSpacing = static_cast<int32_t>(std::clamp<int64_t>(needed, INT32_MIN, INT32_MAX));
+    if (needed - tracking > (L - spacing) / 2) {
+      T->UnlinkNext();
+      EndAtGlyph(*T);
+    } else {
+      T->extraSpacing = static_cast<int32_t>(std::clamp<int64_t>(needed, INT32_MIN, INT32_MAX));
+    }
   }
   for (PDFTextRun* T : wordGaps) {
     PDFTextRun* N = T->NextRun();
-    T->extraSpacing = 0;
+    EndAtGlyph(*T);
     if (!InsertGapSpace(*this, T, N)) T->UnlinkNext();
   }
   for (PDFTextRun* T : slantedGaps) {
     PDFTextRun* N = T->NextRun();
+    EndAtGlyph(*T);
     if (!InsertSlantedSpace(*this, T, N)) T->UnlinkNext();
   }
 }

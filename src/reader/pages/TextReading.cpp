@@ -12,6 +12,7 @@
 #include "PDFFont.h"
 #include "PDFGraphicState.h"
 #include "PDFTextRun.h"
+#include "LetterSpacing.h"
 #include "LibraryUnicode.h"
 #include "PageGeometry.h"
 #include "PageReader.h"
@@ -57,6 +58,19 @@ void MapQuad(const ASFixedMatrix& m, const Quad in, Quad out) {
 void BoxQuad(const ASFixedMatrix& m, ASFixed x0, ASFixed y0, ASFixed x1, ASFixed y1, Quad out) {
   const Quad box = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
   MapQuad(m, box, out);
+}
+
+// The quad's end edge (corners 1 and 2) moved by by along its baseline (corner 0 to 1).
+void WidenAlongBaseline(Quad quad, ASFixed by) {
+  const double dx = static_cast<double>(quad[1].h) - quad[0].h, dy = static_cast<double>(quad[1].v) - quad[0].v;
+  const double length = std::hypot(dx, dy);
+  // Spacing that takes back the whole advance leaves the glyph's own box.
+  if (by == 0 || length <= 0 || -static_cast<double>(by) >= length) return;
+  const ASFixed mx = TruncateToInt32(dx / length * by), my = TruncateToInt32(dy / length * by);
+  for (int i : {1, 2}) {
+    quad[i].h += mx;
+    quad[i].v += my;
+  }
 }
 
 ASFixed PerMille(int32_t units) { return DoubleToFixed(units / 1000.0); }
@@ -127,6 +141,7 @@ void PageReader::ReadText(PDFObjectDomain* domain, PDEText text, const ASFixedMa
     PDETextState textState;
     const bool stateRead =
         PDFLTry([&] { PDETextGetState(text, kPDETextRun, r, &textState, sizeof textState); }) == kASErrNone;
+    if (stateRead) textState.charSpacing = LetterSpacing(text, first, chars, textState, *source.font);
     source.text = text;
     source.matrix = matrix;
     source.state = stateRead ? &textState : nullptr;
@@ -265,6 +280,7 @@ PDFTextRun* PageReader::BuildTextRun(const TextRunSource& source, int charIndex)
 
   // Glyph box.
   Quad glyphBox;
+  Quad penBox;  // a Type 3 glyph's box up to the pen's advance
   bool hasGlyphBox = false;
   FontGlyphBox box;
   const int32_t fontWidth = type3 ? 0 : font->GetCharWidth(code, &box);
@@ -278,8 +294,14 @@ PDFTextRun* PageReader::BuildTextRun(const TextRunSource& source, int charIndex)
       // From the pen's place, as other fonts' boxes are, not from where the ink starts: the gap
       // after a glyph is then what the pen moved beyond its advance, and a narrow glyph of a
       // typewriter face (its period) does not stand a word's space from the next.
-      BoxQuad(glyphToPage, std::min({ASFixed{0}, glyph->left, glyph->wx}), glyph->bottom,
-              std::max(glyph->right, glyph->wx), glyph->top, glyphBox);
+      const ASFixed from = std::min({ASFixed{0}, glyph->left, glyph->wx});
+      BoxQuad(glyphToPage, from, glyph->bottom, std::max(glyph->right, glyph->wx), glyph->top, glyphBox);
+      // The run ends where the pen does, as other fonts' runs do: ink that hangs past the advance
+      // (a bold or italic f) would narrow the gap to the next word. An advance of under half the
+      // ink's width says nothing of the glyph and the ink stands.
+      const bool advanceHolds = glyph->wx > 0 && glyph->wx < glyph->right && 2 * int64_t{glyph->wx} >= glyph->right;
+      BoxQuad(glyphToPage, from, glyph->bottom, advanceHolds ? glyph->wx : std::max(glyph->right, glyph->wx),
+              glyph->top, penBox);
       hasGlyphBox = true;
     }
   } else if (box.left == box.right && box.top == box.bottom) {
@@ -344,7 +366,7 @@ PDFTextRun* PageReader::BuildTextRun(const TextRunSource& source, int charIndex)
       CountStatistic(context_, kStatType3NoSamples);
     }
     if (hasGlyphBox) {
-      std::copy(glyphBox, glyphBox + 4, quad);
+      std::copy(penBox, penBox + 4, quad);
       libraryQuad = false;
     }
     g.horizontalScale = g.fontSize;
@@ -453,13 +475,17 @@ PDFTextRun* PageReader::BuildTextRun(const TextRunSource& source, int charIndex)
   run->SetGraphicState(gs, source.fillAlpha, source.strokeAlpha);
   AttachClip(run.get(), source.clip);
   run->SetOpaqueContext(source.opaqueContext);
-  if (libraryQuad && ts.fontSize != 0) {
+  if (hasGlyphBox && oversized) {
+    std::copy(glyphBox, glyphBox + 4, quad);
+  } else if ((libraryQuad || !type3) && ts.fontSize != 0) {
     const ASFixed scale = g.orientation == 0 ? g.horizontalScale : g.fontSize;
     ASFixed spacing = ASFixedDiv(ASFixedMul(ts.charSpacing, scale), ts.fontSize);
     if (run->text.back() == u' ') spacing += ASFixedDiv(ASFixedMul(ts.wordSpacing, scale), ts.fontSize);
     run->characterSpacing = spacing;
+    // A run spans its glyph's advance and the spacing after it, as the layout measures runs: the
+    // glyph ends its spacing short of the run's end.
+    WidenAlongBaseline(quad, spacing);
   }
-  if (hasGlyphBox && oversized) std::copy(glyphBox, glyphBox + 4, quad);
   std::copy(quad, quad + 4, run->pdfQuad);
   if (hasGlyphBox) {
     std::copy(glyphBox, glyphBox + 4, run->pdfRotatedQuad);

@@ -206,6 +206,48 @@ TEST(WhitespaceRuns, SpacingReachesTheNextRunOrTheChainIsCut) {
   }
 }
 
+TEST(WhitespaceRuns, TrackedLettersStayOneWordAndPartAtTwiceTheTracking) {
+  // A run spans its glyph and its tracking (a space 60 twips wide, word gaps from 30 twips): two
+  // letters stand the tracking apart, two words at least twice as far and a word gap wide.
+  const struct {
+    int tracking;
+    int gap;  // from the end of the first glyph
+    bool spaced;
+  } cases[] = {{0, 29, false}, {0, 30, true},  {20, 20, false}, {20, 39, false},
+               {20, 40, true}, {45, 45, false}, {45, 89, false}, {45, 90, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tracking " << c.tracking << " gap " << c.gap);
+    TestPage page;
+    const int glyphEnd = 1000 + RunWidth(u"abcd");
+    PDFTextRun* a = page.Add(MakeRun(u"abcd", 1000, 2000));
+    PDFTextRun* b = page.Add(MakeRun(u"efgh", glyphEnd + c.gap, 2000));
+    PDFTextRun* last = page.Add(MakeRun(u"ijkl", glyphEnd + c.gap + RunWidth(u"efgh") + c.tracking, 2000));
+    for (PDFTextRun* r : {a, b, last}) {
+      r->extraSpacing = c.tracking;
+      r->Quad()[1].x += c.tracking;
+      r->Quad()[2].x += c.tracking;
+    }
+    Chain({a, b, last});
+    page.Root().FitRunSpacingToNext();
+    EXPECT_EQ(b->GetNext(), last);
+    EXPECT_EQ(b->extraSpacing, c.tracking);
+    // Nothing follows the last glyph: its run ends where the glyph does.
+    EXPECT_EQ(last->extraSpacing, 0);
+    EXPECT_EQ(last->Quad()[1].x, last->origin.x + RunWidth(u"ijkl"));
+    if (c.spaced) {
+      const PDFTextRun* space = a->NextRun();
+      ASSERT_NE(space, nullptr);
+      EXPECT_EQ(space->text, u" ");
+      EXPECT_EQ(space->origin.x, glyphEnd);
+      EXPECT_EQ(a->Quad()[1].x, glyphEnd);
+      EXPECT_EQ(ChainTexts(page.Root()), (std::vector<std::string>{"abcd| |efgh|ijkl"}));
+    } else {
+      EXPECT_EQ(a->GetNext(), b);
+      EXPECT_EQ(a->extraSpacing, c.gap);
+    }
+  }
+}
+
 TEST(WhitespaceRuns, RunsUpThePageMeasureTheirSpacingUpward) {
   TestPage page;
   RunOptions up;

@@ -5,7 +5,11 @@
 // read in order too, the pieces no words. A Type 1 subset whose program gives every glyph one
 // placeholder advance, and whose descriptor writes the descent as a positive depth, spaces its words
 // by the font dictionary's widths and keeps its descenders on their line. Bitmap (Type 3) faces of
-// dvips keep a typewriter period and lower-case italic words whole.
+// dvips keep a typewriter period and lower-case italic words whole, and a bold f whose ink hangs into
+// a narrow space stays apart from the next word. Character spacing that parts words (taken back
+// between letters by the text's own adjustments, or figures set a column apart) parts them, and
+// spacing that tracks letters, wide or tight, by character spacing or by LibreOffice's even
+// adjustments, keeps each word whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,7 +53,8 @@ std::vector<std::string> ReadWords(const std::string& base) {
 
 TEST(WordGaps, EveryPrintedWordComesOutWholeAndApart) {
   for (const char* name : {"typewriter_pdflatex", "typewriter_libreoffice", "tight_letters", "braced_pdflatex",
-                           "braced_groff", "placeholder_widths_libreoffice", "typewriter_type3_dvips"}) {
+                           "braced_groff", "placeholder_widths_libreoffice", "typewriter_type3_dvips",
+                           "overhang_type3_dvips", "char_spacing_reportlab", "letter_spacing_libreoffice"}) {
     const std::string base = std::string(WORDGAP_FIXTURES) + "/" + name;
     EXPECT_EQ(ReadWords(base), Words(ReadLines(base + ".words"))) << name;
   }

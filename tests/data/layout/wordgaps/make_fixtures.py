@@ -13,17 +13,29 @@
                         dvips with bitmap fonts (no font map) and made a PDF by ps2pdf: Type 3 glyphs
                         whose ink starts past the pen (a typewriter period), in faces that show no
                         capital to measure their size by
+  overhang_type3_dvips  a synopsis in bold typewriter-like options, "feynmf [--help] ...", set by latex
+                        with narrow spaces and drawn by dvips from bitmaps (Type 3): the ink of a
+                        bold f hangs past its advance into the narrow space after it
+  char_spacing_reportlab  lines written with character spacing (Tc) by reportlab: words parted by
+                        the spacing alone while adjustments take it back between letters (as
+                        Distiller writes dvips output), letter-spaced and tightly tracked lines
+                        with spaces, a word tracked alone, and a glyph table's row of figures a
+                        column apart by the spacing
+  letter_spacing_libreoffice  Liberation Serif 9 pt, justified, letter-spaced by LibreOffice (its
+                        adjustments space the letters evenly between word spaces)
   placeholder_widths_libreoffice  URW Bookman 9 pt, justified, set by LibreOffice, its Type 1 subset
                         written again as LibreOffice 6.1 wrote them: every glyph 1000 units wide
                         in the program (the true widths in the font dictionary alone) and the
                         descriptor's descent a positive depth
 
-Usage: make_fixtures.py (in this folder; needs pdflatex, latex, dvips, ps2pdf, groff, soffice with the
-URW base 35 fonts, qpdf and t1utils)."""
+Usage: make_fixtures.py [NAME ...] (in this folder; needs pdflatex, latex, dvips, ps2pdf, groff,
+soffice with the URW base 35 fonts, qpdf, t1utils and python3-reportlab). With names, makes only
+those fixtures."""
 import os
 import re
 import struct
 import subprocess
+import sys
 import tempfile
 
 TT = ("Load the graphicx package before hyperref, then see the file notes.pdf first; run make or "
@@ -142,6 +154,61 @@ def placeholder_advances(pdf, work):
     subprocess.run(["qpdf", "--object-streams=generate", edited, pdf], check=True)
 
 
+OVERHANG = ["feynmf [--help] [--version] [--quiet] [--noexec] [--clean]",
+            "Then a few words in bold: stuff [of] staff."]
+OVERHANG_LATEX = r"""\documentclass{article}\usepackage[paperwidth=12cm,paperheight=4cm,margin=0.8cm]{geometry}
+\pagestyle{empty}\parindent=0pt\begin{document}
+{\bfseries\spaceskip=0.16em feynmf [-{}-help] [-{}-version] [-{}-quiet] [-{}-noexec] [-{}-clean]}
+
+{\bfseries\spaceskip=0.16em Then a few words in bold: stuff [of] staff.}
+\end{document}
+"""
+UNDONE_WORDS = "The note text is indented by the width of the label when it fits."
+TRACKED_WORDS = "Letters spaced out evenly stay whole words."
+TIGHT_WORDS = "Tightly tracked letters overlap a little."
+ALONE_WORD = "SPACED"
+FIGURES = "0 1 2 3 4 5 6 7"
+LETTER_SPACED = ("Letter spaced words stay whole and apart in every line of this paragraph, which runs on "
+                 "for a while to fill three lines at least.")
+
+
+def pdf_string(text):
+    return "(" + text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)") + ")"
+
+
+def char_spacing_pdf(path):
+    """Each line one show operator in Times at 10 pt (Tf 1, the size in Tm, as Distiller writes)."""
+    from reportlab.pdfgen import canvas
+    pdf = canvas.Canvas(path, pagesize=(340, 170), pageCompression=0)
+    spacing = 0.34
+    parts = []
+    words = UNDONE_WORDS.split()
+    for k, word in enumerate(words):
+        for i, letter in enumerate(word):
+            if i == 0 and k > 0 and k % 3 == 1:
+                parts[-1] = parts[-1][:-1] + letter + ")"  # a string runs across a word's end
+            else:
+                parts.append(pdf_string(letter))
+            if i < len(word) - 1:
+                parts.append("%.1f" % (spacing * 1000 + (12 if letter in "TW" else 0)))
+    lines = [
+        "%.2f Tc [%s] TJ" % (spacing, "".join(parts)),
+        "0.1 Tc %s Tj" % pdf_string(TRACKED_WORDS),
+        "-0.04 Tc %s Tj" % pdf_string(TIGHT_WORDS),
+        "0.08 Tc %s Tj" % pdf_string(ALONE_WORD),
+        "1.4 Tc %s Tj" % pdf_string(FIGURES.replace(" ", "")),
+    ]
+    y = 140
+    for line in lines:
+        t = pdf.beginText()
+        t.setFont("Times-Roman", 1)
+        t._code.append("10 0 0 10 20 %d Tm %s" % (y, line))
+        pdf.drawText(t)
+        y -= 24
+    pdf.showPage()
+    pdf.save()
+
+
 def tt_spans(text):
     words = []
     for w in text.split():
@@ -152,8 +219,7 @@ def tt_spans(text):
     return " ".join(words)
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
+def make_first_fixtures(here):
     with tempfile.TemporaryDirectory() as work:
         for name, source in (("typewriter_pdflatex", LATEX), ("tight_letters", CONTROL_LATEX),
                              ("braced_pdflatex", BRACED_LATEX)):
@@ -194,6 +260,51 @@ def main():
                              ("typewriter_type3_dvips", [TT, TYPE3_ITALIC])):
         with open(os.path.join(here, name + ".words"), "w") as f:
             f.write("\n".join(paragraphs) + "\n")
+
+
+def make_overhang(here):
+    with tempfile.TemporaryDirectory() as work:
+        with open(os.path.join(work, "overhang.tex"), "w") as f:
+            f.write(OVERHANG_LATEX)
+        open(os.path.join(work, "none.map"), "w").close()
+        subprocess.run(["latex", "-interaction=nonstopmode", "overhang.tex"], cwd=work, check=True,
+                       stdout=subprocess.DEVNULL)
+        subprocess.run(["dvips", "-u", "none.map", "-D", "600", "-o", "overhang.ps", "overhang.dvi"], cwd=work,
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["ps2pdf", "overhang.ps", os.path.join(here, "overhang_type3_dvips.pdf")], cwd=work,
+                       check=True)
+    with open(os.path.join(here, "overhang_type3_dvips.words"), "w") as f:
+        f.write("\n".join(OVERHANG) + "\n")
+
+
+def make_char_spacing(here):
+    char_spacing_pdf(os.path.join(here, "char_spacing_reportlab.pdf"))
+    with open(os.path.join(here, "char_spacing_reportlab.words"), "w") as f:
+        f.write("\n".join([UNDONE_WORDS, TRACKED_WORDS, TIGHT_WORDS, ALONE_WORD, FIGURES]) + "\n")
+
+
+def make_letter_spacing(here):
+    with tempfile.TemporaryDirectory() as work:
+        source = FODT.replace('fo:font-size="9pt"', 'fo:font-size="9pt" fo:letter-spacing="0.05cm"') % LETTER_SPACED
+        with open(os.path.join(work, "letter_spacing_libreoffice.fodt"), "w") as f:
+            f.write(source)
+        subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://%s/profile" % work, "--convert-to",
+                        "pdf", "--outdir", here, os.path.join(work, "letter_spacing_libreoffice.fodt")], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(os.path.join(here, "letter_spacing_libreoffice.words"), "w") as f:
+        f.write(LETTER_SPACED + "\n")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    makers = {"overhang_type3_dvips": make_overhang, "char_spacing_reportlab": make_char_spacing,
+              "letter_spacing_libreoffice": make_letter_spacing}
+    wanted = sys.argv[1:]
+    if not wanted:
+        make_first_fixtures(here)
+    for name, make in makers.items():
+        if not wanted or name in wanted:
+            make(here)
 
 
 if __name__ == "__main__":
