@@ -275,11 +275,14 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
 // leaves the right column short of the left, which holds a section's heading low down; a figure of
 // lines alone with its caption over the left column, the right column's text beside it; a bold
 // subheading halfway down a full left column beside a short right one; Chromium's print of a grid of main text and a bordered sidebar;
-// LibreOffice's two and three justified columns in double spacing. (tex-list-level, a bullet level
-// with a numbered item across the gutter, is committed too but still reads the bullet after the
-// right column.)
+// LibreOffice's two and three justified columns in double spacing; a page of references as dvips and
+// Distiller set it (a page of a package's manual), whose justified lines the map cuts at their widest
+// space after the authors' small capitals, the entry over each ending in a short line at the hanging
+// indent: each line read whole, in its place. (tex-list-level, a bullet level with a numbered item
+// across the gutter, is committed too but still reads the bullet after the right column.)
 const char* const kProducerColumnPages[] = {"tex-figure-unbalanced", "tex-lines-figure", "tex-subheading",
-                                            "chr-grid-sidebar",      "lo-double-two",    "lo-double-three"};
+                                            "chr-grid-sidebar",      "lo-double-two",    "lo-double-three",
+                                            "real-fancyref-refs"};
 
 TEST(ReadingOrder, ColumnPagesOfOtherProducersReadInTheirOrder) {
   fixtures::TempFolder dir;
