@@ -151,7 +151,14 @@ class NeighbourMerge {
       if (FollowsRule(pass, records_[a], records_[b])) candidates_.push_back(b);
     }
     if (pass != 5) {
-      auto key = [&](size_t b) { return side ? records_[b].rect.left : records_[b].rect.top; };
+      // Side by side, when A's line goes on in a block beside it (a justified line the map cut at
+      // a wide space), blocks wholly over A come after the rest: not the short last line of what
+      // stands over it, whatever their left edges.
+      const bool goesOn = side && LineGoesOnBeside(a);
+      auto key = [&](size_t b) {
+        const PDFRect& br = records_[b].rect;
+        return std::make_pair(goesOn && br.bottom <= ar.top, side ? br.left : br.top);
+      };
       std::stable_sort(candidates_.begin(), candidates_.end(), [&](size_t x, size_t y) { return key(x) < key(y); });
     }
     // A block standing apart beside another (a letter's recipient beside its sender, a form's field
@@ -187,6 +194,23 @@ class NeighbourMerge {
       return static_cast<int>(b);
     }
     return -1;
+  }
+
+  // Whether record a is one line that goes on, on its baseline, in a candidate that is one line
+  // too, past white no wider than a stretched space.
+  bool LineGoesOnBeside(size_t a) const {
+    const std::vector<ChainSummary>& line = LinesOf(records_[a].domain).chains;
+    if (line.size() != 1) return false;
+    const ChainSummary& x = line.front();
+    for (size_t b : candidates_) {
+      const std::vector<ChainSummary>& rest = LinesOf(records_[b].domain).chains;
+      if (rest.size() != 1) continue;
+      const ChainSummary& y = rest.front();
+      if (kBaselineParts * std::llabs(int64_t{y.baseline} - x.baseline) <= x.largestSize && y.left >= x.right &&
+          int64_t{y.left} - x.right <= kStretchedSpaceEms * int64_t{x.largestSize})
+        return true;
+    }
+    return false;
   }
 
   // Whether the lower record's first line follows the upper's last at the upper's own line pitch
@@ -1133,6 +1157,8 @@ class NeighbourMerge {
   static constexpr int32_t kFlush = 30;  // edges this near line up
   static constexpr size_t kBlock = 32;
   static constexpr size_t kTall = 16;  // records kept apart from byTop_ by their height
+  static constexpr int64_t kBaselineParts = 4;      // baselines within this part of the type's size are one
+  static constexpr int64_t kStretchedSpaceEms = 2;  // the widest space of a justified line, in its type's size
   std::vector<int> byTop_;
   std::vector<int> apart_;  // the tallest records and those with no proper box
   std::vector<int64_t> blockBottom_;

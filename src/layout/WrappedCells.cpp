@@ -18,6 +18,8 @@ namespace {
 constexpr int32_t kSameAlignment = 30;  // a point and a half: edges or centres of one cell's lines
 constexpr size_t kNearLines = 100;       // lines either side where a row's columns are looked at
 constexpr size_t kMostWrapped = 12;      // lines a cell may wrap onto
+constexpr int64_t kJustifiedGapParts = 2;  // a stop's space in a justified line: half as wide again
+constexpr size_t kLineSpaces = 3;           // spaces inside a line's pieces that show how it is spaced
 
 // Looked at for every run of every line: the first character most often answers.
 inline bool Visible(const PDFTextRun* r) {
@@ -82,6 +84,22 @@ bool PartsFrom(int32_t right, const PDFRect& box, const PDFTextRun& r) {
   return int64_t{box.left} - right > 2 * int64_t{std::max(r.spaceWidthTwips, 1)};
 }
 
+// Whether the white between a line's pieces is no wider than the widest space between the words
+// inside them, give or take what a justified line adds after a stop, in a line of words enough to
+// show its spacing: the words of running text stretched (a reference's first line, its label and
+// authors before the title), not cells (a row of a table of glyphs, each beside its code).
+bool SpacedAsItsWords(const Line& line) {
+  int64_t widest = 0, narrowest = INT64_MAX;
+  size_t spaces = 0;
+  for (size_t k = 0; k < line.pieces.size(); ++k) {
+    const Piece& p = line.pieces[k];
+    for (size_t w = 0; w < p.words.size(); ++w) widest = std::max<int64_t>(widest, int64_t{p.words[w]} - p.ends[w]);
+    spaces += p.words.size();
+    if (k > 0) narrowest = std::min<int64_t>(narrowest, int64_t{p.left} - line.pieces[k - 1].right);
+  }
+  return spaces >= kLineSpaces && widest > 0 && kJustifiedGapParts * narrowest <= (kJustifiedGapParts + 1) * widest;
+}
+
 // The pieces of a line: its visible runs, parted where a gap is wider than two of its spaces, as
 // AddCellLine parts cells.
 Line Measure(PDFTextRun* head) {
@@ -126,7 +144,7 @@ Line Measure(PDFTextRun* head) {
   }
   if (line.pieces.size() >= 2) {
     LineCells probe;
-    line.cells = AddCellLine(head, probe);
+    line.cells = AddCellLine(head, probe) && !SpacedAsItsWords(line);
     LineCells evenProbe;
     line.even = !line.cells && line.pieces.size() >= 3 && AddCellLine(head, evenProbe, true);
   }

@@ -3,9 +3,10 @@
 journal papers by pdflatex (article class, two columns: a figure across both over an unbalanced last
 page with a section heading low in the left column; a figure of lines only, with a caption, opening
 the left column; a bullet level with a numbered list's last item across the gutter; a bold subheading
-halfway down a full left column beside a short right one), a page Chromium prints from HTML with a CSS
-grid (main text and a bordered sidebar), and LibreOffice pages in double line spacing (two and three
-justified columns).
+halfway down a full left column beside a short right one; a list of references in one column, whose
+justified first lines stretch the space after the authors' small capitals), a page Chromium prints
+from HTML with a CSS grid (main text and a bordered sidebar), and LibreOffice pages in double line
+spacing (two and three justified columns).
 
 Usage: make_column_producer_pages.py OUTDIR [--seed N]
 Writes NAME.pdf, its source (NAME.tex, NAME.html or NAME.fodt) and NAME.words (one paragraph a line,
@@ -193,6 +194,35 @@ def tex_subheading(rng):
     return body, paras, None
 
 
+REF_NAMES = ("Raichle Goossens Mittelbach Samarin Franz Willberg Forssman Lamport Knuth Carlisle Oberdiek Braams "
+             "Schroeder Fairbairns Kohm Tantau").split()
+REF_LONG = ("Kurzbeschreibung Lesetypographie Anwendervereinigung Deutschsprachige Begleiter Typographie Schriftsatz "
+            "Handbuch Einfuehrung Zeichensatz Dokumentation Satzspiegel Gestaltung").split()
+REF_SHORT = "the of and package class manual guide notes with for".split()
+
+
+def tex_references(rng):
+    """A list of references in one column: authors in small capitals, titles in italics, long words
+    that stretch the justified lines' spaces, each entry under a label with a hanging indent."""
+    paras, body = ["References"], r"""\documentclass[12pt]{article}
+\usepackage[a4paper,margin=2.5cm]{geometry}
+\pagestyle{empty}
+\begin{document}
+\begin{thebibliography}{99}
+"""
+    for k in range(20):
+        authors = "; ".join("%s, %s." % (rng.choice(REF_NAMES), rng.choice("ABCDFGHKLMP"))
+                            for _ in range(rng.randint(1, 3)))
+        title = " ".join(rng.choice(REF_LONG if rng.random() < 0.6 else REF_SHORT) for _ in range(rng.randint(1, 4)))
+        title = title[0].upper() + title[1:]
+        rest = rng.choice(["Addison-Wesley, Bonn, 1st edn., %d.", "Mainz, May %d.", "Hermann Schmidt, Mainz, %d.",
+                           "Deutschsprachige Anwendervereinigung e.V., May %d. Version 2.5c."]) % rng.randint(1990, 2005)
+        body += "\\bibitem{r%d} \\textsc{%s}: \\emph{%s}. %s\n" % (k, authors, title, rest)
+        paras.append("[%d] %s: %s. %s" % (k + 1, authors, title, rest))
+    body += "\\end{thebibliography}\n\\end{document}\n"
+    return body, paras, None
+
+
 def make_tex(out, name, maker, rng):
     state = rng.getstate()
     body, paras, figure = maker(rng)
@@ -353,6 +383,7 @@ def main():
         ("tex-lines-figure", lambda rng, n: make_tex(args.out, n, tex_lines_figure_page, rng)),
         ("tex-list-level", lambda rng, n: make_tex(args.out, n, tex_list_level, rng)),
         ("tex-subheading", lambda rng, n: make_tex(args.out, n, tex_subheading, rng)),
+        ("tex-references", lambda rng, n: make_tex(args.out, n, tex_references, rng)),
         ("chr-grid-sidebar", lambda rng, n: chromium_grid(args.out, n, rng)),
         ("lo-double-two", lambda rng, n: lo_double(args.out, n, rng, 2)),
         ("lo-double-three", lambda rng, n: lo_double(args.out, n, rng, 3)),
