@@ -717,9 +717,10 @@ bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& 
 // column's tail (a section's heading and first lines low in the first column, whose text the next
 // column's head goes on with; the last item of a list ending a column level with the last items of
 // the next) not in the last column alone. A heading under the columns, or a title over them, is
-// drawn after or before them all.
+// drawn after or before them all. anyColumn asks of a band in any column, the first or the last
+// too: where the part's columns are too short to show running text, its place alone does not join it.
 bool DrawnWithColumns(const std::vector<PDFRect>& boxes, const std::vector<int32_t>& drawn,
-                      const ColumnsMemo::TextColumns& text, const Group& band) {
+                      const ColumnsMemo::TextColumns& text, const Group& band, bool anyColumn = false) {
   if (drawn.empty() || band.empty() || text.cut.size() < 2) return false;
   const bool head = BoxOf(boxes, band).bottom <= BoxOf(boxes, text.part).top + kBoxSlack;
   // The drawing order's span of each stretch in reading order: per column, the part's boxes and
@@ -740,7 +741,7 @@ bool DrawnWithColumns(const std::vector<PDFRect>& boxes, const std::vector<int32
     highest = std::max(highest, column);
     add(2 * column + (head ? 0 : 1), i);
   }
-  if (head ? highest == 0 : lowest + 1 == columns) return false;
+  if (!anyColumn && (head ? highest == 0 : lowest + 1 == columns)) return false;
   for (size_t c = 0; c < columns; ++c)
     for (int i : text.cut[c]) add(2 * c + (head ? 1 : 0), i);
   int32_t before = INT32_MIN;
@@ -1115,6 +1116,17 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
                                          !DrawnAfterColumns(boxes, drawn, *text, band)) ||
                                         ContinuesEachColumn(boxes, words, *text, band) ||
                                         DrawnWithColumns(boxes, drawn, *text, band)));
+      // The first lines of columns may show no running text yet (a paragraph's last line and a
+      // heading atop the first column, beside the next column's head): a line under the part inside
+      // one of its columns, drawn with that column, goes on with it until they do.
+      if (!joins && !textColumns && fit == ColumnFit::kNone && !drawn.empty() &&
+          memo.ColumnHoldingBand(boxes, part, band) >= 0) {
+        ColumnsMemo::TextColumns pieces;
+        pieces.part = part;
+        pieces.cut = memo.CutAcross(boxes, part);
+        for (const Group& c : pieces.cut) pieces.extents.push_back(BoxOf(boxes, c));
+        joins = DrawnWithColumns(boxes, drawn, pieces, band, true);
+      }
       if (joins) {
         // A band that goes on inside one column leaves the part's cut as it was, with it in it.
         const int within = fit == ColumnFit::kNone ? memo.ColumnHoldingBand(boxes, part, band) : -1;

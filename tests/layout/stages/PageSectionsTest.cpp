@@ -834,6 +834,31 @@ TEST(PageSections, DrawingOrderSettlesWhatTheColumnsLeaveOpen) {
     EXPECT_TRUE(page.WithColumns(s, left, right, caption));
     EXPECT_TRUE(page.WithColumns(s, left, right, {alone, alone}));
   }
+  {
+    // A paper's last page under a figure across both columns: the left column opens with a
+    // paragraph's last line and a heading, the right column is six lines long. Each line touching
+    // the next is a band of its own, and the left column's first lines show no running text: drawn
+    // column by column, the columns still part at their gutter; drawn right column first, the
+    // place alone settles nothing.
+    Page page;
+    page.Line(kLeft, 200, kRight, 240, 12);
+    const int last = page.Line(kLeft, 1200, 3000, 240, 2);
+    const int heading = page.Line(kLeft, 1820, 4000, 340, 2);
+    const auto left = page.Column(kLeft, kGutterLeft, 2640, 20);
+    const auto right = page.Column(kGutterRight, kRight, 1200, 6);
+    auto partsColumns = [&](const PageSections& s) {
+      return std::any_of(s.gutters.begin(), s.gutters.end(), [](const ColumnGutter& g) {
+        return g.left == kGutterLeft && g.right == kGutterRight && g.partsLines;
+      });
+    };
+    EXPECT_FALSE(partsColumns(FindPageSections(page.boxes, page.words)));
+    const PageSections s = FindPageSections(page.boxes, page.words, DrawnAsListed(page.boxes.size()));
+    EXPECT_TRUE(partsColumns(s));
+    EXPECT_TRUE(page.WithColumns(s, left, right, {last, heading}));
+    std::vector<int32_t> rightFirst = DrawnAsListed(page.boxes.size());
+    for (int i = right.first; i <= right.second; ++i) rightFirst[static_cast<size_t>(i)] -= 1000;
+    EXPECT_FALSE(partsColumns(FindPageSections(page.boxes, page.words, rightFirst)));
+  }
 }
 
 }  // namespace
