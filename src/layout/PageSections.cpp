@@ -1013,6 +1013,29 @@ Group HeadingAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int>& w
   return heading;
 }
 
+// The lines[from, to) of a band, together, when each reaches from the first column of the lines
+// beside them (cut) into the last, and those columns stand about as wide as each other, as columns
+// of one page's running text do: a narrow box beside a paragraph, with the paragraph's lines
+// running on under it, is no such pair. Empty otherwise.
+Group LinesAcrossColumns(const std::vector<PDFRect>& boxes, const std::vector<Group>& cut,
+                         const std::vector<Group>& lines, size_t from, size_t to) {
+  int32_t narrowest = INT32_MAX, widest = 0;
+  for (const Group& column : cut) {
+    const PDFRect box = BoxOf(boxes, column);
+    narrowest = std::min(narrowest, box.right - box.left);
+    widest = std::max(widest, box.right - box.left);
+  }
+  if (3 * narrowest < 2 * widest) return {};
+  const int32_t firstEnds = BoxOf(boxes, cut.front()).right, lastBegins = BoxOf(boxes, cut.back()).left;
+  Group across;
+  for (size_t k = from; k < to; ++k) {
+    const PDFRect line = BoxOf(boxes, lines[k]);
+    if (line.left >= firstEnds || line.right <= lastBegins) return {};
+    across.insert(across.end(), lines[k].begin(), lines[k].end());
+  }
+  return across;
+}
+
 // The lines at the foot of a band that reach across the gutters of the columns of running text over
 // them: a paragraph across the page set close under the columns, in type that stands taller than
 // its leading, so that its lines touch theirs and no white parts them. Three lines at least stand
@@ -1037,29 +1060,41 @@ Group LinesAcrossAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int
   }
   if (open < kLinesOver) return {};
   const Group over = linesOver(open);
-  const std::vector<Group> cut = CutBoxesAlong(boxes, over, true, -kBoxSlack);
-  // Columns of one page's running text stand about as wide as each other; a narrow box beside a
-  // paragraph, with the paragraph's lines running on under it, is no such pair.
-  int32_t narrowest = INT32_MAX, widest = 0;
-  for (const Group& column : cut) {
-    const PDFRect box = BoxOf(boxes, column);
-    narrowest = std::min(narrowest, box.right - box.left);
-    widest = std::max(widest, box.right - box.left);
+  Group foot = LinesAcrossColumns(boxes, CutBoxesAlong(boxes, over, true, -kBoxSlack), lines, open, lines.size());
+  return !foot.empty() && InTextColumns(boxes, words, over, grid, memo) ? foot : Group{};
+}
+
+// The lines at the head of a band that reach across the gutters of the columns under them, set so
+// close over them that no white parts them (a title in large type over the columns' headings): as
+// LinesAcrossAtFoot, three lines at least under them, in columns of like width of running text, and
+// each of them from the first column into the last. Empty when none.
+Group LinesAcrossAtHead(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& band,
+                        const ColumnGrid& grid, ColumnsMemo& memo) {
+  constexpr size_t kLinesUnder = 3;
+  if (band.size() <= 2 * kLinesUnder || CutBoxesAlong(boxes, band, true, -kBoxSlack).size() > 1) return {};
+  const std::vector<Group> lines = LevelGroups(boxes, band);
+  auto linesFrom = [&](size_t first) {
+    Group under;
+    for (size_t k = first; k < lines.size(); ++k) under.insert(under.end(), lines[k].begin(), lines[k].end());
+    return under;
+  };
+  // White down the lines under the head opens with the first line that leaves it: fewer lines leave
+  // more white.
+  size_t closed = 0, open = lines.size();
+  while (open - closed > 1) {
+    const size_t middle = (open + closed) / 2;
+    (CutBoxesAlong(boxes, linesFrom(middle), true, -kBoxSlack).size() > 1 ? open : closed) = middle;
   }
-  if (3 * narrowest < 2 * widest) return {};
-  const int32_t firstEnds = BoxOf(boxes, cut.front()).right, lastBegins = BoxOf(boxes, cut.back()).left;
-  Group foot;
-  for (size_t k = open; k < lines.size(); ++k) {
-    const PDFRect line = BoxOf(boxes, lines[k]);
-    if (line.left >= firstEnds || line.right <= lastBegins) return {};
-    foot.insert(foot.end(), lines[k].begin(), lines[k].end());
-  }
-  return InTextColumns(boxes, words, over, grid, memo) ? foot : Group{};
+  if (open == 0 || lines.size() - open < kLinesUnder) return {};
+  const Group under = linesFrom(open);
+  Group head = LinesAcrossColumns(boxes, CutBoxesAlong(boxes, under, true, -kBoxSlack), lines, 0, open);
+  return !head.empty() && InTextColumns(boxes, words, under, grid, memo) ? head : Group{};
 }
 
 // The page's bands: cut across the page where white a point high or more parts them, a heading at
 // the foot of a band in columns (HeadingAtFoot) a band of its own when a band stands under it, and
-// so are lines across the page touching the columns' feet (LinesAcrossAtFoot).
+// so are lines across the page touching the columns' feet (LinesAcrossAtFoot) or their heads
+// (LinesAcrossAtHead).
 std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid,
                              ColumnsMemo& memo) {
   Group all(boxes.size());
@@ -1079,6 +1114,13 @@ std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vecto
   for (size_t b = 0; b < bands.size(); ++b)
     if (Group across = LinesAcrossAtFoot(boxes, words, bands[b], grid, memo); !across.empty())
       cutOffFoot(b++, std::move(across));
+  for (size_t b = 0; b < bands.size(); ++b)
+    if (Group head = LinesAcrossAtHead(boxes, words, bands[b], grid, memo); !head.empty()) {
+      Group foot;
+      for (int i : bands[b])
+        if (std::find(head.begin(), head.end(), i) == head.end()) foot.push_back(i);
+      cutOffFoot(b++, std::move(foot));
+    }
   return bands;
 }
 

@@ -754,6 +754,30 @@ TEST(PageSections, ParagraphAcrossTouchingTheColumnsFeetFollowsThem) {
   EXPECT_TRUE(s.sectionOfBox.empty());
 }
 
+// A title across the page in large type, its foot touching the columns' headings (a line or two
+// apart, the longer heading's second line touching the first column's first line): the title
+// stands over the columns, which part at their gutter.
+TEST(PageSections, TitleTouchingTheColumnsHeadingsStandsOverThem) {
+  for (const int titleLines : {1, 2}) {
+    Page page;
+    int title = -1;
+    for (int k = 0; k < titleLines; ++k) title = page.Line(3000, 600 - k * 500, 9000, 520, 3);
+    page.Line(kLeft, 1100, 4000, 340, 2);
+    page.Line(kGutterRight, 1100, kRight, 340, 4);
+    page.Line(kGutterRight + 300, 1380, 8000, 340, 1);
+    const auto left = page.Column(kLeft, kGutterLeft, 1500, 12, 256, 270);
+    const auto right = page.Column(kGutterRight, kRight, 1760, 11, 256, 270);
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    ASSERT_EQ(s.gutters.size(), 1u) << titleLines;
+    EXPECT_EQ(s.gutters[0].left, kGutterLeft) << titleLines;
+    EXPECT_EQ(s.gutters[0].right, kGutterRight) << titleLines;
+    ASSERT_EQ(s.sectionOfBox.size(), page.boxes.size()) << titleLines;
+    EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << titleLines;
+    EXPECT_NE(s.sectionOfBox[static_cast<size_t>(title)], s.sectionOfBox[static_cast<size_t>(left.first)])
+        << titleLines;
+  }
+}
+
 TEST(PageSections, LineAcrossTheGutterEndsTheLongerColumnWhereverItStands) {
   for (const int runsTo : {kRight, kGutterLeft + 200})
     for (const int at : {13, 16, 19}) {
