@@ -717,9 +717,10 @@ bool ContinuesColumn(const std::vector<PDFRect>& boxes, const std::vector<int>& 
 // column's tail (a section's heading and first lines low in the first column, whose text the next
 // column's head goes on with; the last item of a list ending a column level with the last items of
 // the next) not in the last column alone. A heading under the columns, or a title over them, is
-// drawn after or before them all.
+// drawn after or before them all. anyColumn asks of a band in any column, the first or the last
+// too: where the part's columns are too short to show running text, its place alone does not join it.
 bool DrawnWithColumns(const std::vector<PDFRect>& boxes, const std::vector<int32_t>& drawn,
-                      const ColumnsMemo::TextColumns& text, const Group& band) {
+                      const ColumnsMemo::TextColumns& text, const Group& band, bool anyColumn = false) {
   if (drawn.empty() || band.empty() || text.cut.size() < 2) return false;
   const bool head = BoxOf(boxes, band).bottom <= BoxOf(boxes, text.part).top + kBoxSlack;
   // The drawing order's span of each stretch in reading order: per column, the part's boxes and
@@ -740,7 +741,7 @@ bool DrawnWithColumns(const std::vector<PDFRect>& boxes, const std::vector<int32
     highest = std::max(highest, column);
     add(2 * column + (head ? 0 : 1), i);
   }
-  if (head ? highest == 0 : lowest + 1 == columns) return false;
+  if (!anyColumn && (head ? highest == 0 : lowest + 1 == columns)) return false;
   for (size_t c = 0; c < columns; ++c)
     for (int i : text.cut[c]) add(2 * c + (head ? 1 : 0), i);
   int32_t before = INT32_MIN;
@@ -1012,6 +1013,29 @@ Group HeadingAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int>& w
   return heading;
 }
 
+// The lines[from, to) of a band, together, when each reaches from the first column of the lines
+// beside them (cut) into the last, and those columns stand about as wide as each other, as columns
+// of one page's running text do: a narrow box beside a paragraph, with the paragraph's lines
+// running on under it, is no such pair. Empty otherwise.
+Group LinesAcrossColumns(const std::vector<PDFRect>& boxes, const std::vector<Group>& cut,
+                         const std::vector<Group>& lines, size_t from, size_t to) {
+  int32_t narrowest = INT32_MAX, widest = 0;
+  for (const Group& column : cut) {
+    const PDFRect box = BoxOf(boxes, column);
+    narrowest = std::min(narrowest, box.right - box.left);
+    widest = std::max(widest, box.right - box.left);
+  }
+  if (3 * narrowest < 2 * widest) return {};
+  const int32_t firstEnds = BoxOf(boxes, cut.front()).right, lastBegins = BoxOf(boxes, cut.back()).left;
+  Group across;
+  for (size_t k = from; k < to; ++k) {
+    const PDFRect line = BoxOf(boxes, lines[k]);
+    if (line.left >= firstEnds || line.right <= lastBegins) return {};
+    across.insert(across.end(), lines[k].begin(), lines[k].end());
+  }
+  return across;
+}
+
 // The lines at the foot of a band that reach across the gutters of the columns of running text over
 // them: a paragraph across the page set close under the columns, in type that stands taller than
 // its leading, so that its lines touch theirs and no white parts them. Three lines at least stand
@@ -1036,29 +1060,41 @@ Group LinesAcrossAtFoot(const std::vector<PDFRect>& boxes, const std::vector<int
   }
   if (open < kLinesOver) return {};
   const Group over = linesOver(open);
-  const std::vector<Group> cut = CutBoxesAlong(boxes, over, true, -kBoxSlack);
-  // Columns of one page's running text stand about as wide as each other; a narrow box beside a
-  // paragraph, with the paragraph's lines running on under it, is no such pair.
-  int32_t narrowest = INT32_MAX, widest = 0;
-  for (const Group& column : cut) {
-    const PDFRect box = BoxOf(boxes, column);
-    narrowest = std::min(narrowest, box.right - box.left);
-    widest = std::max(widest, box.right - box.left);
+  Group foot = LinesAcrossColumns(boxes, CutBoxesAlong(boxes, over, true, -kBoxSlack), lines, open, lines.size());
+  return !foot.empty() && InTextColumns(boxes, words, over, grid, memo) ? foot : Group{};
+}
+
+// The lines at the head of a band that reach across the gutters of the columns under them, set so
+// close over them that no white parts them (a title in large type over the columns' headings): as
+// LinesAcrossAtFoot, three lines at least under them, in columns of like width of running text, and
+// each of them from the first column into the last. Empty when none.
+Group LinesAcrossAtHead(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& band,
+                        const ColumnGrid& grid, ColumnsMemo& memo) {
+  constexpr size_t kLinesUnder = 3;
+  if (band.size() <= 2 * kLinesUnder || CutBoxesAlong(boxes, band, true, -kBoxSlack).size() > 1) return {};
+  const std::vector<Group> lines = LevelGroups(boxes, band);
+  auto linesFrom = [&](size_t first) {
+    Group under;
+    for (size_t k = first; k < lines.size(); ++k) under.insert(under.end(), lines[k].begin(), lines[k].end());
+    return under;
+  };
+  // White down the lines under the head opens with the first line that leaves it: fewer lines leave
+  // more white.
+  size_t closed = 0, open = lines.size();
+  while (open - closed > 1) {
+    const size_t middle = (open + closed) / 2;
+    (CutBoxesAlong(boxes, linesFrom(middle), true, -kBoxSlack).size() > 1 ? open : closed) = middle;
   }
-  if (3 * narrowest < 2 * widest) return {};
-  const int32_t firstEnds = BoxOf(boxes, cut.front()).right, lastBegins = BoxOf(boxes, cut.back()).left;
-  Group foot;
-  for (size_t k = open; k < lines.size(); ++k) {
-    const PDFRect line = BoxOf(boxes, lines[k]);
-    if (line.left >= firstEnds || line.right <= lastBegins) return {};
-    foot.insert(foot.end(), lines[k].begin(), lines[k].end());
-  }
-  return InTextColumns(boxes, words, over, grid, memo) ? foot : Group{};
+  if (open == 0 || lines.size() - open < kLinesUnder) return {};
+  const Group under = linesFrom(open);
+  Group head = LinesAcrossColumns(boxes, CutBoxesAlong(boxes, under, true, -kBoxSlack), lines, 0, open);
+  return !head.empty() && InTextColumns(boxes, words, under, grid, memo) ? head : Group{};
 }
 
 // The page's bands: cut across the page where white a point high or more parts them, a heading at
 // the foot of a band in columns (HeadingAtFoot) a band of its own when a band stands under it, and
-// so are lines across the page touching the columns' feet (LinesAcrossAtFoot).
+// so are lines across the page touching the columns' feet (LinesAcrossAtFoot) or their heads
+// (LinesAcrossAtHead).
 std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const ColumnGrid& grid,
                              ColumnsMemo& memo) {
   Group all(boxes.size());
@@ -1078,6 +1114,13 @@ std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vecto
   for (size_t b = 0; b < bands.size(); ++b)
     if (Group across = LinesAcrossAtFoot(boxes, words, bands[b], grid, memo); !across.empty())
       cutOffFoot(b++, std::move(across));
+  for (size_t b = 0; b < bands.size(); ++b)
+    if (Group head = LinesAcrossAtHead(boxes, words, bands[b], grid, memo); !head.empty()) {
+      Group foot;
+      for (int i : bands[b])
+        if (std::find(head.begin(), head.end(), i) == head.end()) foot.push_back(i);
+      cutOffFoot(b++, std::move(foot));
+    }
   return bands;
 }
 
@@ -1115,6 +1158,17 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
                                          !DrawnAfterColumns(boxes, drawn, *text, band)) ||
                                         ContinuesEachColumn(boxes, words, *text, band) ||
                                         DrawnWithColumns(boxes, drawn, *text, band)));
+      // The first lines of columns may show no running text yet (a paragraph's last line and a
+      // heading atop the first column, beside the next column's head): a line under the part inside
+      // one of its columns, drawn with that column, goes on with it until they do.
+      if (!joins && !textColumns && fit == ColumnFit::kNone && !drawn.empty() &&
+          memo.ColumnHoldingBand(boxes, part, band) >= 0) {
+        ColumnsMemo::TextColumns pieces;
+        pieces.part = part;
+        pieces.cut = memo.CutAcross(boxes, part);
+        for (const Group& c : pieces.cut) pieces.extents.push_back(BoxOf(boxes, c));
+        joins = DrawnWithColumns(boxes, drawn, pieces, band, true);
+      }
       if (joins) {
         // A band that goes on inside one column leaves the part's cut as it was, with it in it.
         const int within = fit == ColumnFit::kNone ? memo.ColumnHoldingBand(boxes, part, band) : -1;

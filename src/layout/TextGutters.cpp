@@ -76,11 +76,17 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage, P
   if (heads.size() < kFewest || strip.Holds()) return;
   std::vector<PDFRect> boxes;
   std::vector<int> words;
+  // Where the geometry allows two readings, the order the page drew its pieces in settles it, as
+  // it does for the page's sections.
+  std::vector<int32_t> drawn;
   for (const PDFTextRun* r : heads) {
     PDFRect box;
     r->GetChainBounds(&box.left, &box.top, &box.right, &box.bottom, false);
     boxes.push_back(box);
     words.push_back(CountLineWords(r));
+    int32_t first = INT32_MAX;
+    for (const PDFTextRun* p = r; p != nullptr; p = p->NextRun()) first = std::min(first, p->GetOrderNumber());
+    drawn.push_back(first);
   }
   std::vector<bool> inCells;  // looked for only where a gutter is found
   auto tableRowsAcross = [&](const ColumnGutter& g) {
@@ -100,7 +106,7 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage, P
   // gutter there is half a line wide at least.
   const int64_t narrowest = wholePage ? height / 2 : 0;
   // A gutter a line's height wide or more is no space of justified lines: four lines show it.
-  for (const ColumnGutter& g : sections.Find(boxes, words).gutters) {
+  for (const ColumnGutter& g : sections.Find(boxes, words, drawn).gutters) {
     const int64_t width = int64_t{g.right} - g.left;
     const int64_t tallest = width >= height ? 4 * height : shortest;
     if (g.partsLines && width <= widest && width >= narrowest && int64_t{g.bottom} - g.top >= tallest &&

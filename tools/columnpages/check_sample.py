@@ -44,8 +44,7 @@ KNOWN_WRONG = {
         "tex-typewriter-list-1": "chars 0.968, order 0.862",
         "unbalanced-subheading-1": "chars 0.968",
     },
-    "report": {"frames-pages-6": "RTF and Word read right, the plain text reads the frames' paragraphs out of order "
-                                 "(order 0.93), more than 0.02 apart"},
+    "report": {},
 }
 
 

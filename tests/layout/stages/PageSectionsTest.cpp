@@ -754,6 +754,30 @@ TEST(PageSections, ParagraphAcrossTouchingTheColumnsFeetFollowsThem) {
   EXPECT_TRUE(s.sectionOfBox.empty());
 }
 
+// A title across the page in large type, its foot touching the columns' headings (a line or two
+// apart, the longer heading's second line touching the first column's first line): the title
+// stands over the columns, which part at their gutter.
+TEST(PageSections, TitleTouchingTheColumnsHeadingsStandsOverThem) {
+  for (const int titleLines : {1, 2}) {
+    Page page;
+    int title = -1;
+    for (int k = 0; k < titleLines; ++k) title = page.Line(3000, 600 - k * 500, 9000, 520, 3);
+    page.Line(kLeft, 1100, 4000, 340, 2);
+    page.Line(kGutterRight, 1100, kRight, 340, 4);
+    page.Line(kGutterRight + 300, 1380, 8000, 340, 1);
+    const auto left = page.Column(kLeft, kGutterLeft, 1500, 12, 256, 270);
+    const auto right = page.Column(kGutterRight, kRight, 1760, 11, 256, 270);
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    ASSERT_EQ(s.gutters.size(), 1u) << titleLines;
+    EXPECT_EQ(s.gutters[0].left, kGutterLeft) << titleLines;
+    EXPECT_EQ(s.gutters[0].right, kGutterRight) << titleLines;
+    ASSERT_EQ(s.sectionOfBox.size(), page.boxes.size()) << titleLines;
+    EXPECT_EQ(page.SectionsOf(s, left), page.SectionsOf(s, right)) << titleLines;
+    EXPECT_NE(s.sectionOfBox[static_cast<size_t>(title)], s.sectionOfBox[static_cast<size_t>(left.first)])
+        << titleLines;
+  }
+}
+
 TEST(PageSections, LineAcrossTheGutterEndsTheLongerColumnWhereverItStands) {
   for (const int runsTo : {kRight, kGutterLeft + 200})
     for (const int at : {13, 16, 19}) {
@@ -833,6 +857,31 @@ TEST(PageSections, DrawingOrderSettlesWhatTheColumnsLeaveOpen) {
     EXPECT_TRUE(page.WithColumns(s, left, right, beside));
     EXPECT_TRUE(page.WithColumns(s, left, right, caption));
     EXPECT_TRUE(page.WithColumns(s, left, right, {alone, alone}));
+  }
+  {
+    // A paper's last page under a figure across both columns: the left column opens with a
+    // paragraph's last line and a heading, the right column is six lines long. Each line touching
+    // the next is a band of its own, and the left column's first lines show no running text: drawn
+    // column by column, the columns still part at their gutter; drawn right column first, the
+    // place alone settles nothing.
+    Page page;
+    page.Line(kLeft, 200, kRight, 240, 12);
+    const int last = page.Line(kLeft, 1200, 3000, 240, 2);
+    const int heading = page.Line(kLeft, 1820, 4000, 340, 2);
+    const auto left = page.Column(kLeft, kGutterLeft, 2640, 20);
+    const auto right = page.Column(kGutterRight, kRight, 1200, 6);
+    auto partsColumns = [&](const PageSections& s) {
+      return std::any_of(s.gutters.begin(), s.gutters.end(), [](const ColumnGutter& g) {
+        return g.left == kGutterLeft && g.right == kGutterRight && g.partsLines;
+      });
+    };
+    EXPECT_FALSE(partsColumns(FindPageSections(page.boxes, page.words)));
+    const PageSections s = FindPageSections(page.boxes, page.words, DrawnAsListed(page.boxes.size()));
+    EXPECT_TRUE(partsColumns(s));
+    EXPECT_TRUE(page.WithColumns(s, left, right, {last, heading}));
+    std::vector<int32_t> rightFirst = DrawnAsListed(page.boxes.size());
+    for (int i = right.first; i <= right.second; ++i) rightFirst[static_cast<size_t>(i)] -= 1000;
+    EXPECT_FALSE(partsColumns(FindPageSections(page.boxes, page.words, rightFirst)));
   }
 }
 
