@@ -102,6 +102,48 @@ TEST(MarginNotes, NamesAreReadBeforeTheLineTheyStandAt) {
   EXPECT_EQ(order, "ABCfsDEFGHtIJKL");
 }
 
+// Plain text: lines set solid, each running out to the measure, with a note in the left margin
+// level with line E. When E is indented and F goes back, E opens a paragraph: the note is read
+// before it. Lines of a hanging indent open none: the note goes back to where a break shows, the
+// block's top.
+TEST(MarginNotes, NoteBesideAnIndentedLineIsReadBeforeItsParagraph) {
+  const struct {
+    const char* what;
+    std::vector<int32_t> lefts;  // of lines A to H
+    const char* order;
+  } cases[] = {
+      {"a paragraph's indented first line", {3000, 3000, 3000, 3000, 3400, 3000, 3000, 3000}, "ABCDnEFGH"},
+      {"the second line of a hanging indent", {3000, 3000, 3000, 3400, 3400, 3400, 3400, 3400}, "nABCDEFGH"},
+  };
+  for (const auto& c : cases) {
+    TestPage page(PDFOUT_TEXT);
+    PDFObjectDomain* body = page.Add(MakeDomain({3000, 1000, 10000, 3700}, {}));
+    for (int k = 0; k < 8; ++k) {
+      const int left = c.lefts[static_cast<size_t>(k)];
+      std::u16string text(1, static_cast<char16_t>(u'A' + k));
+      while (left + RunWidth(text + u"a") <= 10000) text += u'a';
+      body->AddChild(MakeRun(text, left, 1200 + 300 * k));
+    }
+    body->SetDocument(&page.Context());
+    body->SetParentLinks();
+    RunOptions small;
+    small.size = 160;
+    PDFObjectDomain* notes = page.Add(MakeDomain({600, 2300, 2600, 2500}, {}));
+    notes->AddChild(MakeRun(u"\\note", 1200, 2400, small));
+    notes->SetDocument(&page.Context());
+    notes->SetParentLinks();
+    page.Root().SetParentLinks();
+    page.Root().SplitDomainsAtBlocks();
+    page.Root().SortChildren();
+    std::string order;
+    for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+      auto* d = static_cast<PDFObjectDomain*>(page.Root().GetChild(i));
+      for (const std::string& line : ChainTexts(*d)) order += line[0] == '\\' ? line.substr(1, 1) : line.substr(0, 1);
+    }
+    EXPECT_EQ(order, c.order) << c.what;
+  }
+}
+
 // A region's measure begins where half its lines begin: names it took among its lines in the left
 // margin leave it there; a caption of three lines, or a table, is measured by its box.
 TEST(MarginNotes, MeasureBeginsWhereHalfTheLinesBegin) {
