@@ -134,6 +134,18 @@ bool EndsParagraph(const Line& line, const Line& next, const PDFRect& column) {
   return EndsParagraph(line, next, column.left, column.right);
 }
 
+// Whether lines[k] opens a paragraph by its indent: it begins within a few of its heights right of
+// the line over it (a paragraph's last line may run out to the measure), runs on into the right
+// quarter of the column as running text does (a drawing's labels stand short), and the line under
+// it goes back (the lines of a hanging indent stay in).
+bool OpensParagraph(const std::vector<Line>& lines, size_t k, const PDFRect& column) {
+  const PDFRect& line = lines[k].box;
+  const int64_t indent = int64_t{line.left} - lines[k - 1].box.left;
+  if (indent <= kSlack || indent >= 3 * (int64_t{line.bottom} - line.top)) return false;
+  if (int64_t{line.right} < int64_t{column.right} - (int64_t{column.right} - column.left) / 4) return false;
+  return k + 1 == lines.size() || lines[k + 1].box.left < line.left - kSlack;
+}
+
 // The lines that wrap a block floated among them (top down): from the start of the paragraph of
 // the first line beside the block to the end of the paragraph of the last one, as [first, end).
 // The lines beside the block, within a line of its edges (its margin), are set to a narrower
@@ -163,12 +175,12 @@ std::pair<size_t, size_t> WrappingLines(const std::vector<Line>& lines, const PD
 
 // The line a turned line beside the column is read before: the first one level with it or below
 // its top, taken back to the start of its paragraph (a side heading beside the middle of one heads
-// all of it). lines.size() when none.
+// all of it), which its break or its indent shows. lines.size() when none.
 size_t LineAfterTurned(const std::vector<Line>& lines, const PDFRect& turned, const PDFRect& column) {
   size_t k = 0;
   while (k < lines.size() && lines[k].box.bottom <= turned.top + kSlack) ++k;
   if (k == lines.size() || lines[k].box.top >= turned.bottom - kSlack) return lines.size();
-  while (k > 0 && !EndsParagraph(lines[k - 1], lines[k], column)) --k;
+  while (k > 0 && !EndsParagraph(lines[k - 1], lines[k], column) && !OpensParagraph(lines, k, column)) --k;
   return k;
 }
 

@@ -115,6 +115,15 @@ int FindBreakingLine(const std::vector<ChainSummary>& chains, const std::vector<
   return first;
 }
 
+bool HoldsLetter(const PDFTextRun* head) {
+  // GetType is not const: the walk only reads.
+  for (PDFObject* o = const_cast<PDFTextRun*>(head); o != nullptr; o = o->GetNext())
+    if (o->GetType() == PDFOBJ_TEXTRUN)
+      for (char16_t c : static_cast<const PDFTextRun*>(o)->text)
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0xC0) return true;
+  return false;
+}
+
 int CountLineWords(const PDFTextRun* head) {
   int words = 0;
   bool inWord = false;

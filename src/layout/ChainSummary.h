@@ -34,6 +34,8 @@ ChainSummary SummarizeChain(PDFTextRun* head, bool measure, DocumentContext* doc
 
 // Words of a line: stretches of characters between white space, over all its runs.
 int CountLineWords(const PDFTextRun* head);
+// Whether some run of the line holds a letter (not only figures, marks or dots).
+bool HoldsLetter(const PDFTextRun* head);
 
 // Whether two lines cannot stand in one column: a shared baseline, overlapping line descriptors
 // (when useDesc), overlapping rotated extents, or baselines within seven tenths of the larger

@@ -227,14 +227,6 @@ bool PDFObjectDomain::IsRunningTextColumn() { return HoldsRunningText(children_.
 
 namespace {
 
-bool HoldsLetter(PDFTextRun* head) {
-  for (PDFObject* o = head; o != nullptr; o = o->GetNext())
-    if (o->GetType() == PDFOBJ_TEXTRUN)
-      for (char16_t c : static_cast<PDFTextRun*>(o)->text)
-        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0xC0) return true;
-  return false;
-}
-
 // Whether a line's words stand further apart than its type's size somewhere: cells of a table row,
 // not a line of running words.
 bool HoldsWideGap(PDFTextRun* head, int64_t size) {

@@ -31,15 +31,19 @@ int BodySide(const std::vector<PDFRect>& boxes, size_t note, PDFRect* body) {
   return side;
 }
 
+// measureOf, when given, receives for each note the measure of the body column beside it.
 std::vector<bool> MarginBlocks(const std::vector<PDFRect>& boxes, const std::vector<bool>& text,
-                               const std::vector<PDFRect>& measures, bool shortOnly) {
+                               const std::vector<PDFRect>& measures, bool shortOnly,
+                               std::vector<PDFRect>* measureOf = nullptr, std::vector<int>* sideOf = nullptr) {
   const size_t n = boxes.size();
   const std::vector<PDFRect>& widths = measures.size() == n ? measures : boxes;
   std::vector<bool> notes(n, false);
   std::vector<int> sides(n, 0);
   std::vector<PDFRect> bodies(n);
+  if (measureOf != nullptr) measureOf->assign(n, EmptyExtent());
   for (size_t i = 0; i < n; ++i)
     if (text[i] && IsValidRect(boxes[i])) sides[i] = BodySide(boxes, i, &bodies[i]);
+  if (sideOf != nullptr) *sideOf = sides;
   for (int side : {-1, 1}) {
     // The body column beside the notes of one side: every other block that shares its width with
     // the blocks level with some note (code lines level with a note may be short).
@@ -61,6 +65,7 @@ std::vector<bool> MarginBlocks(const std::vector<PDFRect>& boxes, const std::vec
       if (side == 1 ? boxes[i].right > measure.left + kBoxSlack : boxes[i].left < measure.right - kBoxSlack) continue;
       notes[i] = true;
       height += Height(boxes[i]);
+      if (measureOf != nullptr) (*measureOf)[i] = measure;
     }
     // Together the notes stay short of the column: a narrow column as high is one of its own.
     if (!shortOnly || height * 2 < Height(column)) continue;
@@ -98,4 +103,41 @@ int BlockBesideMarginNote(const std::vector<PDFRect>& boxes, const std::vector<b
   // A note beside the lower half of a block that could not be cut there follows it.
   *after = found >= 0 && (int64_t{n.top} - boxes[static_cast<size_t>(found)].top) * 2 > Height(boxes[static_cast<size_t>(found)]);
   return found;
+}
+
+std::vector<PDFRect> MarginGutters(const std::vector<PDFRect>& pieces, const std::vector<int>& words,
+                                   const std::vector<bool>& lettered) {
+  // Lines ending at one edge that make it the body's measure.
+  constexpr int kFewestFullLines = 3;
+  // A line of running text, not a table's cell or a name.
+  constexpr int kRunningWords = 4;
+  std::vector<PDFRect> measureOf, gutters;
+  std::vector<int> sideOf;
+  const std::vector<bool> notes =
+      MarginBlocks(pieces, std::vector<bool>(pieces.size(), true), {}, true, &measureOf, &sideOf);
+  int fullLines = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    // Marks and names on the left (a list's, a listing's numbers, a macro's name) are read with
+    // their lines as they stand; a page's number after its leaders, a table's figures are no note.
+    if (!notes[i] || sideOf[i] != -1 || !lettered[i]) continue;
+    const PDFRect& n = pieces[i];
+    const PDFRect& m = measureOf[i];
+    const int64_t height = Height(n);
+    // Further from the body than a word's space.
+    if (int64_t{n.left} - m.right < height / 2) continue;
+    int full = 0;
+    bool besideFull = false;
+    for (size_t j = 0; j < pieces.size(); ++j) {
+      if (j == i || notes[j] || words[j] < kRunningWords || pieces[j].right < m.right - height / 2) continue;
+      ++full;
+      besideFull = besideFull || Level(n, pieces[j]);
+    }
+    if (!besideFull || full < kFewestFullLines) continue;
+    gutters.push_back(PDFRect{m.right, n.top, n.left, n.bottom});
+    fullLines = std::max(fullLines, full);
+  }
+  // Notes stand beside a few of the body's lines; a column of entries beside every other line is a
+  // table's.
+  if (static_cast<int64_t>(gutters.size()) * 2 > fullLines) gutters.clear();
+  return gutters;
 }

@@ -21,6 +21,17 @@ std::vector<bool> FindMarginNotes(const std::vector<PDFRect>& boxes, const std::
 std::vector<bool> FindMarginStrips(const std::vector<PDFRect>& boxes, const std::vector<bool>& text,
                                    const std::vector<PDFRect>& measures = {});
 
+// The white strips between the notes in the right margin and the body beside them, among a page's
+// line pieces (before the pieces on one baseline are joined), the words of each and whether it
+// holds a letter: no line is
+// joined across one. A strip reaches from the body column's measure to the note, down the note's
+// own extent. The body is running text set full out to its measure, as is its line beside the note
+// (a table's narrow column, a comment after a short line of code is no note), the note holds a
+// letter (a page's number, a table's figures do not) and stands further out than half a line of its
+// type, and the notes stand beside under half the body's full lines.
+std::vector<PDFRect> MarginGutters(const std::vector<PDFRect>& pieces, const std::vector<int>& words,
+                                   const std::vector<bool>& lettered);
+
 // The block a margin note is read with among the others (not notes): the one level with it whose
 // top is nearest its top (the body was cut where the note's line begins). The note is read before
 // it, or after it (after = true) when it stands beside the block's lower half. -1 when no block is

@@ -5,6 +5,7 @@
 #include "BoxCuts.h"
 #include "CellEdges.h"
 #include "ChainSummary.h"
+#include "MarginNotes.h"
 #include "PDFObjectDomain.h"
 #include "PDFTextRun.h"
 
@@ -88,6 +89,9 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage, P
     for (const PDFTextRun* p = r; p != nullptr; p = p->NextRun()) first = std::min(first, p->GetOrderNumber());
     drawn.push_back(first);
   }
+  std::vector<bool> lettered;
+  for (const PDFTextRun* r : heads) lettered.push_back(HoldsLetter(r));
+  margins_ = MarginGutters(boxes, words, lettered);
   std::vector<bool> inCells;  // looked for only where a gutter is found
   auto tableRowsAcross = [&](const ColumnGutter& g) {
     if (inCells.empty())
@@ -116,6 +120,8 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage, P
 }
 
 bool TextGutters::Parts(int64_t end, int64_t start, int64_t baseline) const {
+  for (const PDFRect& m : margins_)
+    if (baseline >= m.top && baseline <= m.bottom && end <= m.left + kSlack && start >= m.right - kSlack) return true;
   for (const Gutter& r : gutters_) {
     const ColumnGutter& g = r.strip;
     if (baseline < r.reach || baseline > g.bottom || end > g.left + kSlack || start < g.right - kSlack) continue;

@@ -2,7 +2,8 @@
 // The gutters between columns of running text that a domain's line pieces show, so that no line
 // is joined across one: the map leaves columns in one region when a paragraph across the page
 // stands right above them, and their lines share baselines. Those the whole page shows keep apart
-// the headlines over columns side by side that a title across the page left in one region.
+// the headlines over columns side by side that a title across the page left in one region. Nor is
+// a line joined across the white between a margin note and the body beside it.
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,8 @@ class TextGutters {
   TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage, PageSectionsMemo& sections);
 
   std::vector<Gutter> gutters_;
+  // The white between margin notes and the body (MarginGutters).
+  std::vector<PDFRect> margins_;
   bool wholePage_ = false;
   const TextGutters* page_ = nullptr;
 };

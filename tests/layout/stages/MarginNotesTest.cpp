@@ -102,6 +102,48 @@ TEST(MarginNotes, NamesAreReadBeforeTheLineTheyStandAt) {
   EXPECT_EQ(order, "ABCfsDEFGHtIJKL");
 }
 
+// Plain text: lines set solid, each running out to the measure, with a note in the left margin
+// level with line E. When E is indented and F goes back, E opens a paragraph: the note is read
+// before it. Lines of a hanging indent open none: the note goes back to where a break shows, the
+// block's top.
+TEST(MarginNotes, NoteBesideAnIndentedLineIsReadBeforeItsParagraph) {
+  const struct {
+    const char* what;
+    std::vector<int32_t> lefts;  // of lines A to H
+    const char* order;
+  } cases[] = {
+      {"a paragraph's indented first line", {3000, 3000, 3000, 3000, 3400, 3000, 3000, 3000}, "ABCDnEFGH"},
+      {"the second line of a hanging indent", {3000, 3000, 3000, 3400, 3400, 3400, 3400, 3400}, "nABCDEFGH"},
+  };
+  for (const auto& c : cases) {
+    TestPage page(PDFOUT_TEXT);
+    PDFObjectDomain* body = page.Add(MakeDomain({3000, 1000, 10000, 3700}, {}));
+    for (int k = 0; k < 8; ++k) {
+      const int left = c.lefts[static_cast<size_t>(k)];
+      std::u16string text(1, static_cast<char16_t>(u'A' + k));
+      while (left + RunWidth(text + u"a") <= 10000) text += u'a';
+      body->AddChild(MakeRun(text, left, 1200 + 300 * k));
+    }
+    body->SetDocument(&page.Context());
+    body->SetParentLinks();
+    RunOptions small;
+    small.size = 160;
+    PDFObjectDomain* notes = page.Add(MakeDomain({600, 2300, 2600, 2500}, {}));
+    notes->AddChild(MakeRun(u"\\note", 1200, 2400, small));
+    notes->SetDocument(&page.Context());
+    notes->SetParentLinks();
+    page.Root().SetParentLinks();
+    page.Root().SplitDomainsAtBlocks();
+    page.Root().SortChildren();
+    std::string order;
+    for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+      auto* d = static_cast<PDFObjectDomain*>(page.Root().GetChild(i));
+      for (const std::string& line : ChainTexts(*d)) order += line[0] == '\\' ? line.substr(1, 1) : line.substr(0, 1);
+    }
+    EXPECT_EQ(order, c.order) << c.what;
+  }
+}
+
 // A region's measure begins where half its lines begin: names it took among its lines in the left
 // margin leave it there; a caption of three lines, or a table, is measured by its box.
 TEST(MarginNotes, MeasureBeginsWhereHalfTheLinesBegin) {
@@ -118,6 +160,60 @@ TEST(MarginNotes, MeasureBeginsWhereHalfTheLinesBegin) {
   EXPECT_EQ(TextMeasureOf(caption, box).left, box.left);
   delete body;
   delete caption;
+}
+
+// Line pieces (left, top, right, bottom) of a body of eight lines, 300 apart and 200 high, with a
+// piece beside one of them, and the white strips no line is joined across.
+TEST(MarginNotes, GuttersPartNotesFromTheBodyOnly) {
+  const auto body = [](std::vector<int32_t> lefts, std::vector<int32_t> rights) {
+    std::vector<PDFRect> lines;
+    for (size_t k = 0; k < rights.size(); ++k)
+      lines.push_back({lefts[k % lefts.size()], 1000 + 300 * static_cast<int32_t>(k), rights[k],
+                       1200 + 300 * static_cast<int32_t>(k)});
+    return lines;
+  };
+  const std::vector<int32_t> full(8, 10900), ragged = {7000, 8200, 6500, 9000, 5000, 7700, 6100, 4300};
+  const struct {
+    const char* what;
+    std::vector<PDFRect> pieces;
+    PDFRect beside;
+    int words;  // of each line of the body
+    std::vector<PDFRect> gutters;
+  } cases[] = {
+      {"a note right of a justified body", body({2900}, full), {11300, 1600, 12400, 1800}, 12,
+       {{10900, 1600, 11300, 1800}}},
+      {"a table's narrow column beside names of equal width", body({2900}, full), {11300, 1600, 12400, 1800}, 1,
+       {}},
+      {"a comment after the longest line of code", body({2900}, ragged), {9400, 1900, 11400, 2100}, 6, {}},
+      {"a page number a space after its leaders", body({2900}, full), {10960, 1600, 11100, 1800}, 12, {}},
+      {"a name left of the body, read with its line", body({2900}, full), {400, 2800, 2300, 3000}, 12, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<PDFRect> pieces = c.pieces;
+    pieces.push_back(c.beside);
+    std::vector<int> words(pieces.size(), c.words);
+    words.back() = 2;
+    const std::vector<PDFRect> gutters = MarginGutters(pieces, words, std::vector<bool>(pieces.size(), true));
+    ASSERT_EQ(gutters.size(), c.gutters.size()) << c.what;
+    for (size_t k = 0; k < gutters.size(); ++k) {
+      EXPECT_EQ(gutters[k].left, c.gutters[k].left) << c.what;
+      EXPECT_EQ(gutters[k].right, c.gutters[k].right) << c.what;
+      EXPECT_EQ(gutters[k].top, c.gutters[k].top) << c.what;
+    }
+  }
+  // Notes beside two lines of eight part from them; marks beside five make a column of the page.
+  for (const int beside : {2, 5}) {
+    std::vector<PDFRect> pieces = body({2900}, full);
+    for (int k = 0; k < beside; ++k) pieces.push_back({11300, 1000 + 300 * k, 12000, 1200 + 300 * k});
+    std::vector<int> words(pieces.size(), 12);
+    for (int k = 0; k < beside; ++k) words[words.size() - 1 - static_cast<size_t>(k)] = 1;
+    std::vector<bool> lettered(pieces.size(), true);
+    EXPECT_EQ(MarginGutters(pieces, words, lettered).size(), beside == 2 ? 2u : 0u) << beside;
+    if (beside != 2) continue;
+    // Figures beside the body are no notes (a table's, a page's number).
+    lettered.back() = false;
+    EXPECT_EQ(MarginGutters(pieces, words, lettered).size(), 1u);
+  }
 }
 
 }  // namespace
