@@ -814,8 +814,9 @@ enum class ColumnFit {
 // part's own columns, where the band's lines leave the part's gutters clear but part or close gaps
 // of no gutter: loosely leaded lines of justified text stand a band each, and a short line (a
 // paragraph's last) leaves a gap at a column's edge that the next line closes. A gutter has a
-// column wider than a quarter of the part's widest on each side; a piece on a gutter's white keeps
-// at least half of it clear. Empty when a piece stands across a gutter, or the part shows none.
+// column wider than a quarter of the part's widest on each side, and white at least half as wide
+// as the part's widest; a piece on a gutter's white keeps at least half of it clear. Empty when a
+// piece stands across a gutter, or the part shows none.
 std::vector<Group> GroupByGutters(const std::vector<PDFRect>& boxes, const std::vector<Group>& own,
                                   std::vector<Group> pieces) {
   std::vector<PDFRect> extents;
@@ -825,9 +826,15 @@ std::vector<Group> GroupByGutters(const std::vector<PDFRect>& boxes, const std::
     widest = std::max<int64_t>(widest, int64_t{extents.back().right} - extents.back().left);
   }
   auto slim = [&](const PDFRect& r) { return 4 * (int64_t{r.right} - r.left) < widest; };
+  // A river of word spaces down the part's few lines may leave white as clear as a gutter's, but
+  // narrower: the part's gutters are set alike, the widest of its whites half as wide at most.
+  int64_t widestWhite = 0;
+  for (size_t c = 1; c < extents.size(); ++c)
+    widestWhite = std::max<int64_t>(widestWhite, int64_t{extents[c].left} - extents[c - 1].right);
   std::vector<int64_t> middles;  // of the gutters, left to right
   for (size_t c = 1; c < extents.size(); ++c)
-    if (!slim(extents[c - 1]) && !slim(extents[c]))
+    if (!slim(extents[c - 1]) && !slim(extents[c]) &&
+        2 * (int64_t{extents[c].left} - extents[c - 1].right) >= widestWhite)
       middles.push_back((int64_t{extents[c - 1].right} + extents[c].left) / 2);
   if (middles.empty()) return {};
   std::vector<Group> grouped(middles.size() + 1);
@@ -1081,11 +1088,60 @@ std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vecto
   return bands;
 }
 
+// Whether a part and the band under it are rows of columns of running text that the band after
+// them shows: loosely leaded columns stand a line a band, and the white between a justified line's
+// words stands as wide as a gutter, so two such lines may show no gutter that three do. The three
+// read as columns of running text, and the part and the band each stand in two of those columns or
+// more (a heading over one column stands in that one alone), each of their lines beginning where
+// the next band's lines in its column begin or further in.
+bool RowsOfColumnsAhead(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
+                        const Group& band, const Group& next, const ColumnGrid& grid, ColumnsMemo& memo) {
+  Group three = part;
+  three.insert(three.end(), band.begin(), band.end());
+  three.insert(three.end(), next.begin(), next.end());
+  OrderByLeft(boxes, three);
+  const ColumnsMemo::TextColumns& text = TextColumnsOf(boxes, words, three, grid, memo);
+  if (!text.inColumns) return false;
+  std::vector<int> columnOf(boxes.size(), -1);
+  for (size_t c = 0; c < text.cut.size(); ++c)
+    for (int i : text.cut[c]) columnOf[static_cast<size_t>(i)] = static_cast<int>(c);
+  // Where the next band's lines begin in each column: a line of the rows begins there or an
+  // indent in, and one that begins out in the gutter is the rest of a line across the page.
+  std::vector<int32_t> edges(text.cut.size(), INT32_MAX);
+  for (int i : next)
+    if (const int c = columnOf[static_cast<size_t>(i)]; c >= 0)
+      edges[static_cast<size_t>(c)] = std::min(edges[static_cast<size_t>(c)], boxes[static_cast<size_t>(i)].left);
+  auto rowOfColumns = [&](const Group& g) {
+    std::vector<char> in(text.cut.size(), 0);
+    for (int i : g) {
+      const int c = columnOf[static_cast<size_t>(i)];
+      if (c < 0) continue;
+      const size_t at = static_cast<size_t>(c);
+      if (edges[at] != INT32_MAX &&
+          int64_t{boxes[static_cast<size_t>(i)].left} < int64_t{edges[at]} - EdgeSlack(text.lines[at]))
+        return false;
+      in[at] = 1;
+    }
+    return std::count(in.begin(), in.end(), 1) >= 2;
+  };
+  return rowOfColumns(part) && rowOfColumns(band);
+}
+
+// Whether a band holds a line set taller than the part's lines by more than a tenth: a heading
+// between two sections, short as the last lines of paragraphs are.
+bool TallerThanPart(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
+                    const Group& band) {
+  const ColumnSetting setting(LinesOf(boxes, words, part));
+  const std::vector<Line> lines = LinesOf(boxes, words, band);
+  return std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return setting.Taller(l); });
+}
+
 // The parts of the page: bands standing in the same columns as the part above them join it, and so
 // does a band of one column that goes on with one of its columns of running text. A band of short
 // lines in the same columns (the last lines of paragraphs ending level) joins only when running text
-// goes on in those columns under it: the rows of a table under the columns, whose gaps leave the
-// gutter clear, hold a word or two a cell.
+// goes on in those columns under it and it is set in their type: the rows of a table under the
+// columns, whose gaps leave the gutter clear, hold a word or two a cell, and the heading of the
+// next section stands taller.
 std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
                                 const std::vector<int32_t>& drawn, const ColumnGrid& grid, ColumnsMemo& memo) {
   const std::vector<Group> bands = PageBands(boxes, words, grid, memo);
@@ -1100,7 +1156,8 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
       if (fit == ColumnFit::kShort && next != nullptr) {
         Group both = part;
         both.insert(both.end(), band.begin(), band.end());
-        joins = FitToColumns(boxes, words, both, *next, memo) == ColumnFit::kAlong;
+        joins = !TallerThanPart(boxes, words, part, band) &&
+                FitToColumns(boxes, words, both, *next, memo) == ColumnFit::kAlong;
       }
       // Rows of a list in the grid's columns go on with the list.
       if (!joins && fit != ColumnFit::kNone) {
@@ -1115,6 +1172,8 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
                                          !DrawnAfterColumns(boxes, drawn, *text, band)) ||
                                         ContinuesEachColumn(boxes, words, *text, band) ||
                                         DrawnWithColumns(boxes, drawn, *text, band)));
+      joins = joins ||
+              (!textColumns && next != nullptr && RowsOfColumnsAhead(boxes, words, part, band, *next, grid, memo));
       if (joins) {
         // A band that goes on inside one column leaves the part's cut as it was, with it in it.
         const int within = fit == ColumnFit::kNone ? memo.ColumnHoldingBand(boxes, part, band) : -1;
