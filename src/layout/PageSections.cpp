@@ -354,9 +354,20 @@ bool SetSolid(const std::vector<Line>& lines) {
 // A column narrower than this many of its lines' heights is narrow.
 constexpr int64_t kNarrowColumnLines = 18;
 
+// Whether every line of a column stands at its pitch from the one before, within the edge slack:
+// loosely leaded lines of running text unbroken by paragraph spacing.
+bool EvenPitch(const std::vector<Line>& lines) {
+  const int64_t pitch = LinePitch(lines), slack = EdgeSlack(lines);
+  if (pitch <= 0) return false;
+  for (size_t k = 1; k < lines.size(); ++k)
+    if (std::abs(int64_t{lines[k].box.top} - lines[k - 1].box.top - pitch) > slack) return false;
+  return true;
+}
+
 // The words that make a full line of running text in a column of these lines: four, three in a
-// narrow column set solid, where ragged lines of long words fall well short of its edge (the rows
-// of a table's columns stand apart by their cells' padding).
+// narrow column set solid or loosely leaded at one pitch throughout (double spacing), where ragged
+// lines of long words fall well short of its edge. The rows of a table's columns stand apart by
+// their cells' padding, by more under a row of more lines.
 int FullLineWords(const std::vector<Line>& lines) {
   int32_t left = INT32_MAX, right = INT32_MIN;
   std::vector<int64_t> heights;
@@ -364,7 +375,10 @@ int FullLineWords(const std::vector<Line>& lines) {
     left = std::min(left, l.box.left), right = std::max(right, l.box.right);
     heights.push_back(int64_t{l.box.bottom} - l.box.top);
   }
-  return int64_t{right} - left < kNarrowColumnLines * Middle(std::move(heights)) && SetSolid(lines) ? 3 : 4;
+  return int64_t{right} - left < kNarrowColumnLines * Middle(std::move(heights)) &&
+                 (SetSolid(lines) || EvenPitch(lines))
+             ? 3
+             : 4;
 }
 
 // Whether a column holds running text: three lines at least, half of them full lines

@@ -276,14 +276,15 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
 // lines alone with its caption over the left column, the right column's text beside it; a bold
 // subheading halfway down a full left column beside a short right one; Chromium's print of a grid of main text and a bordered sidebar;
 // LibreOffice's two and three justified columns in double spacing; Chromium's CSS columns in double
-// spacing, justified: two under a rule, a line a band, whose first lines show no gutter until the
-// third, and three of small type filling a page and ending in short columns atop the next (made by
-// tools/columnpages/make_column_pages.py, web-spaced-columns seed 104 and web-spaced-long-columns
+// spacing: two justified under a rule, a line a band, whose first lines show no gutter until the
+// third; three justified of small type filling a page and ending in short columns atop the next; two
+// set ragged in large type, long words three to a line, the columns' lines level (made by
+// tools/columnpages/make_column_pages.py, web-spaced-columns seeds 104 and 117, web-spaced-long-columns
 // seed 113). (tex-list-level, a bullet level with a numbered item across the gutter, is committed too
 // but still reads the bullet after the right column.)
-const char* const kProducerColumnPages[] = {"tex-figure-unbalanced", "tex-lines-figure", "tex-subheading",
-                                            "chr-grid-sidebar",      "lo-double-two",    "lo-double-three",
-                                            "chr-double-two",        "chr-double-three-tail"};
+const char* const kProducerColumnPages[] = {
+    "tex-figure-unbalanced", "tex-lines-figure", "tex-subheading",        "chr-grid-sidebar",  "lo-double-two",
+    "lo-double-three",       "chr-double-two",   "chr-double-three-tail", "chr-double-ragged"};
 
 TEST(ReadingOrder, ColumnPagesOfOtherProducersReadInTheirOrder) {
   fixtures::TempFolder dir;
