@@ -1,6 +1,8 @@
 """Column pages that Chromium prints from HTML: CSS columns, a CSS grid with the main text in two
 thirds beside a bordered grey sidebar, a letter whose recipient and sender blocks stand side by side,
-and a form of labels over values. Each has a control set in one column.
+a form of labels over values, and CSS columns in one and a half or double spacing (two sections
+balanced under subheadings; a section that fills a page and ends in short columns atop the next).
+Each has a control set in one column.
 
 make(pattern, seed, outdir) writes NAME.html and NAME.pdf for the page and its control and returns
 the records that make_column_pages.finish needs."""
