@@ -354,17 +354,17 @@ def make(pattern, seed, outdir):
     drawn = {}
     with tempfile.TemporaryDirectory() as work:
         def pages(scale, more):
-            d, p, html = make_page(pattern, seed, False, scale, dict(drawn, **more))
+            html = make_page(pattern, seed, False, scale, dict(drawn, **more))[2]
             trial = os.path.join(work, "x.pdf")
             chromium(html, trial)
-            return page_count(trial), p
+            return page_count(trial)
 
-        first, p = pages(1.0, {})
+        p = make_page(pattern, seed, False, 1.0)[1]
         if "tail" in p:
-            fill = largest(1, len(p["lengths"]) - p["tail"], lambda n: pages(1.0, {"paragraphs": n})[0] <= 1)
+            fill = largest(1, len(p["lengths"]) - p["tail"], lambda n: pages(1.0, {"paragraphs": n}) <= 1)
             drawn["paragraphs"] = fill + p["tail"]
         for scale in SCALES:
-            if pages(scale, {})[0] <= p["pages"]:
+            if pages(scale, {}) <= p["pages"]:
                 break
         else:
             raise RuntimeError("the page does not fit")
