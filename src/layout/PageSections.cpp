@@ -1105,9 +1105,10 @@ std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vecto
 // Whether a part and the band under it are rows of columns of running text that the band after
 // them shows: loosely leaded columns stand a line a band, and the white between a justified line's
 // words stands as wide as a gutter, so two such lines may show no gutter that three do. The three
-// read as columns of running text, and the part and the band each stand in two of those columns or
-// more (a heading over one column stands in that one alone), each of their lines beginning where
-// the next band's lines in its column begin or further in.
+// read as columns of running text (two of them, not entries alone), and the part and the band each
+// stand in two of those columns or more (a heading over one column stands in that one alone), each
+// of their lines beginning where the next band's lines in its column begin or further in, and one
+// of them spanning its column.
 bool RowsOfColumnsAhead(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
                         const Group& band, const Group& next, const ColumnGrid& grid, ColumnsMemo& memo) {
   Group three = part;
@@ -1115,7 +1116,10 @@ bool RowsOfColumnsAhead(const std::vector<PDFRect>& boxes, const std::vector<int
   three.insert(three.end(), next.begin(), next.end());
   OrderByLeft(boxes, three);
   const ColumnsMemo::TextColumns& text = TextColumnsOf(boxes, words, three, grid, memo);
-  if (!text.inColumns) return false;
+  if (!text.inColumns || std::count_if(text.lines.begin(), text.lines.end(), [](const std::vector<Line>& l) {
+                           return HoldsColumnText(l, false);
+                         }) < 2)
+    return false;
   std::vector<int> columnOf(boxes.size(), -1);
   for (size_t c = 0; c < text.cut.size(); ++c)
     for (int i : text.cut[c]) columnOf[static_cast<size_t>(i)] = static_cast<int>(c);
@@ -1126,7 +1130,7 @@ bool RowsOfColumnsAhead(const std::vector<PDFRect>& boxes, const std::vector<int
     if (const int c = columnOf[static_cast<size_t>(i)]; c >= 0)
       edges[static_cast<size_t>(c)] = std::min(edges[static_cast<size_t>(c)], boxes[static_cast<size_t>(i)].left);
   auto rowOfColumns = [&](const Group& g) {
-    std::vector<char> in(text.cut.size(), 0);
+    std::vector<Group> in(text.cut.size());
     for (int i : g) {
       const int c = columnOf[static_cast<size_t>(i)];
       if (c < 0) continue;
@@ -1134,9 +1138,24 @@ bool RowsOfColumnsAhead(const std::vector<PDFRect>& boxes, const std::vector<int
       if (edges[at] != INT32_MAX &&
           int64_t{boxes[static_cast<size_t>(i)].left} < int64_t{edges[at]} - EdgeSlack(text.lines[at]))
         return false;
-      in[at] = 1;
+      in[at].push_back(i);
     }
-    return std::count(in.begin(), in.end(), 1) >= 2;
+    // Justified lines span their column, one in a row at least, and each begins at its column's edge
+    // or an indent in; a running header's title and page, or a letter heading an index's entries,
+    // stand off its edges.
+    bool spans = false;
+    size_t columns = 0;
+    for (size_t c = 0; c < in.size(); ++c) {
+      if (in[c].empty()) continue;
+      ++columns;
+      const PDFRect& extent = text.extents[c];
+      const int64_t slack = EdgeSlack(text.lines[c]);
+      for (const Line& l : LinesOf(boxes, words, in[c])) {
+        if (4 * (int64_t{l.box.left} - extent.left) > int64_t{extent.right} - extent.left) return false;
+        spans = spans || (int64_t{l.box.left} - extent.left <= slack && int64_t{extent.right} - l.box.right <= slack);
+      }
+    }
+    return columns >= 2 && spans;
   };
   return rowOfColumns(part) && rowOfColumns(band);
 }
