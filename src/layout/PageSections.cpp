@@ -354,9 +354,20 @@ bool SetSolid(const std::vector<Line>& lines) {
 // A column narrower than this many of its lines' heights is narrow.
 constexpr int64_t kNarrowColumnLines = 18;
 
+// Whether every line of a column stands at its pitch from the one before, within the edge slack:
+// loosely leaded lines of running text unbroken by paragraph spacing.
+bool EvenPitch(const std::vector<Line>& lines) {
+  const int64_t pitch = LinePitch(lines), slack = EdgeSlack(lines);
+  if (pitch <= 0) return false;
+  for (size_t k = 1; k < lines.size(); ++k)
+    if (std::abs(int64_t{lines[k].box.top} - lines[k - 1].box.top - pitch) > slack) return false;
+  return true;
+}
+
 // The words that make a full line of running text in a column of these lines: four, three in a
-// narrow column set solid, where ragged lines of long words fall well short of its edge (the rows
-// of a table's columns stand apart by their cells' padding).
+// narrow column set solid or loosely leaded at one pitch throughout (double spacing), where ragged
+// lines of long words fall well short of its edge. The rows of a table's columns stand apart by
+// their cells' padding, by more under a row of more lines.
 int FullLineWords(const std::vector<Line>& lines) {
   int32_t left = INT32_MAX, right = INT32_MIN;
   std::vector<int64_t> heights;
@@ -364,7 +375,10 @@ int FullLineWords(const std::vector<Line>& lines) {
     left = std::min(left, l.box.left), right = std::max(right, l.box.right);
     heights.push_back(int64_t{l.box.bottom} - l.box.top);
   }
-  return int64_t{right} - left < kNarrowColumnLines * Middle(std::move(heights)) && SetSolid(lines) ? 3 : 4;
+  return int64_t{right} - left < kNarrowColumnLines * Middle(std::move(heights)) &&
+                 (SetSolid(lines) || EvenPitch(lines))
+             ? 3
+             : 4;
 }
 
 // Whether a column holds running text: three lines at least, half of them full lines
@@ -815,8 +829,9 @@ enum class ColumnFit {
 // part's own columns, where the band's lines leave the part's gutters clear but part or close gaps
 // of no gutter: loosely leaded lines of justified text stand a band each, and a short line (a
 // paragraph's last) leaves a gap at a column's edge that the next line closes. A gutter has a
-// column wider than a quarter of the part's widest on each side; a piece on a gutter's white keeps
-// at least half of it clear. Empty when a piece stands across a gutter, or the part shows none.
+// column wider than a quarter of the part's widest on each side, and white at least half as wide
+// as the part's widest; a piece on a gutter's white keeps at least half of it clear. Empty when a
+// piece stands across a gutter, or the part shows none.
 std::vector<Group> GroupByGutters(const std::vector<PDFRect>& boxes, const std::vector<Group>& own,
                                   std::vector<Group> pieces) {
   std::vector<PDFRect> extents;
@@ -826,9 +841,15 @@ std::vector<Group> GroupByGutters(const std::vector<PDFRect>& boxes, const std::
     widest = std::max<int64_t>(widest, int64_t{extents.back().right} - extents.back().left);
   }
   auto slim = [&](const PDFRect& r) { return 4 * (int64_t{r.right} - r.left) < widest; };
+  // A river of word spaces down the part's few lines may leave white as clear as a gutter's, but
+  // narrower: the part's gutters are set alike, the widest of its whites half as wide at most.
+  int64_t widestWhite = 0;
+  for (size_t c = 1; c < extents.size(); ++c)
+    widestWhite = std::max<int64_t>(widestWhite, int64_t{extents[c].left} - extents[c - 1].right);
   std::vector<int64_t> middles;  // of the gutters, left to right
   for (size_t c = 1; c < extents.size(); ++c)
-    if (!slim(extents[c - 1]) && !slim(extents[c]))
+    if (!slim(extents[c - 1]) && !slim(extents[c]) &&
+        2 * (int64_t{extents[c].left} - extents[c - 1].right) >= widestWhite)
       middles.push_back((int64_t{extents[c - 1].right} + extents[c].left) / 2);
   if (middles.empty()) return {};
   std::vector<Group> grouped(middles.size() + 1);
@@ -1124,11 +1145,79 @@ std::vector<Group> PageBands(const std::vector<PDFRect>& boxes, const std::vecto
   return bands;
 }
 
+// Whether a part and the band under it are rows of columns of running text that the band after
+// them shows: loosely leaded columns stand a line a band, and the white between a justified line's
+// words stands as wide as a gutter, so two such lines may show no gutter that three do. The three
+// read as columns of running text (two of them, not entries alone), and the part and the band each
+// stand in two of those columns or more (a heading over one column stands in that one alone), each
+// of their lines beginning where the next band's lines in its column begin or further in, and one
+// of them spanning its column.
+bool RowsOfColumnsAhead(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
+                        const Group& band, const Group& next, const ColumnGrid& grid, ColumnsMemo& memo) {
+  Group three = part;
+  three.insert(three.end(), band.begin(), band.end());
+  three.insert(three.end(), next.begin(), next.end());
+  OrderByLeft(boxes, three);
+  const ColumnsMemo::TextColumns& text = TextColumnsOf(boxes, words, three, grid, memo);
+  if (!text.inColumns || std::count_if(text.lines.begin(), text.lines.end(), [](const std::vector<Line>& l) {
+                           return HoldsColumnText(l, false);
+                         }) < 2)
+    return false;
+  std::vector<int> columnOf(boxes.size(), -1);
+  for (size_t c = 0; c < text.cut.size(); ++c)
+    for (int i : text.cut[c]) columnOf[static_cast<size_t>(i)] = static_cast<int>(c);
+  // Where the next band's lines begin in each column: a line of the rows begins there or an
+  // indent in, and one that begins out in the gutter is the rest of a line across the page.
+  std::vector<int32_t> edges(text.cut.size(), INT32_MAX);
+  for (int i : next)
+    if (const int c = columnOf[static_cast<size_t>(i)]; c >= 0)
+      edges[static_cast<size_t>(c)] = std::min(edges[static_cast<size_t>(c)], boxes[static_cast<size_t>(i)].left);
+  auto rowOfColumns = [&](const Group& g) {
+    std::vector<Group> in(text.cut.size());
+    for (int i : g) {
+      const int c = columnOf[static_cast<size_t>(i)];
+      if (c < 0) continue;
+      const size_t at = static_cast<size_t>(c);
+      if (edges[at] != INT32_MAX &&
+          int64_t{boxes[static_cast<size_t>(i)].left} < int64_t{edges[at]} - EdgeSlack(text.lines[at]))
+        return false;
+      in[at].push_back(i);
+    }
+    // Justified lines span their column, one in a row at least, and each begins at its column's edge
+    // or an indent in; a running header's title and page, or a letter heading an index's entries,
+    // stand off its edges.
+    bool spans = false;
+    size_t columns = 0;
+    for (size_t c = 0; c < in.size(); ++c) {
+      if (in[c].empty()) continue;
+      ++columns;
+      const PDFRect& extent = text.extents[c];
+      const int64_t slack = EdgeSlack(text.lines[c]);
+      for (const Line& l : LinesOf(boxes, words, in[c])) {
+        if (4 * (int64_t{l.box.left} - extent.left) > int64_t{extent.right} - extent.left) return false;
+        spans = spans || (int64_t{l.box.left} - extent.left <= slack && int64_t{extent.right} - l.box.right <= slack);
+      }
+    }
+    return columns >= 2 && spans;
+  };
+  return rowOfColumns(part) && rowOfColumns(band);
+}
+
+// Whether a band holds a line set taller than the part's lines by more than a tenth: a heading
+// between two sections, short as the last lines of paragraphs are.
+bool TallerThanPart(const std::vector<PDFRect>& boxes, const std::vector<int>& words, const Group& part,
+                    const Group& band) {
+  const ColumnSetting setting(LinesOf(boxes, words, part));
+  const std::vector<Line> lines = LinesOf(boxes, words, band);
+  return std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return setting.Taller(l); });
+}
+
 // The parts of the page: bands standing in the same columns as the part above them join it, and so
 // does a band of one column that goes on with one of its columns of running text. A band of short
 // lines in the same columns (the last lines of paragraphs ending level) joins only when running text
-// goes on in those columns under it: the rows of a table under the columns, whose gaps leave the
-// gutter clear, hold a word or two a cell.
+// goes on in those columns under it and it is set in their type: the rows of a table under the
+// columns, whose gaps leave the gutter clear, hold a word or two a cell, and the heading of the
+// next section stands taller.
 std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
                                 const std::vector<int32_t>& drawn, const ColumnGrid& grid, ColumnsMemo& memo) {
   const std::vector<Group> bands = PageBands(boxes, words, grid, memo);
@@ -1143,7 +1232,8 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
       if (fit == ColumnFit::kShort && next != nullptr) {
         Group both = part;
         both.insert(both.end(), band.begin(), band.end());
-        joins = FitToColumns(boxes, words, both, *next, memo) == ColumnFit::kAlong;
+        joins = !TallerThanPart(boxes, words, part, band) &&
+                FitToColumns(boxes, words, both, *next, memo) == ColumnFit::kAlong;
       }
       // Rows of a list in the grid's columns go on with the list.
       if (!joins && fit != ColumnFit::kNone) {
@@ -1169,6 +1259,8 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
         for (const Group& c : pieces.cut) pieces.extents.push_back(BoxOf(boxes, c));
         joins = DrawnWithColumns(boxes, drawn, pieces, band, true);
       }
+      joins = joins ||
+              (!textColumns && next != nullptr && RowsOfColumnsAhead(boxes, words, part, band, *next, grid, memo));
       if (joins) {
         // A band that goes on inside one column leaves the part's cut as it was, with it in it.
         const int within = fit == ColumnFit::kNone ? memo.ColumnHoldingBand(boxes, part, band) : -1;

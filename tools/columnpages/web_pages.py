@@ -1,6 +1,8 @@
 """Column pages that Chromium prints from HTML: CSS columns, a CSS grid with the main text in two
 thirds beside a bordered grey sidebar, a letter whose recipient and sender blocks stand side by side,
-and a form of labels over values. Each has a control set in one column.
+a form of labels over values, and CSS columns in one and a half or double spacing (two sections
+balanced under subheadings; a section that fills a page and ends in short columns atop the next).
+Each has a control set in one column.
 
 make(pattern, seed, outdir) writes NAME.html and NAME.pdf for the page and its control and returns
 the records that make_column_pages.finish needs."""
@@ -10,7 +12,7 @@ import subprocess
 import tempfile
 from xml.sax.saxutils import escape
 
-from producer_kit import NounWords, address, field_value, mixed_rows, page_count, record, seeded
+from producer_kit import NounWords, address, field_value, largest, mixed_rows, page_count, record, seeded
 
 FACES = ("Liberation Serif", "Liberation Sans", "DejaVu Sans", "DejaVu Serif", "Carlito", "Caladea",
          "Latin Modern Roman")
@@ -276,19 +278,70 @@ def build_contents_prices(d, w, p):
     return style
 
 
+def spaced_columns(rng):
+    p = common(rng)
+    p.update(spacing=rng.choice(("1.5", "double", "double")), justify=rng.random() < 0.8,
+             columns=rng.choice((2, 3)) if p["size"] <= 12 else 2, title=rng.randint(1, 4), lead=rng.randint(20, 50),
+             sections=[[rng.randint(30, 80) for _ in range(rng.randint(2, 4))] for _ in range(2)], pages=1)
+    return p
+
+
+def build_spaced_columns(d, w, p):
+    """A title and a lead across, two sections in columns of their own under a subheading each:
+    balanced, so the tail of a paragraph may open a column level with the lines of the one before."""
+    r = w.rng
+    d.heading(1, w.title(p["title"]))
+    d.para(w.text(d.n(p["lead"])))
+    for section in p["sections"]:
+        d.heading(2, w.title(r.randint(1, 4)))
+        d.parts.append('<div class="columns">')
+        for n in d.some(section):
+            d.para(w.text(d.n(n)))
+        d.parts.append("</div>")
+    return spaced_style(d, p)
+
+
+def spaced_long_columns(rng):
+    p = common(rng, sizes=(7, 12))
+    p.update(spacing=rng.choice(("1.5", "double", "double")), justify=rng.random() < 0.8,
+             columns=rng.choice((2, 3, 3)) if p["size"] <= 10 else 2, title=rng.randint(1, 4),
+             lengths=[rng.randint(30, 90) for _ in range(80)], tail=rng.randint(1, 3), closing=rng.randint(20, 50),
+             pages=2)
+    return p
+
+
+def build_spaced_long_columns(d, w, p):
+    """A section in columns that fills the first page and ends in short balanced columns at the top
+    of the second, then a paragraph across."""
+    d.heading(1, w.title(p["title"]))
+    d.parts.append('<div class="columns">')
+    for n in p["lengths"][:p.get("paragraphs", 0)]:
+        d.para(w.text(n))
+    d.parts.append("</div>")
+    d.para(w.text(p["closing"]))
+    return spaced_style(d, p)
+
+
+def spaced_style(d, p):
+    rule = "column-rule: 0.5pt solid #555;" if p["rule"] else ""
+    return "" if d.flat else ".columns { columns: %d; column-gap: %dpt; %s }" % (p["columns"], p["gutter"], rule)
+
+
 PATTERNS = {
     "web-css-columns": (css_columns, build_css_columns),
     "web-grid-sidebar": (grid_sidebar, build_grid_sidebar),
     "web-letter-blocks": (letter_blocks, build_letter_blocks),
     "web-form-labels": (form_labels, build_form_labels),
     "web-contents-over-prices": (contents_prices, build_contents_prices),
+    "web-spaced-columns": (spaced_columns, build_spaced_columns),
+    "web-spaced-long-columns": (spaced_long_columns, build_spaced_long_columns),
 }
 
 
-def make_page(pattern, seed, flat, scale):
+def make_page(pattern, seed, flat, scale, drawn=None):
     draw, build = PATTERNS[pattern]
     rng = seeded(pattern, seed)
-    p = draw(rng)
+    p = dict(draw(rng), **(drawn or {}))
     d = Html(p, flat, scale)
     style = build(d, NounWords(rng, p["nouns"]), p)
     return d, p, d.page(style)
@@ -296,19 +349,28 @@ def make_page(pattern, seed, flat, scale):
 
 def make(pattern, seed, outdir):
     """Prints the pattern's page and its control; the words shrink until the columned page keeps to
-    its page count, and the control takes the same words."""
+    its page count, and the control takes the same words. A section that runs onto the next page
+    takes as many paragraphs as fill the first page and its tail's few more."""
+    drawn = {}
     with tempfile.TemporaryDirectory() as work:
-        for scale in SCALES:
-            d, p, html = make_page(pattern, seed, False, scale)
+        def pages(scale, more):
+            html = make_page(pattern, seed, False, scale, dict(drawn, **more))[2]
             trial = os.path.join(work, "x.pdf")
             chromium(html, trial)
-            if page_count(trial) <= p["pages"]:
+            return page_count(trial)
+
+        p = make_page(pattern, seed, False, 1.0)[1]
+        if "tail" in p:
+            fill = largest(1, len(p["lengths"]) - p["tail"], lambda n: pages(1.0, {"paragraphs": n}) <= 1)
+            drawn["paragraphs"] = fill + p["tail"]
+        for scale in SCALES:
+            if pages(scale, {}) <= p["pages"]:
                 break
         else:
             raise RuntimeError("the page does not fit")
     out = []
     for flat in (False, True):
-        d, p, html = make_page(pattern, seed, flat, scale)
+        d, p, html = make_page(pattern, seed, flat, scale, drawn)
         name = "%s%s-%d" % (pattern, "-flat" if flat else "", seed)
         with open(os.path.join(outdir, name + ".html"), "w", encoding="utf-8") as f:
             f.write(html)

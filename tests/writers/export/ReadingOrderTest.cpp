@@ -280,11 +280,17 @@ TEST(ReadingOrder, ColumnsTablesFloatsAndShortParagraphsComeOutInTheSourcesOrder
 // LibreOffice's two and three justified columns in double spacing; a page of references as dvips and
 // Distiller set it (a page of a package's manual), whose justified lines the map cuts at their widest
 // space after the authors' small capitals, the entry over each ending in a short line at the hanging
-// indent: each line read whole, in its place. (tex-list-level, a bullet level with a numbered item
-// across the gutter, is committed too but still reads the bullet after the right column.)
-const char* const kProducerColumnPages[] = {"tex-figure-unbalanced", "tex-lines-figure", "tex-subheading",
-                                            "chr-grid-sidebar",      "lo-double-two",    "lo-double-three",
-                                            "real-fancyref-refs",    "tex-references"};
+// indent: each line read whole, in its place; Chromium's CSS columns in double spacing: two justified
+// under a rule, a line a band, whose first lines show no gutter until the third; three justified of
+// small type filling a page and ending in short columns atop the next; two set ragged in large type,
+// long words three to a line, the columns' lines level (made by tools/columnpages/make_column_pages.py,
+// web-spaced-columns seeds 104 and 117, web-spaced-long-columns seed 113). (tex-list-level, a bullet
+// level with a numbered item across the gutter, is committed too but still reads the bullet after the
+// right column.)
+const char* const kProducerColumnPages[] = {
+    "tex-figure-unbalanced", "tex-lines-figure",   "tex-subheading",        "chr-grid-sidebar",
+    "lo-double-two",         "lo-double-three",    "real-fancyref-refs",    "tex-references",
+    "chr-double-two",        "chr-double-three-tail", "chr-double-ragged"};
 // Pages scored in plain text and HTML alone: the books of tex-references still give the small
 // capitals' first letters in lower case, and the MOBI book moves some of its entries.
 const std::set<std::string> kTextAndHtmlOnly = {"tex-references"};
