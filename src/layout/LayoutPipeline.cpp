@@ -257,6 +257,7 @@ class LayoutPipeline {
     if (type_ == PDFOUT_DOC || type_ == PDFOUT_RTF) {
       root_.BuildFlowingText(false, false);
       root_.MarkFlowRoles();
+      root_.FitDropCapFrames();
     }
     else if (type_ == PDFOUT_EPUB || type_ == PDFOUT_MOBI) root_.BuildFlowingText(false, true);
     Trace("BuildFlowingText");

@@ -86,12 +86,31 @@ PDFTextRun* FirstLineBesideDropCap(const PDFTextRun& cap, const std::vector<PDFT
 void SetIntoLine(PDFTextRun& cap, const PDFTextRun& line) {
   PDFPoint* q = cap.Quad();
   const PDFPoint* l = line.Quad();
+  if (cap.printedPlace == nullptr) {
+    auto printed = std::make_shared<PDFTextRun::PrintedPlace>();
+    std::copy(q, q + 4, printed->quad);
+    std::copy(cap.rotatedQuad, cap.rotatedQuad + 4, printed->rotatedQuad);
+    std::copy(cap.textBox, cap.textBox + 4, printed->textBox);
+    printed->baseline = cap.origin.y;
+    cap.printedPlace = std::move(printed);
+  }
   for (int k = 0; k < 4; ++k) {
     q[k].y = l[k].y;
     if (cap.hasRotatedQuad) cap.rotatedQuad[k].y = line.hasRotatedQuad ? line.rotatedQuad[k].y : l[k].y;
     if (cap.hasTextBox && line.hasTextBox) cap.textBox[k].y = line.textBox[k].y;
   }
   cap.origin.y = line.origin.y;
+  cap.UpdateBounds();
+}
+
+void SetBackWherePrinted(PDFTextRun& cap) {
+  if (cap.printedPlace == nullptr) return;
+  const PDFTextRun::PrintedPlace& printed = *cap.printedPlace;
+  std::copy(printed.quad, printed.quad + 4, cap.Quad());
+  std::copy(printed.rotatedQuad, printed.rotatedQuad + 4, cap.rotatedQuad);
+  std::copy(printed.textBox, printed.textBox + 4, cap.textBox);
+  cap.origin.y = printed.baseline;
+  cap.printedPlace.reset();
   cap.UpdateBounds();
 }
 

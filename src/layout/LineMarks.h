@@ -33,6 +33,11 @@ PDFTextRun* FirstLineBesideDropCap(const PDFTextRun& cap, const std::vector<PDFT
 // one line there and the lines under it beside the letter are not taken to stand beside it.
 void SetIntoLine(PDFTextRun& cap, const PDFTextRun& line);
 
+// Puts a capital that SetIntoLine moved back where it was printed, once it stands apart from the
+// lines it was dropped over: its box then stands beside those lines, and the letter keeps its
+// baseline.
+void SetBackWherePrinted(PDFTextRun& cap);
+
 // Lines of a display stacked closer than lines of text (a fraction's numerators over its row, the
 // row over its denominators): one across the other, or beside it when both are short pieces (an
 // em off at most, or up to eight when of one size), their baselines at least half the larger

@@ -276,6 +276,9 @@ class PDFObjectDomain : public PDFObject {
   void CutRegionsByMap(int pageWidth, int pageHeight);
   int GroupRunChainsIntoDomains();
   int SplitOffDropCaps();
+  // For a word processor: frames each drop capital from the top of the first line beside it to the
+  // letter's foot, the letter on its printed baseline in a line of that height.
+  void FitDropCapFrames();
   int SplitMultiColumnDomains();
   // When blocks are read in order: cuts a text domain where a column beside it begins or ends or a
   // table stands between its lines; the returned count is of new domains.

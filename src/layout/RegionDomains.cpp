@@ -14,6 +14,7 @@
 #include "DocumentContext.h"
 #include "LayoutRect.h"
 #include "LayoutStatistics.h"
+#include "LineMarks.h"
 #include "ObjectMoveOptions.h"
 #include "PDFMap.h"
 #include "PDFObjectDomain.h"
@@ -334,6 +335,7 @@ int PDFObjectDomain::SplitOffDropCaps() {
       R->UnlinkNext();
       S->SetChild(i, nullptr);
       d->AddChild(R);
+      SetBackWherePrinted(*R);
       d->SetDropCap(true);
       AdoptSubDomain(d, S->GetRect());
       ++made;

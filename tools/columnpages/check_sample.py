@@ -27,7 +27,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Ranges of seeds, comma-separated: a page that once went wrong stands beside the sample's run.
 SEEDS = {"books": "1-2", "word": "1-2", "paper": "430-435", "frames": "4017-4020,9586", "producers": "1",
-         "report": "6"}
+         "report": "6,51"}
 PATTERNS = {"paper": "paper", "frames": "frames-table", "producers": "new", "report": "report,frames-pages"}
 OUTPUTS = {"books": "txt,html,epub,mobi", "word": "rtf,doc", "paper": "txt,html,epub,mobi", "frames": "txt,html,epub,mobi",
            "producers": "txt,html,epub,mobi", "report": "rtf,doc"}

@@ -906,19 +906,20 @@ def report(rng):
              table_at=rng.choice(("after-list", "after-list", "before-list", "after-noted")),
              columns=rng.choice((2, 2, 3)), per_column=rng.randint(2, 3), broken=rng.random() < 0.5,
              column_paragraphs=[rng.randint(50, 120) for _ in range(9)], figure=round(rng.uniform(2.5, 5), 1),
-             caption=rng.randint(4, 12))
+             caption=rng.randint(4, 12), drop_lines=rng.choice((2, 3, 3, 4)))
     p["table"]["numeric"] = [False] + [True] * (p["table"]["columns"] - 1)
     return p
 
 
 def build_report(d, w, p):
-    """A report: a title, a paragraph opening with a drop capital, a heading, a paragraph with a
-    footnote, a numbered list of three items and a ruled table of figures set flush right (the table
-    before the list, after it or right after the noted paragraph), then a section in columns, a
-    picture across the measure and its caption."""
+    """A report: a title, a paragraph opening with a capital dropped over two to four lines, a heading,
+    a paragraph with a footnote, a numbered list of three items and a ruled table of figures set flush
+    right (the table before the list, after it or right after the noted paragraph), then a section in
+    columns, a picture across the measure and its caption."""
     r = w.rng
     d.para(w.title(p["title_words"]), d.style("Title", 7, bold=True, align="center", below=p["size"]))
-    drop = d.style("DropCap", extra='<style:drop-cap style:lines="3" style:length="1" style:distance="0.1cm"/>',
+    drop = d.style("DropCap", extra='<style:drop-cap style:lines="%d" style:length="1" style:distance="0.1cm"/>'
+                   % p["drop_lines"],
                    align="justify" if p["justify"] else "start")
     d.para(w.text(d.n(p["opening"])), drop)
     d.grow(p["size"] * 1.5)

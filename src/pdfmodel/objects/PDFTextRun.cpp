@@ -111,6 +111,7 @@ void PDFTextRun::CopyRunFields(const PDFTextRun& from) {
   horizontalScalePercent = from.horizontalScalePercent;
   baselineShift = from.baselineShift;
   hasBaselineShift = from.hasBaselineShift;
+  printedPlace = from.printedPlace;
 }
 
 // The style fields, from underline to small capitals.

@@ -133,6 +133,13 @@ class PDFTextRun : public PDFObject {
   int32_t horizontalScalePercent = 0;       // 0: from horizontal scaling
   int32_t baselineShift = 0;
   bool hasBaselineShift = false;
+  // Where a capital dropped over lines was printed, kept while the layout sets it into the first of
+  // them, so that it can be framed where it stands once it stands apart again.
+  struct PrintedPlace {
+    PDFPoint quad[4], rotatedQuad[4], textBox[4];
+    int32_t baseline = 0;
+  };
+  std::shared_ptr<const PrintedPlace> printedPlace;
 
  private:
   static PDFTextRun* AsRun(PDFObject* o) {

@@ -276,6 +276,24 @@ std::vector<int> DomainExport::WritingOrder(PDFObjectDomain* domain) {
     }
     std::rotate(order.begin() + i, order.begin() + i + 1, order.begin() + last + 1);
   }
+  // A drop capital goes right before the region whose lines stand beside it: it is read before the
+  // paragraph it begins, and its frame is anchored there, not in a paragraph further down the page.
+  auto dropCap = [domain](int i) {
+    PDFObject* o = domain->GetChild(i);
+    return o != nullptr && !o->IsDeleted() && o->GetType() == PDFOBJ_DOMAIN &&
+           static_cast<PDFObjectDomain*>(o)->IsDropCap();
+  };
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (!dropCap(order[i])) continue;
+    const PDFRect cap = box(order[i]);
+    for (size_t j = 0; j < i; ++j) {
+      if (!block(order[j]) || dropCap(order[j])) continue;
+      const PDFRect b = box(order[j]);
+      if (b.top >= cap.bottom || b.bottom <= cap.top || b.left > cap.left + kSlack || b.right <= cap.right) continue;
+      std::rotate(order.begin() + long(j), order.begin() + long(i), order.begin() + long(i) + 1);
+      break;
+    }
+  }
   return order;
 }
 
@@ -284,6 +302,12 @@ void DomainExport::WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect) {
   const bool lead = child->GetFlowRole() == FlowRole::kTitle && !child->IsAnchored();
   if (std::find(leadColumns_.begin(), leadColumns_.end(), child) != leadColumns_.end()) {
     WriteColumnFrame(child, rect);
+    return;
+  }
+  // A drop capital keeps its own frame where it was printed, which the lines beside it go around.
+  if (child->IsDropCap()) {
+    EndParagraphReadBefore(child);
+    WriteDomain(child, true, true, &rect, false);
     return;
   }
   if ((child->IsFlowing() || lead || FollowsFlow(child)) && TracksPageFlow()) {
@@ -314,8 +338,7 @@ void DomainExport::WriteSubDomain(PDFObjectDomain* child, const PDFRect& rect) {
     if (lead) flow_.runsOn = false;
   } else if (child->IsFlowing())
     WriteDomain(child, false, true, &rect, false);
-  else if (child->IsSingleColumn() && TracksPageFlow() && !child->HasFrame() && !child->IsDropCap() &&
-           StandsBesideFlow(child))
+  else if (child->IsSingleColumn() && TracksPageFlow() && !child->HasFrame() && StandsBesideFlow(child))
     WriteColumnFrame(child, rect);
   else if (child->IsSingleColumn()) {
     EndParagraphReadBefore(child);
@@ -421,8 +444,10 @@ void DomainExport::CollectDropCaps(PDFObjectDomain* root) {
 // aside, so an indent would push it twice.
 bool DomainExport::BesideDropCap(const FLOWING_LINE_DESC& desc) const {
   constexpr int32_t kSlack = 60;
+  // Where the first line begins: a paragraph's descriptor spans its lines under the letter too.
+  const int64_t start = int64_t(desc.left) + std::max(0, desc.firstLineIndent);
   for (const PDFRect& cap : flow_.dropCaps)
-    if (desc.top < cap.bottom && desc.bottom > cap.top && desc.left >= cap.right - kSlack) return true;
+    if (desc.top < cap.bottom && desc.bottom > cap.top && start >= int64_t(cap.right) - kSlack) return true;
   return false;
 }
 

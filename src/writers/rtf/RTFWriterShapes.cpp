@@ -232,7 +232,10 @@ int32_t RTFWriter::BeginTextBox(const MSWordTextBox* box) {
     if (box->shadowOffsetY != 0) AppendShapeNumber(out, "shadowOffsetY", int64_t(box->shadowOffsetY) * kEmuPerTwip);
   }
   out += "{\\shptxt";
-  NoteHeldPlace(box->top, box->bottom);
+  // A box that the lines beside it go around stays where it stands on the page: measured from the
+  // paragraph it is held for, it would land as far off as that paragraph's top is guessed, and push
+  // aside other lines than those it stood beside.
+  if (!box->wrapsText) NoteHeldPlace(box->top, box->bottom);
   Put(out);
   boxes_.push_back(BoxFrame{false, paragraphOpen_, flowDepth_});
   ++flowDepth_;

@@ -12,6 +12,7 @@
 #include "ChainWalk.h"
 #include "ChildBoxIndex.h"
 #include "LayoutKit.h"
+#include "LayoutRect.h"
 #include "LayoutStatistics.h"
 #include "NeighbourMerge.h"
 #include "ObjectMoveOptions.h"
@@ -277,6 +278,53 @@ TEST(Regions, LargeInitialLetterBecomesADropCap) {
   EXPECT_EQ(ChainTexts(*d), std::vector<std::string>{"nce"});
   // A drop capital takes no part in the neighbour merge.
   EXPECT_EQ(page.Root().CollectSubDomains().size(), 1u);
+}
+
+// A capital dropped over three lines is set into the first of them while lines are joined; once it
+// stands apart it is back where it was printed. For a word processor its frame begins at the first
+// line's top, not at its face's ascent over the text above, and ends at the letter's foot, so that
+// the lines under the letter go around it; the letter is shifted to keep its baseline in a line
+// that high.
+TEST(Regions, ADroppedCapitalStandsApartWhereItWasPrinted) {
+  TestPage page;
+  RunOptions big;
+  big.size = 1200;
+  PDFTextRun* cap = page.Add(MakeRun(u"O", 1000, 3600, big));
+  const PDFRect printed = QuadBox(cap->Quad());
+  const int beside = 1000 + RunWidth(u"O", big) + 40;
+  PDFTextRun* first = page.Add(MakeRun(u"nce upon", beside, 3000));
+  page.Add(MakeRun(u"a time", beside, 3300));
+  page.Add(MakeRun(u"there was", beside, 3600));
+  page.Add(MakeRun(u"a king", 1000, 3900));
+  page.Prepare();
+  page.Root().JoinRunsIntoLines();
+  ASSERT_EQ(cap->GetNext(), first) << DumpTree(page.Root());
+  EXPECT_EQ(cap->origin.y, 3000);
+  page.Root().GroupRunChainsIntoDomains();
+  EXPECT_EQ(page.Root().SplitOffDropCaps(), 1);
+  PDFObjectDomain* dropCap = nullptr;
+  for (int i = 0; i < page.Root().GetChildCount(); ++i) {
+    auto* d = static_cast<PDFObjectDomain*>(page.Root().GetChild(i));
+    if (d != nullptr && d->GetType() == PDFOBJ_DOMAIN && d->IsDropCap()) dropCap = d;
+  }
+  ASSERT_NE(dropCap, nullptr) << DumpTree(page.Root());
+  EXPECT_EQ(cap->GetNext(), nullptr);
+  EXPECT_EQ(cap->origin.y, 3600);
+  const PDFRect back = QuadBox(cap->Quad());
+  EXPECT_EQ(std::vector<int>({back.left, back.top, back.right, back.bottom}),
+            std::vector<int>({printed.left, printed.top, printed.right, printed.bottom}));
+
+  FLOWING_LINE_DESC* desc = cap->CreateLineDesc(false);
+  ASSERT_NE(desc, nullptr);
+  const int bottom = desc->bottom;
+  page.Root().FitDropCapFrames();
+  const int top = QuadBox(first->Quad()).top;
+  ASSERT_GT(top, printed.top);
+  EXPECT_EQ(std::vector<int>({desc->top, desc->bottom, desc->lineHeight}), std::vector<int>({top, bottom, bottom - top}));
+  EXPECT_TRUE(cap->hasBaselineShift);
+  EXPECT_EQ(cap->baselineShift, (top + (bottom - top) * 4 / 5 - 3600) / 10);
+  EXPECT_EQ(dropCap->GetRect().top, top);
+  EXPECT_EQ(dropCap->GetRect().bottom, bottom);
 }
 
 TEST(Regions, LetterOnlyThreeTimesLargerStaysInItsLine) {

@@ -159,12 +159,15 @@ EndPage 1
 
 // A shape held for the next paragraph of running text is placed from that paragraph's top (the
 // region's, for its first paragraph, set where the text before ends), so that it moves with it;
-// one that no paragraph of running text takes stays placed on the page.
+// one that no paragraph of running text takes stays placed on the page, and so does a box the lines
+// beside it go around (a drop capital), which must push aside just the lines it stood beside.
 TEST(RTFWriterLayout, AShapeHeldForAParagraphIsPlacedFromIt) {
   const std::string body = Body(R"(
 BeginPage 12240 15840 1440 1440 1440 1440
 BeginFlowRegion 1440 1000 10800 14400
 BeginTextBox {left=6000 top=1200 right=9000 bottom=2000}
+EndTextBox
+BeginTextBox {left=1440 top=1500 right=2000 bottom=2400 wrapsText=1}
 EndTextBox
 BeginParagraph {top=1440}
 EndParagraph 0
@@ -185,6 +188,9 @@ EndPage 1
             std::string::npos)
       << body;
   EXPECT_NE(body.find("\\shpbxpage\\shpbypage\\shpwr3\\shpfblwtxt1\\shpleft100\\shptop5000"), std::string::npos)
+      << body;
+  EXPECT_NE(body.find("\\shpleft1440\\shpright2000\\shptop1500\\shpbottom2400\\shpbxpage\\shpbypage\\shpwr2"),
+            std::string::npos)
       << body;
 }
 
