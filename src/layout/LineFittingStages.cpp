@@ -160,8 +160,7 @@ void SetSpacing(Lines& lines, DocumentContext* document) {
   for (size_t k = 0; k < lines.size(); ++k) {
     FLOWING_LINE_DESC& line = *lines[k];
     line.spaceAfter = k + 1 < lines.size() ? lines[k + 1]->top - line.bottom : 0;
-    line.lineHeight = line.bottom - line.top;
-    line.layoutBaseline = line.top + line.lineHeight * 4 / 5;
+    line.SetHeightFromTop(line.top);
     if (line.lineHeight < 30) CountStatistic(document, kStatLineLowHeight);
     if (line.spaceAfter < 0) CountStatistic(document, kStatLineNegativeSpacing);
   }
@@ -299,8 +298,7 @@ PDFTextRun* PDFObjectDomain::NewFillerRun(const PDFTextRun* model, int32_t left,
   d->left = d->textLeft = left;
   d->right = d->textRight = right;
   d->baseline = d->referenceBaseline = baseline;
-  d->lineHeight = bottom - top;
-  d->layoutBaseline = top + d->lineHeight * 4 / 5;
+  d->SetHeightFromTop(top);
   d->spaceAfter = 0;
   return run.release();
 }

@@ -81,9 +81,8 @@ void PDFObjectDomain::FitDropCapFrames() {
     int32_t top = INT32_MAX;
     TopOfLinesBeside(*this, cap->GetRect(), &top);
     if (top <= desc->top || top >= letter->origin.y || top >= desc->bottom) continue;
-    desc->top = desc->innerTop = top;
-    desc->lineHeight = desc->bottom - top;
-    desc->layoutBaseline = top + desc->lineHeight * 4 / 5;
+    desc->innerTop = top;
+    desc->SetHeightFromTop(top);
     desc->spaceBefore = desc->spaceAfter = 0;
     // Where a word processor sets the baseline in a line of that height, against where it was printed.
     letter->hasBaselineShift = true;

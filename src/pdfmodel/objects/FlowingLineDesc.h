@@ -44,4 +44,12 @@ struct FLOWING_LINE_DESC {
   bool startsParagraph = true;
   bool endsParagraph = true;
   PDFTextRun* head = nullptr;
+
+  // The line's height from its top to its bottom, and the baseline a word processor sets in a line
+  // of that height: four fifths down.
+  void SetHeightFromTop(int32_t newTop) {
+    top = newTop;
+    lineHeight = bottom - top;
+    layoutBaseline = top + lineHeight * 4 / 5;
+  }
 };
