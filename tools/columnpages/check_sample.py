@@ -41,7 +41,6 @@ KNOWN_WRONG = {
     "producers": {
         "drawn-form-labels-1": "all labels read, then all values: chars 0.944, order 0.932",
         "ms-two-columns-1": "chars 0.962",
-        "tex-typewriter-list-1": "chars 0.968, order 0.862",
         "unbalanced-subheading-1": "chars 0.968",
     },
     "report": {"frames-pages-6": "RTF and Word read right, the plain text reads the frames' paragraphs out of order "
