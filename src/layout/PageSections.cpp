@@ -581,9 +581,9 @@ bool ColumnsHoldText(const std::vector<std::vector<Line>>& lines, const std::vec
 }
 
 // Whether columns side by side are one list set in columns (names, symbols with their names, an
-// index): in each, three lines at least set solid, two in three beginning at its left edge (the
-// others a run-on line or a sub-entry, an indent in) and half ending short of its right edge at
-// uneven places, one entry a line. The columns are alike: one type at one pitch, about as wide as
+// index): in each, three lines at least set solid in one type (nine in ten), two in three beginning
+// at its left edge (the others a run-on line or a sub-entry, an indent in) and half ending short of
+// its right edge at uneven places, one entry a line. The columns are alike: one type at one pitch, about as wide as
 // each other (the last may hold fewer entries, and be narrower), their middle entries within twice
 // each other's width. A table's columns differ from each other (names beside figures) or stand
 // apart by their cells' padding.
@@ -602,13 +602,15 @@ bool ListColumns(const std::vector<std::vector<Line>>& lines) {
     int32_t left = INT32_MAX, right = INT32_MIN;
     for (const Line& l : column) left = std::min(left, l.box.left), right = std::max(right, l.box.right);
     const int64_t edge = EdgeSlack(column), width = int64_t{right} - left;
-    size_t flush = 0, ragged = 0;
+    size_t flush = 0, ragged = 0, otherType = 0;
     for (const Line& l : column) {
       if (4 * (int64_t{l.box.left} - left) > width) return false;
       flush += l.box.left - left <= edge;
       ragged += right - l.box.right > edge;
+      otherType += !setting.SameType(l);
     }
-    if (3 * flush < 2 * column.size() || 2 * ragged < column.size()) return false;
+    // A form's fields, a small label over each value, are set in two types by turns.
+    if (3 * flush < 2 * column.size() || 2 * ragged < column.size() || 10 * otherType > column.size()) return false;
     if (c + 1 < lines.size() || column.size() >= lines.front().size())
       narrowest = std::min(narrowest, width), widest = std::max(widest, width);
     std::vector<int64_t> widths;
@@ -1243,6 +1245,17 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
   return parts;
 }
 
+// Whether the part under columns of a list begins right under their lowest line, at their pitch,
+// within their span: they are the heads of longer columns (an index's) that a point of white
+// parted from the rest, which fit none of them. A list of its own is set off from what follows.
+bool LinesGoOnUnder(const std::vector<PDFRect>& boxes, const ColumnsMemo::TextColumns& list, const Group& under) {
+  int64_t lastTop = INT64_MIN;
+  for (const std::vector<Line>& column : list.lines) lastTop = std::max<int64_t>(lastTop, column.back().box.top);
+  const PDFRect next = BoxOf(boxes, under);
+  return next.top > lastTop && int64_t{next.top} - lastTop <= ColumnSetting(list.lines.front()).Reach() &&
+         next.left < list.extents.back().right && next.right > list.extents.front().left;
+}
+
 // The page's sections and gutters, a list's halves standing in the grid's columns.
 PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
                             const std::vector<int32_t>& drawn, const ColumnGrid& grid, ColumnsMemo& memo) {
@@ -1253,7 +1266,7 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
   for (size_t p = 0; p < parts.size(); ++p) {
     // Between two columns of running text: a narrow column of bullets beside a list is no column.
     const ColumnsMemo::TextColumns& text = TextColumnsOf(boxes, words, parts[p], grid, memo);
-    columns[p] = text.inColumns;
+    columns[p] = text.inColumns && !(text.list && p + 1 < parts.size() && LinesGoOnUnder(boxes, text, parts[p + 1]));
     if (!columns[p]) continue;
     const std::vector<Group>& cut = text.cut;
     const std::vector<std::vector<Line>>& lines = text.lines;

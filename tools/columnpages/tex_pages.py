@@ -1,7 +1,9 @@
 """Column pages set by pdflatex: journal papers in the article class's two columns (figures across
 both columns, a figure of lines alone opening a column, an unbalanced last page), lists at the
-columns' feet, an unbalanced page with a subheading at half height, and multicol in two or three
-columns over a table whose columns mix words and figures. Each has a control set in one column.
+columns' feet, an unbalanced page with a subheading at half height, multicol in two or three
+columns over a table whose columns mix words and figures, and lists of names, glyph names, commands
+or index entries set in two to five columns (name-columns; name-table is its control, a table set
+as flush and as solid whose rows read across). Each has a control set in one column.
 
 make(pattern, seed, flat, outdir) writes NAME.tex and NAME.pdf and returns the record that
 make_column_pages.finish needs."""
