@@ -855,14 +855,16 @@ TEST(PageSections, ListsOfNamesInColumnsShowGuttersAndTablesDoNot) {
     int labels;                       // a label of that width before each entry, or none
     int under;                        // a cell under the rows, as wide, from the first column's left
     bool figures;                     // the columns after the first hold figures of one width
+    bool fields;                      // every other line a small label over a value (a form)
     size_t gutters;
   } cases[] = {
-      {"two columns across a wide gutter", 2, 8, 1300, 5400, 100, 0, 0, false, 1},
-      {"five columns of glyph names", 5, 40, 570, 2190, 75, 0, 0, false, 4},
-      {"names with a symbol beside each", 2, 12, 2900, 3600, 100, 180, 0, false, 1},
-      {"a table's cells a padding apart", 2, 10, 1300, 2140, 100, 0, 0, false, 0},
-      {"a table whose widest cell stands under", 2, 8, 1300, 3600, 100, 0, 3000, false, 0},
-      {"names beside figures", 3, 10, 1300, 3600, 100, 0, 0, true, 0},
+      {"two columns across a wide gutter", 2, 8, 1300, 5400, 100, 0, 0, false, false, 1},
+      {"five columns of glyph names", 5, 40, 570, 2190, 75, 0, 0, false, false, 4},
+      {"names with a symbol beside each", 2, 12, 2900, 3600, 100, 180, 0, false, false, 1},
+      {"a table's cells a padding apart", 2, 10, 1300, 2140, 100, 0, 0, false, false, 0},
+      {"a table whose widest cell stands under", 2, 8, 1300, 3600, 100, 0, 3000, false, false, 0},
+      {"names beside figures", 3, 10, 1300, 3600, 100, 0, 0, true, false, 0},
+      {"a form's fields, labels over values", 4, 8, 1300, 2600, 60, 0, 0, false, true, 0},
   };
   for (const auto& c : cases) {
     Page page;
@@ -872,7 +874,8 @@ TEST(PageSections, ListsOfNamesInColumnsShowGuttersAndTablesDoNot) {
         if (c.labels > 0) page.Line(x, top, x + c.labels, kHeight, 1);
         const int from = x + (c.labels > 0 ? c.labels + 120 : 0);
         const int width = c.figures && col > 0 ? 600 : ragged[(k + 3 * col) % 8] * c.scale / 100;
-        page.Line(from, top, from + width, kHeight, (c.figures && col > 0) || c.labels > 0 ? 1 : 2);
+        const int height = c.fields && k % 2 == 0 ? kHeight * 7 / 10 : kHeight;
+        page.Line(from, top + kHeight - height, from + width, height, (c.figures && col > 0) || c.labels > 0 ? 1 : 2);
       }
     if (c.under > 0) page.Line(c.left, 1000 + c.lines * kPitch, c.left + c.under, kHeight, 2);
     const PageSections s = FindPageSections(page.boxes, page.words);
