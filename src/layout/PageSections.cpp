@@ -602,15 +602,19 @@ bool ListColumns(const std::vector<std::vector<Line>>& lines) {
     int32_t left = INT32_MAX, right = INT32_MIN;
     for (const Line& l : column) left = std::min(left, l.box.left), right = std::max(right, l.box.right);
     const int64_t edge = EdgeSlack(column), width = int64_t{right} - left;
-    size_t flush = 0, ragged = 0, otherType = 0;
+    size_t flush = 0, ragged = 0, otherType = 0, cells = 0;
     for (const Line& l : column) {
       if (4 * (int64_t{l.box.left} - left) > width) return false;
       flush += l.box.left - left <= edge;
       ragged += right - l.box.right > edge;
       otherType += !setting.SameType(l);
+      cells += l.widestGap > 2 * setting.height;
     }
-    // A form's fields, a small label over each value, are set in two types by turns.
-    if (3 * flush < 2 * column.size() || 2 * ragged < column.size() || 10 * otherType > column.size()) return false;
+    // A form's fields, a small label over each value, are set in two types by turns; a table's
+    // rows, a name and a figure, stand apart by more white than an entry's spaces.
+    if (3 * flush < 2 * column.size() || 2 * ragged < column.size() || 10 * otherType > column.size() ||
+        4 * cells > column.size())
+      return false;
     if (c + 1 < lines.size() || column.size() >= lines.front().size())
       narrowest = std::min(narrowest, width), widest = std::max(widest, width);
     std::vector<int64_t> widths;
@@ -640,8 +644,13 @@ bool RowsReachAcross(const std::vector<PDFRect>& boxes, const std::vector<int>& 
   }
   for (size_t i = 0; i < boxes.size(); ++i) {
     const PDFRect& b = boxes[i];
-    if (words[i] < 1 || RunningLine(Line{b, words[i]}) ||
-        !((b.top > lastTop && b.top - lastTop <= reach) || (b.top < firstTop && firstTop - b.top <= reach)))
+    const bool under = b.top > lastTop && b.top - lastTop <= reach;
+    if (words[i] < 1 || !(under || (b.top < firstTop && firstTop - b.top <= reach))) continue;
+    // A line of running text goes on past the list, a row's cells chained into one piece stand alone.
+    if (RunningLine(Line{b, words[i]}) && std::any_of(boxes.begin(), boxes.end(), [&](const PDFRect& o) {
+          const int64_t step = under ? int64_t{o.top} - b.top : int64_t{b.top} - o.top;
+          return step > 0 && step <= reach && o.left < b.right && o.right > b.left;
+        }))
       continue;
     for (size_t c = 1; c < found.extents.size(); ++c)
       if (b.left < found.extents[c].left && b.right > found.extents[c - 1].right) return true;
