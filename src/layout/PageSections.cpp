@@ -128,6 +128,7 @@ class ColumnsMemo {
     std::vector<PDFRect> extents;  // of each column
     std::vector<std::vector<Line>> lines;
     std::vector<char> holdText;  // HoldsColumnText of each column's lines
+    bool list = false;           // the columns are a list's (ListColumns), not running text's
   };
 
   // The answer kept for exactly this part (the same boxes in the same order) on the grid last
@@ -593,6 +594,84 @@ bool ColumnsHoldText(const std::vector<std::vector<Line>>& lines, const std::vec
   return false;
 }
 
+// Whether columns side by side are one list set in columns (names, symbols with their names, an
+// index): in each, three lines at least set solid in one type (nine in ten), two in three beginning
+// at its left edge (the others a run-on line or a sub-entry, an indent in) and half ending short of
+// its right edge at uneven places, one entry a line. The columns are alike: one type at one pitch, about as wide as
+// each other (the last may hold fewer entries, and be narrower), their middle entries within twice
+// each other's width. A table's columns differ from each other (names beside figures) or stand
+// apart by their cells' padding.
+bool ListColumns(const std::vector<std::vector<Line>>& lines) {
+  if (lines.size() < 2 || lines.front().size() < 3) return false;
+  const ColumnSetting first(lines.front());
+  int64_t narrowest = INT64_MAX, widest = 0, reached = 0;
+  int64_t shortest = INT64_MAX, longest = 0;  // the columns' middle entries
+  for (size_t c = 0; c < lines.size(); ++c) {
+    const std::vector<Line>& column = lines[c];
+    if (column.size() < 3 || !SetSolid(column)) return false;
+    const ColumnSetting setting(column);
+    if (10 * std::abs(setting.height - first.height) > first.height ||
+        10 * std::abs(setting.pitch - first.pitch) > first.pitch)
+      return false;
+    int32_t left = INT32_MAX, right = INT32_MIN;
+    for (const Line& l : column) left = std::min(left, l.box.left), right = std::max(right, l.box.right);
+    const int64_t edge = EdgeSlack(column), width = int64_t{right} - left;
+    size_t flush = 0, ragged = 0, otherType = 0, cells = 0;
+    for (const Line& l : column) {
+      if (4 * (int64_t{l.box.left} - left) > width) return false;
+      flush += l.box.left - left <= edge;
+      ragged += right - l.box.right > edge;
+      otherType += !setting.SameType(l);
+      cells += l.widestGap > 2 * setting.height;
+    }
+    // A form's fields, a small label over each value, are set in two types by turns; a table's
+    // rows, a name and a figure, stand apart by more white than an entry's spaces.
+    if (3 * flush < 2 * column.size() || 2 * ragged < column.size() || 10 * otherType > column.size() ||
+        4 * cells > column.size())
+      return false;
+    if (c + 1 < lines.size() || column.size() >= lines.front().size())
+      narrowest = std::min(narrowest, width), widest = std::max(widest, width);
+    std::vector<int64_t> widths;
+    for (const Line& l : column) widths.push_back(int64_t{l.box.right} - l.box.left);
+    const int64_t entry = Middle(std::move(widths));
+    shortest = std::min(shortest, entry), longest = std::max(longest, entry);
+    // A table's cells stand a line's height or so apart, by their padding; a list's columns stand
+    // two and a half lines' height apart or more past their longest entries.
+    if (c > 0 && 2 * (int64_t{left} - reached) < 5 * first.height) return false;
+    reached = right;
+  }
+  return 3 * narrowest >= 2 * widest && 2 * shortest >= longest;
+}
+
+// Whether a cell of a word or three at the pitch of columns that pass for a list's (ListColumns),
+// right over their first lines or under their last, reaches across the white between two of them:
+// they are a table's rows, cut off from that row by a point of white, the table's columns as wide
+// as its widest cells. A list's gutters stay clear as far as its lines go; a paragraph across the
+// page may stand close over or under it.
+bool RowsReachAcross(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
+                     const ColumnsMemo::TextColumns& found) {
+  const int64_t reach = ColumnSetting(found.lines.front()).Reach();
+  int64_t firstTop = INT64_MAX, lastTop = INT64_MIN;
+  for (const std::vector<Line>& column : found.lines) {
+    firstTop = std::min<int64_t>(firstTop, column.front().box.top);
+    lastTop = std::max<int64_t>(lastTop, column.back().box.top);
+  }
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const PDFRect& b = boxes[i];
+    const bool under = b.top > lastTop && b.top - lastTop <= reach;
+    if (words[i] < 1 || !(under || (b.top < firstTop && firstTop - b.top <= reach))) continue;
+    // A line of running text goes on past the list, a row's cells chained into one piece stand alone.
+    if (RunningLine(Line{b, words[i]}) && std::any_of(boxes.begin(), boxes.end(), [&](const PDFRect& o) {
+          const int64_t step = under ? int64_t{o.top} - b.top : int64_t{b.top} - o.top;
+          return step > 0 && step <= reach && o.left < b.right && o.right > b.left;
+        }))
+      continue;
+    for (size_t c = 1; c < found.extents.size(); ++c)
+      if (b.left < found.extents[c].left && b.right > found.extents[c - 1].right) return true;
+  }
+  return false;
+}
+
 // Whether boxes could make three lines of a column. Read top down, each line's first box ends lower
 // than the line before (a box within a line's height stands level with it), so three lines show
 // three feet. A box of no height stands level with nothing: any may be a line.
@@ -624,7 +703,9 @@ bool MeasureTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int
     found.lines.push_back(memo.Lines(boxes, words, c));
     found.holdText.push_back(HoldsColumnText(found.lines.back()) ? 1 : 0);
   }
-  return ColumnsHoldText(found.lines, found.holdText);
+  if (ColumnsHoldText(found.lines, found.holdText)) return true;
+  found.list = ListColumns(found.lines) && !RowsReachAcross(boxes, words, found);
+  return found.list;
 }
 
 // The answer for a part in two columns grown by a band inside one of them, carried from the part's
@@ -653,6 +734,8 @@ void CarryTextColumns(const std::vector<PDFRect>& boxes, const std::vector<int>&
   carried.holdText = was.holdText;
   carried.holdText[at] = HoldsColumnText(carried.lines[at]) ? 1 : 0;
   carried.inColumns = ColumnsHoldText(carried.lines, carried.holdText);
+  if (!carried.inColumns)
+    carried.inColumns = carried.list = ListColumns(carried.lines) && !RowsReachAcross(boxes, words, carried);
   memo.Keep(std::move(carried));
 }
 
@@ -1317,6 +1400,17 @@ std::vector<Group> SectionParts(const std::vector<PDFRect>& boxes, const std::ve
   return parts;
 }
 
+// Whether the part under columns of a list begins right under their lowest line, at their pitch,
+// within their span: they are the heads of longer columns (an index's) that a point of white
+// parted from the rest, which fit none of them. A list of its own is set off from what follows.
+bool LinesGoOnUnder(const std::vector<PDFRect>& boxes, const ColumnsMemo::TextColumns& list, const Group& under) {
+  int64_t lastTop = INT64_MIN;
+  for (const std::vector<Line>& column : list.lines) lastTop = std::max<int64_t>(lastTop, column.back().box.top);
+  const PDFRect next = BoxOf(boxes, under);
+  return next.top > lastTop && int64_t{next.top} - lastTop <= ColumnSetting(list.lines.front()).Reach() &&
+         next.left < list.extents.back().right && next.right > list.extents.front().left;
+}
+
 // The page's sections and gutters, a list's halves standing in the grid's columns.
 PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector<int>& words,
                             const std::vector<int32_t>& drawn, const ColumnGrid& grid, ColumnsMemo& memo) {
@@ -1327,7 +1421,7 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
   for (size_t p = 0; p < parts.size(); ++p) {
     // Between two columns of running text: a narrow column of bullets beside a list is no column.
     const ColumnsMemo::TextColumns& text = TextColumnsOf(boxes, words, parts[p], grid, memo);
-    columns[p] = text.inColumns;
+    columns[p] = text.inColumns && !(text.list && p + 1 < parts.size() && LinesGoOnUnder(boxes, text, parts[p + 1]));
     if (!columns[p]) continue;
     const std::vector<Group>& cut = text.cut;
     const std::vector<std::vector<Line>>& lines = text.lines;
@@ -1341,7 +1435,10 @@ PageSections SectionsOnGrid(const std::vector<PDFRect>& boxes, const std::vector
       return l.size() >= 3 && !HoldsColumnText(l);
     });
     for (size_t c = 1; c < cut.size(); ++c)
-      if (const std::vector<Line>& a = lines[c - 1], & b = lines[c];
+      if (text.list)
+        found.gutters.push_back({BoxOf(boxes, cut[c - 1]).right, BoxOf(boxes, cut[c]).left, extent.top, extent.bottom,
+                                 true, true});
+      else if (const std::vector<Line>& a = lines[c - 1], & b = lines[c];
           TextColumnPair(a, b) &&
           !(cells && (!HoldsColumnText(a, false) || !HoldsColumnText(b, false))) &&
           !WhiteWiderThanBlocks(BoxOf(boxes, cut[c - 1]), BoxOf(boxes, cut[c])))

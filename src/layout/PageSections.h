@@ -14,6 +14,9 @@ struct ColumnGutter {
   // Whether lines on its two sides are never one line: on both sides running text set solid or
   // entries that span their column (the rows of a table may stand as two columns of text).
   bool partsLines;
+  // Whether the columns are a list's set in columns (names, symbols, an index's entries): read
+  // column by column however wide the white between them, as no table's rows are.
+  bool list = false;
 };
 
 struct PageSections {

@@ -113,7 +113,8 @@ TextGutters::TextGutters(const std::vector<PDFTextRun*>& runs, bool wholePage, P
   for (const ColumnGutter& g : sections.Find(boxes, words, drawn).gutters) {
     const int64_t width = int64_t{g.right} - g.left;
     const int64_t tallest = width >= height ? 4 * height : shortest;
-    if (g.partsLines && width <= widest && width >= narrowest && int64_t{g.bottom} - g.top >= tallest &&
+    // A list's columns stand as far apart as their entries' lengths leave them.
+    if (g.partsLines && (width <= widest || g.list) && width >= narrowest && int64_t{g.bottom} - g.top >= tallest &&
         !tableRowsAcross(g))
       gutters_.push_back({g, wholePage ? ReachUp(g, boxes) : g.top});
   }

@@ -40,7 +40,6 @@ KNOWN_WRONG = {
     "frames": {},
     "producers": {
         "drawn-form-labels-1": "all labels read, then all values: chars 0.944, order 0.932",
-        "tex-typewriter-list-1": "chars 0.968, order 0.862",
         "unbalanced-subheading-1": "chars 0.968",
     },
     "report": {},

@@ -1,7 +1,9 @@
 """Column pages set by pdflatex: journal papers in the article class's two columns (figures across
 both columns, a figure of lines alone opening a column, an unbalanced last page), lists at the
-columns' feet, an unbalanced page with a subheading at half height, and multicol in two or three
-columns over a table whose columns mix words and figures. Each has a control set in one column.
+columns' feet, an unbalanced page with a subheading at half height, multicol in two or three
+columns over a table whose columns mix words and figures, and lists of names, glyph names, commands
+or index entries set in two to five columns (name-columns; name-table is its control, a table set
+as flush and as solid whose rows read across). Each has a control set in one column.
 
 make(pattern, seed, flat, outdir) writes NAME.tex and NAME.pdf and returns the record that
 make_column_pages.finish needs."""
@@ -423,6 +425,105 @@ def build_typewriter_list(d, w, p, budget):
     d.last = d.items[-1]["text"]
 
 
+def name_columns(rng):
+    p = common(rng, sizes=(8, 12))
+    kind = rng.choice(("names", "glyphs", "commands", "index"))
+    p.update(spacing="single", columns=rng.choice((2, 2, 3, 3, 4, 5)), kind=kind, wide=round(rng.uniform(12, 70)),
+             typewriter=kind == "commands" or rng.random() < 0.4, lead=rng.randint(20, 60), entries=rng.randint(4, 12),
+             lengths=[rng.randint(30, 90) for _ in range(20)], filled=rng.random() < 0.3)
+    # As many columns as entries of up to 22 characters fit, a gutter of 10 points at least between.
+    full = PAPERS[p["paper"]][0] - 2 * p["margin"]
+    p["columns"] = max(2, min(p["columns"], int((full + 10) // (22 * entry_em(p) + 10))))
+    return p
+
+
+def entry_em(p):
+    """The width of an entry's character, about."""
+    return p["size"] * (0.53 if p["typewriter"] else 0.5)
+
+
+def list_entry(w, kind, at):
+    """One entry of a list of names: the text printed, the TeX setting it."""
+    r = w.rng
+    if kind == "glyphs":
+        text = "%d: (%s.%s)" % (r.choice((-1, -1, r.randint(10, 99))), w.fresh(8), r.choice(("sc", "alt", "ss01", "tf")))
+        return text, text
+    if kind == "commands":
+        name = w.fresh(9) + r.choice(("", "", w.fresh(6)))
+        return "\\" + name, "\\textbackslash %s" % name
+    if kind == "index":
+        name = w.fresh(9) + ("" if r.random() < 0.6 else " " + w.fresh(7))
+        page = "%d" % (at * 3 + r.randint(1, 2))
+        return name + ", " + page, name + ", " + page
+    name = w.fresh(9) + ("" if r.random() < 0.4 else " " + w.fresh(9))
+    return name, name
+
+
+def build_name_columns(d, w, p, budget):
+    """A heading, a lead, a list of names, glyph names, commands or index entries set one to a line
+    in two to five columns by multicols (or, when p["filled"], in a tabular filled column by column
+    as a symbol table is), in roman or typewriter type, then paragraphs."""
+    d.multicol = True  # the page itself in one column
+    d.section(w.title(w.rng.randint(2, 5)))
+    d.para(w.text(p["lead"]))
+    count = p["columns"] * p["entries"]
+    entries = [list_entry(w, p["kind"], k) for k in range(count)]
+    face = "\\ttfamily" if p["typewriter"] else ""
+    full = PAPERS[p["paper"]][0] - 2 * p["margin"]
+    # Entries of up to 22 characters fit the columns on one line each; a symbol table's columns stand
+    # two ems apart at least, multicols' ten points.
+    least = 2 * p["size"] if p["filled"] else 10
+    gutter = max(least, min(p["wide"], (full - p["columns"] * 22 * entry_em(p)) / (p["columns"] - 1)))
+    if d.flat:
+        d.add("\\noindent{%s\\raggedright %s\\par}\n" % (face, "\\\\\n".join(t for _, t in entries)))
+    elif p["filled"]:
+        rows = [[entries[c * p["entries"] + k][1] for c in range(p["columns"])] for k in range(p["entries"])]
+        d.add("\\par\\noindent{%s\\begin{tabular}{@{}%s@{}}\n%s\\end{tabular}\\par}\\medskip\n"
+              % (face, ("l@{\\hspace{%.1fbp}}" % gutter) * (p["columns"] - 1) + "l",
+                 "".join(" & ".join(row) + " \\\\\n" for row in rows)))
+    else:
+        d.begin_columns(p["columns"], gutter)
+        d.add("\\noindent{%s\\raggedright %s\\par}\n" % (face, "\\\\\n".join(t for _, t in entries)))
+        d.end_columns()
+    d.items += [{"kind": "body", "text": text} for text, _ in entries]
+    d.paragraphs(w, iter(p["lengths"]), budget)
+    d.last = d.items[-1]["text"]
+
+
+def name_table(rng):
+    p = common(rng, sizes=(8, 12))
+    figures = rng.random() < 0.6
+    p.update(spacing="single", columns=rng.choice((2, 3, 3, 4) if figures else (2, 3)), rows=rng.randint(4, 14),
+             lead=rng.randint(20, 60), typewriter=rng.random() < 0.3, header=rng.random() < 0.7, figures=figures,
+             lengths=[rng.randint(30, 90) for _ in range(20)])
+    return p
+
+
+def build_name_table(d, w, p, budget):
+    """The control of name-columns: a table whose rows read across, set as a list is (flush left,
+    set solid, no rules), its columns names beside figures or short phrases, under a bold header
+    row or none."""
+    r = w.rng
+    d.multicol = True  # the page itself in one column
+    d.section(w.title(r.randint(2, 5)))
+    d.para(w.text(p["lead"]))
+    rows = [[w.cell(r.randint(1, 2)) for _ in range(p["columns"])]] if p["header"] else []
+    for _ in range(p["rows"]):
+        row = [w.cell(r.randint(1, 2))]
+        for k in range(1, p["columns"]):
+            row.append(w.figure() if p["figures"] and k % 2 == 1 else w.cell(r.randint(1, 3)))
+        rows.append(row)
+    face = "\\ttfamily" if p["typewriter"] else ""
+    d.tables.append(rows)
+    lines = [" & ".join(("\\textbf{%s}" % c) if p["header"] and k == 0 else c for c in row) + " \\\\\n"
+             for k, row in enumerate(rows)]
+    d.add("\\par\\noindent{%s\\begin{tabular}{@{}%s@{}}\n%s\\end{tabular}\\par}\\medskip\n"
+          % (face, "l" * p["columns"], "".join(lines)))
+    d.items += [{"kind": "body", "text": " ".join(row)} for row in rows]
+    d.paragraphs(w, iter(p["lengths"]), budget)
+    d.last = d.items[-1]["text"]
+
+
 def contents_prices(rng):
     p = common(rng, sizes=(8, 12))
     p.update(spacing="single", parted="indent", title=rng.randint(1, 3), chapters=rng.randint(3, 6),
@@ -468,6 +569,8 @@ def fit_contents_prices(pattern, seed, outdir):
 
 PATTERNS = {
     "tex-typewriter-list": (typewriter_list, build_typewriter_list, fit_multicol_table),
+    "tex-name-columns": (name_columns, build_name_columns, fit_multicol_table),
+    "tex-name-table": (name_table, build_name_table, fit_multicol_table),
     "tex-paper-spanning-figure": (paper, build_paper, fit_paper),
     "tex-lists-at-column-feet": (lists_at_feet, build_lists_at_feet, fit_lists_at_feet),
     "tex-unbalanced-subheading": (unbalanced_subheading, build_unbalanced_subheading, fit_unbalanced_subheading),

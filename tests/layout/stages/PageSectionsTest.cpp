@@ -886,3 +886,57 @@ TEST(PageSections, DrawingOrderSettlesWhatTheColumnsLeaveOpen) {
 }
 
 }  // namespace
+
+// Lists of names set in columns, one entry a line and ragged, their columns alike and well apart
+// (a list in a typewriter face across a wide gutter, glyph names in five columns, names with a
+// label beside each): each white between columns is a list's gutter, however wide. A table set as
+// flush and as solid stands its cells a padding apart, or has a cell under its rows reaching across
+// the white between the rows' cells or a header row chained into one piece over them, or holds
+// figures beside names, in their own column or a cell's white apart in each entry: no gutter parts
+// its rows.
+TEST(PageSections, ListsOfNamesInColumnsShowGuttersAndTablesDoNot) {
+  constexpr int kPitch = 239, kHeight = 200;
+  // Entries' widths, ragged, repeated down each column: two words each, a command's name beside a
+  // symbol one, a figure one.
+  const int ragged[] = {1900, 1300, 1650, 1100, 1750, 1450, 1250, 1600};
+  const struct {
+    const char* what;
+    int columns, lines, left, step;  // column lefts at left, left + step, ...
+    int scale;                        // entries' widths, in hundredths of ragged's
+    int labels;                       // a label of that width before each entry, or none
+    int under;                        // a cell under the rows, as wide, from the first column's left
+    bool figures;                     // the columns after the first hold figures of one width
+    bool fields;                      // every other line a small label over a value (a form)
+    int figureAt;                     // a figure in each entry at this far from the column's left, or none
+    int over;                         // a header row chained into one piece over the rows, as wide, or none
+    size_t gutters;
+  } cases[] = {
+      {"two columns across a wide gutter", 2, 8, 1300, 5400, 100, 0, 0, false, false, 0, 0, 1},
+      {"five columns of glyph names", 5, 40, 570, 2190, 75, 0, 0, false, false, 0, 0, 4},
+      {"names with a symbol beside each", 2, 12, 2900, 3600, 100, 180, 0, false, false, 0, 0, 1},
+      {"a table's cells a padding apart", 2, 10, 1300, 2140, 100, 0, 0, false, false, 0, 0, 0},
+      {"a table whose widest cell stands under", 2, 8, 1300, 3600, 100, 0, 3000, false, false, 0, 0, 0},
+      {"a table's header row chained into one piece over it", 2, 8, 1300, 3600, 100, 0, 0, false, false, 0, 5000, 0},
+      {"names and figures a cell apart in each row", 2, 10, 1300, 4400, 100, 0, 0, false, false, 2400, 0, 0},
+      {"names beside figures", 3, 10, 1300, 3600, 100, 0, 0, true, false, 0, 0, 0},
+      {"a form's fields, labels over values", 4, 8, 1300, 2600, 60, 0, 0, false, true, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    for (int col = 0; col < c.columns; ++col)
+      for (int k = 0; k < c.lines; ++k) {
+        const int x = c.left + col * c.step, top = 1000 + k * kPitch;
+        if (c.labels > 0) page.Line(x, top, x + c.labels, kHeight, 1);
+        const int from = x + (c.labels > 0 ? c.labels + 120 : 0);
+        const int width = c.figures && col > 0 ? 600 : ragged[(k + 3 * col) % 8] * c.scale / 100;
+        const int height = c.fields && k % 2 == 0 ? kHeight * 7 / 10 : kHeight;
+        page.Line(from, top + kHeight - height, from + width, height, (c.figures && col > 0) || c.labels > 0 ? 1 : 2);
+        if (c.figureAt > 0) page.Line(x + c.figureAt, top, x + c.figureAt + 500, kHeight, 1);
+      }
+    if (c.over > 0) page.Line(c.left, 1000 - kPitch, c.left + c.over, kHeight, 6);
+    if (c.under > 0) page.Line(c.left, 1000 + c.lines * kPitch, c.left + c.under, kHeight, 2);
+    const PageSections s = FindPageSections(page.boxes, page.words);
+    ASSERT_EQ(s.gutters.size(), c.gutters) << c.what;
+    for (const ColumnGutter& g : s.gutters) EXPECT_TRUE(g.list && g.partsLines) << c.what;
+  }
+}
