@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "BoxCuts.h"
 #include "LayoutRect.h"
@@ -14,13 +15,33 @@ bool Level(const PDFRect& a, const PDFRect& b) { return OverlapDown(a, b, kBoxSl
 int64_t Width(const PDFRect& r) { return int64_t{r.right} - r.left; }
 int64_t Height(const PDFRect& r) { return int64_t{r.bottom} - r.top; }
 
+// The blocks by their tops, so that those level with one are looked for near its own top: a page's
+// line pieces are thousands.
+struct ByTop {
+  std::vector<std::pair<int64_t, size_t>> order;
+  int64_t tallest = 0;
+
+  explicit ByTop(const std::vector<PDFRect>& boxes) {
+    order.reserve(boxes.size());
+    for (size_t j = 0; j < boxes.size(); ++j) {
+      order.emplace_back(boxes[j].top, j);
+      tallest = std::max(tallest, Height(boxes[j]));
+    }
+    std::sort(order.begin(), order.end());
+  }
+};
+
 // The side of the note its level blocks stand on: -1 all left of it, 1 all right, 0 neither
 // (nothing level, or something on both sides or over it). body receives their horizontal span.
-int BodySide(const std::vector<PDFRect>& boxes, size_t note, PDFRect* body) {
+int BodySide(const std::vector<PDFRect>& boxes, const ByTop& byTop, size_t note, PDFRect* body) {
   const PDFRect& n = boxes[note];
   int side = 0;
   *body = EmptyExtent();
-  for (size_t j = 0; j < boxes.size(); ++j) {
+  // A level block starts no higher than the tallest's height over the note and above its foot.
+  auto it = std::lower_bound(byTop.order.begin(), byTop.order.end(),
+                             std::make_pair(int64_t{n.top} - byTop.tallest, size_t{0}));
+  for (; it != byTop.order.end() && it->first < n.bottom; ++it) {
+    const size_t j = it->second;
     const PDFRect& b = boxes[j];
     if (j == note || !Level(n, b)) continue;
     const int here = b.left >= n.right - kBoxSlack ? 1 : b.right <= n.left + kBoxSlack ? -1 : 0;
@@ -41,8 +62,9 @@ std::vector<bool> MarginBlocks(const std::vector<PDFRect>& boxes, const std::vec
   std::vector<int> sides(n, 0);
   std::vector<PDFRect> bodies(n);
   if (measureOf != nullptr) measureOf->assign(n, EmptyExtent());
+  const ByTop byTop(boxes);
   for (size_t i = 0; i < n; ++i)
-    if (text[i] && IsValidRect(boxes[i])) sides[i] = BodySide(boxes, i, &bodies[i]);
+    if (text[i] && IsValidRect(boxes[i])) sides[i] = BodySide(boxes, byTop, i, &bodies[i]);
   if (sideOf != nullptr) *sideOf = sides;
   for (int side : {-1, 1}) {
     // The body column beside the notes of one side: every other block that shares its width with
