@@ -60,24 +60,6 @@ std::string EscapeEpubLink(std::string_view link) {
   return out;
 }
 
-namespace {
-
-std::string ChangeLetters(std::string_view escaped, char from, char to, int shift) {
-  std::string out(escaped);
-  bool inReference = false;
-  for (char& c : out) {
-    if (c == '&') inReference = true;
-    else if (c == ';') inReference = false;
-    else if (!inReference && c >= from && c <= to) c = static_cast<char>(c + shift);
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string UpperEpubText(std::string_view escaped) { return ChangeLetters(escaped, 'a', 'z', 'A' - 'a'); }
-std::string LowerEpubText(std::string_view escaped) { return ChangeLetters(escaped, 'A', 'Z', 'a' - 'A'); }
-
 std::string FixedText(double value, int decimals) {
   if (!std::isfinite(value)) value = 0;
   char buffer[64];

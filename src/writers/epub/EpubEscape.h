@@ -10,9 +10,6 @@
 std::string EscapeEpubText(std::u16string_view text);
 // A link target for an href value: &, ", < and > as entities, controls and spaces percent-encoded.
 std::string EscapeEpubLink(std::string_view link);
-// ASCII letters changed outside the entity and character references of escaped text.
-std::string UpperEpubText(std::string_view escaped);
-std::string LowerEpubText(std::string_view escaped);
 // The value with a fixed number of decimals and a point, as "%.3f" prints in the C locale.
 std::string FixedText(double value, int decimals);
 // Twips as em of 12 points, three decimals.

@@ -3,6 +3,7 @@
 
 #include "EpubEscape.h"
 #include "EpubWriter.h"
+#include "ShownLetters.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ void EpubWriter::WriteText(const char16_t* rawText) {
   newPage_ = false;
 
   const std::u16string text = ProcessLeaders(rawText);
-  std::string escaped = EscapeEpubText(text);
+  std::string escaped = EscapeEpubText(plainText_ ? text : ShownLetters(charFormat_, text));
   if (!escaped.empty() && escaped.back() == '.') endedWithPeriod_ = true;
   if (textBoxOpen_) textBoxCharacters_ += static_cast<long>(escaped.size());
   if (plainText_) {
@@ -181,8 +182,6 @@ void EpubWriter::WriteText(const char16_t* rawText) {
       out += pendingClosingTags_;
       pendingClosingTags_.clear();
     }
-    if (f.allCaps == 1) escaped = UpperEpubText(escaped);
-    if (f.smallCaps == 1) escaped = LowerEpubText(escaped);
     std::string opening;
     if (f.bold == 1) opening += "<span class=\"bold\">";
     if (f.italic == 1) opening += "<span class=\"italic\">";

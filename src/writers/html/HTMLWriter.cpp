@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "ShownLetters.h"
+
 namespace {
 
 constexpr char kDefaultFace[] = "Times New Roman";
@@ -179,11 +181,8 @@ void HTMLWriter::WriteRun(const MSWordCharFormat& f, const char16_t* text) {
   if ((f.italic != 0) != (lastRunFormat_.italic != 0)) Put(f.italic ? "<i>" : "</i>");
   if ((f.underline != 0) != (lastRunFormat_.underline != 0)) Put(f.underline ? "<u>" : "</u>");
 
-  std::u16string copy(text);
-  if (f.allCaps)
-    for (char16_t& c : copy)
-      if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
-  WriteEscaped(copy.data(), copy.size());
+  const std::u16string shown = ShownLetters(f, text);
+  WriteEscaped(shown.data(), shown.size());
   lastRunFormat_ = f;
 }
 

@@ -1,4 +1,4 @@
-// The texts of the book's markup: escaped character data, link targets and case changes.
+// The texts of the book's markup: escaped character data and link targets.
 #include <cstdio>
 
 #include "MobiWriter.h"
@@ -10,18 +10,6 @@ void AppendReference(std::string& out, uint32_t codePoint) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "&#%u;", codePoint);
   out += buffer;
-}
-
-// Applies change to the ASCII letters that lie outside "&...;" references.
-template <typename Change>
-std::string ChangeLetters(std::string text, Change change) {
-  bool inReference = false;
-  for (char& c : text) {
-    if (c == '&') inReference = true;
-    if (!inReference && c >= 0 && c < 0x80) c = change(c);
-    if (c == ';') inReference = false;
-  }
-  return text;
 }
 
 }  // namespace
@@ -72,14 +60,6 @@ std::string MobiWriter::EscapeAmpersands(std::string_view link) {
     }
   }
   return out;
-}
-
-std::string MobiWriter::ToUpperText(std::string text) {
-  return ChangeLetters(std::move(text), [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; });
-}
-
-std::string MobiWriter::ToLowerText(std::string text) {
-  return ChangeLetters(std::move(text), [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; });
 }
 
 std::string MobiWriter::DatabaseNameOf(std::u16string_view path) {

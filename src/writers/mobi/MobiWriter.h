@@ -92,9 +92,6 @@ class MobiWriter : public MSWordWriter {
   // A link target for an href attribute: ampersands as entities, and the bytes that cannot stand in
   // an attribute of ASCII markup percent-encoded.
   static std::string EscapeAmpersands(std::string_view link);
-  // Case of the ASCII letters outside entity and character references.
-  static std::string ToUpperText(std::string text);
-  static std::string ToLowerText(std::string text);
   // The PalmDB name for a path: the file name without folder and extension, at most 31 bytes.
   static std::string DatabaseNameOf(std::u16string_view path);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "MobiWriter.h"
+#include "ShownLetters.h"
 
 namespace {
 
@@ -137,14 +138,12 @@ void MobiWriter::WriteText(const char16_t* text) {
     paragraphElementEnded_ = false;
   }
   paragraphEmpty_ = false;
-  std::string escaped = EscapeText(text);
   if (plainText_) {
-    AppendText(escaped);
+    AppendText(EscapeText(text));
     return;
   }
   const MSWordCharFormat& f = charFormat_;
-  if (f.allCaps == 1) escaped = ToUpperText(std::move(escaped));
-  if (f.smallCaps == 1) escaped = ToLowerText(std::move(escaped));
+  const std::string escaped = EscapeText(ShownLetters(f, text));
   if (!pendingClosingTags_.empty() && !formatChanged_) {
     AppendText(escaped);
     return;

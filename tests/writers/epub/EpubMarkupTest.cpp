@@ -56,8 +56,11 @@ TEST(EpubMarkup, RunsOpenSpansOncePerFormatBlock) {
        kLeft + "<span class=\"uline\"><span class=\"strike\"><sub><sup>u</sup></sub></span></span></p>"},
       {"capitals outside references", "BeginParagraph {}\nSetCharFormat {size=0 allCaps=1}\nWriteText \"ab & \\u00e9c\"\n",
        kLeft + "AB &amp; &#233;C"},
-      {"small capitals are lower case", "BeginParagraph {}\nSetCharFormat {size=0 smallCaps=1}\nWriteText \"AB&\"\n",
-       kLeft + "ab&amp;"},
+      {"capitals in every run of the block",
+       "BeginParagraph {}\nSetCharFormat {size=0 allCaps=1}\nWriteText \"a\"\nWriteText \"b\"\n", kLeft + "AB"},
+      {"small capitals keep the page's capitals and small letters",
+       "BeginParagraph {}\nSetCharFormat {size=0 smallCaps=1}\nWriteText \"Knuth & AB\"\nWriteText \"c\"\n",
+       kLeft + "Knuth &amp; ABc"},
   });
 }
 

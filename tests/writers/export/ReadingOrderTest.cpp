@@ -291,9 +291,6 @@ const char* const kProducerColumnPages[] = {
     "tex-figure-unbalanced", "tex-lines-figure",   "tex-subheading",        "chr-grid-sidebar",
     "lo-double-two",         "lo-double-three",    "real-fancyref-refs",    "tex-references",
     "chr-double-two",        "chr-double-three-tail", "chr-double-ragged"};
-// Pages scored in plain text and HTML alone: the books of tex-references still give the small
-// capitals' first letters in lower case, and the MOBI book moves some of its entries.
-const std::set<std::string> kTextAndHtmlOnly = {"tex-references"};
 
 TEST(ReadingOrder, ColumnPagesOfOtherProducersReadInTheirOrder) {
   fixtures::TempFolder dir;
@@ -309,7 +306,6 @@ TEST(ReadingOrder, ColumnPagesOfOtherProducersReadInTheirOrder) {
   for (const std::string& n : names) {
     SCOPED_TRACE(n);
     for (const char* out : {"txt", "html", "epub", "mobi"}) {
-      if (kTextAndHtmlOnly.count(n) != 0 && (std::string(out) == "epub" || std::string(out) == "mobi")) continue;
       EXPECT_EQ(scores.Get(n, out, "found"), 1.0) << out;
       EXPECT_GE(scores.Get(n, out, "chars"), 0.99) << out;
       EXPECT_GE(scores.Get(n, out, "tau"), 0.99) << out;

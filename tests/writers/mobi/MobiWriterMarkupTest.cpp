@@ -44,9 +44,9 @@ TEST(MobiWriterMarkup, ParagraphsAndRuns) {
       {"capitals leave references alone",
        "BeginParagraph {}\nSetCharFormat {size=0 allCaps=1}\nWriteText \"caf\\u00e9 & x\"\nEndParagraph 0",
        "<p>CAF&#233; &amp; X</p>"},
-      {"small capitals are written in small letters",
-       "BeginParagraph {}\nSetCharFormat {size=0 smallCaps=1}\nWriteText \"AB&C\"\nEndParagraph 0",
-       "<p>ab&amp;c</p>"},
+      {"small capitals keep the page's capitals and small letters",
+       "BeginParagraph {}\nSetCharFormat {size=0 smallCaps=1}\nWriteText \"Knuth & AB\"\nWriteText \"c\"\nEndParagraph 0",
+       "<p>Knuth &amp; ABc</p>"},
       {"tables",
        "BeginTable 0 0\nBeginRow\nBeginCell\nBeginParagraph {}\nSetCharFormat {size=0}\nWriteText \"c\"\n"
        "EndParagraph 0\nEndCell {}\nEndRow 300 1\nEndTable",
