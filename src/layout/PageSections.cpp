@@ -594,6 +594,15 @@ bool ColumnsHoldText(const std::vector<std::vector<Line>>& lines, const std::vec
   return false;
 }
 
+// Whether four columns or more begin at one step across, within slack of each other.
+bool EvenSteps(const std::vector<int64_t>& lefts, int64_t slack) {
+  if (lefts.size() < 4) return false;
+  const int64_t step = lefts[1] - lefts[0];
+  for (size_t c = 2; c < lefts.size(); ++c)
+    if (std::abs(lefts[c] - lefts[c - 1] - step) > slack) return false;
+  return step > 0;
+}
+
 // Whether columns side by side are one list set in columns (names, symbols with their names, an
 // index): in each, three lines at least set solid in one type (nine in ten), two in three beginning
 // at its left edge (the others a run-on line or a sub-entry, an indent in) and half ending short of
@@ -606,6 +615,8 @@ bool ListColumns(const std::vector<std::vector<Line>>& lines) {
   const ColumnSetting first(lines.front());
   int64_t narrowest = INT64_MAX, widest = 0, reached = 0;
   int64_t shortest = INT64_MAX, longest = 0;  // the columns' middle entries
+  int64_t closest = INT64_MAX;                // the narrowest white past a column's longest entry
+  std::vector<int64_t> lefts;
   for (size_t c = 0; c < lines.size(); ++c) {
     const std::vector<Line>& column = lines[c];
     if (column.size() < 3 || !SetSolid(column)) return false;
@@ -636,10 +647,18 @@ bool ListColumns(const std::vector<std::vector<Line>>& lines) {
     const int64_t entry = Middle(std::move(widths));
     shortest = std::min(shortest, entry), longest = std::max(longest, entry);
     // A table's cells stand a line's height or so apart, by their padding; a list's columns stand
-    // two and a half lines' height apart or more past their longest entries.
-    if (c > 0 && 2 * (int64_t{left} - reached) < 5 * first.height) return false;
+    // two and a half lines' height apart or more past their longest entries, or a line's height
+    // where four columns or more stand at one step across, as a page's grid sets them (a long
+    // entry may then come near the next column).
+    if (c > 0) {
+      const int64_t white = int64_t{left} - reached;
+      closest = std::min(closest, white);
+      if (white < first.height) return false;
+    }
+    lefts.push_back(left);
     reached = right;
   }
+  if (2 * closest < 5 * first.height && !EvenSteps(lefts, EdgeSlack(lines.front()))) return false;
   return 3 * narrowest >= 2 * widest && 2 * shortest >= longest;
 }
 

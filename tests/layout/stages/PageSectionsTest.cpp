@@ -909,17 +909,20 @@ TEST(PageSections, ListsOfNamesInColumnsShowGuttersAndTablesDoNot) {
     bool fields;                      // every other line a small label over a value (a form)
     int figureAt;                     // a figure in each entry at this far from the column's left, or none
     int over;                         // a header row chained into one piece over the rows, as wide, or none
+    int near;                         // one entry of the next-to-last column ends this far from the last, or none
     size_t gutters;
   } cases[] = {
-      {"two columns across a wide gutter", 2, 8, 1300, 5400, 100, 0, 0, false, false, 0, 0, 1},
-      {"five columns of glyph names", 5, 40, 570, 2190, 75, 0, 0, false, false, 0, 0, 4},
-      {"names with a symbol beside each", 2, 12, 2900, 3600, 100, 180, 0, false, false, 0, 0, 1},
-      {"a table's cells a padding apart", 2, 10, 1300, 2140, 100, 0, 0, false, false, 0, 0, 0},
-      {"a table whose widest cell stands under", 2, 8, 1300, 3600, 100, 0, 3000, false, false, 0, 0, 0},
-      {"a table's header row chained into one piece over it", 2, 8, 1300, 3600, 100, 0, 0, false, false, 0, 5000, 0},
-      {"names and figures a cell apart in each row", 2, 10, 1300, 4400, 100, 0, 0, false, false, 2400, 0, 0},
-      {"names beside figures", 3, 10, 1300, 3600, 100, 0, 0, true, false, 0, 0, 0},
-      {"a form's fields, labels over values", 4, 8, 1300, 2600, 60, 0, 0, false, true, 0, 0, 0},
+      {"two columns across a wide gutter", 2, 8, 1300, 5400, 100, 0, 0, false, false, 0, 0, 0, 1},
+      {"five columns of glyph names", 5, 40, 570, 2190, 75, 0, 0, false, false, 0, 0, 0, 4},
+      {"names with a symbol beside each", 2, 12, 2900, 3600, 100, 180, 0, false, false, 0, 0, 0, 1},
+      {"a table's cells a padding apart", 2, 10, 1300, 2140, 100, 0, 0, false, false, 0, 0, 0, 0},
+      {"a table whose widest cell stands under", 2, 8, 1300, 3600, 100, 0, 3000, false, false, 0, 0, 0, 0},
+      {"a table's header row chained into one piece over it", 2, 8, 1300, 3600, 100, 0, 0, false, false, 0, 5000, 0, 0},
+      {"names and figures a cell apart in each row", 2, 10, 1300, 4400, 100, 0, 0, false, false, 2400, 0, 0, 0},
+      {"names beside figures", 3, 10, 1300, 3600, 100, 0, 0, true, false, 0, 0, 0, 0},
+      {"a form's fields, labels over values", 4, 8, 1300, 2600, 60, 0, 0, false, true, 0, 0, 0, 0},
+      {"five columns at one step, a long entry near the next", 5, 40, 570, 2190, 75, 0, 0, false, false, 0, 0, 400, 4},
+      {"three columns, a long entry a cell's padding from the next", 3, 40, 570, 2190, 75, 0, 0, false, false, 0, 0, 400, 0},
   };
   for (const auto& c : cases) {
     Page page;
@@ -928,7 +931,8 @@ TEST(PageSections, ListsOfNamesInColumnsShowGuttersAndTablesDoNot) {
         const int x = c.left + col * c.step, top = 1000 + k * kPitch;
         if (c.labels > 0) page.Line(x, top, x + c.labels, kHeight, 1);
         const int from = x + (c.labels > 0 ? c.labels + 120 : 0);
-        const int width = c.figures && col > 0 ? 600 : ragged[(k + 3 * col) % 8] * c.scale / 100;
+        int width = c.figures && col > 0 ? 600 : ragged[(k + 3 * col) % 8] * c.scale / 100;
+        if (c.near > 0 && col == c.columns - 2 && k == c.lines / 2) width = c.step - c.near - (from - x);
         const int height = c.fields && k % 2 == 0 ? kHeight * 7 / 10 : kHeight;
         page.Line(from, top + kHeight - height, from + width, height, (c.figures && col > 0) || c.labels > 0 ? 1 : 2);
         if (c.figureAt > 0) page.Line(x + c.figureAt, top, x + c.figureAt + 500, kHeight, 1);
